@@ -1,0 +1,534 @@
+#include "engine/core/coerce.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/num.h"
+#include "engine/core/pack.h"
+#include "engine/core/unicode.h"
+#include "engine/script/re.h"
+#include "engine/script/value.h"
+
+namespace ov {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+std::string decimal(std::int64_t v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string decimal(std::uint64_t v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+// Optional "+" or "-" followed by ASCII digits only, in the signed 64-bit range.
+std::optional<std::int64_t> parse_i64(std::string_view s) {
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty() || s == "-") return std::nullopt;
+  for (std::size_t i = (s.front() == '-') ? 1 : 0; i < s.size(); ++i)
+    if (s[i] < '0' || s[i] > '9') return std::nullopt;
+  std::int64_t v = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+// The minus sign U+2212 replaced by "-".
+std::string ascii_minus(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s.compare(i, 3, "\u2212") == 0) {
+      out += '-';
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view sep) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += sep;
+    out += parts[i];
+  }
+  return out;
+}
+
+std::string prefixed(std::string_view symbol, std::string_view rest) {
+  std::string out(symbol);
+  out += ": ";
+  out += rest;
+  return out;
+}
+
+bool is_json_bool(const EngineValue& v) {
+  return v.kind() == EngineValue::Kind::Json && v.as_json().is_bool();
+}
+
+// The length-limit message, if any, for a length n.
+std::optional<std::string> length_message(const InputSpec& spec, std::uint64_t n) {
+  if (spec.min_length && n < *spec.min_length)
+    return prefixed(spec.symbol, "needs at least " + decimal(*spec.min_length) + " entries, got " + decimal(n));
+  if (spec.max_length && n > *spec.max_length)
+    return prefixed(spec.symbol, "allows at most " + decimal(*spec.max_length) + " entries, got " + decimal(n));
+  return std::nullopt;
+}
+
+// A text split at white space, "," and ";" after one enclosing "[...]" pair
+// is removed.
+std::vector<EngineValue> split_row(std::string_view text) {
+  std::string_view t = uni::trim(text);
+  if (t.size() > 1 && t.front() == '[' && t.back() == ']') t = t.substr(1, t.size() - 2);
+  std::vector<EngineValue> out;
+  std::size_t pos = 0, start = 0;
+  while (pos < t.size()) {
+    std::size_t at = pos;
+    char32_t c = uni::next_char(t, pos);
+    if (c == U',' || c == U';' || uni::is_white_space(c)) {
+      if (at > start) out.push_back(EngineValue::text(std::string(t.substr(start, at - start))));
+      start = pos;
+    }
+  }
+  if (t.size() > start) out.push_back(EngineValue::text(std::string(t.substr(start))));
+  return out;
+}
+
+// A text's characters, each a one-character Text.
+std::vector<EngineValue> split_chars(std::string_view text) {
+  std::vector<EngineValue> out;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t at = pos;
+    uni::next_char(text, pos);
+    out.push_back(EngineValue::text(std::string(text.substr(at, pos - at))));
+  }
+  return out;
+}
+
+// --- By type ------------------------------------------------------------------------
+
+CoerceResult coerce_text(const InputSpec& spec, const EngineValue& v) {
+  if (v.kind() == EngineValue::Kind::Text) {
+    if (auto m = length_message(spec, uni::count_chars(v.as_text()))) return CoerceResult::message(*m);
+    return CoerceResult::ok(CoercedInput::text(v.as_text()));
+  }
+  if (v.kind() == EngineValue::Kind::Json && v.as_json().is_string())
+    return CoerceResult::ok(CoercedInput::text(v.as_json().as_string()));
+  return CoerceResult::message(prefixed(spec.symbol, "expected text, got " + engine_value_plain_text(v)));
+}
+
+CoerceResult coerce_choice(const InputSpec& spec, const EngineValue& v) {
+  std::string s = uni::to_lower(uni::trim(engine_value_plain_text(v)));
+  for (const std::string& choice : spec.choices)
+    if (uni::to_lower(choice) == s) return CoerceResult::ok(CoercedInput::text(choice));
+  return CoerceResult::message(
+      prefixed(spec.symbol, "one of " + join(spec.choices, ", ") + "; got " + engine_value_text(v)));
+}
+
+CoerceResult coerce_boolean(const InputSpec& spec, const EngineValue& v) {
+  if (is_json_bool(v)) return CoerceResult::ok(CoercedInput::boolean(v.as_json().as_bool()));
+  std::string s = uni::to_lower(uni::trim(engine_value_plain_text(v)));
+  if (s == "1" || s == "yes" || s == "true") return CoerceResult::ok(CoercedInput::boolean(true));
+  if (s == "0" || s == "no" || s == "false") return CoerceResult::ok(CoercedInput::boolean(false));
+  return CoerceResult::message(prefixed(spec.symbol, "expected true or false, got " + engine_value_text(v)));
+}
+
+// After trimming: an optional sign (+, - or U+2212), an ASCII digit, then only
+// ASCII digits, "," and "_".
+bool looks_like_integer(std::string_view text) {
+  std::string_view t = uni::trim(text);
+  if (!t.empty() && (t.front() == '+' || t.front() == '-'))
+    t.remove_prefix(1);
+  else if (t.substr(0, 3) == "\u2212")
+    t.remove_prefix(3);
+  if (t.empty() || t.front() < '0' || t.front() > '9') return false;
+  for (char c : t)
+    if (!((c >= '0' && c <= '9') || c == ',' || c == '_')) return false;
+  return true;
+}
+
+CoerceResult coerce_integer(const InputSpec& spec, const EngineValue& v) {
+  auto not_exact = [&] {
+    return CoerceResult::message(
+        prefixed(spec.symbol, "expected a whole number written exactly, got " + engine_value_text(v)));
+  };
+  if (is_json_bool(v))
+    return CoerceResult::message(prefixed(spec.symbol, "expected a whole number, got " + engine_value_plain_text(v)));
+  std::optional<std::int64_t> n;
+  if (v.kind() == EngineValue::Kind::Int) {
+    n = v.as_int();
+  } else if (v.kind() == EngineValue::Kind::Json && v.as_json().is_number()) {
+    n = v.as_json().to_int64();
+  } else if (v.kind() == EngineValue::Kind::Text && looks_like_integer(v.as_text())) {
+    std::string digits;
+    for (char c : ascii_minus(uni::trim(v.as_text())))
+      if (c != ',' && c != '_') digits += c;
+    n = parse_i64(digits);
+    if (!n) return not_exact();
+  }
+  if (!n) {
+    auto x = read_number(v, spec.symbol);
+    if (!x) return CoerceResult::message(x.error());
+    if (*x != std::trunc(*x) || std::fabs(*x) > 9007199254740992.0) return not_exact();
+    n = static_cast<std::int64_t>(*x);
+  }
+  double d = static_cast<double>(*n);
+  if (spec.min && spec.min->value > d)
+    return CoerceResult::message(
+        prefixed(spec.symbol, "must be at least " + spec.min->text + ", got " + format_number(d, 6)));
+  if (spec.max && d > spec.max->value)
+    return CoerceResult::message(
+        prefixed(spec.symbol, "must be at most " + spec.max->text + ", got " + format_number(d, 6)));
+  return CoerceResult::ok(CoercedInput::integer(*n));
+}
+
+CoerceResult coerce_vector(const InputSpec& spec, const EngineValue& v) {
+  std::vector<EngineValue> items;
+  if (v.kind() == EngineValue::Kind::Text) {
+    items = split_row(v.as_text());
+  } else if (auto list = engine_value_items(v)) {
+    items = std::move(*list);
+  } else {
+    return CoerceResult::wrong_shape();
+  }
+  std::vector<double> out;
+  out.reserve(items.size());
+  for (const EngineValue& item : items) {
+    auto x = read_number(item, spec.symbol);
+    if (!x) return CoerceResult::message(x.error());
+    out.push_back(*x);
+  }
+  if (auto m = length_message(spec, out.size())) return CoerceResult::message(*m);
+  return CoerceResult::ok(CoercedInput::vector(std::move(out)));
+}
+
+std::vector<std::string> matrix_row_texts(std::string_view text) {
+  std::vector<std::string> rows;
+  std::string_view t = uni::trim(text);
+  if (t.size() > 1 && t.substr(0, 2) == "[[") {
+    while (!t.empty() && (t.front() == '[' || t.front() == ']')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == '[' || t.back() == ']')) t.remove_suffix(1);
+    auto skip_ws = [&](std::size_t& p) {
+      while (p < t.size()) {
+        std::size_t q = p;
+        if (!uni::is_white_space(uni::next_char(t, q))) break;
+        p = q;
+      }
+    };
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (t[i] != ']') continue;
+      std::size_t j = i + 1;
+      skip_ws(j);
+      if (j < t.size() && t[j] == ',') ++j;
+      skip_ws(j);
+      if (j < t.size() && t[j] == '[') {
+        rows.emplace_back(t.substr(start, i - start));
+        start = j + 1;
+        i = j;
+      }
+    }
+    rows.emplace_back(t.substr(start));
+  } else {
+    std::size_t start = 0;
+    while (true) {
+      std::size_t semi = t.find(';', start);
+      rows.emplace_back(t.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start));
+      if (semi == std::string_view::npos) break;
+      start = semi + 1;
+    }
+  }
+  std::vector<std::string> kept;
+  for (std::string& r : rows)
+    if (!uni::is_blank(r)) kept.push_back(std::move(r));
+  return kept;
+}
+
+CoerceResult coerce_matrix(const InputSpec& spec, const EngineValue& v) {
+  std::vector<std::vector<EngineValue>> rows;
+  if (v.kind() == EngineValue::Kind::Text) {
+    for (const std::string& row : matrix_row_texts(v.as_text())) rows.push_back(split_row(row));
+  } else {
+    auto list = engine_value_items(v);
+    if (!list) return CoerceResult::wrong_shape();
+    for (const EngineValue& row : *list) {
+      if (row.kind() == EngineValue::Kind::Text) {
+        rows.push_back(split_chars(row.as_text()));
+      } else {
+        auto items = engine_value_items(row);
+        if (!items) return CoerceResult::wrong_shape();
+        rows.push_back(std::move(*items));
+      }
+    }
+  }
+  std::vector<std::vector<double>> out;
+  out.reserve(rows.size());
+  for (const auto& row : rows) {
+    std::vector<double> r;
+    r.reserve(row.size());
+    for (const EngineValue& item : row) {
+      auto x = read_number(item, spec.symbol);
+      if (!x) return CoerceResult::message(x.error());
+      r.push_back(*x);
+    }
+    out.push_back(std::move(r));
+  }
+  bool rectangular = !out.empty() && !out.front().empty();
+  for (const auto& r : out)
+    if (r.size() != out.front().size()) rectangular = false;
+  if (!rectangular)
+    return CoerceResult::message(prefixed(spec.symbol, "expected a rectangular matrix (rows of equal length)"));
+  return CoerceResult::ok(CoercedInput::matrix(std::move(out)));
+}
+
+// The fixed patterns of the edge text forms ("A-B 4", "A B 4"), compiled
+// through the re module with no flags.
+const char* const kEdgeSeparator = R"([;,]\s*)";
+const std::string kEdgeDash = std::string(R"(\s*([^\s\-)") + "\u2013" + R"(]+)\s*[-)" + "\u2013" +
+                              R"(]\s*([^\s\-)" + "\u2013" + R"(]+)(?:\s+([-+)" + "\u2212" +
+                              R"(]?[\d.]+(?:[eE][-+]?\d+)?))?\s*)";
+const std::string kEdgeSpace = std::string(R"(\s*(\S+)\s+(\S+)(?:\s+([-+)") + "\u2212" +
+                               R"(]?[\d.]+(?:[eE][-+]?\d+)?))?\s*)";
+
+// The groups that took part in a whole match of the piece; none when the
+// piece does not match (or the search fails).
+std::optional<std::vector<EngineValue>> edge_parts(std::string_view pattern, const Value& piece) {
+  auto compiled = re_compile(pattern, 0);
+  if (!compiled) return std::nullopt;
+  PyResult m = re_match(**compiled, "fullmatch", piece, 0);
+  if (!m || !m->is_match()) return std::nullopt;
+  const MatchRecord& rec = m->match();
+  const std::string& text = rec.text.as_str();
+  std::vector<EngineValue> parts;
+  for (std::size_t g = 1; g < rec.spans.size(); ++g) {
+    const GroupSpan& s = rec.spans[g];
+    if (s.matched) parts.push_back(EngineValue::text(text.substr(s.start, s.end - s.start)));
+  }
+  return parts;
+}
+
+// The parts of every edge of an edges text; a message for a piece that reads
+// as no edge.
+Fallible<std::vector<std::vector<EngineValue>>> edge_texts(const InputSpec& spec, std::string_view text) {
+  std::vector<std::vector<EngineValue>> edges;
+  std::string_view trimmed = uni::trim(text);
+  auto cannot_read = [&](std::string_view piece) {
+    return fail(prefixed(spec.symbol, "cannot read the edge " + str_repr(piece) + "; write 'A-B 4' or 'A B 4'"));
+  };
+  auto separator = re_compile(kEdgeSeparator, 0);
+  if (!separator) return cannot_read(trimmed);
+  PyResult pieces = re_split(**separator, value_from_str(trimmed), 0);
+  if (!pieces || !pieces->is_list()) return cannot_read(trimmed);
+  for (const Value& piece : pieces->list_items()) {
+    if (!piece.is_str()) continue;
+    std::string_view p = uni::trim(piece.as_str());
+    if (p.empty()) continue;
+    auto parts = edge_parts(kEdgeDash, piece);
+    if (!parts) parts = edge_parts(kEdgeSpace, piece);
+    if (!parts) return cannot_read(p);
+    edges.push_back(std::move(*parts));
+  }
+  return edges;
+}
+
+CoerceResult coerce_edges(const InputSpec& spec, const EngineValue& v) {
+  std::vector<std::vector<EngineValue>> edges;
+  if (v.kind() == EngineValue::Kind::Text) {
+    auto read = edge_texts(spec, v.as_text());
+    if (!read) return CoerceResult::message(read.error());
+    edges = std::move(read).value();
+  } else {
+    auto list = engine_value_items(v);
+    if (!list) return CoerceResult::wrong_shape();
+    for (const EngineValue& item : *list) {
+      if (item.kind() == EngineValue::Kind::Text) {
+        edges.push_back(split_chars(item.as_text()));
+      } else {
+        auto parts = engine_value_items(item);
+        if (!parts) return CoerceResult::wrong_shape();
+        edges.push_back(std::move(*parts));
+      }
+    }
+  }
+  std::vector<Edge> out;
+  out.reserve(edges.size());
+  std::size_t weighted = 0;
+  for (const auto& parts : edges) {
+    if (parts.size() != 2 && parts.size() != 3)
+      return CoerceResult::message(
+          prefixed(spec.symbol, "each edge is (u, v) or (u, v, weight); got " + engine_value_list_text(parts)));
+    Edge e;
+    e.from = std::string(uni::trim(engine_value_plain_text(parts[0])));
+    e.to = std::string(uni::trim(engine_value_plain_text(parts[1])));
+    if (e.from.empty() || e.to.empty())
+      return CoerceResult::message(
+          prefixed(spec.symbol, "an edge needs two node names; got " + engine_value_list_text(parts)));
+    if (parts.size() == 3) {
+      auto w = read_number(parts[2], spec.symbol);
+      if (!w) return CoerceResult::message(w.error());
+      e.weight = *w;
+      ++weighted;
+    }
+    out.push_back(std::move(e));
+  }
+  if (weighted != 0 && weighted != out.size())
+    return CoerceResult::message(prefixed(spec.symbol, "give a weight for every edge or for none"));
+  if (auto m = length_message(spec, out.size())) return CoerceResult::message(*m);
+  return CoerceResult::ok(CoercedInput::edges(std::move(out)));
+}
+
+}  // namespace
+
+// --- Request values ------------------------------------------------------------------
+
+EngineValue json_to_engine_value(const Json& v) {
+  switch (v.type()) {
+    case Json::Type::Number: {
+      if (auto i = v.to_int64()) return EngineValue::integer(*i);
+      auto d = v.to_double();
+      return EngineValue::floating(d && std::isfinite(*d) ? *d : kNaN);
+    }
+    case Json::Type::String:
+      return EngineValue::text(v.as_string());
+    default:
+      return EngineValue::json(v);
+  }
+}
+
+std::string json_value_text(const Json& v) {
+  switch (v.type()) {
+    case Json::Type::Null: return "None";
+    case Json::Type::Bool: return v.as_bool() ? "True" : "False";
+    case Json::Type::Number: {
+      if (auto i = v.to_int64()) return decimal(*i);
+      auto d = v.to_double();
+      return float_repr(d && std::isfinite(*d) ? *d : kNaN);
+    }
+    case Json::Type::String: return str_repr(v.as_string());
+    case Json::Type::Array: {
+      std::string out = "[";
+      bool first = true;
+      for (const Json& item : v.items()) {
+        if (!first) out += ", ";
+        first = false;
+        out += json_value_text(item);
+      }
+      return out + "]";
+    }
+    case Json::Type::Object: {
+      std::string out = "{";
+      bool first = true;
+      for (const auto& [name, value] : v.members()) {
+        if (!first) out += ", ";
+        first = false;
+        out += str_repr(name);
+        out += ": ";
+        out += json_value_text(value);
+      }
+      return out + "}";
+    }
+  }
+  return "None";
+}
+
+std::string engine_value_plain_text(const EngineValue& v) {
+  switch (v.kind()) {
+    case EngineValue::Kind::Json: return json_value_text(v.as_json());
+    case EngineValue::Kind::Text: return v.as_text();
+    case EngineValue::Kind::Int: return decimal(v.as_int());
+    case EngineValue::Kind::Float: return float_repr(v.as_float());
+  }
+  return {};
+}
+
+std::string engine_value_text(const EngineValue& v) {
+  if (v.kind() == EngineValue::Kind::Text) return str_repr(v.as_text());
+  return engine_value_plain_text(v);
+}
+
+std::string engine_value_list_text(const std::vector<EngineValue>& items) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) out += ", ";
+    out += engine_value_text(items[i]);
+  }
+  return out + "]";
+}
+
+std::optional<std::vector<EngineValue>> engine_value_items(const EngineValue& v) {
+  if (v.kind() != EngineValue::Kind::Json) return std::nullopt;
+  const Json& j = v.as_json();
+  std::vector<EngineValue> out;
+  if (j.is_array()) {
+    out.reserve(j.items().size());
+    for (const Json& item : j.items()) out.push_back(json_to_engine_value(item));
+    return out;
+  }
+  if (j.is_object()) {
+    out.reserve(j.members().size());
+    for (const auto& m : j.members()) out.push_back(EngineValue::text(m.first));
+    return out;
+  }
+  return std::nullopt;
+}
+
+// --- Coercion ----------------------------------------------------------------------
+
+Fallible<double> read_number(const EngineValue& v, std::string_view symbol) {
+  double x = 0;
+  switch (v.kind()) {
+    case EngineValue::Kind::Int:
+      x = static_cast<double>(v.as_int());
+      break;
+    case EngineValue::Kind::Float:
+      x = v.as_float();
+      break;
+    case EngineValue::Kind::Text:
+    case EngineValue::Kind::Json: {
+      const Json* j = v.kind() == EngineValue::Kind::Json ? &v.as_json() : nullptr;
+      if (j && j->is_bool()) return fail(prefixed(symbol, "expected a number, got " + engine_value_plain_text(v)));
+      auto not_a_number = [&] { return fail(prefixed(symbol, engine_value_text(v) + " is not a number")); };
+      if (j && j->is_number()) {
+        auto d = j->to_double();
+        if (!d || std::isinf(*d)) return not_a_number();
+        x = *d;
+      } else if (!j || j->is_string()) {
+        const std::string& text = j ? j->as_string() : v.as_text();
+        std::string cleaned;
+        for (char c : ascii_minus(text))
+          if (c != ',') cleaned += c;
+        auto d = parse_float_text(cleaned);
+        if (!d) return not_a_number();
+        x = *d;
+      } else {
+        return not_a_number();
+      }
+      break;
+    }
+  }
+  if (!std::isfinite(x)) return fail(prefixed(symbol, engine_value_text(v) + " is not a finite number"));
+  return x;
+}
+
+CoerceResult coerce_input(const InputSpec& spec, const EngineValue& value) {
+  const std::string& t = spec.type;
+  if (t == "text") return coerce_text(spec, value);
+  if (t == "choice") return coerce_choice(spec, value);
+  if (t == "boolean") return coerce_boolean(spec, value);
+  if (t == "integer") return coerce_integer(spec, value);
+  if (t == "vector") return coerce_vector(spec, value);
+  if (t == "matrix") return coerce_matrix(spec, value);
+  if (t == "edges") return coerce_edges(spec, value);
+  return CoerceResult::message(prefixed(spec.symbol, "unknown input type " + str_repr(t)));
+}
+
+}  // namespace ov

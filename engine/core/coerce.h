@@ -1,0 +1,131 @@
+// Request input values as the engine receives them, their text forms in
+// messages, and input coercion: turning a request value into a whole number,
+// a text, a truth value, a vector or matrix of doubles, or a list of graph
+// edges, as the input's declared type asks.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "engine/core/fallible.h"
+#include "engine/core/json.h"
+
+namespace ov {
+
+struct InputSpec;  // engine/core/pack.h
+
+// One request input value.
+struct EngineValue {
+  enum class Kind : std::uint8_t { Json, Text, Int, Float };
+  // Json holds null, a boolean, an array or an object (or, when a caller
+  // built it so, a number or a string).
+  using Data = std::variant<Json, std::string, std::int64_t, double>;
+  Data data;
+
+  Kind kind() const { return static_cast<Kind>(data.index()); }
+  static EngineValue json(Json v) { return {Data(std::in_place_index<0>, std::move(v))}; }
+  static EngineValue text(std::string s) { return {Data(std::in_place_index<1>, std::move(s))}; }
+  static EngineValue integer(std::int64_t i) { return {Data(std::in_place_index<2>, i)}; }
+  static EngineValue floating(double x) { return {Data(std::in_place_index<3>, x)}; }
+  const Json& as_json() const { return std::get<0>(data); }
+  const std::string& as_text() const { return std::get<1>(data); }
+  std::int64_t as_int() const { return std::get<2>(data); }
+  double as_float() const { return std::get<3>(data); }
+};
+
+// One edge of a graph input.
+struct Edge {
+  std::string from;
+  std::string to;
+  std::optional<double> weight;
+  friend bool operator==(const Edge&, const Edge&) = default;
+};
+
+// An input after coercion by its declared type.
+struct CoercedInput {
+  enum class Kind : std::uint8_t { Number, Integer, Text, Boolean, Vector, Matrix, Edges };
+  using Data = std::variant<double, std::int64_t, std::string, bool, std::vector<double>,
+                            std::vector<std::vector<double>>, std::vector<Edge>>;
+  Data data;
+
+  Kind kind() const { return static_cast<Kind>(data.index()); }
+  static CoercedInput number(double x) { return {Data(std::in_place_index<0>, x)}; }
+  static CoercedInput integer(std::int64_t i) { return {Data(std::in_place_index<1>, i)}; }
+  static CoercedInput text(std::string s) { return {Data(std::in_place_index<2>, std::move(s))}; }
+  static CoercedInput boolean(bool b) { return {Data(std::in_place_index<3>, b)}; }
+  static CoercedInput vector(std::vector<double> v) { return {Data(std::in_place_index<4>, std::move(v))}; }
+  static CoercedInput matrix(std::vector<std::vector<double>> m) {
+    return {Data(std::in_place_index<5>, std::move(m))};
+  }
+  static CoercedInput edges(std::vector<Edge> e) { return {Data(std::in_place_index<6>, std::move(e))}; }
+
+  double as_number() const { return std::get<0>(data); }
+  std::int64_t as_integer() const { return std::get<1>(data); }
+  const std::string& as_text() const { return std::get<2>(data); }
+  bool as_boolean() const { return std::get<3>(data); }
+  const std::vector<double>& as_vector() const { return std::get<4>(data); }
+  const std::vector<std::vector<double>>& as_matrix() const { return std::get<5>(data); }
+  const std::vector<Edge>& as_edges() const { return std::get<6>(data); }
+  friend bool operator==(const CoercedInput&, const CoercedInput&) = default;
+};
+
+// --- Request values -------------------------------------------------------------
+
+// A JSON number becomes Int when its text reads as a signed 64-bit integer,
+// else Float (NaN when the text does not read or reads as an infinity); a
+// string becomes Text; everything else stays Json.
+EngineValue json_to_engine_value(const Json& v);
+
+// The texts that messages quote for request values: None, True, False,
+// numbers, 'quoted' texts, [lists] and {'objects': ...} as Python writes them.
+std::string json_value_text(const Json& v);
+// As json_value_text; a Text is quoted.
+std::string engine_value_text(const EngineValue& v);
+// As engine_value_text, except that a Text is shown unchanged.
+std::string engine_value_plain_text(const EngineValue& v);
+// "[...]" around the quoted texts of the values.
+std::string engine_value_list_text(const std::vector<EngineValue>& items);
+// The items of a value read as a list: a JSON array's elements (converted
+// like request values) or a JSON object's member names; none otherwise.
+std::optional<std::vector<EngineValue>> engine_value_items(const EngineValue& v);
+
+// --- Coercion ----------------------------------------------------------------------
+
+// A coerced input, a message for the user (one sentence without a final
+// period, beginning with the input's symbol), or the wrong-shape result of
+// a vector, matrix or edges input that is not a list of the expected kind.
+class CoerceResult {
+ public:
+  static CoerceResult ok(CoercedInput v) { return CoerceResult(std::move(v)); }
+  static CoerceResult message(std::string m) { return CoerceResult(Failure{std::move(m)}); }
+  static CoerceResult wrong_shape() { return CoerceResult(WrongShape{}); }
+
+  bool ok() const { return data_.index() == 0; }
+  bool is_message() const { return data_.index() == 1; }
+  bool is_wrong_shape() const { return data_.index() == 2; }
+  const CoercedInput& value() const& { return std::get<0>(data_); }
+  CoercedInput&& value() && { return std::get<0>(std::move(data_)); }
+  const std::string& message() const { return std::get<1>(data_).message; }
+
+ private:
+  struct WrongShape {};
+  explicit CoerceResult(CoercedInput v) : data_(std::in_place_index<0>, std::move(v)) {}
+  explicit CoerceResult(Failure f) : data_(std::in_place_index<1>, std::move(f)) {}
+  explicit CoerceResult(WrongShape w) : data_(std::in_place_index<2>, w) {}
+  std::variant<CoercedInput, Failure, WrongShape> data_;
+};
+
+// Coerces a request value by the declared type of the input ("text",
+// "choice", "boolean", "integer", "vector", "matrix", "edges").
+CoerceResult coerce_input(const InputSpec& spec, const EngineValue& value);
+
+// One number of a vector, matrix or edge weight, or an integer not written
+// as one; the message begins with the symbol.
+Fallible<double> read_number(const EngineValue& value, std::string_view symbol);
+
+}  // namespace ov

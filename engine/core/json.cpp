@@ -1,0 +1,674 @@
+#include "engine/core/json.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iterator>
+#include <stdexcept>
+
+#include "engine/core/num.h"
+#include "engine/core/unicode.h"
+
+namespace ov {
+
+// Node kinds. The JSON null has no node; booleans share two nodes.
+struct Json::Node {
+  explicit Node(Type t) : type(t) {}
+  Type type;
+
+  struct Bool;
+  struct Text;
+  struct Array;
+  struct Object;
+
+  // Releases the children of a container without recursion: every child
+  // this node owns alone is emptied onto an explicit stack before it dies,
+  // so a deeply nested tree never nests destructor calls.
+  static void release(std::vector<Json>& items, std::vector<Member>& members);
+};
+
+struct Json::Node::Bool : Node {
+  explicit Bool(bool b) : Node(Type::Bool), value(b) {}
+  bool value;
+};
+
+struct Json::Node::Text : Node {
+  Text(Type t, std::string s) : Node(t), text(std::move(s)) {}
+  std::string text;  // the number's text or the string's bytes
+};
+
+struct Json::Node::Array : Node {
+  explicit Array(std::vector<Json> v) : Node(Type::Array), items(std::move(v)) {}
+  ~Array() {
+    std::vector<Member> none;
+    release(items, none);
+  }
+  std::vector<Json> items;
+};
+
+struct Json::Node::Object : Node {
+  explicit Object(std::vector<Member> v) : Node(Type::Object), members(std::move(v)) {}
+  ~Object() {
+    std::vector<Json> none;
+    release(none, members);
+  }
+  std::vector<Member> members;
+};
+
+void Json::Node::release(std::vector<Json>& items, std::vector<Member>& members) {
+  auto is_container = [](const std::shared_ptr<const Node>& p) {
+    return p && (p->type == Type::Array || p->type == Type::Object);
+  };
+  // Fast path: no child can start a chain of destructors.
+  bool nested = false;
+  for (const Json& j : items) nested = nested || is_container(j.node_);
+  for (const Member& m : members) nested = nested || is_container(m.second.node_);
+  if (!nested) return;
+
+  std::vector<std::shared_ptr<const Node>> stack;
+  auto take = [&](std::vector<Json>& v, std::vector<Member>& m) {
+    for (Json& j : v)
+      if (is_container(j.node_)) stack.push_back(std::move(j.node_));
+    for (Member& mem : m)
+      if (is_container(mem.second.node_)) stack.push_back(std::move(mem.second.node_));
+  };
+  take(items, members);
+  while (!stack.empty()) {
+    std::shared_ptr<const Node> p = std::move(stack.back());
+    stack.pop_back();
+    // Sole owner: nobody else can see the node any more, so emptying it is
+    // safe. Nodes are always created non-const.
+    if (p.use_count() == 1) {
+      if (p->type == Type::Array) {
+        std::vector<Member> none;
+        take(const_cast<Array&>(static_cast<const Array&>(*p)).items, none);
+      } else {
+        std::vector<Json> none;
+        take(none, const_cast<Object&>(static_cast<const Object&>(*p)).members);
+      }
+    }
+    // p dies here with no container children left.
+  }
+}
+
+namespace {
+
+[[noreturn]] void wrong_type(const char* what) {
+  throw std::logic_error(std::string("Json: not ") + what);
+}
+
+}  // namespace
+
+Json::Json() = default;
+Json::Json(std::shared_ptr<const Node> node) : node_(std::move(node)) {}
+
+Json Json::null() { return Json(); }
+
+Json Json::boolean(bool b) {
+  // Shared for the whole process and never destroyed (detached threads may
+  // still hold them at exit).
+  static const auto* const t = new std::shared_ptr<const Node>(std::make_shared<const Node::Bool>(true));
+  static const auto* const f = new std::shared_ptr<const Node>(std::make_shared<const Node::Bool>(false));
+  return Json(b ? *t : *f);
+}
+
+Json Json::number_text(std::string text) {
+  return Json(std::make_shared<const Node::Text>(Type::Number, std::move(text)));
+}
+
+Json Json::number(std::int64_t v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return number_text(std::string(buf, r.ptr));
+}
+
+Json Json::number(double v) {
+  if (!std::isfinite(v)) return Json();
+  return number_text(float_repr(v));
+}
+
+Json Json::string(std::string s) {
+  return Json(std::make_shared<const Node::Text>(Type::String, std::move(s)));
+}
+
+Json Json::array(std::vector<Json> items) {
+  return Json(std::make_shared<const Node::Array>(std::move(items)));
+}
+
+Json Json::object(std::vector<Member> members) {
+  return Json(std::make_shared<const Node::Object>(std::move(members)));
+}
+
+Json::Type Json::type() const { return node_ ? node_->type : Type::Null; }
+
+bool Json::as_bool() const {
+  if (type() != Type::Bool) wrong_type("a boolean");
+  return static_cast<const Node::Bool&>(*node_).value;
+}
+
+const std::string& Json::as_number_text() const {
+  if (type() != Type::Number) wrong_type("a number");
+  return static_cast<const Node::Text&>(*node_).text;
+}
+
+const std::string& Json::as_string() const {
+  if (type() != Type::String) wrong_type("a string");
+  return static_cast<const Node::Text&>(*node_).text;
+}
+
+const std::vector<Json>& Json::items() const {
+  if (type() != Type::Array) wrong_type("an array");
+  return static_cast<const Node::Array&>(*node_).items;
+}
+
+const std::vector<Json::Member>& Json::members() const {
+  if (type() != Type::Object) wrong_type("an object");
+  return static_cast<const Node::Object&>(*node_).members;
+}
+
+const Json* Json::find(std::string_view key) const {
+  if (type() != Type::Object) return nullptr;
+  for (const Member& m : members())
+    if (m.first == key) return &m.second;
+  return nullptr;
+}
+
+const Json* Json::find_last(std::string_view key) const {
+  if (type() != Type::Object) return nullptr;
+  const auto& ms = members();
+  for (auto it = ms.rbegin(); it != ms.rend(); ++it)
+    if (it->first == key) return &it->second;
+  return nullptr;
+}
+
+std::optional<double> Json::to_double() const {
+  if (type() != Type::Number) return std::nullopt;
+  return parse_decimal(as_number_text());
+}
+
+std::optional<std::int64_t> Json::to_int64() const {
+  if (type() != Type::Number) return std::nullopt;
+  const std::string& t = as_number_text();
+  std::size_t i = (!t.empty() && t[0] == '-') ? 1 : 0;
+  if (i == t.size()) return std::nullopt;
+  for (std::size_t k = i; k < t.size(); ++k)
+    if (t[k] < '0' || t[k] > '9') return std::nullopt;
+  std::int64_t v = 0;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
+  return v;
+}
+
+// --- Writer ------------------------------------------------------------------
+
+void append_json_string(std::string& out, std::string_view s) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out.push_back('"');
+  std::size_t run = 0;  // start of the pending run of bytes copied as they are
+  std::size_t i = 0;
+  auto flush = [&](std::size_t end) { out.append(s.data() + run, end - run); };
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b >= 0x20 && b != '"' && b != '\\' && b < 0x80) {
+      ++i;
+      continue;
+    }
+    if (b >= 0x80) {
+      std::size_t next = i;
+      uni::next_char(s, next);
+      if (next - i > 1) {  // a well-formed sequence (an ill-formed byte advances by one)
+        i = next;
+        continue;
+      }
+      // An ill-formed byte has no JSON text: write U+FFFD for it, so the
+      // output is always valid UTF-8.
+      flush(i);
+      out.append("\xEF\xBF\xBD");
+      run = i = next;
+      continue;
+    }
+    flush(i);
+    switch (b) {
+      case '"': out.append("\\\""); break;
+      case '\\': out.append("\\\\"); break;
+      case '\b': out.append("\\b"); break;
+      case '\f': out.append("\\f"); break;
+      case '\n': out.append("\\n"); break;
+      case '\r': out.append("\\r"); break;
+      case '\t': out.append("\\t"); break;
+      default:
+        out.append("\\u00");
+        out.push_back(hex[b >> 4]);
+        out.push_back(hex[b & 0xF]);
+    }
+    run = ++i;
+  }
+  flush(i);
+  out.push_back('"');
+}
+
+namespace {
+
+struct WriteFrame {
+  const Json* value;
+  std::size_t next;
+};
+
+}  // namespace
+
+void Json::dump_to(std::string& out) const {
+  std::vector<WriteFrame> stack;
+  // Writes a scalar, or opens a container and pushes it.
+  auto open = [&](const Json& v) {
+    switch (v.type()) {
+      case Type::Null: out.append("null"); break;
+      case Type::Bool: out.append(v.as_bool() ? "true" : "false"); break;
+      case Type::Number: out.append(v.as_number_text()); break;
+      case Type::String: append_json_string(out, v.as_string()); break;
+      case Type::Array:
+        out.push_back('[');
+        stack.push_back({&v, 0});
+        break;
+      case Type::Object:
+        out.push_back('{');
+        stack.push_back({&v, 0});
+        break;
+    }
+  };
+  open(*this);
+  while (!stack.empty()) {
+    WriteFrame& f = stack.back();
+    if (f.value->type() == Type::Array) {
+      const auto& items = f.value->items();
+      if (f.next == items.size()) {
+        out.push_back(']');
+        stack.pop_back();
+        continue;
+      }
+      if (f.next > 0) out.push_back(',');
+      const Json& child = items[f.next++];
+      open(child);  // may invalidate f
+    } else {
+      const auto& members = f.value->members();
+      if (f.next == members.size()) {
+        out.push_back('}');
+        stack.pop_back();
+        continue;
+      }
+      if (f.next > 0) out.push_back(',');
+      const Member& m = members[f.next++];
+      append_json_string(out, m.first);
+      out.push_back(':');
+      open(m.second);  // may invalidate f
+    }
+  }
+}
+
+std::string Json::dump() const {
+  std::string out;
+  dump_to(out);
+  return out;
+}
+
+bool operator==(const Json& a, const Json& b) {
+  std::vector<std::pair<const Json*, const Json*>> todo{{&a, &b}};
+  while (!todo.empty()) {
+    auto [x, y] = todo.back();
+    todo.pop_back();
+    if (x->node_ == y->node_) continue;
+    if (x->type() != y->type()) return false;
+    switch (x->type()) {
+      case Json::Type::Null: break;
+      case Json::Type::Bool:
+        if (x->as_bool() != y->as_bool()) return false;
+        break;
+      case Json::Type::Number:
+      case Json::Type::String:
+        if (static_cast<const Json::Node::Text&>(*x->node_).text !=
+            static_cast<const Json::Node::Text&>(*y->node_).text)
+          return false;
+        break;
+      case Json::Type::Array: {
+        const auto& xi = x->items();
+        const auto& yi = y->items();
+        if (xi.size() != yi.size()) return false;
+        for (std::size_t i = 0; i < xi.size(); ++i) todo.emplace_back(&xi[i], &yi[i]);
+        break;
+      }
+      case Json::Type::Object: {
+        const auto& xm = x->members();
+        const auto& ym = y->members();
+        if (xm.size() != ym.size()) return false;
+        for (std::size_t i = 0; i < xm.size(); ++i) {
+          if (xm[i].first != ym[i].first) return false;
+          todo.emplace_back(&xm[i].second, &ym[i].second);
+        }
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+// --- Reader ------------------------------------------------------------------
+
+namespace {
+
+bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+struct Failure {
+  const char* description;
+  std::size_t pos;
+};
+
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : s_(text) {}
+
+  JsonParse run();
+
+ private:
+  enum class Kind : std::uint8_t { Array, Object };
+  struct Frame {
+    Kind kind;
+    std::size_t values;  // first index of this container's values
+    std::size_t keys;    // first index of its keys (objects)
+  };
+
+  bool eof() const { return pos_ >= s_.size(); }
+  char peek() const { return s_[pos_]; }
+  void skip_space() {
+    while (pos_ < s_.size() && is_json_space(s_[pos_])) ++pos_;
+  }
+  bool fail(const char* description, std::size_t at) {
+    failure_ = Failure{description, at};
+    return false;
+  }
+  const char* eof_in_container() const {
+    if (frames_.empty()) return "EOF while parsing a value";
+    return frames_.back().kind == Kind::Array ? "EOF while parsing a list" : "EOF while parsing an object";
+  }
+
+  bool read_scalar(Json& out);
+  bool read_string(std::string& out);
+  bool read_hex4(unsigned& v);
+  bool read_number(Json& out);
+  bool read_literal(std::string_view word, Json value, Json& out);
+  bool read_key();
+  JsonParse error() const;
+
+  std::string_view s_;
+  std::size_t pos_ = 0;
+  Failure failure_{"", 0};
+  std::vector<Frame> frames_;
+  std::vector<Json> values_;
+  std::vector<std::string> keys_;
+};
+
+bool Reader::read_hex4(unsigned& v) {
+  v = 0;
+  for (int k = 0; k < 4; ++k) {
+    if (eof()) return fail("EOF while parsing a string", pos_);
+    const int h = hex_value(peek());
+    if (h < 0) return fail("invalid \\u escape", pos_);
+    v = v * 16 + static_cast<unsigned>(h);
+    ++pos_;
+  }
+  return true;
+}
+
+bool Reader::read_string(std::string& out) {
+  // At the opening quote.
+  ++pos_;
+  out.clear();
+  for (;;) {
+    const std::size_t run = pos_;
+    while (pos_ < s_.size()) {
+      const auto b = static_cast<unsigned char>(s_[pos_]);
+      if (b == '"' || b == '\\' || b < 0x20 || b >= 0x80) break;
+      ++pos_;
+    }
+    out.append(s_.data() + run, pos_ - run);
+    if (eof()) return fail("EOF while parsing a string", pos_);
+    const auto b = static_cast<unsigned char>(peek());
+    if (b == '"') {
+      ++pos_;
+      return true;
+    }
+    if (b < 0x20) return fail("control character (\\u0000-\\u001F) found while parsing a string", pos_);
+    if (b >= 0x80) {
+      std::size_t next = pos_;
+      uni::next_char(s_, next);
+      if (next - pos_ == 1) return fail("invalid UTF-8", pos_);  // ill-formed sequence
+      out.append(s_.data() + pos_, next - pos_);
+      pos_ = next;
+      continue;
+    }
+    // A backslash escape.
+    const std::size_t escape = pos_;
+    ++pos_;
+    if (eof()) return fail("EOF while parsing a string", pos_);
+    const char e = peek();
+    ++pos_;
+    switch (e) {
+      case '"': out.push_back('"'); break;
+      case '\\': out.push_back('\\'); break;
+      case '/': out.push_back('/'); break;
+      case 'b': out.push_back('\b'); break;
+      case 'f': out.push_back('\f'); break;
+      case 'n': out.push_back('\n'); break;
+      case 'r': out.push_back('\r'); break;
+      case 't': out.push_back('\t'); break;
+      case 'u': {
+        unsigned v;
+        if (!read_hex4(v)) return false;
+        if (v >= 0xDC00 && v <= 0xDFFF) return fail("lone surrogate in \\u escape", escape);
+        if (v >= 0xD800 && v <= 0xDBFF) {
+          if (s_.size() - pos_ < 2 || s_[pos_] != '\\' || s_[pos_ + 1] != 'u')
+            return fail("lone surrogate in \\u escape", escape);
+          pos_ += 2;
+          unsigned low;
+          if (!read_hex4(low)) return false;
+          if (low < 0xDC00 || low > 0xDFFF) return fail("lone surrogate in \\u escape", escape);
+          v = 0x10000 + ((v - 0xD800) << 10) + (low - 0xDC00);
+        }
+        uni::append_utf8(out, static_cast<char32_t>(v));
+        break;
+      }
+      default:
+        return fail("invalid escape", escape);
+    }
+  }
+}
+
+bool Reader::read_number(Json& out) {
+  const std::size_t start = pos_;
+  if (peek() == '-') ++pos_;
+  if (eof() || !is_digit(peek())) return fail("invalid number", pos_);
+  if (peek() == '0') {
+    ++pos_;
+    if (!eof() && is_digit(peek())) return fail("invalid number", pos_);
+  } else {
+    while (!eof() && is_digit(peek())) ++pos_;
+  }
+  if (!eof() && peek() == '.') {
+    ++pos_;
+    if (eof() || !is_digit(peek())) return fail("invalid number", pos_);
+    while (!eof() && is_digit(peek())) ++pos_;
+  }
+  if (!eof() && (peek() == 'e' || peek() == 'E')) {
+    ++pos_;
+    if (!eof() && (peek() == '+' || peek() == '-')) ++pos_;
+    if (eof() || !is_digit(peek())) return fail("invalid number", pos_);
+    while (!eof() && is_digit(peek())) ++pos_;
+  }
+  out = Json::number_text(std::string(s_.substr(start, pos_ - start)));
+  return true;
+}
+
+bool Reader::read_literal(std::string_view word, Json value, Json& out) {
+  for (std::size_t k = 0; k < word.size(); ++k) {
+    if (pos_ + k >= s_.size()) return fail("EOF while parsing a value", s_.size());
+    if (s_[pos_ + k] != word[k]) return fail("expected value", pos_);
+  }
+  pos_ += word.size();
+  out = std::move(value);
+  return true;
+}
+
+// A scalar, or the start of a container (pushed as a frame; out untouched).
+bool Reader::read_scalar(Json& out) {
+  switch (peek()) {
+    case '"': {
+      std::string s;
+      if (!read_string(s)) return false;
+      out = Json::string(std::move(s));
+      return true;
+    }
+    case 't': return read_literal("true", Json::boolean(true), out);
+    case 'f': return read_literal("false", Json::boolean(false), out);
+    case 'n': return read_literal("null", Json(), out);
+    default:
+      if (peek() == '-' || is_digit(peek())) return read_number(out);
+      return fail("expected value", pos_);
+  }
+}
+
+// After "{" or ",": a member name and its colon.
+bool Reader::read_key() {
+  skip_space();
+  if (eof()) return fail("EOF while parsing an object", pos_);
+  if (peek() != '"') return fail("key must be a string", pos_);
+  std::string key;
+  if (!read_string(key)) return false;
+  skip_space();
+  if (eof()) return fail("EOF while parsing an object", pos_);
+  if (peek() != ':') return fail("expected `:`", pos_);
+  ++pos_;
+  keys_.push_back(std::move(key));
+  return true;
+}
+
+JsonParse Reader::run() {
+  Json value;
+  for (;;) {
+    // A value is expected here.
+    skip_space();
+    if (eof()) {
+      fail(eof_in_container(), pos_);
+      return error();
+    }
+    const char c = peek();
+    if (c == '[') {
+      ++pos_;
+      skip_space();
+      if (!eof() && peek() == ']') {
+        ++pos_;
+        value = Json::array({});
+      } else {
+        frames_.push_back({Kind::Array, values_.size(), keys_.size()});
+        continue;
+      }
+    } else if (c == '{') {
+      ++pos_;
+      skip_space();
+      if (!eof() && peek() == '}') {
+        ++pos_;
+        value = Json::object({});
+      } else {
+        frames_.push_back({Kind::Object, values_.size(), keys_.size()});
+        if (!read_key()) return error();
+        continue;
+      }
+    } else if (!read_scalar(value)) {
+      return error();
+    }
+
+    // A value is complete: close containers until one wants more.
+    bool more = false;
+    while (!more) {
+      if (frames_.empty()) {
+        skip_space();
+        if (!eof()) {
+          fail("trailing characters", pos_);
+          return error();
+        }
+        JsonParse done;
+        done.value = std::move(value);
+        return done;
+      }
+      values_.push_back(std::exchange(value, Json()));
+      skip_space();
+      const Frame f = frames_.back();
+      if (eof()) {
+        fail(eof_in_container(), pos_);
+        return error();
+      }
+      const char d = peek();
+      if (d == ',') {
+        ++pos_;
+        skip_space();
+        if (!eof() && peek() == (f.kind == Kind::Array ? ']' : '}')) {
+          fail("trailing comma", pos_);
+          return error();
+        }
+        if (f.kind == Kind::Object && !read_key()) return error();
+        more = true;
+      } else if (f.kind == Kind::Array && d == ']') {
+        ++pos_;
+        std::vector<Json> items(std::make_move_iterator(values_.begin() + static_cast<std::ptrdiff_t>(f.values)),
+                                std::make_move_iterator(values_.end()));
+        values_.resize(f.values);
+        frames_.pop_back();
+        value = Json::array(std::move(items));
+      } else if (f.kind == Kind::Object && d == '}') {
+        ++pos_;
+        std::vector<Json::Member> members;
+        members.reserve(values_.size() - f.values);
+        for (std::size_t i = f.values, k = f.keys; i < values_.size(); ++i, ++k)
+          members.emplace_back(std::move(keys_[k]), std::move(values_[i]));
+        values_.resize(f.values);
+        keys_.resize(f.keys);
+        frames_.pop_back();
+        value = Json::object(std::move(members));
+      } else {
+        fail(f.kind == Kind::Array ? "expected `,` or `]`" : "expected `,` or `}`", pos_);
+        return error();
+      }
+    }
+  }
+}
+
+JsonParse Reader::error() const {
+  JsonParse r;
+  const std::size_t at = std::min(failure_.pos, s_.size());
+  std::size_t line = 1;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < at; ++i) {
+    if (s_[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  }
+  r.error.description = failure_.description;
+  r.error.line = line;
+  r.error.column = uni::count_chars(s_.substr(line_start, at - line_start)) + 1;
+  return r;
+}
+
+}  // namespace
+
+JsonParse parse_json(std::string_view text) {
+  Reader reader(text);
+  return reader.run();
+}
+
+}  // namespace ov

@@ -1,0 +1,33 @@
+// Number text: every double the system turns into text goes through here.
+// Never printf or iostreams: those follow the locale.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ov {
+
+// Python's repr() of a float: shortest round-trip digits, positional when the
+// decimal exponent lies in -4..15 ("1000000000000000.0", "0.0001"),
+// scientific otherwise ("1e+16", "1.5e-07").
+std::string float_repr(double x);
+
+// C's "%g" with `digits` significant digits (0 behaves as 1; at most 65536),
+// rounded from the exact binary value, ties to even.
+std::string format_number(double x, unsigned digits);
+
+// One part of a complex number's repr: float_repr without a final ".0".
+std::string complex_part_repr(double x);
+
+// Python's float() reading of a text: white space trimmed, one sign,
+// "inf"/"infinity"/"nan" in any case, single underscores between digits.
+// Overflow gives +-inf and underflow +-0.0; an unreadable text gives none.
+std::optional<double> parse_float_text(std::string_view text);
+
+// A plain decimal number (optional sign, digits with an optional point and an
+// optional exponent; nothing else, no white space), correctly rounded:
+// +-inf on overflow, +-0.0 on underflow. The shared core of every reader.
+std::optional<double> parse_decimal(std::string_view text);
+
+}  // namespace ov

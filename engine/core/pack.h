@@ -1,0 +1,172 @@
+// The model package: the JSON document that tells the engine what the model
+// can do (kinds, procedures, relations, the question reader's vocabulary and
+// documented questions), read once into immutable records.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/coerce.h"
+#include "engine/core/expr.h"
+#include "engine/core/fallible.h"
+#include "engine/core/json.h"
+#include "engine/core/units.h"
+
+namespace ov {
+
+struct NativeOutcome;  // engine/core/engine.h
+
+// Input symbol to coerced input: what the native dispatcher receives.
+using ArgMap = NameMap<CoercedInput>;
+// The model's native dispatcher: capability key and input map in, outcome out.
+using NativeDispatcher = NativeOutcome (*)(std::string_view key, const ArgMap& args);
+
+struct Kind {
+  std::string name;
+  std::string unit;  // the kind's SI unit as a unit expression
+  Dimension dim;
+  bool difference = false;  // values are differences: offset units add no offset
+};
+
+// A limit of an input, with its text as messages show it.
+struct Bound {
+  double value = 0.0;
+  std::string text;
+};
+
+struct InputSpec {
+  std::string symbol;
+  std::string kind;
+  std::string meaning;
+  std::string type;
+  bool required = true;
+  std::vector<std::string> choices;
+  std::optional<Bound> min;
+  std::optional<Bound> max;
+  std::optional<std::uint64_t> min_length;
+  std::optional<std::uint64_t> max_length;
+};
+
+struct OutputSpec {
+  std::string symbol;
+  std::string kind;
+  std::string meaning;
+  std::optional<ExprNode> expr;
+};
+
+struct Condition {
+  std::string text;
+  ExprNode diff;
+  std::string op;
+};
+
+struct Equation {
+  ExprNode lhs;
+  ExprNode rhs;
+};
+
+struct Procedure {
+  std::string key;
+  std::string name;
+  std::string topic;
+  std::string method;
+  std::string primary;
+  bool native = false;
+  std::vector<InputSpec> inputs;
+  std::vector<OutputSpec> outputs;
+  std::vector<std::string> assumptions;
+  std::vector<Condition> conditions;
+  std::vector<Equation> equations;
+  std::vector<std::string> keywords;
+  std::vector<std::string> templates;
+  std::vector<std::string> questions;
+  std::string structured_example;
+};
+
+struct Label {
+  std::string kind;
+  std::string tag;
+};
+
+struct SymbolDefault {
+  double value = 0.0;
+  std::string unit;
+  std::optional<std::string> assumption;
+  std::vector<std::string> unless;
+};
+
+struct RelationSymbol {
+  std::string name;
+  std::string kind;
+  std::string role;  // "plain" when absent or empty
+  std::string sign;  // "any" when absent or empty
+  std::string desc;
+  std::optional<SymbolDefault> default_value;  // the member "default"
+};
+
+struct RelationForm {
+  ExprNode form;
+  std::optional<ExprNode> alt;
+  std::vector<ExprNode> variants;
+  std::vector<ExprNode> terms;
+  std::vector<ExprNode> bounded_terms;
+};
+
+struct Relation {
+  std::string key;
+  std::string name;
+  std::string equation;
+  std::string lhs;
+  std::vector<RelationSymbol> symbols;
+  std::vector<std::string> assumptions;
+  std::vector<std::string> requires_;  // the member "requires"
+  std::vector<std::string> excludes;
+  bool dimensions_consistent = false;
+  std::vector<ExprNode> residual_terms;
+  std::vector<ExprNode> residual_bounded;
+  std::string family;
+  std::vector<std::string> examples;
+  NameMap<std::vector<RelationForm>> forms;
+};
+
+struct Package {
+  std::string distribution;
+  std::string version;
+  std::string model;
+  NameMap<Kind> kinds;
+  NameMap<Label> labels;
+  Json terms;               // held unchanged; null when absent
+  std::vector<Json> forms;  // held unchanged, in document order
+  std::vector<Procedure> procedures;
+  std::vector<Relation> relations;
+  // Empty after reading; the model's initialiser fills it.
+  NativeDispatcher native = nullptr;
+};
+
+// The package text read into its records, or a one-line error text.
+Fallible<Package> read_package(std::string_view text);
+
+// The first record (procedure or relation) whose key equals `key` byte for
+// byte, in document order; null when there is none.
+template <class Record>
+const Record* find_by_key(const std::vector<Record>& records, std::string_view key) {
+  for (const Record& r : records)
+    if (r.key == key) return &r;
+  return nullptr;
+}
+
+const Procedure* find_procedure(const Package& package, std::string_view key);
+
+// A decimal floating-point literal: optional sign, digits with an optional
+// fraction and exponent, or inf, infinity and nan in any letter case; nothing
+// else (no white space, no underscores).
+std::optional<double> read_float_literal(std::string_view text);
+
+// The kind of that name, or null.
+const Kind* find_kind(const Package& package, std::string_view name);
+
+}  // namespace ov

@@ -1,0 +1,204 @@
+#include "engine/figures/explain.h"
+
+#include <cmath>
+
+#include "engine/core/num.h"
+
+namespace ov::fig {
+
+namespace {
+
+bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The member `key` of the result when it is an object; null when it is
+// absent or not an object (which counts as an empty map).
+const Json* result_map(const Json& result, std::string_view key) {
+  if (!result.is_object()) return nullptr;
+  const Json* m = result.find(key);
+  return (m != nullptr && m->is_object()) ? m : nullptr;
+}
+
+const Json* lookup(const Json* map, std::string_view name) {
+  return map == nullptr ? nullptr : map->find(name);
+}
+
+// The unit text of an entry; "1" counts as no unit.
+std::string unit_text(const Json& entry) {
+  const Json* unit = entry.find("unit");
+  std::string text;
+  if (unit == nullptr || unit->is_null()) {
+    return text;
+  }
+  text = unit->is_string() ? unit->as_string() : unit->dump();
+  if (text == "1") text.clear();
+  return text;
+}
+
+std::optional<std::string> number_text(const Json& v) {
+  const std::string& text = v.as_number_text();
+  if (text.find_first_of(".eE") == std::string::npos) {
+    if (text == "-0") return std::string("0");
+    return text;
+  }
+  const std::optional<double> x = v.to_double();
+  if (!x) return std::nullopt;
+  return format_number(*x, 6);
+}
+
+}  // namespace
+
+std::optional<Placeholder> parse_placeholder(std::string_view rest) {
+  // The kind is everything before the first colon; no kind is longer than
+  // four bytes, so a colon further on cannot end one.
+  const std::size_t colon = rest.substr(0, 5).find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view kind_text = rest.substr(0, colon);
+  PlaceholderKind kind;
+  if (kind_text == "in") {
+    kind = PlaceholderKind::In;
+  } else if (kind_text == "out") {
+    kind = PlaceholderKind::Out;
+  } else if (kind_text == "val") {
+    kind = PlaceholderKind::Val;
+  } else if (kind_text == "unit") {
+    kind = PlaceholderKind::Unit;
+  } else {
+    return std::nullopt;
+  }
+  const std::size_t close = rest.find('}', colon + 1);
+  if (close == std::string_view::npos) return std::nullopt;
+  const std::string_view name = rest.substr(colon + 1, close - colon - 1);
+  if (name.empty() || !(ascii_letter(name[0]) || name[0] == '_')) return std::nullopt;
+  for (char c : name) {
+    if (!(ascii_letter(c) || ascii_digit(c) || c == '_')) return std::nullopt;
+  }
+  return Placeholder{kind, name, close + 1};
+}
+
+std::optional<std::string> fill_explanation(std::string_view tmpl, const Json& result) {
+  const Json* inputs = result_map(result, "inputs");
+  const Json* outputs = result_map(result, "outputs");
+  std::string out;
+  out.reserve(tmpl.size() + 32);
+  bool complete = true;
+  std::size_t pos = 0;
+  while (true) {
+    const std::size_t brace = tmpl.find('{', pos);
+    if (brace == std::string_view::npos) {
+      out += tmpl.substr(pos);
+      break;
+    }
+    out += tmpl.substr(pos, brace - pos);
+    const std::optional<Placeholder> ph = parse_placeholder(tmpl.substr(brace + 1));
+    if (!ph) {
+      out += '{';
+      pos = brace + 1;
+      continue;
+    }
+    pos = brace + 1 + ph->consumed;
+
+    const Json* entry = nullptr;
+    switch (ph->kind) {
+      case PlaceholderKind::In:
+        entry = lookup(inputs, ph->name);
+        break;
+      case PlaceholderKind::Out:
+        entry = lookup(outputs, ph->name);
+        break;
+      case PlaceholderKind::Val:
+      case PlaceholderKind::Unit:
+        entry = lookup(outputs, ph->name);
+        if (entry == nullptr) entry = lookup(inputs, ph->name);
+        break;
+    }
+    if (entry == nullptr || !entry->is_object()) {
+      complete = false;
+      continue;
+    }
+    const std::string unit = unit_text(*entry);
+    if (ph->kind == PlaceholderKind::Unit) {
+      if (unit.empty()) complete = false;
+      out += unit;
+      continue;
+    }
+    const Json* value = entry->find("value");
+    std::optional<std::string> text;
+    if (value != nullptr) text = value_text(*value);
+    if (!text) {
+      complete = false;
+      continue;
+    }
+    out += *text;
+    if (!unit.empty()) {
+      out += ' ';
+      out += unit;
+    }
+  }
+  if (!complete) return std::nullopt;
+  return out;
+}
+
+std::optional<std::string> value_text(const Json& value) {
+  switch (value.type()) {
+    case Json::Type::Null:
+      return std::nullopt;
+    case Json::Type::Bool:
+      return std::string(value.as_bool() ? "yes" : "no");
+    case Json::Type::Number:
+      return number_text(value);
+    case Json::Type::String:
+      return value.as_string();
+    case Json::Type::Array: {
+      std::string out = "[";
+      bool first = true;
+      for (const Json& item : value.items()) {
+        std::optional<std::string> t = value_text(item);
+        if (!t) return std::nullopt;
+        if (!first) out += ", ";
+        first = false;
+        out += *t;
+      }
+      out += ']';
+      return out;
+    }
+    case Json::Type::Object: {
+      const auto& members = value.members();
+      if (members.size() == 2) {
+        const Json* re = nullptr;
+        const Json* im = nullptr;
+        for (const auto& [key, member] : members) {
+          if (key == "re") re = &member;
+          if (key == "im") im = &member;
+        }
+        if (re != nullptr && im != nullptr) {
+          if (!re->is_number() || !im->is_number()) return std::nullopt;
+          const std::optional<double> r = re->to_double();
+          const std::optional<double> i = im->to_double();
+          if (!r || !i) return std::nullopt;
+          std::string out = format_number(*r, 6);
+          out += std::signbit(*i) && !std::isnan(*i) ? " - " : " + ";
+          out += format_number(std::fabs(*i), 6);
+          out += 'i';
+          return out;
+        }
+      }
+      std::string out = "{";
+      bool first = true;
+      for (const auto& [key, member] : members) {
+        std::optional<std::string> t = value_text(member);
+        if (!t) return std::nullopt;
+        if (!first) out += ", ";
+        first = false;
+        out += key;
+        out += ": ";
+        out += *t;
+      }
+      out += '}';
+      return out;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace ov::fig

@@ -1,0 +1,41 @@
+// Explanation texts: a capability's template filled from the request's
+// inputs and the answer's outputs, all or nothing, and the display text of a
+// JSON value.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/json.h"
+
+namespace ov::fig {
+
+// The four placeholders: {in:NAME}, {out:NAME}, {val:NAME} (outputs, then
+// inputs) and {unit:NAME} (the unit alone).
+enum class PlaceholderKind { In, Out, Val, Unit };
+
+struct Placeholder {
+  PlaceholderKind kind = PlaceholderKind::In;
+  std::string_view name;
+  std::size_t consumed = 0;  // bytes after the opening brace, through the closing one
+};
+
+// Reads a placeholder from the text that follows an opening brace. None when
+// the text does not begin with a well-formed placeholder.
+std::optional<Placeholder> parse_placeholder(std::string_view rest);
+
+// The template with every placeholder filled from `result`'s "inputs" and
+// "outputs" objects (entries {"value": ..., "unit": ...}); none when any
+// placeholder cannot be filled. Text outside placeholders, braces included,
+// is copied unchanged.
+std::optional<std::string> fill_explanation(std::string_view tmpl, const Json& result);
+
+// The display text of a JSON value: numbers in 6 significant digits (whole
+// numbers as written), booleans "yes"/"no", strings unquoted, lists and
+// objects in brackets and braces, {"re","im"} objects as complex numbers.
+// None for null, or for a container holding a value without text.
+std::optional<std::string> value_text(const Json& value);
+
+}  // namespace ov::fig

@@ -1,0 +1,23 @@
+// The border between the engine and the script runtime: coerced inputs
+// become script values for the procedures, and the procedures' results
+// become JSON values for the Answer. Both directions are total.
+#pragma once
+
+#include "engine/core/coerce.h"
+#include "engine/core/json.h"
+#include "engine/script/value.h"
+
+namespace ov {
+
+// A new value that shares nothing with the input: Number -> Float, Integer
+// -> Int, Text -> Str, Boolean -> Bool, Vector -> List of Floats, Matrix ->
+// List of Lists of Floats, Edges -> List of Tuples (from, to[, weight]).
+Value input_to_value(const CoercedInput& input);
+
+// The JSON value of a procedure's output: numbers as their shortest
+// round-trip text, non-finite Floats as null, containers element by element,
+// Dicts as objects keyed by the str() of their keys. A container that
+// contains itself gives null where it recurs.
+Json value_to_result(const Value& v);
+
+}  // namespace ov

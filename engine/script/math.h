@@ -1,0 +1,66 @@
+// The math module of the script runtime: math_call evaluates the one-argument
+// functions by name ("sqrt", "gamma", "floor" ...) with Python's error rules,
+// and the double-precision kernels behind it (gamma by Lanczos with
+// reflection, the accurate Euclidean norm, exact summation) are shared with
+// cmath and the multiprecision functions.
+#pragma once
+
+#include <gmpxx.h>
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "engine/script/value.h"
+
+namespace ov {
+
+// ---- Double kernels ---------------------------------------------------------
+
+// The outcome of a kernel that can fail: a double, or a domain failure (the
+// caller reports Value "math domain error"), or an overflow (Overflow).
+struct F64Result {
+  enum class Fail : std::uint8_t { None, Domain, Overflow };
+  double value = 0.0;
+  Fail fail = Fail::None;
+
+  bool ok() const { return fail == Fail::None; }
+};
+
+// Gamma and its logarithm by the Lanczos approximation (g = 6.02468004077673,
+// 13 terms) with the reflection formula for negative arguments; integers up to
+// 23 come from a table of exact factorials.
+F64Result gamma_f64(double x);
+F64Result lgamma_f64(double x);
+
+// The rational Lanczos sum num(x)/den(x) for x > 0.
+double lanczos_sum(double x);
+
+// sin(pi * x), exact at the integers and half-integers.
+double sin_pi(double x);
+
+// The Euclidean norm of non-negative values without overflow or underflow of
+// the intermediate squares; `max` is the largest of them and `found_nan`
+// whether any is NaN. An infinite max wins over NaN.
+double vector_norm(std::span<const double> values, double max, bool found_nan);
+
+// The product lo * (lo + 1) * ... * hi, 1 when hi < lo; long ranges are split
+// in halves so that the big multiplications stay balanced.
+mpz_class range_product(std::int64_t lo, std::int64_t hi);
+
+// Exact summation with correctly rounded result (Shewchuk's partials).
+// Infinities and NaNs go through the same arithmetic, so an infinity among two
+// or more items gives NaN.
+double fsum_doubles(std::span<const double> items);
+
+// ---- Module functions ---------------------------------------------------------
+
+// math.<name>(x) for the one-argument functions.
+PyResult math_call(std::string_view name, const Value& x);
+PyResult math_atan2(const Value& y, const Value& x);
+PyResult math_hypot(const Value& x, const Value& y);
+PyResult math_comb(const Value& n, const Value& k);
+PyResult math_factorial(const Value& n);
+PyResult math_fsum(const Value& iterable);
+
+}  // namespace ov

@@ -1,0 +1,292 @@
+// Value constructors, truth, integer arguments, calls, container helpers and
+// the nearest double of exact numbers.
+#include "engine/script/value.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <mpfr.h>
+#include <pcre2.h>
+
+#include <cmath>
+
+namespace ov {
+
+// --- Payload pieces --------------------------------------------------------------
+
+struct WeakCell {
+  std::uint32_t weak_refs = 0;
+  FunctionBox* target = nullptr;
+};
+
+FunctionBox::~FunctionBox() {
+  if (weak) {
+    if (weak->weak_refs == 0) delete weak;
+    else weak->target = nullptr;
+  }
+}
+
+WeakFunction::WeakFunction(const Value& f) {
+  auto* box = static_cast<FunctionBox*>(f.payload());
+  if (!box->weak) {
+    box->weak = new WeakCell;
+    box->weak->target = box;
+  }
+  cell_ = box->weak;
+  ++cell_->weak_refs;
+}
+
+WeakFunction::WeakFunction(const WeakFunction& o) : cell_(o.cell_) {
+  if (cell_) ++cell_->weak_refs;
+}
+
+WeakFunction& WeakFunction::operator=(const WeakFunction& o) {
+  if (o.cell_) ++o.cell_->weak_refs;
+  WeakFunction old;
+  old.cell_ = cell_;
+  cell_ = o.cell_;
+  return *this;
+}
+
+WeakFunction::~WeakFunction() {
+  if (cell_ && --cell_->weak_refs == 0) {
+    if (cell_->target) cell_->target->weak = nullptr;
+    delete cell_;
+  }
+}
+
+bool WeakFunction::alive() const { return cell_ && cell_->target; }
+
+std::optional<Value> WeakFunction::upgrade() const {
+  if (!alive()) return std::nullopt;
+  cell_->target->rc_retain();
+  return Value::adopt(ValueKind::Function, cell_->target);
+}
+
+RegexCode& RegexCode::operator=(RegexCode&& o) noexcept {
+  if (this != &o) {
+    if (code_) pcre2_code_free_8(code_);
+    code_ = std::exchange(o.code_, nullptr);
+  }
+  return *this;
+}
+
+RegexCode::~RegexCode() {
+  if (code_) pcre2_code_free_8(code_);
+}
+
+// --- Constructors ------------------------------------------------------------------
+
+Value value_from_str(std::string_view text) {
+  return Value::adopt(ValueKind::Str, new StrBox(std::string(text)));
+}
+
+Value value_from_string(std::string text) {
+  return Value::adopt(ValueKind::Str, new StrBox(std::move(text)));
+}
+
+Value list_from_vec(std::vector<Value> items) {
+  return Value::adopt(ValueKind::List, new ListBox(std::move(items)));
+}
+
+Value list_from_floats(std::span<const double> xs) {
+  std::vector<Value> items;
+  items.reserve(xs.size());
+  for (double x : xs) items.push_back(Value::from_float(x));
+  return list_from_vec(std::move(items));
+}
+
+Value tuple_from_vec(std::vector<Value> items) {
+  return Value::adopt(ValueKind::Tuple, new ListBox(std::move(items)));
+}
+
+Value dict_from_pairs(std::vector<DictPair> pairs) {
+  return Value::adopt(ValueKind::Dict, new DictBox(std::move(pairs)));
+}
+
+Value set_from_vec(std::vector<Value> items) {
+  return Value::adopt(ValueKind::Set, new ListBox(std::move(items)));
+}
+
+Value fraction_value(mpq_class q) {
+  q.canonicalize();  // cheap when already in lowest terms
+  return Value::adopt(ValueKind::Fraction, new FractionBox(std::move(q)));
+}
+
+Value bigint_to_value(mpz_class z) {
+  static_assert(sizeof(long) == 8, "signed long must be 64 bits");
+  if (mpz_fits_slong_p(z.get_mpz_t())) return Value::from_int(mpz_get_si(z.get_mpz_t()));
+  return Value::adopt(ValueKind::BigInt, new BigIntBox(std::move(z)));
+}
+
+PyResult bigint_to_value_checked(mpz_class z) {
+  if (bit_length(z) > kMaxIntBits) return err_unsupported("an integer beyond 64 bits");
+  return bigint_to_value(std::move(z));
+}
+
+Value function_value(NativeFn fn) {
+  return Value::adopt(ValueKind::Function, new FunctionBox(std::move(fn)));
+}
+
+Value pattern_value(Rc<CompiledPattern> p) { return Value::adopt(ValueKind::Pattern, p.release()); }
+
+Value match_value(Rc<MatchRecord> m) { return Value::adopt(ValueKind::Match, m.release()); }
+
+Value expr_to_value(Expr e) {
+  const Expr::Node* n = e.node();
+  n->rc_retain();  // the value's own reference; e drops its reference on return
+  return Value::adopt(ValueKind::Expr, const_cast<Expr::Node*>(n));
+}
+
+Value poly_to_value(Poly p) { return Value::adopt(ValueKind::Poly, new PolyBox(std::move(p))); }
+
+Value mpf_value(MpFloat x) { return Value::adopt(ValueKind::Mpf, new MpfBox(std::move(x))); }
+
+// --- Truth, integer arguments, calls --------------------------------------------------
+
+bool truth_value(const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::None: return false;
+    case ValueKind::Bool: return v.as_bool();
+    case ValueKind::Int: return v.as_int() != 0;
+    case ValueKind::BigInt: return true;
+    case ValueKind::Float: return v.as_float() != 0.0;  // NaN != 0
+    case ValueKind::Complex: return v.complex_re() != 0.0 || v.complex_im() != 0.0;
+    case ValueKind::Fraction: return sgn(v.as_fraction()) != 0;
+    case ValueKind::Str: return !v.as_str().empty();
+    case ValueKind::List:
+    case ValueKind::Tuple:
+    case ValueKind::Set: return !v.seq_items().empty();
+    case ValueKind::Dict: return !v.dict_items().empty();
+    case ValueKind::Function:
+    case ValueKind::Pattern:
+    case ValueKind::Match: return true;
+    case ValueKind::Expr: {
+      const Expr::Node& n = v.expr_node();
+      return n.kind != ExprKind::Number || sgn(n.num) != 0;
+    }
+    case ValueKind::Poly: {
+      const Poly& p = v.poly();
+      return !p.coeffs.empty() || (p.expr_coeffs && !p.expr_coeffs->items.empty());
+    }
+    case ValueKind::Mpf: return !v.mpf().is_zero();
+  }
+  return false;
+}
+
+PyResultOf<std::int64_t> value_to_i64(const Value& v) {
+  if (v.is_small_int()) return v.small_int();
+  if (v.is_bigint()) return err_unsupported("an integer beyond 64 bits");
+  return err_type("an integer is required");
+}
+
+PyResult call_value(const Value& f, std::span<const Value> args) {
+  if (!f.is_function()) return err_type("object is not callable");
+  return f.function()(args);
+}
+
+const char* value_type_name(const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::None: return "NoneType";
+    case ValueKind::Bool: return "bool";
+    case ValueKind::Int:
+    case ValueKind::BigInt: return "int";
+    case ValueKind::Float: return "float";
+    case ValueKind::Complex: return "complex";
+    case ValueKind::Fraction: return "Fraction";
+    case ValueKind::Str: return "str";
+    case ValueKind::List: return "list";
+    case ValueKind::Tuple: return "tuple";
+    case ValueKind::Dict: return "dict";
+    case ValueKind::Set: return "set";
+    case ValueKind::Function: return "function";
+    case ValueKind::Pattern: return "re.Pattern";
+    case ValueKind::Match: return "re.Match";
+    case ValueKind::Expr: return "Expr";
+    case ValueKind::Poly: return "Poly";
+    case ValueKind::Mpf: return "mpf";
+  }
+  return "object";
+}
+
+// --- Container helpers ----------------------------------------------------------------
+
+std::ptrdiff_t dict_find(const Value& dict, const Value& key) {
+  const auto& items = dict.dict_items();
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (value_eq(items[i].first, key)) return static_cast<std::ptrdiff_t>(i);
+  return -1;
+}
+
+const Value* dict_get(const Value& dict, const Value& key) {
+  std::ptrdiff_t i = dict_find(dict, key);
+  return i < 0 ? nullptr : &dict.dict_items()[static_cast<std::size_t>(i)].second;
+}
+
+void dict_set(const Value& dict, Value key, Value val) {
+  std::ptrdiff_t i = dict_find(dict, key);
+  if (i >= 0) {
+    dict.dict_items()[static_cast<std::size_t>(i)].second = std::move(val);
+  } else {
+    dict.dict_items().emplace_back(std::move(key), std::move(val));
+  }
+}
+
+bool set_add(const Value& set, Value item) {
+  for (const Value& x : set.set_items())
+    if (value_eq(x, item)) return false;
+  set.set_items().push_back(std::move(item));
+  return true;
+}
+
+// --- Exact numbers to doubles ------------------------------------------------------------
+
+std::size_t bit_length(const mpz_class& z) {
+  if (sgn(z) == 0) return 0;
+  return mpz_sizeinbase(z.get_mpz_t(), 2);
+}
+
+namespace {
+
+// MPFR's exponent range narrowed to that of a double for the life of the
+// guard (the range is per thread).
+struct DoubleExponentRange {
+  mpfr_exp_t emin = mpfr_get_emin();
+  mpfr_exp_t emax = mpfr_get_emax();
+  DoubleExponentRange() {
+    mpfr_set_emin(-1073);
+    mpfr_set_emax(1024);
+  }
+  ~DoubleExponentRange() {
+    mpfr_set_emin(emin);
+    mpfr_set_emax(emax);
+  }
+};
+
+}  // namespace
+
+double nearest_double(const mpz_class& z) {
+  std::size_t bits = bit_length(z);
+  if (bits <= 53) return mpz_get_d(z.get_mpz_t());  // exact
+  if (bits > 1100) return sgn(z) < 0 ? -HUGE_VAL : HUGE_VAL;
+  mpfr_t x;
+  mpfr_init2(x, static_cast<mpfr_prec_t>(bits));
+  mpfr_set_z(x, z.get_mpz_t(), MPFR_RNDN);  // exact
+  double d = mpfr_get_d(x, MPFR_RNDN);      // one correct rounding
+  mpfr_clear(x);
+  return d;
+}
+
+double nearest_double(const mpq_class& q) {
+  if (sgn(q) == 0) return 0.0;
+  if (q.get_den() == 1) return nearest_double(q.get_num());
+  DoubleExponentRange range;
+  mpfr_t x;
+  mpfr_init2(x, 53);
+  int t = mpfr_set_q(x, q.get_mpq_t(), MPFR_RNDN);
+  t = mpfr_check_range(x, t, MPFR_RNDN);
+  mpfr_subnormalize(x, t, MPFR_RNDN);
+  double d = mpfr_get_d(x, MPFR_RNDN);
+  mpfr_clear(x);
+  return d;
+}
+
+}  // namespace ov

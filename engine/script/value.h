@@ -1,0 +1,429 @@
+// The script runtime's dynamic value.
+//
+// Module layout of the script runtime (engine/script/), each header beside
+// its sources:
+//   rc.h        Rc<T>, RcBox: intrusive non-atomic reference counts
+//   error.h     PyError, PyErrorKind, PyResultOf<T>, err_* constructors, OV_TRY
+//   value.h     Value and its payload records; constructors, truth, integer
+//               arguments, calls (value.cpp); conversions and iteration
+//               (convert.cpp); text forms (repr.cpp); equality, order and
+//               membership (compare.cpp)
+//   arith.h     two-operand operators, unary minus, round
+//   worklimit.h the per-thread work limit
+//   order.h     < and <=, identity, min and max
+//   pow.h       powers
+//   fraction.h  exact fractions
+//   re.h        the re module (patterns, matching, substitution)
+//   math.h, cmath.h   the math and cmath modules
+//   bridge.h    engine values <-> script values
+//   built-ins, methods, format specs and the working precision follow in
+//   their own modules.
+// Symbolic kinds: engine/sym/expr.h (Expr, Poly). Multiprecision:
+// engine/mp/mpfloat.h (MpFloat, working precision, value_to_mpf).
+// Number text: engine/core/num.h. Characters: engine/core/unicode.h.
+//
+// Values and everything reachable from them stay on the thread that made
+// them: the counts are not atomic.
+#pragma once
+
+#include <gmpxx.h>
+
+#include <complex>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/mp/mpfloat.h"
+#include "engine/script/error.h"
+#include "engine/script/rc.h"
+#include "engine/sym/expr.h"
+
+struct pcre2_real_code_8;
+
+namespace ov {
+
+// Tag order matters (it is the kind order of the runtime).
+enum class ValueKind : std::uint8_t {
+  None, Bool, Int, BigInt, Float, Complex, Fraction, Str, List, Tuple, Dict, Set,
+  Function, Pattern, Match, Expr, Poly, Mpf
+};
+
+class Value;
+using PyResult = PyResultOf<Value>;
+using ValueVec = std::vector<Value>;
+using DictPair = std::pair<Value, Value>;
+using NativeFn = std::function<PyResult(std::span<const Value>)>;
+
+// Largest magnitude of an integer result, in bits.
+inline constexpr std::size_t kMaxIntBits = 4194304;
+
+// --- Payload records ----------------------------------------------------------
+
+struct BigIntBox : RcBox { mpz_class z; explicit BigIntBox(mpz_class v) : z(std::move(v)) {} };
+struct FractionBox : RcBox { mpq_class q; explicit FractionBox(mpq_class v) : q(std::move(v)) {} };
+struct StrBox : RcBox { std::string s; explicit StrBox(std::string v) : s(std::move(v)) {} };
+struct ListBox;   // List and Tuple: std::vector<Value> items
+struct DictBox;   // std::vector<DictPair> items
+struct FunctionBox;
+struct CompiledPattern;
+struct MatchRecord;
+struct PolyBox;
+struct MpfBox;
+
+// --- Value ---------------------------------------------------------------------
+
+class Value {
+ public:
+  // None. Scalars (None, Bool, Int, Float, Complex) allocate nothing.
+  Value() noexcept : tag_(ValueKind::None) { u_.i = 0; }
+  Value(const Value& o) noexcept : tag_(o.tag_), u_(o.u_) {
+    if (is_shared()) u_.p->rc_retain();
+  }
+  Value(Value&& o) noexcept : tag_(o.tag_), u_(o.u_) { o.tag_ = ValueKind::None; }
+  // Both assignments read the source before releasing the old payload, which
+  // may own the source (v = v.list_items()[0]).
+  Value& operator=(const Value& o) noexcept {
+    ValueKind t = o.tag_;
+    U u = o.u_;
+    if (o.is_shared()) u.p->rc_retain();
+    drop();
+    tag_ = t;
+    u_ = u;
+    return *this;
+  }
+  Value& operator=(Value&& o) noexcept {
+    if (this != &o) {
+      ValueKind t = o.tag_;
+      U u = o.u_;
+      o.tag_ = ValueKind::None;
+      drop();
+      tag_ = t;
+      u_ = u;
+    }
+    return *this;
+  }
+  ~Value() { drop(); }
+
+  // --- Scalars ---
+  static Value none() noexcept { return Value(); }
+  static Value from_bool(bool b) noexcept { Value v; v.tag_ = ValueKind::Bool; v.u_.b = b; return v; }
+  static Value from_int(std::int64_t i) noexcept { Value v; v.tag_ = ValueKind::Int; v.u_.i = i; return v; }
+  static Value from_float(double f) noexcept { Value v; v.tag_ = ValueKind::Float; v.u_.f = f; return v; }
+  static Value from_complex(double re, double im) noexcept {
+    Value v; v.tag_ = ValueKind::Complex; v.u_.c[0] = re; v.u_.c[1] = im; return v;
+  }
+  // Takes over one reference of a payload box of the given kind (BigIntBox
+  // for BigInt, ListBox for List and Tuple, Expr::Node for Expr, ...).
+  static Value adopt(ValueKind kind, RcBox* box) noexcept {
+    Value v; v.tag_ = kind; v.u_.p = box; return v;
+  }
+
+  ValueKind kind() const noexcept { return tag_; }
+  bool is(ValueKind k) const noexcept { return tag_ == k; }
+  bool is_none() const noexcept { return tag_ == ValueKind::None; }
+  bool is_bool() const noexcept { return tag_ == ValueKind::Bool; }
+  bool is_int() const noexcept { return tag_ == ValueKind::Int; }
+  bool is_bigint() const noexcept { return tag_ == ValueKind::BigInt; }
+  bool is_float() const noexcept { return tag_ == ValueKind::Float; }
+  bool is_complex() const noexcept { return tag_ == ValueKind::Complex; }
+  bool is_fraction() const noexcept { return tag_ == ValueKind::Fraction; }
+  bool is_str() const noexcept { return tag_ == ValueKind::Str; }
+  bool is_list() const noexcept { return tag_ == ValueKind::List; }
+  bool is_tuple() const noexcept { return tag_ == ValueKind::Tuple; }
+  bool is_dict() const noexcept { return tag_ == ValueKind::Dict; }
+  bool is_set() const noexcept { return tag_ == ValueKind::Set; }
+  bool is_function() const noexcept { return tag_ == ValueKind::Function; }
+  bool is_pattern() const noexcept { return tag_ == ValueKind::Pattern; }
+  bool is_match() const noexcept { return tag_ == ValueKind::Match; }
+  bool is_expr() const noexcept { return tag_ == ValueKind::Expr; }
+  bool is_poly() const noexcept { return tag_ == ValueKind::Poly; }
+  bool is_mpf() const noexcept { return tag_ == ValueKind::Mpf; }
+  // Bool or Int.
+  bool is_small_int() const noexcept { return tag_ == ValueKind::Bool || tag_ == ValueKind::Int; }
+  // Kinds with a shared payload (BigInt, Fraction and everything from Str on).
+  bool is_shared() const noexcept {
+    return tag_ == ValueKind::BigInt || tag_ == ValueKind::Fraction || tag_ >= ValueKind::Str;
+  }
+
+  // --- Accessors: the caller checks the kind first ---
+  bool as_bool() const noexcept { return u_.b; }
+  std::int64_t as_int() const noexcept { return u_.i; }
+  // Bool as 0/1 or Int.
+  std::int64_t small_int() const noexcept { return tag_ == ValueKind::Bool ? (u_.b ? 1 : 0) : u_.i; }
+  double as_float() const noexcept { return u_.f; }
+  double complex_re() const noexcept { return u_.c[0]; }
+  double complex_im() const noexcept { return u_.c[1]; }
+  const mpz_class& as_bigint() const noexcept { return static_cast<const BigIntBox*>(u_.p)->z; }
+  const mpq_class& as_fraction() const noexcept { return static_cast<const FractionBox*>(u_.p)->q; }
+  const std::string& as_str() const noexcept { return static_cast<const StrBox*>(u_.p)->s; }
+  // List and Tuple items. A List is shared and changed in place: every holder
+  // sees a change made through any of them. A Tuple is never changed.
+  std::vector<Value>& list_items() const noexcept;
+  const std::vector<Value>& tuple_items() const noexcept;
+  // List or Tuple items.
+  const std::vector<Value>& seq_items() const noexcept;
+  std::vector<DictPair>& dict_items() const noexcept;
+  // Set items (distinct under value_eq, insertion order), changed in place.
+  std::vector<Value>& set_items() const noexcept;
+  const NativeFn& function() const noexcept;
+  const CompiledPattern& pattern() const noexcept;
+  const MatchRecord& match() const noexcept;
+  Expr expr() const noexcept { return Expr::share(static_cast<const Expr::Node*>(u_.p)); }
+  const Expr::Node& expr_node() const noexcept { return *static_cast<const Expr::Node*>(u_.p); }
+  const Poly& poly() const noexcept;
+  const MpFloat& mpf() const noexcept;
+
+  // The shared payload (nullptr for scalars); identity of shared payloads.
+  RcBox* payload() const noexcept { return is_shared() ? u_.p : nullptr; }
+  bool same_payload(const Value& o) const noexcept {
+    return is_shared() && o.is_shared() && u_.p == o.u_.p;
+  }
+
+ private:
+  void drop() noexcept {
+    if (is_shared()) u_.p->rc_release();
+    tag_ = ValueKind::None;
+  }
+
+  ValueKind tag_;
+  union U {
+    bool b;
+    std::int64_t i;
+    double f;
+    double c[2];
+    RcBox* p;
+  } u_;
+};
+
+struct ListBox : RcBox {
+  std::vector<Value> items;
+  explicit ListBox(std::vector<Value> v) : items(std::move(v)) {}
+};
+struct DictBox : RcBox {
+  std::vector<DictPair> items;
+  explicit DictBox(std::vector<DictPair> v) : items(std::move(v)) {}
+};
+
+// A Function's callable. Weak references (WeakFunction) name it without
+// owning it.
+struct FunctionBox : RcBox {
+  NativeFn fn;
+  explicit FunctionBox(NativeFn f) : fn(std::move(f)) {}
+  ~FunctionBox() override;
+  struct WeakCell* weak = nullptr;
+};
+
+// Owns one compiled regex of the regular-expression engine (PCRE2, 8-bit).
+class RegexCode {
+ public:
+  RegexCode() = default;
+  explicit RegexCode(pcre2_real_code_8* c) : code_(c) {}
+  RegexCode(RegexCode&& o) noexcept : code_(std::exchange(o.code_, nullptr)) {}
+  RegexCode& operator=(RegexCode&& o) noexcept;
+  RegexCode(const RegexCode&) = delete;
+  RegexCode& operator=(const RegexCode&) = delete;
+  ~RegexCode();
+  pcre2_real_code_8* get() const { return code_; }
+
+ private:
+  pcre2_real_code_8* code_ = nullptr;
+};
+
+struct GroupName {
+  std::string name;
+  std::uint32_t number = 0;  // group 1 is the first capturing group
+};
+
+// The record behind a Pattern value; never changed after it is built.
+struct CompiledPattern : RcBox {
+  RegexCode search_form;     // searches anywhere
+  RegexCode match_form;      // anchored at the start
+  RegexCode fullmatch_form;  // anchored at the start and the end
+  RegexCode tail_form;       // anchored at the end only
+  std::string source;        // the pattern text as given
+  std::vector<GroupName> names;
+  std::int64_t flags = 0;
+  std::uint32_t groups = 0;  // capture groups, not counting group 0
+};
+
+struct GroupSpan {
+  bool matched = false;
+  std::size_t start = 0;  // byte offsets, meaningful when matched
+  std::size_t end = 0;
+};
+
+// The record behind a Match value; never changed after it is built.
+struct MatchRecord : RcBox {
+  std::vector<GroupSpan> spans;  // group 0 .. groups
+  std::vector<GroupName> names;
+  Value text;                    // the searched Str
+};
+
+struct PolyBox : RcBox { Poly poly; explicit PolyBox(Poly p) : poly(std::move(p)) {} };
+struct MpfBox : RcBox { MpFloat x; explicit MpfBox(MpFloat v) : x(std::move(v)) {} };
+
+inline std::vector<Value>& Value::list_items() const noexcept { return static_cast<ListBox*>(u_.p)->items; }
+inline const std::vector<Value>& Value::tuple_items() const noexcept { return static_cast<ListBox*>(u_.p)->items; }
+inline const std::vector<Value>& Value::seq_items() const noexcept { return static_cast<ListBox*>(u_.p)->items; }
+inline std::vector<DictPair>& Value::dict_items() const noexcept { return static_cast<DictBox*>(u_.p)->items; }
+inline std::vector<Value>& Value::set_items() const noexcept { return static_cast<ListBox*>(u_.p)->items; }
+inline const NativeFn& Value::function() const noexcept { return static_cast<const FunctionBox*>(u_.p)->fn; }
+inline const CompiledPattern& Value::pattern() const noexcept { return *static_cast<const CompiledPattern*>(u_.p); }
+inline const MatchRecord& Value::match() const noexcept { return *static_cast<const MatchRecord*>(u_.p); }
+inline const Poly& Value::poly() const noexcept { return static_cast<const PolyBox*>(u_.p)->poly; }
+inline const MpFloat& Value::mpf() const noexcept { return static_cast<const MpfBox*>(u_.p)->x; }
+
+// A reference to a Function's callable that does not keep it alive.
+class WeakFunction {
+ public:
+  WeakFunction() = default;
+  explicit WeakFunction(const Value& f);  // f must be a Function
+  WeakFunction(const WeakFunction& o);
+  WeakFunction& operator=(const WeakFunction& o);
+  ~WeakFunction();
+  bool alive() const;
+  // The Function value while the callable lives.
+  std::optional<Value> upgrade() const;
+
+ private:
+  struct WeakCell* cell_ = nullptr;
+};
+
+// --- Constructors (each makes one new shared payload) ---------------------------
+
+Value value_from_str(std::string_view text);
+Value value_from_string(std::string text);  // takes the text over
+Value list_from_vec(std::vector<Value> items);
+Value list_from_floats(std::span<const double> xs);
+Value tuple_from_vec(std::vector<Value> items);
+// Pairs taken as they are: the caller guarantees distinct keys.
+Value dict_from_pairs(std::vector<DictPair> pairs);
+// Items taken as they are: the caller guarantees no two are ==.
+Value set_from_vec(std::vector<Value> items);
+// A rational, kept in lowest terms with a positive denominator.
+Value fraction_value(mpq_class q);
+// Int when the integer fits 64 bits signed, else BigInt.
+Value bigint_to_value(mpz_class z);
+// As bigint_to_value; more than 4,194,304 bits fails with Unsupported
+// "an integer beyond 64 bits".
+PyResult bigint_to_value_checked(mpz_class z);
+Value function_value(NativeFn fn);
+Value pattern_value(Rc<CompiledPattern> p);
+Value match_value(Rc<MatchRecord> m);
+Value expr_to_value(Expr e);
+Value poly_to_value(Poly p);
+Value mpf_value(MpFloat x);  // an Mpf as it is (no rounding; see mpf_to_value)
+
+// --- Copying, truth, integer arguments, calls ------------------------------------
+
+inline Value value_clone(const Value& v) { return v; }
+bool truth_value(const Value& v);
+// Bool 0/1 and Int; BigInt: Unsupported "an integer beyond 64 bits"; any
+// other kind: Type "an integer is required".
+PyResultOf<std::int64_t> value_to_i64(const Value& v);
+// Type "object is not callable" for anything but a Function.
+PyResult call_value(const Value& f, std::span<const Value> args);
+
+// Type name used in messages: "NoneType", "bool", "int", "float", "complex",
+// "Fraction", "str", "list", "tuple", "dict", "set", "function", "re.Pattern",
+// "re.Match", "Expr", "Poly", "mpf".
+const char* value_type_name(const Value& v);
+
+// --- Container helpers (linear scans with value_eq) -----------------------------
+
+// Index of the pair whose key == key, or -1.
+std::ptrdiff_t dict_find(const Value& dict, const Value& key);
+// The value for key, or nullptr.
+const Value* dict_get(const Value& dict, const Value& key);
+// Replaces the value of an existing key (keeping the stored key and its
+// position) or appends the pair.
+void dict_set(const Value& dict, Value key, Value val);
+// Appends item unless an equal one is present; true when appended.
+bool set_add(const Value& set, Value item);
+
+// --- Exact numbers to doubles -----------------------------------------------------
+
+// The nearest double (ties to even, subnormals included); beyond the double
+// range: an infinity of the right sign.
+double nearest_double(const mpz_class& z);
+double nearest_double(const mpq_class& q);
+// Number of binary digits of |z| (0 for zero).
+std::size_t bit_length(const mpz_class& z);
+
+// --- Conversions and iteration -----------------------------------------------------
+
+// Bool, Int, BigInt (Overflow beyond the double range), Float, Fraction
+// (infinity beyond the range), Expr (Type "Cannot convert expression to
+// float" when it does not evaluate), Mpf; else Type "a number is required".
+PyResultOf<double> value_to_f64(const Value& v);
+// A Complex's pair, or a real number with imaginary part 0.0; else none.
+std::optional<std::complex<double>> value_to_complex(const Value& v);
+// Bool, Int, BigInt as n/1; a Fraction; else none (Float included).
+std::optional<mpq_class> value_to_ratio(const Value& v);
+// The exact rational of a double: Value "cannot convert NaN to integer
+// ratio" for NaN, Overflow for an infinity.
+PyResultOf<mpq_class> float_to_ratio(double x);
+// Bool, Int, BigInt, Fraction, finite Float (exactly), an Expr; else none.
+std::optional<Expr> value_to_expr(const Value& v);
+// An integral finite double as an Int or a BigInt.
+Value float_to_int(double x);
+// A snapshot of the items: a Str's characters, a List's, Tuple's or Set's
+// items, a Dict's keys; else Type "object is not iterable".
+PyResultOf<std::vector<Value>> value_iter(const Value& v);
+
+// The state of one for-loop: a live List (read afresh at each step) or a
+// snapshot of items.
+class ValueIter {
+ public:
+  ValueIter() = default;
+  static ValueIter live(Value list);
+  static ValueIter snapshot(std::vector<Value> items);
+  // The next item, or none when the loop is over.
+  std::optional<Value> next();
+
+ private:
+  Value list_;                 // Live: the List
+  std::vector<Value> items_;   // Snapshot
+  std::size_t index_ = 0;
+  bool live_ = false;
+};
+
+PyResultOf<ValueIter> iter_start(const Value& x);
+inline std::optional<Value> iter_next(ValueIter& it) { return it.next(); }
+// x[start:stop] with step 1 (Str -> Str, Tuple -> Tuple, others -> List).
+PyResult value_slice(const Value& x, std::int64_t start, bool has_stop, std::int64_t stop);
+
+// --- Text forms -------------------------------------------------------------------
+
+std::string value_str(const Value& v);   // never fails
+std::string value_repr(const Value& v);  // never fails
+std::vector<std::string> value_reprs(std::span<const Value> vs);
+// Python's quoted form of a text.
+std::string str_repr(std::string_view text);
+// Decimal text; more than 4300 digits fails with the Value error
+// "Exceeds the limit (4300 digits) for integer string conversion; ...".
+PyResultOf<std::string> bigint_to_decimal(const mpz_class& z);
+
+// --- Equality, order, membership ---------------------------------------------------
+
+enum class Cmp : std::int8_t { Less = -1, Equal = 0, Greater = 1, Unordered = 2 };
+
+// Python's ==; never fails.
+bool value_eq(const Value& a, const Value& b);
+// The order behind < and <= (never Unordered: a NaN fails).
+PyResultOf<Cmp> value_order(const Value& a, const Value& b);
+// One operand a BigInt or a Fraction: exact order, or Unordered with a NaN.
+PyResultOf<Cmp> exact_numeric_order(const Value& a, const Value& b);
+// Both through value_to_mpf; Unordered when either does not convert or is NaN.
+Cmp mpf_compare(const Value& a, const Value& b);
+// x in c.
+PyResultOf<bool> contains(const Value& c, const Value& x);
+// The items of a new Set: the first of equal items stays.
+std::vector<Value> set_from_items(std::vector<Value> items);
+
+}  // namespace ov

@@ -1,0 +1,63 @@
+// The per-thread work limit: an operation budget that lets a caller (the
+// figure sampler) stop a solve that runs too long.
+//
+// Two-operand +, -, *, / and the comparisons < and <= charge one unit each;
+// %, unary minus, ** and `is` charge nothing. A charge always counts, even
+// one that fails, so once the limit is passed every further charge fails.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "engine/script/error.h"
+
+namespace ov {
+
+inline constexpr std::uint64_t WORK_UNLIMITED = std::numeric_limits<std::uint64_t>::max();
+
+// Work units charged on this thread so far; never reset.
+extern thread_local constinit std::uint64_t WORK_COUNT;
+// The highest allowed value of WORK_COUNT (WORK_UNLIMITED: no limit).
+extern thread_local constinit std::uint64_t WORK_LIMIT;
+// Set when a charge passed the limit; stays set until a caller clears it.
+extern thread_local constinit bool WORK_LIMIT_HIT;
+
+// Unsupported "work limit".
+PyError work_limit_error();
+
+// One work unit: true when the new count is within the limit; otherwise the
+// flag is set and the result is false. One counter update and one compare.
+inline bool charge_work() noexcept {
+  if (++WORK_COUNT <= WORK_LIMIT) [[likely]]
+    return true;
+  WORK_LIMIT_HIT = true;
+  return false;
+}
+
+// The same charge with its error: nothing, or Unsupported "work limit".
+inline std::optional<PyError> check_work_limit() {
+  if (charge_work()) return std::nullopt;
+  return work_limit_error();
+}
+
+// Runs work under a budget on this thread: the limit becomes the current
+// count plus the budget (saturating) and the flag is cleared; leaving the
+// scope lifts the limit again. take_hit() reads and clears the flag.
+class WorkBudget {
+ public:
+  explicit WorkBudget(std::uint64_t budget) noexcept;
+  ~WorkBudget();
+  WorkBudget(const WorkBudget&) = delete;
+  WorkBudget& operator=(const WorkBudget&) = delete;
+
+  // Lifts the limit now (the destructor then does nothing more).
+  void end() noexcept;
+  // Whether a charge passed the limit since the budget was set; clears the flag.
+  bool take_hit() noexcept;
+
+ private:
+  bool active_ = true;
+};
+
+}  // namespace ov

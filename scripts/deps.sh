@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need.
+# Checks with dpkg first, so a second run installs nothing.
+# Usage: scripts/deps.sh [build|test]
+set -euo pipefail
+
+mode=${1:-build}
+
+build_pkgs=(
+  cmake ninja-build g++ pkg-config ccache
+  libgmp-dev libmpfr-dev libpcre2-dev libicu-dev
+  libimgui-dev libstb-dev libglfw3-dev libgl-dev
+  librsvg2-dev libcairo2-dev libfontconfig-dev libglib2.0-dev
+  fonts-dejavu-core fonts-dejavu-extra
+)
+test_pkgs=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth x11-apps xdotool imagemagick
+)
+
+want=("${build_pkgs[@]}")
+if [ "$mode" = test ]; then
+  want+=("${test_pkgs[@]}")
+fi
+
+missing=()
+for p in "${want[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "These packages are missing and installing them needs root: ${missing[*]}" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,208 @@
+#include "engine/core/num.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(FloatRepr, Table) {
+  struct Case {
+    double x;
+    const char* text;
+  } cases[] = {
+      {1e16, "1e+16"},
+      {1.5e-7, "1.5e-07"},
+      {5e-324, "5e-324"},
+      {1e15, "1000000000000000.0"},
+      {0.0001, "0.0001"},
+      {0.00012345, "0.00012345"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {0.1, "0.1"},
+      {1.0 / 3.0, "0.3333333333333333"},
+      {1e22, "1e+22"},
+      {1e-5, "1e-05"},
+      {2.0, "2.0"},
+      {-1.5, "-1.5"},
+      {100.0, "100.0"},
+      {123.456, "123.456"},
+      {9999999999999998.0, "9999999999999998.0"},
+      {1.2345e100, "1.2345e+100"},
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {kInf, "inf"},
+      {-kInf, "-inf"},
+      {kNaN, "nan"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ov::float_repr(c.x), c.text) << c.text;
+}
+
+TEST(FormatNumber, Table) {
+  struct Case {
+    double x;
+    unsigned p;
+    const char* text;
+  } cases[] = {
+      {1234567, 6, "1.23457e+06"},
+      {12345, 4, "1.234e+04"},  // exact tie: to even
+      {9.99951, 4, "10"},
+      {9.9996, 4, "10"},
+      {1234, 0, "1e+03"},
+      {-0.0, 6, "-0"},
+      {0.0, 6, "0"},
+      {123456, 6, "123456"},
+      {0.5, 6, "0.5"},
+      {100, 6, "100"},
+      {1e-5, 6, "1e-05"},
+      {0.0001, 6, "0.0001"},
+      {2.5e-7, 6, "2.5e-07"},
+      {1e100, 6, "1e+100"},
+      {2.5e100, 6, "2.5e+100"},
+      {0.000123456789, 6, "0.000123457"},
+      {1234.5678, 6, "1234.57"},
+      {10.0, 6, "10"},
+      {3.14159, 4, "3.142"},
+      {-3.14159, 3, "-3.14"},
+      {0.125, 2, "0.12"},  // exact tie: to even
+      {0.375, 2, "0.38"},
+      {999999.5, 6, "1e+06"},
+      {1.5, 1, "2"},
+      {2.5, 1, "2"},
+      {0.1, 20, "0.10000000000000000555"},
+      {kNaN, 6, "nan"},
+      {kInf, 6, "inf"},
+      {-kInf, 4, "-inf"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ov::format_number(c.x, c.p), c.text) << c.x << " " << c.p;
+}
+
+TEST(FormatNumber, LargeDigitCountsGiveTheExactExpansion) {
+  // 0.1 is exactly 0.1000000000000000055511151231257827021181583404541015625.
+  const std::string exact = "0.1000000000000000055511151231257827021181583404541015625";
+  EXPECT_EQ(ov::format_number(0.1, 100), exact);
+  EXPECT_EQ(ov::format_number(0.1, 65536), exact);
+  // The smallest subnormal has 751 significant digits.
+  const std::string tiny = ov::format_number(5e-324, 65536);
+  EXPECT_EQ(tiny.substr(0, 8), "4.940656");
+  EXPECT_EQ(tiny.substr(tiny.size() - 8), "625e-324");
+  EXPECT_EQ(tiny.size(), 751u + 1 + 5);
+  EXPECT_EQ(ov::format_number(1.7976931348623157e308, 65536).size(), 309u);
+  EXPECT_EQ(ov::format_number(1e300, 400), ov::format_number(1e300, 65536));
+}
+
+TEST(ComplexPartRepr, Table) {
+  struct Case {
+    double x;
+    const char* text;
+  } cases[] = {
+      {3.0, "3"}, {2.0, "2"}, {-0.0, "-0"}, {0.0, "0"}, {0.5, "0.5"}, {1.5, "1.5"},
+      {1e16, "1e+16"}, {1e15, "1000000000000000"}, {kNaN, "nan"}, {kInf, "inf"}, {-kInf, "-inf"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ov::complex_part_repr(c.x), c.text) << c.text;
+}
+
+// Compares doubles bit for bit (the sign of zero matters), NaN with NaN.
+void expect_same(std::optional<double> got, std::optional<double> want, const std::string& what) {
+  ASSERT_EQ(got.has_value(), want.has_value()) << what;
+  if (!want) return;
+  if (std::isnan(*want)) {
+    EXPECT_TRUE(std::isnan(*got)) << what;
+    EXPECT_FALSE(std::signbit(*got)) << what;
+    return;
+  }
+  EXPECT_EQ(*got, *want) << what;
+  EXPECT_EQ(std::signbit(*got), std::signbit(*want)) << what;
+}
+
+TEST(ParseFloatText, Table) {
+  const std::optional<double> none;
+  struct Case {
+    const char* text;
+    std::optional<double> value;
+  } cases[] = {
+      {" 1_000.5 ", 1000.5},
+      {"1__0", none},
+      {"_1", none},
+      {"1_", none},
+      {"1_.5", none},
+      {"1._5", none},
+      {"1e_5", none},
+      {"1e1_0", 1e10},
+      {".", none},
+      {"e5", none},
+      {"E5", none},
+      {"-INF", -kInf},
+      {"+inf", kInf},
+      {"Infinity", kInf},
+      {"-iNfInItY", -kInf},
+      {"infinit", none},
+      {"+nan", kNaN},
+      {"-NaN", kNaN},
+      {"1e400", kInf},
+      {"-1e400", -kInf},
+      {"1e-400", 0.0},
+      {"-2e-324", -0.0},
+      {"3e-324", 5e-324},
+      {".5", 0.5},
+      {"5.", 5.0},
+      {"-.5e1", -5.0},
+      {"--1", none},
+      {"+-1", none},
+      {"-+1", none},
+      {"1.2.3", none},
+      {"1e", none},
+      {"1+2", none},
+      {"1e+5", 1e5},
+      {"", none},
+      {"   ", none},
+      {"+", none},
+      {"-", none},
+      {"1 2", none},
+      {"0x10", none},
+      {"１", none},  // only ASCII digits
+      {"\t\n 2.5\u3000", 2.5},
+      {"\u00a0-3\u2029", -3.0},
+      {"\x1c" "1", none},  // U+001C is not white space
+      {"-0", -0.0},
+      {"0.1", 0.1},
+      {"9007199254740993", 9007199254740992.0},  // correctly rounded: ties to even
+      {"1.7976931348623158e308", 1.7976931348623157e308},
+      {"1.7976931348623159e308", kInf},
+      {"0e99999999999999999999999", 0.0},
+      {"1e-99999999999999999999999", 0.0},
+      {"0.000000000001e99999999999999999999999", kInf},
+  };
+  for (const Case& c : cases) expect_same(ov::parse_float_text(c.text), c.value, c.text);
+}
+
+TEST(ParseDecimal, Table) {
+  const std::optional<double> none;
+  struct Case {
+    const char* text;
+    std::optional<double> value;
+  } cases[] = {
+      {"1", 1.0},       {"+1", 1.0},       {"-1.5e3", -1500.0}, {".5", 0.5},   {"5.", 5.0},
+      {"5.e1", 50.0},   {"1e400", kInf},   {"-1e400", -kInf},   {"1e-400", 0.0}, {"-1e-400", -0.0},
+      {"00012", 12.0},  {"", none},        {".", none},         {"+", none},   {" 1", none},
+      {"1 ", none},     {"inf", none},     {"nan", none},       {"1_0", none}, {"1e", none},
+      {"1e+", none},    {"e1", none},      {"1.2.3", none},     {"++1", none}, {"0x1p3", none},
+      {"1000000000000000000000000000000000000000000000000000000000000000000000000000000001", 1e81},
+  };
+  for (const Case& c : cases) expect_same(ov::parse_decimal(c.text), c.value, c.text);
+}
+
+TEST(ParseDecimal, RoundTripsEveryReprText) {
+  const double xs[] = {0.1, 1.0 / 3.0, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308, 123456789.125,
+                       -7.25e-100};
+  for (double x : xs) {
+    EXPECT_EQ(ov::parse_decimal(ov::float_repr(x)), x);
+    EXPECT_EQ(ov::parse_float_text(ov::float_repr(x)), x);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+#include "engine/core/coerce.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/pack.h"
+
+namespace ov {
+namespace {
+
+InputSpec spec(std::string symbol, std::string type) {
+  InputSpec s;
+  s.symbol = std::move(symbol);
+  s.type = std::move(type);
+  return s;
+}
+
+EngineValue text(const char* s) { return EngineValue::text(s); }
+EngineValue json(const char* s) { return EngineValue::json(*parse_json(s).value); }
+
+std::string message(const InputSpec& s, const EngineValue& v) {
+  CoerceResult r = coerce_input(s, v);
+  if (r.ok()) return "(ok)";
+  if (r.is_wrong_shape()) return "(wrong shape)";
+  return r.message();
+}
+
+TEST(CoerceInteger, Values) {
+  InputSpec n = spec("n", "integer");
+  const std::pair<EngineValue, std::int64_t> ok[] = {
+      {text("3.0"), 3}, {text("3e2"), 300}, {text("1,000"), 1000}, {text("1_000"), 1000},
+      {text("+1000"), 1000}, {text("\u22127"), -7}, {text("1,5"), 15}, {EngineValue::integer(-4), -4},
+      {EngineValue::floating(9007199254740992.0), 9007199254740992}, {text("9007199254740993"), 9007199254740993},
+      {EngineValue::json(Json::number_text("12")), 12},
+  };
+  for (const auto& [v, expected] : ok) {
+    CoerceResult r = coerce_input(n, v);
+    ASSERT_TRUE(r.ok()) << engine_value_text(v) << " " << message(n, v);
+    EXPECT_EQ(r.value().as_integer(), expected);
+  }
+  const std::pair<EngineValue, const char*> bad[] = {
+      {text("2.5"), "n: expected a whole number written exactly, got '2.5'"},
+      {text("1e20"), "n: expected a whole number written exactly, got '1e20'"},
+      {text("99999999999999999999"), "n: expected a whole number written exactly, got '99999999999999999999'"},
+      {EngineValue::floating(9007199254740994.0), "n: expected a whole number written exactly, got 9007199254740994.0"},
+      {json("true"), "n: expected a whole number, got True"},
+      {text("abc"), "n: 'abc' is not a number"},
+      {text("inf"), "n: 'inf' is not a finite number"},
+      {text(""), "n: '' is not a number"},
+      {json("null"), "n: None is not a number"},
+  };
+  for (const auto& [v, msg] : bad) EXPECT_EQ(message(n, v), msg);
+}
+
+TEST(CoerceInteger, Limits) {
+  InputSpec n = spec("n", "integer");
+  n.min = Bound{1, "1"};
+  n.max = Bound{10, "10"};
+  EXPECT_EQ(message(n, EngineValue::integer(0)), "n: must be at least 1, got 0");
+  EXPECT_EQ(message(n, EngineValue::integer(1234567)), "n: must be at most 10, got 1.23457e+06");
+  EXPECT_EQ(message(n, text("10")), "(ok)");
+}
+
+TEST(CoerceOther, BooleanChoiceText) {
+  InputSpec b = spec("b", "boolean");
+  for (const EngineValue& v : {text("Yes"), text(" TRUE "), EngineValue::integer(1), text("1"), json("true")}) {
+    CoerceResult r = coerce_input(b, v);
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r.value().as_boolean());
+  }
+  for (const EngineValue& v : {text("no"), EngineValue::integer(0), json("false")}) {
+    CoerceResult r = coerce_input(b, v);
+    ASSERT_TRUE(r.ok());
+    EXPECT_FALSE(r.value().as_boolean());
+  }
+  EXPECT_EQ(message(b, EngineValue::floating(1.0)), "b: expected true or false, got 1.0");
+  EXPECT_EQ(message(b, text("maybe")), "b: expected true or false, got 'maybe'");
+
+  InputSpec c = spec("c", "choice");
+  c.choices = {"H", "He"};
+  for (const char* s : {"he", " HE "}) {
+    CoerceResult r = coerce_input(c, text(s));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value().as_text(), "He");
+  }
+  EXPECT_EQ(message(c, text("x")), "c: one of H, He; got 'x'");
+
+  InputSpec t = spec("t", "text");
+  t.min_length = 5;
+  EXPECT_EQ(message(t, text("abc")), "t: needs at least 5 entries, got 3");
+  t.min_length.reset();
+  t.max_length = 1;
+  EXPECT_EQ(message(t, text("\u00E9")), "(ok)");
+  EXPECT_EQ(message(t, text("ab")), "t: allows at most 1 entries, got 2");
+  EXPECT_EQ(message(t, EngineValue::integer(5)), "t: expected text, got 5");
+  EXPECT_EQ(message(spec("s", "number"), text("1")), "s: unknown input type 'number'");
+}
+
+TEST(CoerceOther, Vector) {
+  InputSpec v = spec("v", "vector");
+  for (const EngineValue& in : {text("[1, 2, 3]"), text("1 2 3"), text("1;2,3"), json(R"([1, "2", 3.0])"),
+                                json(R"({"1": 0, "2": 0, "3": 0})")}) {
+    CoerceResult r = coerce_input(v, in);
+    ASSERT_TRUE(r.ok()) << engine_value_text(in) << " " << message(v, in);
+    EXPECT_EQ(r.value().as_vector(), (std::vector<double>{1, 2, 3}));
+  }
+  EXPECT_EQ(message(v, text("1, x")), "v: 'x' is not a number");
+  EXPECT_EQ(message(v, json("[1, true]")), "v: expected a number, got True");
+  EXPECT_EQ(message(v, EngineValue::integer(3)), "(wrong shape)");
+  v.max_length = 2;
+  EXPECT_EQ(message(v, text("1 2 3")), "v: allows at most 2 entries, got 3");
+}
+
+TEST(CoerceOther, Matrix) {
+  InputSpec m = spec("m", "matrix");
+  for (const EngineValue& in : {text("[[1, 2], [3, 4]]"), text("1 2; 3 4"), json("[[1, 2], [3, 4]]"),
+                                json(R"(["12", "34"])"), text("[[1,2] ,\t[3,4]]")}) {
+    CoerceResult r = coerce_input(m, in);
+    ASSERT_TRUE(r.ok()) << engine_value_text(in) << " " << message(m, in);
+    EXPECT_EQ(r.value().as_matrix(), (std::vector<std::vector<double>>{{1, 2}, {3, 4}}));
+  }
+  EXPECT_EQ(message(m, text("1 2; 3")), "m: expected a rectangular matrix (rows of equal length)");
+  EXPECT_EQ(message(m, text("")), "m: expected a rectangular matrix (rows of equal length)");
+  EXPECT_EQ(message(m, json("[[]]")), "m: expected a rectangular matrix (rows of equal length)");
+  EXPECT_EQ(message(m, json("[1, 2]")), "(wrong shape)");
+}
+
+TEST(CoerceOther, Edges) {
+  InputSpec g = spec("g", "edges");
+  auto edges = [&](const EngineValue& in) {
+    CoerceResult r = coerce_input(g, in);
+    EXPECT_TRUE(r.ok()) << engine_value_text(in) << " " << message(g, in);
+    return r.ok() ? r.value().as_edges() : std::vector<Edge>{};
+  };
+  EXPECT_EQ(edges(text("A-B 4; B-C 2.5")), (std::vector<Edge>{{"A", "B", 4.0}, {"B", "C", 2.5}}));
+  EXPECT_EQ(edges(text("A B, B C")), (std::vector<Edge>{{"A", "B", {}}, {"B", "C", {}}}));
+  EXPECT_EQ(edges(text("A \u2013 B")), (std::vector<Edge>{{"A", "B", {}}}));
+  EXPECT_EQ(edges(text("A-B C")), (std::vector<Edge>{{"A-B", "C", {}}}));
+  EXPECT_EQ(edges(text("A-B \u22122")), (std::vector<Edge>{{"A", "B", -2.0}}));
+  EXPECT_EQ(edges(json(R"([["A", "B", 4]])")), (std::vector<Edge>{{"A", "B", 4.0}}));
+  EXPECT_EQ(edges(json(R"(["AB"])")), (std::vector<Edge>{{"A", "B", {}}}));
+  EXPECT_TRUE(edges(text("  ")).empty());
+  EXPECT_TRUE(edges(json("[]")).empty());
+  EXPECT_EQ(message(g, text("A-B 4; B-C")), "g: give a weight for every edge or for none");
+  EXPECT_EQ(message(g, text("A~B")), "g: cannot read the edge 'A~B'; write 'A-B 4' or 'A B 4'");
+  EXPECT_EQ(message(g, json(R"([["A"]])")), "g: each edge is (u, v) or (u, v, weight); got ['A']");
+  EXPECT_EQ(message(g, json(R"([["A", " "]])")), "g: an edge needs two node names; got ['A', ' ']");
+  EXPECT_EQ(message(g, json(R"([["A", "B", "x"]])")), "g: 'x' is not a number");
+  EXPECT_EQ(message(g, json("[5]")), "(wrong shape)");
+  g.min_length = 1;
+  EXPECT_EQ(message(g, text("")), "g: needs at least 1 entries, got 0");
+}
+
+TEST(ReadNumber, Forms) {
+  EXPECT_EQ(*read_number(text("1,000.5"), "x"), 1000.5);
+  EXPECT_EQ(*read_number(text(" 1_000.5 "), "x"), 1000.5);
+  EXPECT_EQ(read_number(EngineValue::json(Json::number_text("1e400")), "x").error(), "x: nan is not a number");
+  EXPECT_EQ(read_number(EngineValue::floating(NAN), "x").error(), "x: nan is not a finite number");
+  EXPECT_EQ(read_number(json("{}"), "x").error(), "x: {} is not a number");
+}
+
+TEST(ValueTexts, Python) {
+  EXPECT_EQ(json_value_text(*parse_json(R"({"a": [1, 2.5, null], "b": "it's", "c": 1e400})").value),
+            R"({'a': [1, 2.5, None], 'b': "it's", 'c': nan})");
+  EXPECT_EQ(engine_value_plain_text(text("x")), "x");
+  EXPECT_EQ(engine_value_text(text("x")), "'x'");
+  EXPECT_EQ(engine_value_text(EngineValue::floating(2)), "2.0");
+  EXPECT_EQ(engine_value_list_text({text("A"), EngineValue::integer(3)}), "['A', 3]");
+  EngineValue big = json_to_engine_value(Json::number_text("1e400"));
+  ASSERT_EQ(big.kind(), EngineValue::Kind::Float);
+  EXPECT_TRUE(std::isnan(big.as_float()));
+  EXPECT_EQ(json_to_engine_value(Json::number_text("2.0")).as_float(), 2.0);
+  EXPECT_EQ(json_to_engine_value(Json::number_text("-0")).as_int(), 0);
+}
+
+}  // namespace
+}  // namespace ov

@@ -1,0 +1,33 @@
+#include "tests/engine/core/solve/fixture.h"
+
+#include <stdexcept>
+
+#include "engine/script/worklimit.h"
+
+namespace ov::fixture {
+
+NativeOutcome dispatch(std::string_view /*key*/, const ArgMap& args) {
+  last_args = args;
+  if (next_outcome) {
+    NativeOutcome o = std::move(*next_outcome);
+    next_outcome.reset();
+    return o;
+  }
+  for (int i = 0; i < 3; ++i) charge_work();
+  double x = 1;
+  if (auto it = args.find("x"); it != args.end()) x = it->second.as_number();
+  return NativeOutcome::computed({{"y", Json::number(2 * x)}, {"z", Json::array({Json::number(std::int64_t{1}), Json::number(std::int64_t{2})})}}, 0.0);
+}
+
+const Package& package() {
+  static const Package pkg = [] {
+    auto p = read_package(kPackage);
+    if (!p) throw std::runtime_error("fixture package: " + p.error());
+    Package out = std::move(p).value();
+    out.native = &dispatch;
+    return out;
+  }();
+  return pkg;
+}
+
+}  // namespace ov::fixture

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "engine/core/engine.h"
+#include "tests/engine/core/solve/fixture.h"
+
+namespace ov {
+namespace {
+
+std::string request(std::string_view key, std::string_view inputs) {
+  return R"({"key":")" + std::string(key) + R"(","inputs":)" + std::string(inputs) + "}";
+}
+
+// The answer text of a request, parsed.
+Json answer(std::string_view key, std::string_view inputs) {
+  std::string out = solve_json(fixture::package(), request(key, inputs));
+  auto p = parse_json(out);
+  EXPECT_TRUE(p.ok()) << out;
+  return p.ok() ? *p.value : Json();
+}
+
+std::string outcome_of(const Json& a) { return a.find("outcome")->as_string(); }
+std::string message_of(const Json& a) { return a.find("message")->as_string(); }
+
+TEST(SolveJson, NotJson) {
+  // A solved request first, so that the record is set.
+  ASSERT_EQ(outcome_of(answer("k", R"({"E":"2 eV","V0":"3 eV"})")), "SOLVED");
+  ASSERT_TRUE(last_solved().has_value());
+  std::string out = solve_json(fixture::package(), "{");
+  auto p = parse_json(out);
+  ASSERT_TRUE(p.ok()) << out;
+  ASSERT_EQ(p.value->members().size(), 2u);
+  EXPECT_EQ(outcome_of(*p.value), "UNRECOGNIZED_FORMAT");
+  EXPECT_EQ(message_of(*p.value).rfind("not a JSON request: ", 0), 0u) << out;
+  EXPECT_EQ(out.substr(0, 64), R"({"outcome":"UNRECOGNIZED_FORMAT","message":"not a JSON request: )");
+  EXPECT_TRUE(last_solved().has_value());  // unchanged
+  // Any other answer clears it.
+  EXPECT_EQ(outcome_of(answer("k", R"({"E":"2 eV"})")), "NEEDS_INPUT");
+  EXPECT_FALSE(last_solved().has_value());
+}
+
+TEST(SolveJson, RecordIsPerThread) {
+  ASSERT_EQ(outcome_of(answer("k", R"({"E":1,"V0":1})")), "SOLVED");
+  bool other_sees_one = true;
+  std::thread([&] { other_sees_one = last_solved().has_value(); }).join();
+  EXPECT_FALSE(other_sees_one);
+  EXPECT_TRUE(last_solved().has_value());
+}
+
+TEST(SolveJson, SolvedAnswer) {
+  std::string out = solve_json(fixture::package(), request("k", R"({"E":2,"V0":"3 eV","x":"3 km","el":" he "})"));
+  EXPECT_EQ(out,
+            R"({"outcome":"SOLVED","message":"","value":6000.0,"unit":"m","solved_for":"y",)"
+            R"("si":[["E",3.204353268e-19],["V0",4.806529901999999e-19],["x",3000.0]],)"
+            R"("values":[["y",6000.0,"m"],["z",[1,2],""]],"target":"y","phrase":"twice the length",)"
+            R"("assumptions":["nothing is assumed"],"name":"N","equation":"y = 2 x"})");
+  // The energy given as a bare number is in the kind's unit (eV).
+  EXPECT_EQ(fixture::last_args.at("E").as_number(), 2 * 1.602176634e-19);
+  EXPECT_EQ(fixture::last_args.at("el").as_text(), "He");
+  const auto& record = last_solved();
+  ASSERT_TRUE(record.has_value());
+  EXPECT_EQ(record->fingerprint, R"(["k",{"E":2,"V0":"3 eV","x":"3 km","el":" he "},null])");
+  EXPECT_EQ(record->work_units, 3u);
+  ASSERT_EQ(record->answer.input_echo.size(), 4u);
+  EXPECT_EQ(record->answer.input_echo[0].symbol, "E");
+  EXPECT_EQ(record->answer.input_echo[0].unit, "eV");
+  EXPECT_EQ(record->answer.input_echo[3].symbol, "el");
+  EXPECT_EQ(record->answer.input_echo[3].text, "He");
+  EXPECT_TRUE(std::isnan(record->answer.input_echo[3].value));
+}
+
+TEST(SolveJson, Messages) {
+  const struct {
+    const char* key;
+    const char* inputs;
+    const char* outcome;
+    const char* message;
+  } cases[] = {
+      {"k", R"({"x":"3 s"})", "INVALID_INPUT", "x is a length: its unit must be like m, not 's'."},
+      {"k", R"({"x":true})", "INVALID_INPUT", "cannot read x=True: give a number and a unit of length (e.g. '3 m')."},
+      {"k", R"({"x":"3 furlong"})", "INVALID_INPUT",
+       "cannot read x='3 furlong': give a number and a unit of length (e.g. '3 m')."},
+      {"k", R"({"dT":"nan K"})", "INVALID_INPUT",
+       "cannot read dT='nan K': give a number and a unit of temperature difference (e.g. '3 K')."},
+      {"k", R"({"x":"1 m"})", "NEEDS_INPUT",
+       "k needs E, V0 (the energy; the barrier height). Example: solve('k', E='2 eV', V0='3 eV')."},
+      {"k", R"({"n":"1e20"})", "INVALID_INPUT", "n: expected a whole number written exactly, got '1e20'."},
+      {"k", R"({"n":0})", "INVALID_INPUT", "n: must be at least 1, got 0."},
+      {"k", R"({"q":"3/0"})", "INVALID_INPUT", "q='3/0' is not a number."},
+      {"k", R"({"v":5})", "INVALID_INPUT", "v: expected a vector, got 5."},
+      {"k", R"({"el":"Li"})", "INVALID_INPUT", "el: one of H, He; got 'Li'."},
+      {"k", R"({"odd":"red"})", "INVALID_INPUT", "odd: unknown input type 'colour'."},
+      // An undeclared input fails before a later unreadable one is looked at.
+      {"k", R"({"y":1,"x":"3 s"})", "INVALID_INPUT",
+       "'y' is not an input of k. It takes: x (a length), E (the energy), V0 (the barrier height), "
+       "T (a temperature), dT (a change), n (a count), el (an element), v (a vector), q (a plain number), "
+       "w (a whole number), r (a ratio), label (a label), odd (an odd type)."},
+      // An unreadable input is reported before missing ones.
+      {"k", R"({"x":"abc"})", "INVALID_INPUT", "cannot read x='abc': give a number and a unit of length (e.g. '3 m')."},
+      {"f", R"({"a":"1 m","b":"2 m","t":"hi"})", "INVALID_INPUT", "t: a text input is not supported by this build."},
+      {"cond", R"({"x":"1 m"})", "INVALID_INPUT", "C: the condition x = 1 does not hold for these inputs."},
+      {"f", R"({"a":"-1 m","b":"2 m"})", "INVALID_INPUT", "F: the condition a > 0 does not hold for these inputs."},
+      {"f", R"({"a":"1 m","b":"0.5 m"})", "INVALID_INPUT", "F: root has no real value for these inputs."},
+      {"f", R"({"a":"1e-200 m","b":"1e-200 m"})", "INVALID_INPUT",
+       "F: with these inputs, area comes out at about 1e-400, smaller than the smallest number this program "
+       "can represent (about 1e-308): it is effectively zero."},
+      {"k", R"({"w":"2.5","E":1,"V0":1})", "INVALID_INPUT", "N: w must be a whole number."},
+      {"nope", R"({})", "INVALID_INPUT", "unknown capability 'nope'"},
+      {"", R"({})", "INVALID_INPUT", "unknown capability ''"},
+  };
+  for (const auto& c : cases) {
+    Json a = answer(c.key, c.inputs);
+    EXPECT_EQ(outcome_of(a), c.outcome) << c.inputs;
+    EXPECT_EQ(message_of(a), c.message) << c.inputs;
+  }
+}
+
+TEST(SolveJson, RefusalsCarrySiAndSolvedFor) {
+  fixture::next_outcome = NativeOutcome::refused("the proper time must be positive");
+  std::string out = solve_json(fixture::package(), request("k", R"({"E":1,"V0":"2 eV"})"));
+  EXPECT_EQ(out,
+            R"({"outcome":"INVALID_INPUT","message":"N: the proper time must be positive.","value":null,)"
+            R"("unit":null,"solved_for":"y","si":[["E",1.602176634e-19],["V0",3.204353268e-19]]})");
+  EXPECT_FALSE(last_solved().has_value());
+
+  fixture::next_outcome = NativeOutcome::not_computed();
+  Json a = answer("k", R"({"E":1,"V0":1})");
+  EXPECT_EQ(outcome_of(a), "INTERNAL_ERROR");
+  EXPECT_EQ(message_of(a),
+            "Internal error: this is a defect in the engine, not a property of your question. Please report it "
+            "with the question.");
+}
+
+TEST(SolveJson, Residual) {
+  fixture::next_outcome = NativeOutcome::computed({{"y", Json::number(1.0)}}, 1e-9);
+  EXPECT_EQ(outcome_of(answer("k", R"({"E":1,"V0":1})")), "SOLVED");
+  fixture::next_outcome = NativeOutcome::computed({{"y", Json::number(1.0)}}, NAN);
+  std::string out = solve_json(fixture::package(), request("k", R"({"E":1,"V0":1})"));
+  EXPECT_EQ(out.find("\"values\""), std::string::npos);
+  EXPECT_NE(out.find("I computed a value but it did not pass the checks, so I am not showing it."),
+            std::string::npos);
+  // A primary output that is a list: no value, but the values are there.
+  fixture::next_outcome = NativeOutcome::computed({{"y", Json::array({})}}, 0);
+  Json a = answer("k", R"({"E":1,"V0":1})");
+  EXPECT_TRUE(a.find("value")->is_null());
+  EXPECT_TRUE(a.find("values")->is_array());
+  // A formula whose equations disagree with its outputs.
+  EXPECT_EQ(outcome_of(answer("bad", R"({"a":"1 m"})")), "INTERNAL_ERROR");
+}
+
+TEST(SolveJson, FormulaProcedure) {
+  Json a = answer("f", R"({"a":"2 m","b":"150 cm"})");
+  EXPECT_EQ(outcome_of(a), "SOLVED");
+  EXPECT_EQ(a.find("value")->as_number_text(), "3.0");
+  EXPECT_EQ(a.find("unit")->as_string(), "m^2");
+}
+
+TEST(SolveJson, TemperaturesAndDuplicates) {
+  ASSERT_EQ(outcome_of(answer("k", R"({"T":"25 degC","dT":"25 degC","E":1,"V0":1})")), "SOLVED");
+  EXPECT_DOUBLE_EQ(fixture::last_args.at("T").as_number(), 298.15);
+  EXPECT_EQ(fixture::last_args.at("dT").as_number(), 25);
+
+  // A repeated input: its last value, at the place of its first.
+  std::string out = solve_json(fixture::package(), R"({"key":"k","inputs":[["E",1],["x","1 m"],["E",2],["V0",1]]})");
+  EXPECT_NE(out.find(R"("si":[["E",3.204353268e-19],["x",1.0],["V0",1.602176634e-19]])"), std::string::npos) << out;
+  EXPECT_EQ(fixture::last_args.at("E").as_number(), 2 * 1.602176634e-19);
+}
+
+TEST(SolveJson, PlainNumbersAndDimensionless) {
+  ASSERT_EQ(outcome_of(answer("k", R"({"q":" 1 2 ","r":"50 %","E":1,"V0":1})")), "SOLVED");
+  EXPECT_EQ(fixture::last_args.at("q").as_number(), 12);
+  EXPECT_EQ(fixture::last_args.at("r").as_number(), 0.5);
+  ASSERT_EQ(outcome_of(answer("k", R"({"q":"inf/2","r":3,"E":1,"V0":1})")), "SOLVED");
+  EXPECT_EQ(fixture::last_args.at("q").as_number(), INFINITY);
+  EXPECT_EQ(fixture::last_args.at("r").as_number(), 3);
+}
+
+TEST(SolveJson, EmptyFingerprintClearsTheRecord) {
+  ASSERT_EQ(outcome_of(answer("k", R"({"E":1,"V0":1})")), "SOLVED");
+  ASSERT_TRUE(last_solved().has_value());
+  auto old = test_hooks::set_fingerprint_writer([](const Json&) -> std::string {
+    throw std::runtime_error("injected writer failure");
+  });
+  EXPECT_EQ(request_fingerprint(*parse_json(R"({"key":"k"})").value), "");
+  EXPECT_EQ(outcome_of(answer("k", R"({"E":1,"V0":1})")), "SOLVED");
+  EXPECT_FALSE(last_solved().has_value());
+  test_hooks::set_fingerprint_writer(old);
+  EXPECT_EQ(outcome_of(answer("k", R"({"E":1,"V0":1})")), "SOLVED");
+  EXPECT_TRUE(last_solved().has_value());
+}
+
+TEST(SolveJson, NoDispatcher) {
+  Package bare = *read_package(fixture::kPackage);
+  Answer a = solve(bare, "k", {{"E", EngineValue::integer(1)}, {"V0", EngineValue::integer(1)}}, std::nullopt);
+  EXPECT_EQ(a.outcome, "INTERNAL_ERROR");
+}
+
+TEST(RequestReading, Inputs) {
+  Request r = read_request(*parse_json(R"({"key":"k","inputs":[["a","2 eV"],[5,1],["b"]]})").value);
+  ASSERT_EQ(r.inputs.size(), 3u);
+  EXPECT_EQ(r.inputs[0].first, "a");
+  EXPECT_EQ(r.inputs[0].second.as_text(), "2 eV");
+  EXPECT_EQ(r.inputs[1].first, "");
+  EXPECT_EQ(r.inputs[1].second.as_int(), 1);
+  EXPECT_EQ(r.inputs[2].first, "b");
+  EXPECT_TRUE(r.inputs[2].second.as_json().is_null());
+
+  Request o = read_request(*parse_json(R"({"inputs":{"m":3,"v":4.0,"big":1e400,"huge":99999999999999999999}})").value);
+  EXPECT_EQ(o.key, "");
+  EXPECT_FALSE(o.target);
+  ASSERT_EQ(o.inputs.size(), 4u);
+  EXPECT_EQ(o.inputs[0].second.as_int(), 3);
+  EXPECT_EQ(o.inputs[1].second.as_float(), 4.0);
+  EXPECT_TRUE(std::isnan(o.inputs[2].second.as_float()));
+  EXPECT_EQ(o.inputs[3].second.as_float(), 1e20);
+
+  EXPECT_TRUE(read_request(*parse_json("[1,2]").value).inputs.empty());
+}
+
+TEST(RequestReading, Fingerprints) {
+  EXPECT_EQ(request_fingerprint(*parse_json(R"({"key":"k"})").value), R"(["k",null,null])");
+  EXPECT_EQ(request_fingerprint(*parse_json("7").value), "[null,null,null]");
+  EXPECT_NE(request_fingerprint(*parse_json(R"({"key":"k","inputs":{"a":1,"b":2}})").value),
+            request_fingerprint(*parse_json(R"({"key":"k","inputs":{"b":2,"a":1}})").value));
+  EXPECT_EQ(request_fingerprint(*parse_json(R"({"target":"t","inputs":{"a":1.50},"key":"k"})").value),
+            R"(["k",{"a":1.50},"t"])");
+}
+
+TEST(AnswerJson, Members) {
+  EXPECT_EQ(answer_to_json(make_answer("NEEDS_INPUT", "")),
+            R"({"outcome":"NEEDS_INPUT","message":"","value":null,"unit":null})");
+  Answer a = make_answer("SOLVED", "");
+  a.value = INFINITY;
+  a.unit = "";
+  a.si = {{"x", NAN}, {"y", 1e16}};
+  a.target = "t";
+  a.name = "n\"q";
+  EXPECT_EQ(answer_to_json(a),
+            R"({"outcome":"SOLVED","message":"","value":null,"unit":"","si":[["x",null],["y",1e+16]],)"
+            R"("target":"t","name":"n\"q"})");
+}
+
+TEST(SplitQuantity, Forms) {
+  auto t = [](const char* s) { return split_quantity(EngineValue::text(s), "J"); };
+  EXPECT_EQ(t("2 eV"), (std::pair<double, std::string>{2, "eV"}));
+  EXPECT_EQ(t("-1.5e-3kg"), (std::pair<double, std::string>{-0.0015, "kg"}));
+  EXPECT_EQ(t("5"), (std::pair<double, std::string>{5, "J"}));
+  EXPECT_EQ(t(".5 m"), (std::pair<double, std::string>{0.5, "m"}));
+  EXPECT_EQ(t("3eV"), (std::pair<double, std::string>{3, "eV"}));
+  EXPECT_EQ(t("1/2 m"), (std::pair<double, std::string>{1, "/2 m"}));
+  EXPECT_EQ(t("5. m"), (std::pair<double, std::string>{5, "m"}));
+  EXPECT_FALSE(t("- 5 m"));
+  EXPECT_FALSE(t("abc"));
+  EXPECT_FALSE(t("nan"));
+  EXPECT_FALSE(t("   "));
+  EXPECT_FALSE(split_quantity(EngineValue::json(Json::null()), "J"));
+  EXPECT_EQ(split_quantity(EngineValue::integer(4), "J"), (std::pair<double, std::string>{4, "J"}));
+}
+
+TEST(ReadPlainNumber, Forms) {
+  auto t = [](const char* s) { return read_plain_number(EngineValue::text(s)); };
+  EXPECT_EQ(t(" 1 2 "), 12);
+  EXPECT_EQ(t("3/ 4"), 0.75);
+  EXPECT_EQ(t("1e3"), 1000);
+  EXPECT_FALSE(t("inf"));
+  EXPECT_EQ(t("inf/2"), INFINITY);
+  EXPECT_FALSE(t("2 kg"));
+  EXPECT_FALSE(t("3/0"));
+  EXPECT_FALSE(t(""));
+  EXPECT_FALSE(t("\u00E91"));
+  EXPECT_EQ(read_plain_number(EngineValue::json(Json::boolean(true))), 1.0);
+  EXPECT_FALSE(read_plain_number(EngineValue::json(Json::null())));
+}
+
+}  // namespace
+}  // namespace ov

@@ -1,0 +1,137 @@
+#include "engine/figures/explain.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace ov::fig {
+namespace {
+
+Json parse(std::string_view text) {
+  JsonParse p = parse_json(text);
+  EXPECT_TRUE(p.ok()) << text;
+  return p.ok() ? *p.value : Json();
+}
+
+std::optional<std::string> fill(std::string_view tmpl, std::string_view result) {
+  return fill_explanation(tmpl, parse(result));
+}
+
+const char* const kResult = R"({
+  "inputs": {"E": {"value": 2, "unit": "eV"}, "n": {"value": 3}, "x": {"value": "ab"},
+             "one": {"value": 0.3, "unit": "1"}, "nul": {"value": 2, "unit": null},
+             "empty": {"value": 2, "unit": ""}, "odd": {"value": 1, "unit": ["m"]},
+             "bad": 5, "novalue": {"unit": "m"}, "flag": {"value": true}},
+  "outputs": {"T": {"value": 1.5, "unit": "K"}, "n": {"unit": "m"}, "list": {"value": [1, null]}}
+})";
+
+TEST(FillExplanation, Placeholders) {
+  const struct {
+    const char* tmpl;
+    std::optional<std::string> out;
+  } cases[] = {
+      {"", ""},
+      {"no placeholders } at all", "no placeholders } at all"},
+      {"{in:E}", "2 eV"},
+      {"{in:one}", "0.3"},
+      {"{in:nul}", "2"},
+      {"{in:empty}", "2"},
+      {"{in:odd}", "1 [\"m\"]"},
+      {"{in:x}", "ab"},
+      {"{in:flag}", "yes"},
+      {"{unit:E}", "eV"},
+      {"{unit:one}", std::nullopt},
+      {"{unit:x}", std::nullopt},
+      {"{out:T} at {in:E}", "1.5 K at 2 eV"},
+      {"{val:E}", "2 eV"},           // not among the outputs: taken from the inputs
+      {"{val:n}", std::nullopt},     // an output without value wins over a good input
+      {"{unit:n}", "m"},
+      {"{in:n}", "3"},
+      {"{out:E}", std::nullopt},
+      {"{in:T}", std::nullopt},
+      {"{in:bad}", std::nullopt},
+      {"{in:novalue}", std::nullopt},
+      {"{out:list}", std::nullopt},
+      {"{{in:E}}", "{2 eV}"},
+      {"{{x}}", "{{x}}"},
+      {"{in:E} then {out:missing}", std::nullopt},  // all or nothing
+      {"{in:x", "{in:x"},
+      {"{in:} {in:2x} {in:a b} {In:x} {in :x} {rate} {in:E}", "{in:} {in:2x} {in:a b} {In:x} {in :x} {rate} 2 eV"},
+      {"{rate: {in:E}", "{rate: 2 eV"},
+      {"{in:_a1}", std::nullopt},
+      {"\u00e9{in:x}\u00e9", "\u00e9ab\u00e9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fill(c.tmpl, kResult), c.out) << c.tmpl;
+}
+
+TEST(FillExplanation, MissingOrMalformedMaps) {
+  EXPECT_EQ(fill("{out:T}", R"({"inputs": {"T": {"value": 1}}})"), std::nullopt);
+  EXPECT_EQ(fill("{out:T}", R"({"outputs": [["T", 1, "K"]]})"), std::nullopt);
+  EXPECT_EQ(fill("{val:T}", R"({"outputs": 3, "inputs": {"T": {"value": 1}}})"), "1");
+  EXPECT_EQ(fill("{in:T}", "[1]"), std::nullopt);
+  EXPECT_EQ(fill("plain", "null"), "plain");
+}
+
+TEST(FillExplanation, RestEnergySentence) {
+  const auto out = fill("The rest energy of mass {in:m} is {out:E}.",
+                        R"({"inputs": {"m": {"value": 9.1093837139e-31, "unit": "kg"}},
+                            "outputs": {"E": {"value": 8.18710578797e-14, "unit": "J"}}})");
+  EXPECT_EQ(out, "The rest energy of mass 9.10938e-31 kg is 8.18711e-14 J.");
+}
+
+TEST(ParsePlaceholder, KindNameAndLength) {
+  const auto p = parse_placeholder("unit:E_2} rest");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->kind, PlaceholderKind::Unit);
+  EXPECT_EQ(p->name, "E_2");
+  EXPECT_EQ(p->consumed, 9u);
+  EXPECT_FALSE(parse_placeholder("ins:x}"));
+  EXPECT_FALSE(parse_placeholder("x} {in:y}"));
+  EXPECT_FALSE(parse_placeholder("in:x y}"));
+  EXPECT_FALSE(parse_placeholder(""));
+}
+
+TEST(ValueText, Table) {
+  const struct {
+    const char* json;
+    std::optional<std::string> out;
+  } cases[] = {
+      {"null", std::nullopt},
+      {"true", "yes"},
+      {"false", "no"},
+      {"3.0", "3"},
+      {"-0.0", "-0"},
+      {"-0", "0"},
+      {"100000000000000000000", "100000000000000000000"},
+      {"1e3", "1000"},
+      {"123456.7", "123457"},
+      {"2.5", "2.5"},
+      {"1.0", "1"},
+      {"0.30000000000000004", "0.3"},
+      {"1234567.0", "1.23457e+06"},
+      {"0.00001", "1e-05"},
+      {"0.0001", "0.0001"},
+      {"1e999", "inf"},
+      {"-1E999", "-inf"},
+      {"\"\"", ""},
+      {"\"text\"", "text"},
+      {"[]", "[]"},
+      {"{}", "{}"},
+      {R"([1, [true, "a"]])", "[1, [yes, a]]"},
+      {"[1, null]", std::nullopt},
+      {R"({"a": 1, "b": "x"})", "{a: 1, b: x}"},
+      {R"({"a": {"b": null}})", std::nullopt},
+      {R"({"re": 1, "im": -0.0})", "1 - 0i"},
+      {R"({"re": 1.5, "im": -2})", "1.5 - 2i"},
+      {R"({"re": 0, "im": 1})", "0 + 1i"},
+      {R"({"im": 2, "re": 1})", "1 + 2i"},
+      {R"({"re": 1, "im": "2"})", std::nullopt},
+      {R"({"re": 1, "im": 2, "x": 0})", "{re: 1, im: 2, x: 0}"},
+      {R"({"re": 1, "re": 2})", "{re: 1, re: 2}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(value_text(parse(c.json)), c.out) << c.json;
+}
+
+}  // namespace
+}  // namespace ov::fig

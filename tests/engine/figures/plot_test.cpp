@@ -1,0 +1,160 @@
+#include "engine/figures/plot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/core/num.h"
+#include "tests/engine/figures/render_check.h"
+
+namespace ov::fig {
+namespace {
+
+std::vector<std::string> tick_labels(const AxisScale& s) {
+  std::vector<std::string> out;
+  for (double t : axis_ticks(s)) out.push_back(format_number(t, 4));
+  return out;
+}
+
+using Labels = std::vector<std::string>;
+
+TEST(AxisTicks, LinearAndLogarithmic) {
+  const struct {
+    double lo, hi;
+    bool log;
+    Labels labels;
+  } cases[] = {
+      {0, 1, false, {"0", "0.2", "0.4", "0.6", "0.8", "1"}},
+      {0.5, 9.5, false, {"2", "4", "6", "8"}},
+      {-0.3, 0.3, false, {"-0.2", "-0.1", "0", "0.1", "0.2", "0.3"}},
+      {0, 7, false, {"0", "1", "2", "3", "4", "5", "6", "7"}},
+      {3, 3, false, {"3"}},
+      {2, 8, true, {"4"}},
+      {2, 50, true, {"10"}},
+      {1e-3, 1e9, true, {"0.001", "1", "1000", "1e+06", "1e+09"}},
+      {1, 1e6, true, {"1", "100", "1e+04", "1e+06"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tick_labels(AxisScale{c.lo, c.hi, 96, 504, c.log}), c.labels) << c.lo << ".." << c.hi;
+  }
+}
+
+TEST(AxisTicks, ZeroTickIsExactlyZero) {
+  const std::vector<double> ticks = axis_ticks(AxisScale{-0.3, 0.3, 96, 504, false});
+  ASSERT_EQ(ticks.size(), 6u);
+  EXPECT_EQ(ticks[2], 0.0);
+  EXPECT_FALSE(std::signbit(ticks[2]));
+  EXPECT_GT(ticks[5], 0.3);  // taken through the tolerance
+}
+
+TEST(AxisTicks, BoundedForDegenerateScales) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(axis_ticks(AxisScale{0, inf, 0, 1, false}).size(), 1u);
+  EXPECT_EQ(axis_ticks(AxisScale{nan, 1, 0, 1, false}).size(), 1u);
+  EXPECT_LE(axis_ticks(AxisScale{1e300, 1e300 * (1 + 1e-15), 0, 1, false}).size(), 12u);
+  EXPECT_EQ(axis_ticks(AxisScale{0, 10, 0, 1, true}).size(), 1u);
+}
+
+TEST(AxisScale, Positions) {
+  const AxisScale y{0, 2, 278, 44, false};
+  EXPECT_EQ(y.position(0), 278);
+  EXPECT_EQ(y.position(1), 161);
+  EXPECT_EQ(y.position(3), -73);  // not clamped
+  const AxisScale x{1, 100, 96, 504, true};
+  EXPECT_DOUBLE_EQ(x.position(10), 300);
+}
+
+TEST(DrawAxes, NoScaleStillWritesFrameLabelsHeadline) {
+  std::string body;
+  draw_axes(body, std::nullopt, std::nullopt, "Mass & more", "Energy", "E = 2 J");
+  EXPECT_EQ(body,
+            "<rect class=\"ovp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>"
+            "<text class=\"ovp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">Mass &amp; more</text>"
+            "<text class=\"ovp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">Energy</text>"
+            "<text class=\"ovp-mt\" x=\"96\" y=\"20\">E = 2 J</text>");
+  std::string empty;
+  draw_axes(empty, std::nullopt, std::nullopt, "", "", "");
+  EXPECT_EQ(empty, "<rect class=\"ovp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>");
+}
+
+TEST(DrawAxes, GridAndTickLabels) {
+  std::string body;
+  draw_axes(body, AxisScale{0, 1, 96, 504, false}, AxisScale{0, 2, 278, 44, false}, "", "", "");
+  EXPECT_TRUE(body.starts_with(
+      "<line class=\"ovp-g\" x1=\"96.0\" y1=\"44\" x2=\"96.0\" y2=\"278\"/>"
+      "<text class=\"ovp-t\" x=\"96.0\" y=\"298\" text-anchor=\"middle\">0</text>"
+      "<line class=\"ovp-g\" x1=\"177.6\" y1=\"44\" x2=\"177.6\" y2=\"278\"/>"
+      "<text class=\"ovp-t\" x=\"177.6\" y=\"298\" text-anchor=\"middle\">0.2</text>"));
+  EXPECT_NE(body.find("<line class=\"ovp-g\" x1=\"96\" y1=\"161.0\" x2=\"504\" y2=\"161.0\"/>"
+                      "<text class=\"ovp-t\" x=\"90\" y=\"166.0\" text-anchor=\"end\">1</text>"),
+            std::string::npos);
+  EXPECT_TRUE(body.ends_with("<rect class=\"ovp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>"));
+  EXPECT_TRUE(testing::renders(body));
+}
+
+TEST(DrawAxes, LongLabelsAreShortened) {
+  std::string body;
+  draw_axes(body, std::nullopt, std::nullopt, std::string(70, 'x'), std::string(40, 'y'), "");
+  EXPECT_NE(body.find(">" + std::string(59, 'x') + "...</text>"), std::string::npos);
+  EXPECT_NE(body.find(">" + std::string(31, 'y') + "...</text>"), std::string::npos);
+}
+
+TEST(DrawLegend, RightAlignedLastFourLabelled) {
+  std::string one;
+  draw_legend(one, {{"a<b", "ovp-b"}});
+  EXPECT_EQ(one,
+            "<rect class=\"ovp-b\" x=\"461.0\" y=\"28\" width=\"12\" height=\"10\"/>"
+            "<text class=\"ovp-lt\" x=\"477.0\" y=\"37\">a&lt;b</text>");
+
+  std::string body;
+  draw_legend(body, {{"s1", "ovp-b"}, {"s2", "ovp-b2"}, {"s3", "ovp-b3"}, {"s4", "ovp-b4"},
+                     {"s5", "ovp-b"}, {"s6", "ovp-b2"}});
+  EXPECT_EQ(body.find(">s1<"), std::string::npos);
+  EXPECT_EQ(body.find(">s2<"), std::string::npos);
+  EXPECT_NE(body.find("<rect class=\"ovp-b2\" x=\"468.0\""), std::string::npos);  // s6 rightmost
+  EXPECT_NE(body.find("<rect class=\"ovp-b3\" x=\"360.0\""), std::string::npos);  // s3 leftmost
+
+  std::string gap;
+  draw_legend(gap, {{"a", "ovp-b"}, {"", "ovp-b2"}, {"b", "ovp-b3"}});
+  EXPECT_EQ(gap,
+            "<rect class=\"ovp-b3\" x=\"475.0\" y=\"28\" width=\"12\" height=\"10\"/>"
+            "<text class=\"ovp-lt\" x=\"491.0\" y=\"37\">b</text>"
+            "<rect class=\"ovp-b\" x=\"446.0\" y=\"28\" width=\"12\" height=\"10\"/>"
+            "<text class=\"ovp-lt\" x=\"462.0\" y=\"37\">a</text>");
+}
+
+TEST(PathData, LinesGapsAndPoles) {
+  const AxisScale x{0, 2, 96, 504, false};
+  const AxisScale y{0, 2, 278, 44, false};
+  const std::vector<PlotPoint> three{XY{0, 0}, XY{1, 1}, XY{2, 2}};
+  EXPECT_EQ(path_data(three, x, y), "M96.0,278.0 L300.0,161.0 L504.0,44.0");
+
+  const std::vector<PlotPoint> gap{XY{1, 0.5}, std::nullopt, XY{2, 0.6}};
+  EXPECT_EQ(path_data(gap, x, y), "M300.0,219.5 M504.0,207.8");
+  EXPECT_EQ(path_data(std::vector<PlotPoint>{std::nullopt}, x, y), "");
+  EXPECT_EQ(path_data({}, x, y), "");
+
+  const AxisScale wide{-100, 100, 278, 44, false};
+  const std::vector<PlotPoint> pole{XY{0, 90}, XY{1, -90}, XY{2, -80}};
+  EXPECT_EQ(path_data(pole, x, wide), "M96.0,55.7 M300.0,266.3 L504.0,254.6");
+  const std::vector<PlotPoint> smooth{XY{0, 90}, XY{1, 10}};
+  EXPECT_EQ(path_data(smooth, x, wide), "M96.0,55.7 L300.0,149.3");
+
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<PlotPoint> bad{XY{0, 1}, XY{1, nan}, XY{2, 1}};
+  EXPECT_EQ(path_data(bad, x, y), "M96.0,161.0 M504.0,161.0");
+}
+
+TEST(PathData, LogarithmicScalesSkipNonPositiveValues) {
+  const AxisScale x{1, 100, 96, 504, true};
+  const AxisScale y{1, 100, 278, 44, true};
+  const std::vector<PlotPoint> pts{XY{1, 1}, XY{0, 5}, XY{10, -1}, XY{10, 10}, XY{100, 100}};
+  EXPECT_EQ(path_data(pts, x, y), "M96.0,278.0 M300.0,161.0 L504.0,44.0");
+}
+
+}  // namespace
+}  // namespace ov::fig

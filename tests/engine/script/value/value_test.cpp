@@ -1,0 +1,228 @@
+// Values, errors, truth, integer arguments, calls and ownership.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <new>
+
+#include "engine/script/value.h"
+
+using namespace ov;
+
+// --- Counting allocator -----------------------------------------------------------
+
+namespace {
+std::atomic<long> g_allocs{0};
+}
+
+void* operator new(std::size_t n) {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+mpz_class pow2(unsigned long k) {
+  mpz_class z;
+  mpz_ui_pow_ui(z.get_mpz_t(), 2, k);
+  return z;
+}
+
+Value big(const char* text) { return bigint_to_value(mpz_class(text)); }
+
+}  // namespace
+
+TEST(Value, ScalarsAllocateNothingAndContainersCopyByCount) {
+  Value list = list_from_vec({Value::from_int(1), value_from_str("a")});
+  Value scalars[] = {Value(), Value::from_bool(true), Value::from_int(-5), Value::from_float(2.5),
+                     Value::from_complex(1.0, -0.0)};
+  long before = g_allocs.load();
+  for (const Value& s : scalars) {
+    Value a = s;                 // copy
+    Value b = std::move(a);      // move
+    Value c;
+    c = b;                       // copy-assign, then all three drop
+  }
+  Value l2 = list;               // a shared payload: one count update
+  EXPECT_EQ(g_allocs.load() - before, 0);
+  EXPECT_EQ(list.payload()->rc_count(), 2u);
+  { Value l3 = l2; EXPECT_EQ(list.payload()->rc_count(), 3u); }
+  EXPECT_EQ(list.payload()->rc_count(), 2u);
+  EXPECT_EQ(sizeof(Value), 24u);
+}
+
+TEST(Value, BigIntBoundaries) {
+  Value lo = bigint_to_value(-pow2(63));
+  ASSERT_TRUE(lo.is_int());
+  EXPECT_EQ(lo.as_int(), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(value_repr(lo), "-9223372036854775808");
+  Value hi = bigint_to_value(pow2(63));
+  ASSERT_TRUE(hi.is_bigint());
+  EXPECT_EQ(value_repr(hi), "9223372036854775808");
+  EXPECT_TRUE(bigint_to_value(-pow2(63) - 1).is_bigint());
+  EXPECT_TRUE(bigint_to_value(pow2(63) - 1).is_int());
+  Value zero = bigint_to_value(mpz_class(0));
+  ASSERT_TRUE(zero.is_int());
+  EXPECT_EQ(zero.as_int(), 0);
+
+  auto ok = bigint_to_value_checked(pow2(4194304) - 1);
+  ASSERT_TRUE(ok.ok());
+  EXPECT_TRUE(ok->is_bigint());
+  EXPECT_EQ(bit_length(ok->as_bigint()), 4194304u);
+  auto neg = bigint_to_value_checked(-(pow2(4194304) - 1));
+  EXPECT_TRUE(neg.ok());
+  auto refused = bigint_to_value_checked(pow2(4194304));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), err_unsupported("an integer beyond 64 bits"));
+  EXPECT_TRUE(bigint_to_value_checked(mpz_class(7)).ok());
+}
+
+TEST(Value, IntegerArguments) {
+  EXPECT_EQ(*value_to_i64(Value::from_bool(true)), 1);
+  EXPECT_EQ(*value_to_i64(Value::from_int(-3)), -3);
+  EXPECT_EQ(value_to_i64(big("100000000000000000000")).error(), err_unsupported("an integer beyond 64 bits"));
+  EXPECT_EQ(value_to_i64(Value::from_float(2.0)).error(), err_type("an integer is required"));
+  EXPECT_EQ(value_to_i64(value_from_str("2")).error(), err_type("an integer is required"));
+}
+
+TEST(Value, Truth) {
+  struct Case {
+    Value v;
+    bool truth;
+  };
+  Poly zero_poly{{}, "x", nullptr};
+  Poly one_poly{{mpq_class(1)}, "x", nullptr};
+  Case cases[] = {
+      {Value(), false},
+      {Value::from_bool(false), false},
+      {Value::from_int(0), false},
+      {Value::from_int(-1), true},
+      {big("100000000000000000000"), true},
+      {Value::from_float(0.0), false},
+      {Value::from_float(-0.0), false},
+      {Value::from_float(NAN), true},
+      {Value::from_complex(0.0, NAN), true},
+      {Value::from_complex(0.0, 0.0), false},
+      {Value::from_complex(0.0, -0.0), false},
+      {fraction_value(mpq_class(0)), false},
+      {fraction_value(mpq_class(1, 3)), true},
+      {value_from_str(""), false},
+      {value_from_str("a"), true},
+      {list_from_vec({}), false},
+      {tuple_from_vec({Value()}), true},
+      {dict_from_pairs({}), false},
+      {set_from_vec({}), false},
+      {function_value([](std::span<const Value>) -> PyResult { return Value(); }), true},
+      {expr_to_value(Expr::symbol("x")), true},
+      {expr_to_value(Expr::integer(0)), false},
+      {expr_to_value(Expr::nan()), true},
+      {poly_to_value(zero_poly), false},
+      {poly_to_value(one_poly), true},
+      {mpf_value(MpFloat::from_double(0.0, 64)), false},
+      {mpf_value(MpFloat(64)), true},  // NaN
+  };
+  for (const Case& c : cases) EXPECT_EQ(truth_value(c.v), c.truth) << value_repr(c.v);
+}
+
+TEST(Value, SharedListsAndDistinctLists) {
+  std::vector<Value> items = {Value::from_int(1), Value::from_int(2)};
+  Value a = list_from_vec(items);
+  Value b = list_from_vec(items);
+  Value a2 = a;
+  a.list_items().push_back(Value::from_int(3));
+  EXPECT_EQ(value_repr(a2), "[1, 2, 3]");
+  EXPECT_EQ(value_repr(b), "[1, 2]");
+}
+
+TEST(Value, ErrorDebugText) {
+  EXPECT_EQ(error_kind_name(err_type("bad \"x\"")), "Type(\"bad \\\"x\\\"\")");
+  EXPECT_EQ(error_kind_name(err_zero_division()), "ZeroDivision");
+  EXPECT_EQ(error_kind_name(err_overflow()), "Overflow");
+  EXPECT_EQ(error_kind_name(err_index()), "Index");
+  EXPECT_EQ(error_kind_name(err_value("a\\b\nc")), "Value(\"a\\\\b\\nc\")");
+  EXPECT_EQ(error_kind_name(err_unsupported("work limit")), "Unsupported(\"work limit\")");
+  EXPECT_EQ(error_kind_name(err_key("'k'")), "Key(\"'k'\")");
+  EXPECT_EQ(error_kind_name(err_other(std::string("\x01", 1))), "Other(\"\\u{1}\")");
+}
+
+TEST(Value, CallsAndWeakFunctions) {
+  Value f = function_value([](std::span<const Value> args) -> PyResult {
+    return Value::from_int(static_cast<std::int64_t>(args.size()));
+  });
+  Value args[] = {Value(), Value()};
+  auto r = call_value(f, args);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->as_int(), 2);
+  EXPECT_EQ(call_value(Value::from_int(1), {}).error(), err_type("object is not callable"));
+
+  WeakFunction w(f);
+  EXPECT_TRUE(w.alive());
+  {
+    auto g = w.upgrade();
+    ASSERT_TRUE(g.has_value());
+    EXPECT_TRUE(g->same_payload(f));
+  }
+  WeakFunction w2 = w;
+  f = Value();
+  EXPECT_FALSE(w.alive());
+  EXPECT_FALSE(w2.upgrade().has_value());
+}
+
+TEST(Value, DictAndSetHelpers) {
+  Value d = dict_from_pairs({});
+  dict_set(d, Value::from_int(1), value_from_str("a"));
+  dict_set(d, Value::from_float(1.0), value_from_str("b"));  // same key: value replaced, key kept
+  dict_set(d, Value::from_bool(false), value_from_str("c"));
+  EXPECT_EQ(value_repr(d), "{1: 'b', False: 'c'}");
+  ASSERT_NE(dict_get(d, Value::from_bool(true)), nullptr);
+  EXPECT_EQ(dict_get(d, Value::from_int(2)), nullptr);
+
+  Value s = set_from_vec({});
+  EXPECT_TRUE(set_add(s, Value::from_int(1)));
+  EXPECT_FALSE(set_add(s, Value::from_bool(true)));
+  EXPECT_TRUE(set_add(s, value_from_str("1")));
+  EXPECT_EQ(value_repr(s), "{1, '1'}");
+}
+
+TEST(Value, TypeNames) {
+  EXPECT_STREQ(value_type_name(Value()), "NoneType");
+  EXPECT_STREQ(value_type_name(big("100000000000000000000")), "int");
+  EXPECT_STREQ(value_type_name(Value::from_complex(1, 1)), "complex");
+  EXPECT_STREQ(value_type_name(mpf_value(MpFloat(64))), "mpf");
+}
+
+TEST(Value, AssignFromItemOfOwnPayload) {
+  Value v = list_from_vec({list_from_vec({Value::from_int(7)})});
+  v = v.list_items()[0];  // the old list owned the source
+  EXPECT_EQ(value_repr(v), "[7]");
+  v = std::move(v.list_items()[0]);
+  EXPECT_EQ(value_repr(v), "7");
+  Value t = tuple_from_vec({value_from_str("s")});
+  Value& self = t;
+  t = self;
+  EXPECT_EQ(value_repr(t), "('s',)");
+}
+
+TEST(Value, MultiprecisionExponentRangeIsPerThread) {
+  // nearest_double narrows MPFR's exponent range for a moment; that state
+  // must belong to the calling thread.
+  EXPECT_TRUE(mpfr_buildopt_tls_p());
+  mpfr_exp_t emin = mpfr_get_emin();
+  EXPECT_EQ(nearest_double(mpq_class(1, 3)), 1.0 / 3.0);
+  EXPECT_EQ(mpfr_get_emin(), emin);
+}
