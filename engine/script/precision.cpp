@@ -1,0 +1,40 @@
+// pi at the working precision, with a small per-thread cache.
+#include "engine/script/precision.h"
+
+#include <utility>
+
+namespace ov {
+
+namespace {
+
+struct PiEntry {
+  std::uint64_t bits;
+  Value pi;
+};
+
+// Values never leave their thread, so the cache is per thread too.
+thread_local std::vector<PiEntry> pi_cache;
+
+}  // namespace
+
+Value mp_pi() {
+  const std::uint64_t p = get_precision();
+  if (p <= 53) return Value::from_float(3.141592653589793);
+  for (const PiEntry& e : pi_cache)
+    if (e.bits == p) return e.pi;
+  MpFloat x(p);
+  mpfr_const_pi(x.raw(), MPFR_RNDN);
+  Value v = mpf_to_value(std::move(x));
+  if (pi_cache.size() >= kPiCacheEntries) pi_cache.clear();
+  pi_cache.push_back({p, v});
+  return v;
+}
+
+std::vector<std::uint64_t> mp_pi_cached_precisions() {
+  std::vector<std::uint64_t> out;
+  out.reserve(pi_cache.size());
+  for (const PiEntry& e : pi_cache) out.push_back(e.bits);
+  return out;
+}
+
+}  // namespace ov
