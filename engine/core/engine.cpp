@@ -1,5 +1,6 @@
 #include "engine/core/engine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -7,8 +8,11 @@
 
 #include "engine/core/estimate.h"
 #include "engine/core/num.h"
+#include "engine/core/relation.h"
+#include "engine/core/relwords.h"
 #include "engine/core/unicode.h"
 #include "engine/core/units.h"
+#include "engine/script/value.h"
 #include "engine/script/worklimit.h"
 
 namespace ov {
@@ -45,13 +49,154 @@ const OutputSpec* find_output(const Procedure& proc, std::string_view symbol) {
 bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 // --- Relation capabilities ------------------------------------------------------------
-//
-// The relation path answers every key that names no procedure. Until it
-// solves relations, it answers as it does for a key that names nothing.
-Answer solve_relation_capability(const Package& /*package*/, std::string_view key,
-                                 const RequestInputs& /*inputs*/,
-                                 const std::optional<std::string>& /*target*/) {
-  return make_answer("INVALID_INPUT", "unknown capability '" + std::string(key) + "'");
+
+// The relation path: every key that names no procedure comes here.
+Answer solve_relation_capability(const Package& package, std::string_view key, const RequestInputs& inputs,
+                                 const std::optional<std::string>& target) {
+  const Relation* found = find_procedure(package.relations, key);
+  if (!found) return make_answer("INVALID_INPUT", "unknown capability '" + std::string(key) + "'");
+  const Relation& relation = *found;
+  const std::string listing = symbol_listing(relation, package);
+
+  Bindings known;
+  std::vector<std::string> given;  // symbols in the order they became known
+  NameMap<std::string> notes;      // how each known value was given
+
+  for (const auto& [name, value] : inputs) {
+    auto resolved = resolve_symbol(relation.symbols, package, name);
+    if (!resolved)
+      return make_answer("INVALID_INPUT", "'" + name + "' is not an input of " + std::string(key) +
+                                              ". It takes: " + listing + ".");
+    const RelationSymbol& symbol = *find_symbol(relation.symbols, *resolved);
+    // A package whose symbol has no kind is faulty; refuse rather than stop,
+    // since no caller on the window's thread could catch a stop.
+    const Kind* kind = find_kind(package, symbol.kind);
+    if (!kind)
+      return make_answer("INVALID_INPUT",
+                         relation.name + ": the kind of " + symbol.name + " is not defined in the package.");
+    auto quantity = split_quantity(value, kind->unit);
+    if (!quantity) return unreadable_quantity_answer(name, value, *kind);
+    auto unit = read_unit(quantity->second);
+    if (!unit) return unreadable_quantity_answer(name, value, *kind);
+    if (!(unit->dim == kind->dim))
+      return make_answer("INVALID_INPUT", name + " is a " + underscores_to_spaces(kind->name) +
+                                              ": its unit must be like " + kind->unit + ", not '" +
+                                              quantity->second + "'.");
+    const double si_value = quantity->first * unit->factor + (kind->difference ? 0.0 : unit->offset);
+    if (!known.contains(symbol.name)) given.push_back(symbol.name);
+    known.insert_or_assign(symbol.name, si_value);
+    notes.insert_or_assign(symbol.name,
+                           std::string(uni::trim(format_number(quantity->first, 6) + " " + quantity->second)));
+  }
+
+  std::optional<std::string> solve_for;
+  if (target) {
+    auto resolved = resolve_symbol(relation.symbols, package, *target);
+    if (!resolved)
+      return make_answer("INVALID_INPUT", "target '" + *target + "' is not a quantity of " + std::string(key) +
+                                              ". It has: " + listing + ".");
+    if (known.contains(*resolved))
+      return make_answer("INVALID_INPUT", *resolved + " is given as an input and asked for as the target.");
+    solve_for = std::move(resolved);
+  }
+
+  std::vector<std::string> assumptions = relation.assumptions;
+  for (const RelationSymbol& symbol : relation.symbols) {
+    if (!symbol.default_value || known.contains(symbol.name) || (solve_for && *solve_for == symbol.name)) continue;
+    const SymbolDefault& d = *symbol.default_value;
+    auto unit = read_unit(d.unit);
+    if (!unit) continue;
+    // Defaults are absolute values: the unit's offset always applies.
+    known.insert_or_assign(symbol.name, d.value * unit->factor + unit->offset);
+    given.push_back(symbol.name);
+    notes.insert_or_assign(symbol.name, "default: " + d.assumption.value_or(std::string()));
+    assumptions.push_back(d.assumption ? *d.assumption : "default " + symbol.name);
+  }
+
+  std::vector<std::string> unknowns;
+  for (const RelationSymbol& symbol : relation.symbols)
+    if (!known.contains(symbol.name)) unknowns.push_back(symbol.name);
+
+  if (!solve_for) {
+    if (unknowns.size() == 1)
+      solve_for = unknowns.front();
+    else if (std::find(unknowns.begin(), unknowns.end(), relation.lhs) != unknowns.end())
+      solve_for = relation.lhs;
+  }
+
+  if (unknowns.empty())
+    return make_answer("INVALID_INPUT", "every quantity of " + std::string(key) +
+                                            " is given; leave out the one to compute (or pass target=).");
+
+  std::vector<std::string> others;
+  for (const std::string& u : unknowns)
+    if (!solve_for || u != *solve_for) others.push_back(u);
+  if (!solve_for || !others.empty()) {
+    const std::vector<std::string> missing = missing_descriptions(others, relation, package);
+    const std::vector<std::string> example =
+        example_arguments(relation, solve_for ? std::string_view(*solve_for) : std::string_view(relation.lhs),
+                          package);
+    std::string text = std::string(key) + " needs ";
+    for (std::size_t i = 0; i < missing.size(); ++i) text += (i ? ", " : "") + missing[i];
+    text += ". Example: solve(" + str_repr(key) + ", ";
+    for (std::size_t i = 0; i < example.size(); ++i) text += (i ? ", " : "") + example[i];
+    text += ").";
+    return make_answer("NEEDS_INPUT", std::move(text));
+  }
+
+  const std::string& target_name = *solve_for;
+  SiList si;
+  si.reserve(given.size());
+  for (const std::string& name : given) si.emplace_back(name, known.find(name)->second);
+
+  auto refuse = [&](std::string outcome, std::string message) {
+    Answer a = make_answer(std::move(outcome), std::move(message));
+    a.solved_for = target_name;
+    a.si = si;
+    return a;
+  };
+
+  RelationSolution solution = solve_relations(relation, target_name, known);
+  if (const auto* failure = std::get_if<SolveFailure>(&solution))
+    return refuse(failure_outcome(*failure),
+                  relation.name + ": " + explain_failure(relation.symbols, package, *failure, notes));
+  const auto [v, u] = std::get<SolveResult>(solution);
+
+  Bindings with_target = known;
+  with_target.insert_or_assign(target_name, v);
+  const SolutionCheck check = check_solution(relation, with_target, v, u);
+  const RelationSymbol* target_symbol = find_symbol(relation.symbols, target_name);
+  if (check.kind == SolutionCheck::Kind::NotComputable) {
+    SolveFailure no_value = SolveFailure::of(SolveFailure::Kind::NoRealValue, target_name);
+    return refuse("INVALID_INPUT",
+                  relation.name + ": " + explain_failure(relation.symbols, package, no_value, notes));
+  }
+  if (check.kind == SolutionCheck::Kind::Imprecise)
+    return refuse("OUT_OF_SCOPE", precision_message(relation, *target_symbol, v, check.digits, package));
+
+  if (!relation.requires_.empty()) {
+    std::string situation = "the situation is: ";
+    const std::vector<std::string> words = ov::underscores_to_spaces(relation.requires_);
+    for (std::size_t i = 0; i < words.size(); ++i) situation += (i ? ", " : "") + words[i];
+    assumptions.push_back(std::move(situation));
+  }
+  Answer a = make_answer(check.good ? "SOLVED" : "INTERNAL_ERROR", "");
+  if (check.good) a.value = v;
+  a.unit = relation_kind_unit(package, target_symbol->kind);
+  a.solved_for = target_name;
+  a.target = target_name;
+  a.si = std::move(si);
+  a.phrase = symbol_words(*target_symbol);
+  a.assumptions = std::move(assumptions);
+  a.name = relation.name;
+  a.equation = relation.equation;
+  a.input_echo.reserve(given.size());
+  for (const std::string& name : given) {
+    const RelationSymbol* s = find_symbol(relation.symbols, name);
+    a.input_echo.push_back(InputEcho{name, relation_kind_unit(package, s->kind), known.find(name)->second,
+                                     notes.find(name)->second});
+  }
+  return a;
 }
 
 // --- Formula procedures -------------------------------------------------------------------

@@ -160,6 +160,12 @@ const Record* find_by_key(const std::vector<Record>& records, std::string_view k
 }
 
 const Procedure* find_procedure(const Package& package, std::string_view key);
+// The same search over a list of records: the package's procedures or its
+// relations.
+template <class Record>
+const Record* find_procedure(const std::vector<Record>& records, std::string_view key) {
+  return find_by_key(records, key);
+}
 
 // A decimal floating-point literal: optional sign, digits with an optional
 // fraction and exponent, or inf, infinity and nan in any letter case; nothing
