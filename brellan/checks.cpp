@@ -1,0 +1,81 @@
+#include "brellan/checks.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/script/arith.h"
+#include "engine/script/builtins.h"
+#include "engine/script/format.h"
+#include "engine/script/fraction.h"
+#include "engine/script/math.h"
+#include "engine/script/order.h"
+
+namespace brellan {
+
+using ov::PyResult;
+using ov::Value;
+
+namespace {
+
+// The refusal "{name}{text}", the name as format(name, "").
+PyResult refuse(const Value& name, const char* text) {
+  OV_TRY(Value s, ov::format_value(name, ""));
+  return ov::err_value(ov::value_str(s) + text);
+}
+
+}  // namespace
+
+ov::PyResult require_positive_whole(const Value& n, const Value& name) {
+  OV_TRY(Value below, ov::value_lt(n, Value::from_int(1)));
+  if (ov::truth_value(below)) return refuse(name, " must be a positive whole number");
+  return Value::none();
+}
+
+ov::PyResult require_half_integer(const Value& x, const Value& name) {
+  OV_TRY(Value t, ov::value_mul(Value::from_int(2), x));
+  OV_TRY(Value finite, ov::math_call("isfinite", t));
+  bool bad = !ov::truth_value(finite);
+  if (!bad) {
+    OV_TRY(Value r, ov::builtin_round(t));
+    OV_TRY(Value diff, ov::value_sub(t, r));
+    OV_TRY(Value dist, ov::builtin_abs(diff));
+    OV_TRY(Value far, ov::value_lt(Value::from_float(1e-9), dist));
+    bad = ov::truth_value(far);
+  }
+  if (bad) return refuse(name, " must be a whole or half-whole number");
+  OV_TRY(Value r, ov::builtin_round(t));
+  OV_TRY(Value whole, ov::builtin_int(r));
+  const Value args[2] = {whole, Value::from_int(2)};
+  return ov::builtin_fraction(args);
+}
+
+ov::PyResult read_vector3(const Value& v, const Value& name) {
+  OV_TRY(Value n, ov::builtin_len(v));
+  if (!ov::value_eq(n, Value::from_int(3))) return refuse(name, " needs three components");
+  std::vector<Value> out;
+  out.reserve(3);
+  if (v.is_list()) {
+    for (const Value& item : v.list_items()) {
+      OV_TRY(Value f, ov::builtin_float(item));
+      out.push_back(std::move(f));
+    }
+  } else {
+    OV_TRY(std::vector<Value> items, ov::value_iter(v));
+    for (const Value& item : items) {
+      OV_TRY(Value f, ov::builtin_float(item));
+      out.push_back(std::move(f));
+    }
+  }
+  return ov::list_from_vec(std::move(out));
+}
+
+ov::PyResult chop_small(const Value& x, const Value& scale) {
+  OV_TRY(Value a, ov::builtin_abs(x));
+  OV_TRY(Value t, ov::value_mul(Value::from_float(1e-12), scale));
+  OV_TRY(Value small, ov::value_le(a, t));
+  if (ov::truth_value(small)) return Value::from_float(0.0);
+  return x;
+}
+
+}  // namespace brellan

@@ -1,0 +1,98 @@
+// A procedure of the model as the dispatcher and its wrapper see it: the
+// capability key, the body, and the body's inputs in parameter order.
+//
+// A body takes one script value per input (and owns them) and returns a Dict
+// of outputs or a PyError; a refusal of the inputs is a Value error. Topic
+// folders declare their bodies with their natural signatures, and a table
+// row made with `procedure<&body>("key", {"a", "b"})` adapts them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "engine/script/value.h"
+
+namespace brellan {
+
+// Takes over the values of the span (one per parameter, in order).
+using BodyFn = ov::PyResult (*)(std::span<ov::Value> args);
+
+// One input of a body: required, or optional with a Str default that takes
+// its place when the request leaves it out.
+struct InputDecl {
+  std::string_view symbol;
+  std::string_view default_text{};
+  bool optional = false;
+
+  constexpr InputDecl() = default;
+  constexpr InputDecl(const char* s) : symbol(s) {}  // NOLINT: a required input
+  constexpr InputDecl(std::string_view s, std::string_view def, bool opt)
+      : symbol(s), default_text(def), optional(opt) {}
+};
+
+// An optional input with a text default.
+constexpr InputDecl optional_input(std::string_view symbol, std::string_view default_text) {
+  return InputDecl(symbol, default_text, true);
+}
+
+inline constexpr std::size_t kMaxInputs = 8;
+
+struct ProcedureEntry {
+  std::string_view key;
+  BodyFn body = nullptr;
+  std::array<InputDecl, kMaxInputs> inputs{};
+  std::size_t input_count = 0;
+  // The body takes one more parameter than the package declares: a Bool
+  // that is always False.
+  bool trailing_false = false;
+
+  constexpr std::span<const InputDecl> declared() const { return {inputs.data(), input_count}; }
+  // Parameters of the body: the declared inputs and the trailing flag.
+  constexpr std::size_t arity() const { return input_count + (trailing_false ? 1 : 0); }
+};
+
+namespace detail {
+
+template <class F>
+struct BodyArity;
+template <class... A>
+struct BodyArity<ov::PyResult (*)(A...)> {
+  static constexpr std::size_t value = sizeof...(A);
+};
+
+template <auto Body, std::size_t... I>
+ov::PyResult call_spread(std::span<ov::Value> args, std::index_sequence<I...>) {
+  return Body(std::move(args[I])...);
+}
+
+template <auto Body>
+ov::PyResult call_body(std::span<ov::Value> args) {
+  constexpr std::size_t n = BodyArity<decltype(Body)>::value;
+  if (args.size() != n) return ov::err_other("wrong number of body arguments");
+  return call_spread<Body>(args, std::make_index_sequence<n>{});
+}
+
+}  // namespace detail
+
+// A table row for a body of N parameters (N declared inputs, or N - 1 with
+// `trailing_false`).
+template <auto Body, std::size_t N>
+constexpr ProcedureEntry procedure(std::string_view key, const InputDecl (&inputs)[N],
+                                   bool trailing_false = false) {
+  static_assert(N <= kMaxInputs);
+  static_assert(detail::BodyArity<decltype(Body)>::value == N ||
+                detail::BodyArity<decltype(Body)>::value == N + 1);
+  ProcedureEntry e;
+  e.key = key;
+  e.body = &detail::call_body<Body>;
+  for (std::size_t i = 0; i < N; ++i) e.inputs[i] = inputs[i];
+  e.input_count = N;
+  e.trailing_false = trailing_false;
+  return e;
+}
+
+}  // namespace brellan

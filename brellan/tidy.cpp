@@ -1,0 +1,63 @@
+#include "brellan/tidy.h"
+
+#include <utility>
+#include <vector>
+
+#include "engine/script/arith.h"
+#include "engine/script/builtins.h"
+#include "engine/script/format.h"
+#include "engine/script/math.h"
+#include "engine/script/methods.h"
+
+namespace brellan {
+
+using ov::PyResult;
+using ov::Value;
+
+ov::PyResult tidy_value(Value v) {
+  if (v.is_bool() || v.is_str()) return v;
+  if (v.is_list() || v.is_tuple()) {
+    std::vector<Value> out;
+    out.reserve(v.seq_items().size());
+    for (const Value& item : v.seq_items()) {
+      OV_TRY(Value t, tidy_value(item));
+      out.push_back(std::move(t));
+    }
+    return ov::list_from_vec(std::move(out));
+  }
+  if (v.is_complex()) {
+    OV_TRY(Value re, tidy_value(Value::from_float(v.complex_re())));
+    OV_TRY(Value im, tidy_value(Value::from_float(v.complex_im())));
+    // Both parts are Floats here: the complex of two reals.
+    OV_TRY(double r, ov::value_to_f64(re));
+    OV_TRY(double i, ov::value_to_f64(im));
+    return Value::from_complex(r, i);
+  }
+  const bool zero = ov::value_eq(v, Value::from_int(0));
+  if (!zero) {
+    OV_TRY(Value finite, ov::math_call("isfinite", v));
+    if (ov::truth_value(finite)) {
+      OV_TRY(Value text, ov::format_value(v, ".12g"));
+      OV_TRY(Value x, ov::builtin_float(text));
+      return ov::value_add(x, Value::from_float(0.0));
+    }
+  }
+  if (zero) return Value::from_float(0.0);
+  return v;
+}
+
+ov::PyResult tidy_outputs(Value d) {
+  OV_TRY(Value items, ov::method_call(d, "items", {}));
+  OV_TRY(std::vector<Value> list, ov::value_iter(items));
+  std::vector<ov::DictPair> pairs;
+  pairs.reserve(list.size());
+  for (Value& item : list) {
+    OV_TRY(std::vector<Value> kv, ov::value_iter(item));
+    if (kv.size() != 2) return ov::err_value("unpack");
+    OV_TRY(Value t, tidy_value(std::move(kv[1])));
+    pairs.emplace_back(std::move(kv[0]), std::move(t));
+  }
+  return ov::dict_from_pairs(std::move(pairs));
+}
+
+}  // namespace brellan

@@ -1,0 +1,1 @@
+set(TEST_DEPS brellan ov-engine tamsel_data)
