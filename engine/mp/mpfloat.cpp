@@ -1,13 +1,43 @@
 // MpFloat on MPFR, the working precision, and the conversions between
-// multiprecision numbers, doubles and script values.
+// multiprecision numbers, doubles, decimal text and script values.
 #include "engine/mp/mpfloat.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
+#include "engine/core/unicode.h"
 #include "engine/script/value.h"
 
 namespace ov {
+
+// ---- Per-thread MPFR state -----------------------------------------------------------
+
+namespace {
+
+// Created on the thread's first MPFR work: the exponent range becomes the
+// signed 32-bit range (MPFR keeps it per thread). Destroyed when the thread
+// ends: MPFR's per-thread caches (constants, memory pools) are freed, since
+// every compute thread is new.
+struct MpThreadState {
+  MpThreadState() {
+    mpfr_set_emin(std::numeric_limits<std::int32_t>::min());
+    mpfr_set_emax(std::numeric_limits<std::int32_t>::max());
+  }
+  ~MpThreadState() { mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE); }
+  MpThreadState(const MpThreadState&) = delete;
+  MpThreadState& operator=(const MpThreadState&) = delete;
+};
+
+thread_local std::uint64_t MP_PREC = 53;
+
+}  // namespace
+
+void mp_thread_init() {
+  thread_local MpThreadState state;
+  (void)state;
+}
 
 mpfr_prec_t mp_clamp_prec(std::uint64_t bits) {
   if (bits < static_cast<std::uint64_t>(MPFR_PREC_MIN)) return MPFR_PREC_MIN;
@@ -15,9 +45,15 @@ mpfr_prec_t mp_clamp_prec(std::uint64_t bits) {
   return static_cast<mpfr_prec_t>(bits);
 }
 
-MpFloat::MpFloat(std::uint64_t prec) { mpfr_init2(x_, mp_clamp_prec(prec)); }
+// ---- MpFloat ---------------------------------------------------------------------------
+
+MpFloat::MpFloat(std::uint64_t prec) {
+  mp_thread_init();
+  mpfr_init2(x_, mp_clamp_prec(prec));
+}
 
 MpFloat::MpFloat(const MpFloat& o) {
+  mp_thread_init();
   mpfr_init2(x_, mpfr_get_prec(o.x_));
   mpfr_set(x_, o.x_, MPFR_RNDN);
 }
@@ -56,21 +92,61 @@ MpFloat MpFloat::from_double(double x, std::uint64_t prec) {
 }
 
 MpFloat MpFloat::from_i64(std::int64_t v, std::uint64_t prec) {
+  static_assert(sizeof(long) == sizeof(std::int64_t), "64-bit long expected");
   MpFloat r(prec);
   mpfr_set_si(r.x_, static_cast<long>(v), MPFR_RNDN);
   return r;
 }
 
-namespace {
-thread_local std::uint64_t MP_PREC = 53;
-}
+// ---- Working precision -------------------------------------------------------------
 
 std::uint64_t get_precision() { return MP_PREC; }
 void set_precision(std::uint64_t bits) { MP_PREC = bits; }
 
+namespace {
+
+// A double as an unsigned count, truncated toward zero: NaN and negatives
+// give 0, 2^64 and beyond the largest count.
+std::uint64_t saturating_count(double x) {
+  if (!(x > 0.0)) return 0;  // NaN, zero, negatives
+  if (x >= 18446744073709551616.0) return UINT64_MAX;
+  return static_cast<std::uint64_t>(x);
+}
+
+std::uint64_t digits_to_bits(double digits) {
+  double bits = std::round((std::trunc(digits) + 1.0) * 3.3219280948873626);
+  std::uint64_t n = saturating_count(bits);
+  return n == 0 ? 1 : n;
+}
+
+}  // namespace
+
+PyResultOf<std::uint64_t> enter_precision(std::string_view keyword, const Value& value) {
+  OV_TRY(double x, value_to_f64(value));
+  std::uint64_t previous = MP_PREC;
+  std::uint64_t next;
+  if (keyword == "workdps") {
+    next = digits_to_bits(x);
+  } else if (keyword == "workprec") {
+    next = saturating_count(x);
+  } else if (keyword == "extradps") {
+    next = previous + digits_to_bits(x) - 3;  // modulo 2^64
+  } else {
+    next = previous + saturating_count(x);  // "extraprec", modulo 2^64
+  }
+  if (next == 0) next = 1;
+  if (next > kMaxWorkingPrecision) {
+    return err_unsupported("mpmath precision above " + std::to_string(kMaxWorkingPrecision) + " bits");
+  }
+  MP_PREC = next;
+  return previous;
+}
+
+// ---- Conversions -------------------------------------------------------------------
+
 double mpf_to_f64(const MpFloat& x) {
   mpfr_srcptr p = x.raw();
-  if (mpfr_nan_p(p)) return NAN;
+  if (mpfr_nan_p(p)) return std::numeric_limits<double>::quiet_NaN();
   if (mpfr_inf_p(p)) return mpfr_signbit(p) ? -HUGE_VAL : HUGE_VAL;
   if (mpfr_zero_p(p)) return 0.0;
   static_assert(GMP_NUMB_BITS == 64, "64-bit limbs expected");
@@ -82,7 +158,8 @@ double mpf_to_f64(const MpFloat& x) {
   std::uint64_t c = h >> 11;
   std::uint64_t dropped = h & 0x7FF;
   if (dropped > 0x400 || (dropped == 0x400 && (sticky || (c & 1)))) ++c;
-  // x = 0.m * 2^e with m in [1/2, 1); c / 2^53 approximates m.
+  // x = 0.m * 2^e with m in [1/2, 1); c / 2^53 approximates m. ldexp rounds
+  // a result below the normal range once more, to the subnormal grid.
   long e = mpfr_get_exp(p);
   long scale = e - 53;
   if (scale > 4000) scale = 4000;
@@ -94,10 +171,10 @@ double mpf_to_f64(const MpFloat& x) {
 MpFloat mpf_round(MpFloat x, std::uint64_t bits) {
   if (x.is_nan() || x.is_inf() || x.is_zero() || bits == 0) return x;
   std::uint64_t storage = (x.prec() + 63) / 64 * 64;
-  if (bits >= storage) return x;
-  MpFloat r(bits);
-  mpfr_set(r.raw(), x.raw(), MPFR_RNDN);
-  mpfr_set(x.raw(), r.raw(), MPFR_RNDN);  // exact: x keeps its storage
+  if (bits >= storage || bits >= x.prec()) return x;  // nothing below `bits` is stored
+  mpfr_prec_t kept = mpfr_get_prec(x.raw());
+  mpfr_prec_round(x.raw(), static_cast<mpfr_prec_t>(bits), MPFR_RNDN);
+  mpfr_prec_round(x.raw(), kept, MPFR_RNDN);  // exact; the limbs stay allocated
   return x;
 }
 
@@ -153,11 +230,12 @@ MpFloat mpf_from_decimal(std::string_view text, std::uint64_t bits) {
 }
 
 std::optional<MpFloat> value_to_mpf(const Value& v) {
-  std::uint64_t p = std::max<std::uint64_t>(get_precision(), 64);
+  std::uint64_t p = std::max<std::uint64_t>(MP_PREC, 64);
   switch (v.kind()) {
     case ValueKind::Bool:
     case ValueKind::Int: return MpFloat::from_i64(v.small_int(), p);
     case ValueKind::BigInt: {
+      // Rounded once, as its decimal text would read.
       MpFloat r(p);
       mpfr_set_z(r.raw(), v.as_bigint().get_mpz_t(), MPFR_RNDN);
       return r;
@@ -178,9 +256,40 @@ std::optional<MpFloat> value_to_mpf(const Value& v) {
 }
 
 Value mpf_to_value(MpFloat x) {
-  std::uint64_t prec = get_precision();
+  std::uint64_t prec = MP_PREC;
   if (prec <= 53) return Value::from_float(mpf_to_f64(x));
   return mpf_value(mpf_round(std::move(x), prec));
+}
+
+PyResult builtin_mpf(const Value& v) {
+  std::uint64_t prec = MP_PREC;
+  if (prec <= 53) {
+    OV_TRY(double x, value_to_f64(v));
+    return Value::from_float(x);
+  }
+  if (v.is_str()) {
+    MpFloat x = mpf_from_decimal(uni::trim(v.as_str()), prec);
+    if (x.is_nan()) return err_value("cannot create mpf from " + value_repr(v));
+    return mpf_to_value(std::move(x));
+  }
+  std::optional<MpFloat> x = value_to_mpf(v);
+  if (!x) return err_type("cannot create mpf from this value");
+  return mpf_to_value(std::move(*x));
+}
+
+// ---- Constants -----------------------------------------------------------------------
+
+MpFloat mp_const_pi(std::uint64_t bits) {
+  MpFloat r(bits);
+  mpfr_const_pi(r.raw(), MPFR_RNDN);
+  return r;
+}
+
+MpFloat mp_const_e(std::uint64_t bits) {
+  MpFloat r(bits);
+  mpfr_set_ui(r.raw(), 1, MPFR_RNDN);
+  mpfr_exp(r.raw(), r.raw(), MPFR_RNDN);  // correctly rounded: 1 is exact at any precision
+  return r;
 }
 
 }  // namespace ov

@@ -1,6 +1,19 @@
-// Multiprecision binary floating point on MPFR, and the per-thread working
-// precision. An MpFloat keeps the precision it was made with; every rounding
-// is to nearest, ties to even.
+// Multiprecision binary floating point on MPFR, the per-thread working
+// precision, and the script-facing operations of the multiprecision subset:
+// conversions between script values and multiprecision numbers, the "mpf"
+// constructor, the precision keywords and the mixed arithmetic the runtime's
+// operators hand over.
+//
+// An MpFloat keeps the precision it was made with; every rounding is to
+// nearest, ties to even. Per thread, MPFR's exponent range is the signed
+// 32-bit range (a number is 0.m x 2^e with e an int32, m in [1/2, 1)); it is
+// set on the thread's first MpFloat, and MPFR's per-thread caches are freed
+// when the thread ends.
+//
+// Module layout (engine/mp/):
+//   mpfloat.h   this header; mpfloat.cpp (values, precision, conversions),
+//               mixed.cpp (mixed arithmetic, root order)
+//   kernels.h   fixed-point exponential, sine and cosine (kernels.cpp)
 #pragma once
 
 #include <mpfr.h>
@@ -8,6 +21,8 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "engine/script/error.h"
 
 namespace ov {
 
@@ -42,9 +57,50 @@ class MpFloat {
 // Clamps a bit count into MPFR's precision range.
 mpfr_prec_t mp_clamp_prec(std::uint64_t bits);
 
-// The calling thread's working precision in bits (53 on first use).
+// Prepares this thread for MPFR work (exponent range, cleanup at thread
+// exit). Every MpFloat constructor calls it; code that runs MPFR on its own
+// mpfr_t numbers calls it first.
+void mp_thread_init();
+
+// ---- Working precision -----------------------------------------------------------
+
+// The largest working precision enter_precision accepts, in bits.
+inline constexpr std::uint64_t kMaxWorkingPrecision = 1000000;
+
+// The calling thread's working precision MP_PREC in bits (53 on first use).
 std::uint64_t get_precision();
+// Stores any count, never fails (typically the value enter_precision returned).
 void set_precision(std::uint64_t bits);
+
+// Raises or sets the working precision by keyword, from a number value:
+//   "workdps"   digits: round((trunc(x) + 1) * 3.3219280948873626) bits
+//   "workprec"  bits: x
+//   "extradps"  MP_PREC + bits of the digits - 3
+//   any other ("extraprec")  MP_PREC + x
+// Conversions to a count saturate (NaN and negatives give 0), sums wrap
+// modulo 2^64, and a result of 0 becomes 1. Returns the previous MP_PREC.
+// A value that is no number fails with its conversion error (Type "a number
+// is required" for a Str); a result above kMaxWorkingPrecision fails with
+// Unsupported "mpmath precision above 1000000 bits". On failure MP_PREC is
+// unchanged.
+PyResultOf<std::uint64_t> enter_precision(std::string_view keyword, const Value& value);
+
+// Restores the working precision it found when it leaves its scope:
+//   PrecisionScope guard;
+//   OV_TRY(auto previous, enter_precision("workdps", Value::from_int(40)));
+class PrecisionScope {
+ public:
+  PrecisionScope() : saved_(get_precision()) {}
+  ~PrecisionScope() { set_precision(saved_); }
+  PrecisionScope(const PrecisionScope&) = delete;
+  PrecisionScope& operator=(const PrecisionScope&) = delete;
+  std::uint64_t saved() const { return saved_; }
+
+ private:
+  std::uint64_t saved_;
+};
+
+// ---- Conversions -----------------------------------------------------------------
 
 // The nearest double: NaN and infinities map over, any zero gives +0.0; the
 // top 64 mantissa bits with a sticky bit are rounded to 53 bits, then scaled
@@ -52,11 +108,14 @@ void set_precision(std::uint64_t bits);
 // grid). Never fails.
 double mpf_to_f64(const MpFloat& x);
 
-// x kept at its storage precision with only its top `bits` bits (ties to even).
+// x kept at its storage precision with only its top `bits` bits (ties to
+// even); unchanged for NaN, infinities, zeros, bits == 0 and bits at least
+// the storage (whole 64-bit words). A carry beyond the largest exponent
+// gives the infinity of x's sign.
 MpFloat mpf_round(MpFloat x, std::uint64_t bits);
 
-// Reads an optionally signed decimal number ("1.5e-3", "inf", "nan") at
-// `bits` bits; NaN when the text does not read.
+// Reads an optionally signed decimal number ("1.5e-3", "-inf", "nan", letters
+// in either case) at `bits` bits; NaN when the text does not read.
 MpFloat mpf_from_decimal(std::string_view text, std::uint64_t bits);
 
 // A number value at max(working precision, 64) bits: Bool, Int exactly,
@@ -67,5 +126,44 @@ std::optional<MpFloat> value_to_mpf(const Value& v);
 // A Float (the nearest double) while the working precision is 53 bits or
 // less, else an Mpf rounded to the working precision.
 Value mpf_to_value(MpFloat x);
+
+// The "mpf" constructor. At 53 bits or less: the value as a Float through
+// the numeric coercion (a Str fails there). Above: a Str is trimmed and read
+// at the working precision (Value "cannot create mpf from '...'" when it does
+// not read, NaN included); another number is converted and rounded to the
+// working precision; any other kind fails with Type "cannot create mpf from
+// this value".
+PyResultOf<Value> builtin_mpf(const Value& v);
+
+// ---- Constants -------------------------------------------------------------------
+
+// pi and e at `bits` bits, nearest even.
+MpFloat mp_const_pi(std::uint64_t bits);
+MpFloat mp_const_e(std::uint64_t bits);
+
+// ---- Mixed arithmetic (mixed.cpp) -----------------------------------------------------
+
+// The runtime's two-operand +, -, *, / and ** (any other operator text counts
+// as "**") when one operand is an Mpf and neither is a Complex; none
+// otherwise. The other operand converts by value_to_mpf (else Type
+// "unsupported operand type(s) for {op}"); the operation runs at
+// max(MP_PREC, 53) + 64 bits and its result goes through mpf_to_value.
+// Errors: ZeroDivision for a division by a finite zero and for a zero base
+// with a negative exponent; Unsupported "a complex power (mpc) of a negative
+// mpf" for a base of negative sign with an exponent that is not an integer
+// below 10^9 in magnitude.
+std::optional<PyResultOf<Value>> mpf_binary_op(const Value& a, const Value& b, std::string_view op);
+
+// A complex root at working precision, real part first.
+struct MpComplex {
+  MpFloat re;
+  MpFloat im;
+};
+
+// The order of complex roots, for a stable sort: by the magnitude of the
+// imaginary part (real roots first), then by the real part; a pair that
+// neither comparison orders (NaN) counts as equal. Strict weak order on
+// roots without NaN parts.
+bool mpf_cmp(const MpComplex& a, const MpComplex& b);
 
 }  // namespace ov

@@ -12,9 +12,7 @@ namespace ov {
 // ---- Hooks --------------------------------------------------------------------
 
 std::optional<PyResult> mp_binary_hook(const Value& a, const Value& b, std::string_view op) {
-  (void)op;
-  if (!(a.is_mpf() || b.is_mpf()) || a.is_complex() || b.is_complex()) return std::nullopt;
-  return PyResult(err_unsupported("mpf_binary_op"));
+  return mpf_binary_op(a, b, op);  // engine/mp/mpfloat.h
 }
 
 std::optional<PyResult> sym_binary_hook(const Value& a, const Value& b, std::string_view op) {

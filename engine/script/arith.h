@@ -27,7 +27,8 @@ namespace ov {
 // Until those subsystems are built, a pair that a hook would take fails with
 // Unsupported naming the missing operation.
 
-// Takes the pair when one operand is an Mpf and neither is a Complex.
+// Takes the pair when one operand is an Mpf and neither is a Complex: the
+// mixed arithmetic of mpf_binary_op (engine/mp/mpfloat.h).
 // op is "+", "-", "*", "/" or "**".
 std::optional<PyResult> mp_binary_hook(const Value& a, const Value& b, std::string_view op);
 // Takes the pair when either operand is an Expr or a Poly.

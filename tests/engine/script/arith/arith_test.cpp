@@ -286,9 +286,11 @@ TEST_F(ArithTest, MultiprecisionAndSymbolicOperands) {
   Value m = mpf_value(MpFloat::from_double(1.5, 64));
   Value x = expr_to_value(Expr::symbol("x"));
   std::uint64_t start = WORK_COUNT;
-  EXPECT_TRUE(IsErr(value_add(m, I(1)), kUnsupported, "mpf_binary_op"));
-  EXPECT_TRUE(IsErr(value_truediv(I(1), m), kUnsupported, "mpf_binary_op"));
-  EXPECT_TRUE(IsErr(value_mul(m, x), kUnsupported, "mpf_binary_op"));
+  // At the default working precision the multiprecision rules answer in doubles.
+  EXPECT_TRUE(IsFloat(value_add(m, I(1)), 2.5));
+  EXPECT_TRUE(IsFloat(value_truediv(I(1), m), 0.6666666666666666));
+  // The multiprecision hook comes before the symbolic one and refuses an Expr.
+  EXPECT_TRUE(IsErr(value_mul(m, x), kType, "unsupported operand type(s) for *"));
   EXPECT_TRUE(IsErr(value_sub(x, I(1)), kUnsupported, "expr_binary_op"));
   EXPECT_EQ(WORK_COUNT - start, 4u);  // charged before the hooks
   // With a Complex the multiprecision subsystem declines: the complex rules take the pair.

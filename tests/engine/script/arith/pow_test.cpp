@@ -119,7 +119,7 @@ TEST(PowTest, ChargesNoWork) {
 
 TEST(PowTest, MultiprecisionAndSymbolicOperands) {
   Value m = mpf_value(MpFloat::from_double(1.5, 64));
-  EXPECT_TRUE(IsErr(value_pow(m, I(2)), kUnsupported, "mpf_binary_op"));
+  EXPECT_TRUE(IsFloat(value_pow(m, I(2)), 2.25));
   EXPECT_TRUE(IsErr(value_pow(I(2), expr_to_value(Expr::symbol("x"))), kUnsupported, "expr_binary_op"));
   // An Mpf with a Complex goes to the complex rule.
   EXPECT_TRUE(IsComplex(value_pow(m, C(1, 0)), 1.5, 0.0));
