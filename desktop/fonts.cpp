@@ -1,0 +1,242 @@
+#include "desktop/fonts.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/embedded.h"
+#include "engine/core/json.h"
+#include "engine/core/unicode.h"
+
+namespace tamsel {
+
+namespace {
+
+// The built-in faces, by the names the families use.
+enum class Face : unsigned char { Sans, Bold, Mono, Serif, SerifIt, SerifBf };
+
+std::string_view face_file(Face face) {
+  switch (face) {
+    case Face::Sans: return ov::data::file("fonts/DejaVuSans.ttf");
+    case Face::Bold: return ov::data::file("fonts/DejaVuSans-Bold.ttf");
+    case Face::Mono: return ov::data::file("fonts/DejaVuSansMono.ttf");
+    case Face::Serif: return ov::data::file("fonts/DejaVuSerif.ttf");
+    case Face::SerifIt: return ov::data::file("fonts/DejaVuSerif-Italic.ttf");
+    case Face::SerifBf: return ov::data::file("fonts/DejaVuSerif-Bold.ttf");
+  }
+  return {};
+}
+
+// The fallback list of each family. Dear ImGui's own font (ProggyClean) holds
+// only characters that DejaVu Sans has too, so it adds nothing to any list.
+std::vector<Face> family_faces(FontFamily family) {
+  switch (family) {
+    case FontFamily::Proportional: return {Face::Sans};
+    case FontFamily::Monospace: return {Face::Mono, Face::Sans};
+    case FontFamily::Bold: return {Face::Bold, Face::Sans};
+    case FontFamily::Math: return {Face::Serif, Face::Sans};
+    case FontFamily::MathIt: return {Face::SerifIt, Face::Serif, Face::Sans};
+    case FontFamily::MathBf: return {Face::SerifBf, Face::Serif, Face::Sans};
+  }
+  return {Face::Sans};
+}
+
+// Sizes in use. The interface sizes are the text styles and the explicit
+// sizes of the views. The formula families get a ladder that covers formulas
+// (21, shrunk to 70 % at least), conditions (15.5 down to 11.625), scripts
+// (about half size) and big operators (up to 1.75 x 21); the proportional
+// family adds the formulas' prose (0.94 of the formula size) and the styled
+// formula text (20 and 13.2).
+constexpr float kProportionalSizes[] = {9.0f,  11.0f, 12.0f, 13.2f, 13.5f, 14.0f,
+                                        14.5f, 16.0f, 18.0f, 20.0f, 21.0f};
+constexpr float kMonospaceSizes[] = {14.0f, 17.0f};
+constexpr float kBoldSizes[] = {11.5f, 14.0f, 14.5f, 15.0f, 17.0f, 19.0f, 22.0f, 24.0f, 26.0f};
+constexpr float kMathSizes[] = {9.0f, 11.0f, 13.0f, 15.5f, 18.0f, 21.0f, 28.0f, 37.0f};
+
+constexpr std::array<FontFamily, 6> kFamilies = {FontFamily::Proportional, FontFamily::Monospace,
+                                                 FontFamily::Bold,         FontFamily::Math,
+                                                 FontFamily::MathIt,       FontFamily::MathBf};
+
+// The name a baked font carries in its configuration: "tamsel:<family>".
+constexpr char kNamePrefix[] = "tamsel:";
+
+char family_code(FontFamily family) { return static_cast<char>('0' + static_cast<int>(family)); }
+
+// Characters of the interface texts beyond ASCII, and characters that the
+// formula typesetting draws on its own.
+constexpr std::string_view kInterfaceChars =
+    "·•…–—‘’“”′″‴‖−×÷±∓≤≥≠≈≡∼∝√∞∂∇∑∏∫∬∭∮∯∈∉⊗⊕†ℏℓÅ°µ⟨⟩⌈⌉⌊⌋"
+    "←↑→↓↔⇒⇔☀☾✓✗";
+
+void add_text(std::set<char32_t>& chars, std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) chars.insert(ov::uni::next_char(text, pos));
+}
+
+// Collects every character of the texts and keys of a document.
+void add_json_texts(std::set<char32_t>& chars, const ov::Json& value) {
+  // An explicit stack: the documents nest deeply in places.
+  std::vector<const ov::Json*> stack{&value};
+  while (!stack.empty()) {
+    const ov::Json* v = stack.back();
+    stack.pop_back();
+    switch (v->type()) {
+      case ov::Json::Type::String: add_text(chars, v->as_string()); break;
+      case ov::Json::Type::Array:
+        for (const ov::Json& item : v->items()) stack.push_back(&item);
+        break;
+      case ov::Json::Type::Object:
+        for (const auto& [key, member] : v->members()) {
+          add_text(chars, key);
+          stack.push_back(&member);
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
+// A set of characters as ImGui's zero-terminated list of ranges.
+std::vector<ImWchar>* to_ranges(const std::set<char32_t>& chars) {
+  auto* out = new std::vector<ImWchar>();
+  for (char32_t c : chars) {
+    // ImGui keeps characters in 16 bits; control characters draw nothing.
+    if (c < 0x20 || c > 0xFFFF || (c >= 0xD800 && c <= 0xDFFF)) continue;
+    const auto w = static_cast<ImWchar>(c);
+    if (!out->empty() && out->back() + 1 == w) {
+      out->back() = w;
+    } else {
+      out->push_back(w);
+      out->push_back(w);
+    }
+  }
+  out->push_back(0);
+  return out;
+}
+
+// The characters of every baked font: Basic Latin, Latin-1, the Greek block,
+// super- and subscripts, the interface characters and every character of the
+// built-in documents. Built once; the array lives for the process.
+const ImWchar* glyph_ranges() {
+  static const std::vector<ImWchar>* ranges = [] {
+    std::set<char32_t> chars;
+    for (char32_t c = 0x20; c <= 0x7E; ++c) chars.insert(c);
+    for (char32_t c = 0xA0; c <= 0xFF; ++c) chars.insert(c);
+    for (char32_t c = 0x370; c <= 0x3FF; ++c) chars.insert(c);
+    for (char32_t c = 0x2070; c <= 0x209F; ++c) chars.insert(c);
+    add_text(chars, kInterfaceChars);
+    for (std::string_view doc : {"package.json", "description.json", "catalogue.json"}) {
+      const std::string_view text = ov::data::file(doc);
+      if (text.empty()) continue;
+      const ov::JsonParse parsed = ov::parse_json(text);
+      if (parsed.ok()) add_json_texts(chars, *parsed.value);
+    }
+    return to_ranges(chars);
+  }();
+  return ranges->data();
+}
+
+// Adds a font source to the atlas without copying its bytes: the faces are
+// part of the program and outlive every atlas. (ImFontAtlas::AddFont copies
+// data it does not own, which for some fifty sources of several hundred
+// kilobytes each is most of the start-up time.) This does what AddFont does
+// for a new or merged source, minus the copy.
+ImFont* add_font_source(ImFontAtlas& atlas, const ImFontConfig& cfg) {
+  if (!cfg.MergeMode) atlas.Fonts.push_back(IM_NEW(ImFont));
+  atlas.ConfigData.push_back(cfg);
+  ImFontConfig& added = atlas.ConfigData.back();
+  if (added.DstFont == nullptr) added.DstFont = atlas.Fonts.back();
+  added.FontDataOwnedByAtlas = false;
+  if (added.DstFont->EllipsisChar == static_cast<ImWchar>(-1)) added.DstFont->EllipsisChar = cfg.EllipsisChar;
+  atlas.ClearTexData();
+  return added.DstFont;
+}
+
+bool is_ours(const ImFont* font, FontFamily family) {
+  const ImFontConfig* cfg = font->ConfigData;
+  if (cfg == nullptr) return false;
+  const std::size_t n = sizeof(kNamePrefix) - 1;
+  return std::strncmp(cfg->Name, kNamePrefix, n) == 0 && cfg->Name[n] == family_code(family);
+}
+
+}  // namespace
+
+std::optional<FontFamily> font_family_named(std::string_view name) {
+  if (name == "proportional" || name == "prose") return FontFamily::Proportional;
+  if (name == "monospace") return FontFamily::Monospace;
+  if (name == "bold") return FontFamily::Bold;
+  if (name == "math") return FontFamily::Math;
+  if (name == "math-it") return FontFamily::MathIt;
+  if (name == "math-bf") return FontFamily::MathBf;
+  return std::nullopt;
+}
+
+std::span<const float> baked_sizes(FontFamily family) {
+  switch (family) {
+    case FontFamily::Proportional: return kProportionalSizes;
+    case FontFamily::Monospace: return kMonospaceSizes;
+    case FontFamily::Bold: return kBoldSizes;
+    case FontFamily::Math:
+    case FontFamily::MathIt:
+    case FontFamily::MathBf: return kMathSizes;
+  }
+  return {};
+}
+
+void setup_fonts(ImFontAtlas& atlas) {
+  atlas.Clear();
+  atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
+  const ImWchar* ranges = glyph_ranges();
+  for (FontFamily family : kFamilies) {
+    const std::vector<Face> faces = family_faces(family);
+    for (float size : baked_sizes(family)) {
+      ImFont* font = nullptr;
+      for (std::size_t i = 0; i < faces.size(); ++i) {
+        const std::string_view bytes = face_file(faces[i]);
+        if (bytes.empty()) continue;
+        ImFontConfig cfg;
+        cfg.FontData = const_cast<char*>(bytes.data());
+        cfg.FontDataSize = static_cast<int>(bytes.size());
+        cfg.FontDataOwnedByAtlas = false;
+        cfg.FontNo = 0;
+        cfg.SizePixels = size;
+        // Sub-pixel positioning matters less as glyphs grow; this keeps the
+        // atlas small.
+        cfg.OversampleH = size < 20.0f ? 2 : 1;
+        cfg.OversampleV = 1;
+        cfg.GlyphRanges = ranges;
+        cfg.MergeMode = font != nullptr;
+        std::memcpy(cfg.Name, kNamePrefix, sizeof(kNamePrefix) - 1);
+        cfg.Name[sizeof(kNamePrefix) - 1] = family_code(family);
+        cfg.Name[sizeof(kNamePrefix)] = '\0';
+        ImFont* added = add_font_source(atlas, cfg);
+        if (font == nullptr) font = added;
+      }
+    }
+  }
+  atlas.Build();
+}
+
+ImFont* find_font(const ImFontAtlas& atlas, FontFamily family, float size) {
+  ImFont* above = nullptr;
+  ImFont* largest = nullptr;
+  for (ImFont* font : atlas.Fonts) {
+    if (!is_ours(font, family)) continue;
+    if (font->FontSize == size) return font;
+    if (font->FontSize > size && (above == nullptr || font->FontSize < above->FontSize)) above = font;
+    if (largest == nullptr || font->FontSize > largest->FontSize) largest = font;
+  }
+  return above != nullptr ? above : largest;
+}
+
+ImFont* find_font(FontFamily family, float size) {
+  return find_font(*ImGui::GetIO().Fonts, family, size);
+}
+
+}  // namespace tamsel

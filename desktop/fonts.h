@@ -1,0 +1,68 @@
+// The window's fonts: the six built-in DejaVu faces registered with Dear ImGui
+// and the font families the views and the formula typesetting ask for.
+//
+// Dear ImGui bakes every font at one pixel size, so each family is baked as a
+// set of merged ImFonts, one per size the views use (and a ladder of sizes
+// for the formula families). A family is an ordered fallback list of faces:
+// a character missing from the first face is taken from the next one.
+//
+//   family        faces, in order
+//   Proportional  DejaVu Sans                        ("prose" of the formulas)
+//   Monospace     DejaVu Sans Mono, DejaVu Sans
+//   Bold          DejaVu Sans Bold, DejaVu Sans
+//   Math          DejaVu Serif, DejaVu Sans
+//   MathIt        DejaVu Serif Italic, DejaVu Serif, DejaVu Sans
+//   MathBf        DejaVu Serif Bold, DejaVu Serif, DejaVu Sans
+//
+// Drawing or measuring at any size: take find_font(family, size) and pass the
+// wanted size explicitly (ImDrawList::AddText(font, size, ...),
+// ImFont::CalcTextSizeA(size, ...)); ImGui scales the baked glyphs, and the
+// advances scale exactly (they are kept unrounded). Sizes are in points, one
+// point per pixel, with ImGui's convention that a font of size S has an
+// ascent minus descent of S.
+//
+// Only characters of the Basic Multilingual Plane can be drawn (ImGui keeps
+// characters in 16 bits); the baked set covers every character of the
+// built-in documents and of the interface texts, in every baked font.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+struct ImFont;
+struct ImFontAtlas;
+
+namespace tamsel {
+
+enum class FontFamily : unsigned char { Proportional, Monospace, Bold, Math, MathIt, MathBf };
+
+// The family named "proportional" (also "prose"), "monospace", "bold",
+// "math", "math-it" or "math-bf"; none for any other name.
+std::optional<FontFamily> font_family_named(std::string_view name);
+
+// Text styles of both themes, in points.
+inline constexpr float kHeadingSize = 22.0f;  // family Bold
+inline constexpr float kBodySize = 14.5f;     // Proportional; the default font
+inline constexpr float kButtonSize = 14.0f;   // Proportional
+inline constexpr float kSmallSize = 12.0f;    // Proportional
+inline constexpr float kMonospaceSize = 14.0f;
+
+// Registers the six faces in the atlas (without copying their bytes) and
+// bakes every (family, size) pair; the atlas is cleared first and built at
+// the end (GetTexDataAsRGBA32 is then ready; no window or GPU is needed).
+// Runs on the thread that owns the atlas.
+void setup_fonts(ImFontAtlas& atlas);
+
+// The font of the atlas for (family, size): the exact pair when it is baked,
+// else the smallest baked size above it, else the largest baked size. Null
+// when setup_fonts has not run on the atlas.
+ImFont* find_font(const ImFontAtlas& atlas, FontFamily family, float size);
+
+// The same in the current ImGui context's atlas (ImGui::GetIO().Fonts).
+ImFont* find_font(FontFamily family, float size);
+
+// The sizes baked for a family, ascending.
+std::span<const float> baked_sizes(FontFamily family);
+
+}  // namespace tamsel

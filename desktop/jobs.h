@@ -1,0 +1,168 @@
+// Background jobs: the job channel between job threads and the window, the
+// records moved into job threads, the threads themselves (64 MiB stacks,
+// detached) and the job bodies.
+//
+// A job thread never touches the App: it sends one owned JobMessage stamped
+// with the ticket it was started with and asks the window to repaint. The
+// frame loop applies a message only while a capability page is shown and only
+// when its ticket equals the App's job_ticket.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "desktop/model_data.h"
+#include "desktop/records.h"
+
+namespace tamsel {
+
+struct App;
+
+// --- Messages and the channel -------------------------------------------------
+
+struct ComputeOutcome {
+  ComputeResult result;
+  std::vector<Figure> figures;  // empty unless the result is solved
+  std::uint64_t ticket = 0;
+  bool dark = false;
+};
+
+struct FigureSet {
+  std::vector<Figure> figures;
+  std::uint64_t ticket = 0;
+  bool dark = false;
+};
+
+using JobMessage = std::variant<ComputeOutcome, FigureSet>;
+
+namespace detail {
+struct ChannelState {
+  std::mutex mutex;
+  std::deque<JobMessage> queue;
+  bool receiver_alive = true;
+};
+}  // namespace detail
+
+// The sending end: copied into every job. Unbounded; many senders.
+class JobSender {
+ public:
+  JobSender() = default;
+  explicit JobSender(std::shared_ptr<detail::ChannelState> state) : state_(std::move(state)) {}
+  // Queues the message; false (and the message dropped) when the receiving
+  // end is gone.
+  bool send(JobMessage message) const;
+
+ private:
+  std::shared_ptr<detail::ChannelState> state_;
+};
+
+// The receiving end, held by the App for its whole life. Dropping it closes
+// the channel: later sends are dropped.
+class JobReceiver {
+ public:
+  JobReceiver() = default;
+  explicit JobReceiver(std::shared_ptr<detail::ChannelState> state) : state_(std::move(state)) {}
+  JobReceiver(JobReceiver&&) noexcept = default;
+  JobReceiver& operator=(JobReceiver&& other) noexcept;
+  JobReceiver(const JobReceiver&) = delete;
+  JobReceiver& operator=(const JobReceiver&) = delete;
+  ~JobReceiver();
+
+  // The next waiting message, without waiting.
+  std::optional<JobMessage> try_receive();
+
+ private:
+  void close();
+  std::shared_ptr<detail::ChannelState> state_;
+};
+
+struct JobChannel {
+  JobSender sender;
+  JobReceiver receiver;
+};
+JobChannel make_job_channel();
+
+// --- Repaint requests ----------------------------------------------------------
+
+// A shared handle through which any thread asks the window for a new frame.
+// A default handle does nothing.
+class RepaintHandle {
+ public:
+  RepaintHandle() = default;
+  explicit RepaintHandle(std::function<void()> request)
+      : request_(std::make_shared<const std::function<void()>>(std::move(request))) {}
+  void request_repaint() const {
+    if (request_ && *request_) (*request_)();
+  }
+
+ private:
+  std::shared_ptr<const std::function<void()>> request_;
+};
+
+// --- Threads ---------------------------------------------------------------------
+
+inline constexpr std::size_t kJobStackBytes = std::size_t{64} << 20;
+
+// Starts body on a new detached thread with a 64 MiB stack and no name. An
+// exception escaping body is caught and dropped at the thread's boundary.
+// False when the thread cannot be created (callers ignore it).
+bool spawn_job_thread(std::function<void()> body);
+
+// --- Jobs ------------------------------------------------------------------------
+
+struct ComputeJob {
+  JobSender job_sender;
+  CapabilityForm form;  // a deep copy of the page's form
+  const ModelEntry* model_entry = nullptr;
+  RepaintHandle gui_context;
+  std::uint64_t ticket = 0;
+  bool dark = false;
+};
+
+struct FigureJob {
+  JobSender job_sender;
+  std::vector<Figure> figures;
+  RepaintHandle gui_context;
+  std::uint64_t ticket = 0;  // the App's ticket at the switch, not raised
+  bool dark = false;         // the new theme
+};
+
+// The two steps of a compute job; compute_worker(job) uses run_capability and
+// build_figures of the compute road.
+struct ComputeSteps {
+  ComputeResult (*run)(const ModelEntry& entry, const CapabilityForm& form);
+  std::vector<Figure> (*figures)(const ModelEntry& entry, std::string_view request_text, bool dark,
+                                 float scale);
+};
+
+inline constexpr std::string_view kComputeStopped = "This computation stopped unexpectedly. Try other inputs.";
+
+// Starts a compute job for the capability page on screen: raises the ticket,
+// marks the page busy and moves a ComputeJob into a new job thread. Does
+// nothing on any other page.
+void start_compute(App& app, const RepaintHandle& gui);
+// Same, with the steps given (tests).
+void start_compute(App& app, const RepaintHandle& gui, const ComputeSteps& steps);
+
+// Body of a compute thread: computes, draws the figures when solved, sends one
+// ComputeOutcome and asks for a repaint. An exception from either step becomes
+// the outcome INTERNAL_ERROR with kComputeStopped.
+void compute_worker(ComputeJob job);
+void compute_worker(ComputeJob job, const ComputeSteps& steps);
+
+// Body of a figure re-render thread: draws each figure's SVG again for the
+// job's theme, sends one FigureSet and asks for a repaint.
+void figure_rerender_worker(FigureJob job);
+
+// Body of the warm-up thread started with the window: fills the model's
+// process-wide caches so that the user's first action finds them ready.
+void warm_up();
+
+}  // namespace tamsel

@@ -1,0 +1,143 @@
+// Records that the window state holds and that the compute road, the
+// figures and the question glue fill: the capability form, the compute
+// result, figures and their textures, and the question reading.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tamsel {
+
+// --- Capability form ----------------------------------------------------------
+
+struct FormRow {
+  std::string symbol;
+  std::string meaning;
+  std::string kind_unit;  // empty or "1" for a dimensionless kind
+  std::string type;       // the declared type; "number" when none is declared
+  std::vector<std::string> choices;
+  std::string value;  // edited by the user
+  std::string unit;   // edited by the user
+  std::string example_value;
+  std::string example_unit;
+  bool required = true;
+};
+
+struct CapabilityForm {
+  std::string key;
+  std::vector<FormRow> rows;
+  std::optional<std::string> target;
+  std::optional<std::string> example_target;
+  std::string_view model_id;
+  bool target_choice = false;  // true for a relation (a formula whose target is chosen)
+};
+
+// --- Compute result -------------------------------------------------------------
+
+// One shown output value.
+struct ValueItem {
+  std::string symbol;
+  std::string meaning;
+  std::string value_text;
+  std::string full_text;  // every digit, for copying
+  std::string unit;       // empty when there is none or it is "1"
+};
+
+struct ComputeResult {
+  std::string outcome;  // the answer's outcome code
+  std::string message;
+  std::vector<ValueItem> values;
+  std::string note;  // the answer's phrase and equation
+  std::vector<std::string> assumptions;
+  std::optional<std::string> explanation;
+  double elapsed_ms = 0.0;
+  bool solved = false;
+  std::string request_text;  // the JSON text of the request that was solved
+};
+
+// --- Figures --------------------------------------------------------------------
+
+// RGBA pixels with straight alpha, rows top to bottom.
+struct RasterImage {
+  std::vector<std::uint8_t> pixels;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+struct Figure {
+  std::string slug;
+  std::string title;
+  std::string caption;
+  std::string svg;
+  std::shared_ptr<const RasterImage> image;  // none when the SVG cannot be drawn
+};
+
+// A GUI texture owned by the figure it shows; released with it.
+class Texture {
+ public:
+  Texture() = default;
+  Texture(unsigned id, std::uint32_t width, std::uint32_t height);
+  Texture(Texture&& other) noexcept;
+  Texture& operator=(Texture&& other) noexcept;
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+  ~Texture();
+
+  unsigned id() const { return id_; }
+  std::uint32_t width() const { return width_; }
+  std::uint32_t height() const { return height_; }
+
+ private:
+  unsigned id_ = 0;
+  std::uint32_t width_ = 0;
+  std::uint32_t height_ = 0;
+};
+
+// One entry of a capability page's figure list.
+struct ShownFigure {
+  std::optional<Texture> texture;  // none when the figure has no image
+  Figure figure;
+};
+
+// Turns figures into GUI textures, on the GUI thread only.
+std::vector<ShownFigure> upload_figure_textures(std::vector<Figure> figures);
+
+// --- Questions and search hits ----------------------------------------------------
+
+struct HitRecord {
+  std::string key;
+  std::string name;
+  std::string topic;
+  std::string model_display;
+  std::string_view model_id;
+  float score = 0.0f;
+};
+
+struct AskInput {
+  std::string symbol;
+  std::string value;
+  std::string unit;
+};
+
+struct AskReading {
+  std::string key;
+  std::string model;
+  std::vector<AskInput> inputs;
+  std::vector<HitRecord> alternatives;
+  std::string message;
+  std::vector<std::string> needs;
+  std::optional<std::string> target;
+  bool complete = false;
+};
+
+struct AskNotice {
+  std::string message;
+  std::vector<HitRecord> hits;
+};
+
+}  // namespace tamsel

@@ -1,0 +1,322 @@
+#include "desktop/window.h"
+
+#include <gio/gio.h>
+#include <imgui.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <stb/stb_image.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <GL/gl.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <utility>
+
+#include "desktop/frame.h"
+
+namespace tamsel {
+
+// --- Icon ---------------------------------------------------------------------------
+
+std::optional<RasterImage> decode_png(std::string_view bytes) {
+  if (bytes.empty()) return std::nullopt;
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                          static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+  if (pixels == nullptr) return std::nullopt;
+  RasterImage image;
+  image.width = static_cast<std::uint32_t>(width);
+  image.height = static_cast<std::uint32_t>(height);
+  image.pixels.assign(pixels, pixels + std::size_t{image.width} * image.height * 4);
+  stbi_image_free(pixels);
+  return image;
+}
+
+// --- System theme -----------------------------------------------------------------
+
+namespace {
+
+// The session bus address from the environment, or the per-user socket when it
+// exists. Never starts a bus of its own.
+std::optional<std::string> session_bus_address() {
+  if (const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS"); address != nullptr && *address != '\0') {
+    return std::string(address);
+  }
+  if (const char* runtime = g_getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0') {
+    const std::string socket = std::string(runtime) + "/bus";
+    struct stat st;
+    if (stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return "unix:path=" + socket;
+  }
+  return std::nullopt;
+}
+
+// The uint32 inside nested variants, if that is what the value holds.
+std::optional<guint32> unwrap_uint32(GVariant* value) {
+  GVariant* v = g_variant_ref(value);
+  while (g_variant_is_of_type(v, G_VARIANT_TYPE_VARIANT)) {
+    GVariant* inner = g_variant_get_variant(v);
+    g_variant_unref(v);
+    v = inner;
+  }
+  std::optional<guint32> out;
+  if (g_variant_is_of_type(v, G_VARIANT_TYPE_UINT32)) out = g_variant_get_uint32(v);
+  g_variant_unref(v);
+  return out;
+}
+
+}  // namespace
+
+bool system_prefers_dark() {
+  const std::optional<std::string> address = session_bus_address();
+  if (!address) return false;
+  GError* error = nullptr;
+  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+      address->c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, &error);
+  if (bus == nullptr) {
+    g_clear_error(&error);
+    return false;
+  }
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings",
+      "Read", g_variant_new("(ss)", "org.freedesktop.appearance", "color-scheme"), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, 500, nullptr, &error);
+  bool dark = false;
+  if (reply != nullptr) {
+    GVariant* value = g_variant_get_child_value(reply, 0);
+    // 1 prefers dark, 2 prefers light, 0 states no preference.
+    dark = unwrap_uint32(value) == 1u;
+    g_variant_unref(value);
+    g_variant_unref(reply);
+  }
+  g_clear_error(&error);
+  g_dbus_connection_close_sync(bus, nullptr, nullptr);
+  g_object_unref(bus);
+  return dark;
+}
+
+// --- Window -------------------------------------------------------------------------
+
+namespace {
+
+// The last error GLFW reported, in its display form.
+std::string& last_glfw_error() {
+  static std::string* error = new std::string();
+  return *error;
+}
+
+void record_glfw_error(int, const char* description) {
+  last_glfw_error() = description != nullptr ? description : "unknown error";
+}
+
+// Shared with repaint handles that job threads hold: a request after the
+// window has gone does nothing.
+struct WakeState {
+  std::mutex mutex;
+  bool window_alive = true;
+  std::atomic<bool> woken{true};
+};
+
+struct WindowUserData {
+  GuiContext* gui = nullptr;
+  WakeState* wake = nullptr;
+};
+
+WindowUserData* user_data(GLFWwindow* window) {
+  return static_cast<WindowUserData*>(glfwGetWindowUserPointer(window));
+}
+
+void wake(GLFWwindow* window) { user_data(window)->wake->woken = true; }
+
+bool is_enter(int key) { return key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER; }
+
+// Ctrl+K and Ctrl+Enter are consumed here: counted for the frame loop and not
+// handed to Dear ImGui, so no widget sees them.
+void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
+  wake(window);
+  if ((action == GLFW_PRESS || action == GLFW_REPEAT) && (mods & GLFW_MOD_CONTROL) != 0) {
+    GuiContext* gui = user_data(window)->gui;
+    if (key == GLFW_KEY_K) {
+      gui->ctrl_k_presses += 1;
+      return;
+    }
+    if (is_enter(key)) {
+      gui->ctrl_enter_presses += 1;
+      return;
+    }
+  }
+  ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
+}
+
+void on_char(GLFWwindow* window, unsigned int c) {
+  wake(window);
+  ImGui_ImplGlfw_CharCallback(window, c);
+}
+
+void on_mouse_button(GLFWwindow* window, int button, int action, int mods) {
+  wake(window);
+  ImGui_ImplGlfw_MouseButtonCallback(window, button, action, mods);
+}
+
+void on_scroll(GLFWwindow* window, double x, double y) {
+  wake(window);
+  ImGui_ImplGlfw_ScrollCallback(window, x, y);
+}
+
+void on_focus(GLFWwindow* window, int focused) {
+  wake(window);
+  ImGui_ImplGlfw_WindowFocusCallback(window, focused);
+}
+
+void on_cursor_enter(GLFWwindow* window, int entered) {
+  wake(window);
+  ImGui_ImplGlfw_CursorEnterCallback(window, entered);
+}
+
+void on_cursor_pos(GLFWwindow* window, double, double) { wake(window); }
+void on_size(GLFWwindow* window, int, int) { wake(window); }
+void on_refresh(GLFWwindow* window) { wake(window); }
+
+GLFWwindow* create_gl_window(const WindowSettings& settings, const char** glsl_version) {
+  struct Attempt {
+    int major, minor;
+    bool core;
+    const char* glsl;
+  };
+  const Attempt attempts[] = {{3, 3, true, "#version 330 core"}, {3, 0, false, "#version 130"}};
+  for (const Attempt& a : attempts) {
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, a.major);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, a.minor);
+    if (a.core) {
+      glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+      glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    }
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, settings.app_id.c_str());
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, settings.app_id.c_str());
+    GLFWwindow* window = glfwCreateWindow(settings.width, settings.height, settings.title.c_str(), nullptr, nullptr);
+    if (window != nullptr) {
+      *glsl_version = a.glsl;
+      return window;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::string> run_window(const WindowSettings& settings, const std::function<App(GuiContext&)>& create) {
+  // Nothing is stored between runs, not even by the OpenGL driver: its
+  // shader caches on disk are switched off unless the user asks otherwise.
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+  setenv("MESA_GLSL_CACHE_DISABLE", "true", 0);
+  setenv("__GL_SHADER_DISK_CACHE", "0", 0);
+  glfwSetErrorCallback(&record_glfw_error);
+  if (glfwInit() != GLFW_TRUE) return last_glfw_error();
+
+  const char* glsl_version = nullptr;
+  GLFWwindow* window = create_gl_window(settings, &glsl_version);
+  if (window == nullptr) {
+    std::string error = last_glfw_error();
+    glfwTerminate();
+    return error;
+  }
+  glfwSetWindowSizeLimits(window, settings.min_width, settings.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  if (settings.icon) {
+    GLFWimage icon;
+    icon.width = static_cast<int>(settings.icon->width);
+    icon.height = static_cast<int>(settings.icon->height);
+    icon.pixels = const_cast<unsigned char*>(settings.icon->pixels.data());
+    glfwSetWindowIcon(window, 1, &icon);
+  }
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(1);
+
+  auto wake_state = std::make_shared<WakeState>();
+  GuiContext gui;
+  gui.system_dark = system_prefers_dark();
+  gui.repaint = RepaintHandle([wake_state] {
+    std::lock_guard<std::mutex> lock(wake_state->mutex);
+    if (!wake_state->window_alive) return;
+    wake_state->woken = true;
+    glfwPostEmptyEvent();
+  });
+  WindowUserData data{&gui, wake_state.get()};
+  glfwSetWindowUserPointer(window, &data);
+
+  IMGUI_CHECKVERSION();
+  ImGuiContext* imgui = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  // Nothing is stored between runs: no settings file, no log file.
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  ImGui_ImplGlfw_InitForOpenGL(window, false);
+  glfwSetKeyCallback(window, &on_key);
+  glfwSetCharCallback(window, &on_char);
+  glfwSetMouseButtonCallback(window, &on_mouse_button);
+  glfwSetScrollCallback(window, &on_scroll);
+  glfwSetWindowFocusCallback(window, &on_focus);
+  glfwSetCursorEnterCallback(window, &on_cursor_enter);
+  glfwSetCursorPosCallback(window, &on_cursor_pos);
+  glfwSetFramebufferSizeCallback(window, &on_size);
+  glfwSetWindowRefreshCallback(window, &on_refresh);
+  ImGui_ImplOpenGL3_Init(glsl_version);
+
+  {
+    App app = create(gui);
+    int settle_frames = 0;
+    while (glfwWindowShouldClose(window) == GLFW_FALSE) {
+      if (settle_frames > 0) {
+        glfwPollEvents();
+      } else if (io.WantTextInput) {
+        glfwWaitEventsTimeout(0.5);  // the text cursor blinks
+      } else {
+        glfwWaitEvents();
+      }
+      // After an event, a few frames let Dear ImGui settle its layout and
+      // hover state.
+      if (wake_state->woken.exchange(false)) settle_frames = 3;
+      if (settle_frames > 0) --settle_frames;
+
+      ImGui_ImplOpenGL3_NewFrame();
+      ImGui_ImplGlfw_NewFrame();
+      ImGui::NewFrame();
+      update_frame(app, gui);
+      ImGui::Render();
+      int fb_width = 0;
+      int fb_height = 0;
+      glfwGetFramebufferSize(window, &fb_width, &fb_height);
+      glViewport(0, 0, fb_width, fb_height);
+      glClearColor(kClearColour[0], kClearColour[1], kClearColour[2], kClearColour[3]);
+      glClear(GL_COLOR_BUFFER_BIT);
+      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+      glfwSwapBuffers(window);
+    }
+    // The App (its textures and the receiving end of the job channel) goes
+    // while the drawing context is still current.
+  }
+
+  {
+    std::lock_guard<std::mutex> lock(wake_state->mutex);
+    wake_state->window_alive = false;
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext(imgui);
+    glfwDestroyWindow(window);
+    glfwTerminate();
+  }
+  return std::nullopt;
+}
+
+}  // namespace tamsel

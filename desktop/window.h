@@ -1,0 +1,41 @@
+// The platform layer: the one window (GLFW with an OpenGL 3 context and Dear
+// ImGui), its event loop on the main thread, the window icon and the
+// desktop's colour-scheme preference.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "desktop/app.h"
+#include "desktop/gui.h"
+#include "desktop/records.h"
+
+namespace tamsel {
+
+struct WindowSettings {
+  std::string title;
+  std::string app_id;
+  int width = 1320;
+  int height = 860;
+  int min_width = 760;
+  int min_height = 520;
+  std::optional<RasterImage> icon;
+};
+
+// Opens the window, creates the GUI context, calls create once and runs the
+// frame loop until the window is closed. Returns none after a normal close,
+// or the toolkit's error when the window or its drawing surface cannot be
+// created. Nothing is written to disk.
+std::optional<std::string> run_window(const WindowSettings& settings, const std::function<App(GuiContext&)>& create);
+
+// The built-in icon decoded into RGBA pixels, or none.
+std::optional<RasterImage> decode_png(std::string_view bytes);
+
+// The desktop's colour-scheme preference (the XDG desktop portal's
+// "color-scheme", asked over the session bus when one answers): true for
+// dark; light when there is no answer or no preference.
+bool system_prefers_dark();
+
+}  // namespace tamsel

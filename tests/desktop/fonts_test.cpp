@@ -1,0 +1,138 @@
+#include "desktop/fonts.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cstring>
+
+#include "desktop/visuals.h"
+
+namespace tamsel {
+namespace {
+
+class Fonts : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    atlas_ = new ImFontAtlas();
+    setup_fonts(*atlas_);
+  }
+  static void TearDownTestSuite() {
+    delete atlas_;
+    atlas_ = nullptr;
+  }
+  static ImFont* font(FontFamily family, float size) { return find_font(*atlas_, family, size); }
+  static const ImFontGlyph* glyph(FontFamily family, float size, char32_t c) {
+    return font(family, size)->FindGlyphNoFallback(static_cast<ImWchar>(c));
+  }
+  static inline ImFontAtlas* atlas_ = nullptr;
+};
+
+TEST_F(Fonts, EveryFamilyAndSizeIsBaked) {
+  ASSERT_TRUE(atlas_->IsBuilt());
+  for (FontFamily family : {FontFamily::Proportional, FontFamily::Monospace, FontFamily::Bold, FontFamily::Math,
+                            FontFamily::MathIt, FontFamily::MathBf}) {
+    for (float size : baked_sizes(family)) {
+      ImFont* f = font(family, size);
+      ASSERT_NE(f, nullptr);
+      EXPECT_EQ(f->FontSize, size);
+    }
+  }
+  // The sizes the views ask for.
+  for (float size : {kHeadingSize, 11.5f, 15.0f, 17.0f, 19.0f, 24.0f, 26.0f}) {
+    EXPECT_EQ(font(FontFamily::Bold, size)->FontSize, size);
+  }
+  for (float size : {kBodySize, kButtonSize, kSmallSize, 13.5f, 16.0f, 20.0f, 13.2f}) {
+    EXPECT_EQ(font(FontFamily::Proportional, size)->FontSize, size);
+  }
+  for (float size : {kMonospaceSize, 17.0f}) EXPECT_EQ(font(FontFamily::Monospace, size)->FontSize, size);
+  for (float size : {21.0f, 15.5f}) EXPECT_EQ(font(FontFamily::MathIt, size)->FontSize, size);
+}
+
+TEST_F(Fonts, LookupTakesTheNextLargerSizeElseTheLargest) {
+  EXPECT_EQ(font(FontFamily::MathIt, 16.0f)->FontSize, 18.0f);
+  EXPECT_EQ(font(FontFamily::MathIt, 1.0f)->FontSize, baked_sizes(FontFamily::MathIt).front());
+  EXPECT_EQ(font(FontFamily::MathIt, 500.0f)->FontSize, baked_sizes(FontFamily::MathIt).back());
+  EXPECT_NE(font(FontFamily::MathIt, 21.0f), font(FontFamily::Math, 21.0f));
+  ImFontAtlas empty;
+  EXPECT_EQ(find_font(empty, FontFamily::Bold, 24.0f), nullptr);
+}
+
+TEST_F(Fonts, FamiliesFallBackInOrder) {
+  // DejaVu Sans Mono has no ℓ: the monospace family takes DejaVu Sans's.
+  const ImFontGlyph* mono_ell = glyph(FontFamily::Monospace, 14.0f, U'ℓ');
+  const ImFontGlyph* sans_ell = glyph(FontFamily::Proportional, 14.0f, U'ℓ');
+  ASSERT_TRUE(mono_ell && sans_ell);
+  EXPECT_EQ(mono_ell->AdvanceX, sans_ell->AdvanceX);
+  EXPECT_NE(glyph(FontFamily::Monospace, 14.0f, U'x')->AdvanceX, glyph(FontFamily::Proportional, 14.0f, U'x')->AdvanceX);
+  // The serif faces lack ∮: math-it falls through DejaVu Serif to DejaVu Sans.
+  const ImFontGlyph* it_contour = glyph(FontFamily::MathIt, 21.0f, U'∮');
+  ASSERT_NE(it_contour, nullptr);
+  EXPECT_EQ(it_contour->AdvanceX, glyph(FontFamily::Proportional, 21.0f, U'∮')->AdvanceX);
+  // Greek letters of the formulas come from the serif face itself.
+  EXPECT_NE(glyph(FontFamily::MathIt, 21.0f, U'γ')->AdvanceX, glyph(FontFamily::Proportional, 21.0f, U'γ')->AdvanceX);
+}
+
+TEST_F(Fonts, TheInterfaceAndDocumentCharactersAreBaked) {
+  for (char32_t c : std::u32string(U"☀☾·↑↓•′″‖ℏℓ⌈⌉⌊⌋⟨⟩γβΔθλ₀²−≤≥√é°")) {
+    EXPECT_NE(glyph(FontFamily::Proportional, kBodySize, c), nullptr) << static_cast<unsigned>(c);
+    EXPECT_NE(glyph(FontFamily::Bold, 24.0f, c), nullptr) << static_cast<unsigned>(c);
+    EXPECT_NE(glyph(FontFamily::MathIt, 21.0f, c), nullptr) << static_cast<unsigned>(c);
+  }
+  for (char32_t c : std::u32string(U"∑∫x(")) EXPECT_NE(glyph(FontFamily::Math, 37.0f, c), nullptr);
+}
+
+TEST(FontFamilyNames, AsTheFormulasNameThem) {
+  EXPECT_EQ(font_family_named("prose"), FontFamily::Proportional);
+  EXPECT_EQ(font_family_named("proportional"), FontFamily::Proportional);
+  EXPECT_EQ(font_family_named("monospace"), FontFamily::Monospace);
+  EXPECT_EQ(font_family_named("bold"), FontFamily::Bold);
+  EXPECT_EQ(font_family_named("math"), FontFamily::Math);
+  EXPECT_EQ(font_family_named("math-it"), FontFamily::MathIt);
+  EXPECT_EQ(font_family_named("math-bf"), FontFamily::MathBf);
+  EXPECT_EQ(font_family_named("Math"), std::nullopt);
+  EXPECT_EQ(font_family_named(""), std::nullopt);
+}
+
+// --- Visuals ---------------------------------------------------------------------------
+
+TEST(Visuals, SelectionFillsAndTheirStraightForm) {
+  EXPECT_EQ(selection_fill_premultiplied(false), IM_COL32(56, 12, 28, 64));
+  EXPECT_EQ(selection_fill_premultiplied(true), IM_COL32(115, 41, 66, 115));
+  EXPECT_EQ(unpremultiply(IM_COL32(56, 12, 28, 64)), IM_COL32(223, 48, 112, 64));
+  EXPECT_EQ(unpremultiply(IM_COL32(115, 41, 66, 115)), IM_COL32(255, 91, 146, 115));
+  EXPECT_EQ(unpremultiply(0), 0u);
+}
+
+TEST(Visuals, PalettesOfBothThemes) {
+  EXPECT_EQ(palette(true).page_bg, rgb(0x121117));
+  EXPECT_EQ(palette(false).page_bg, rgb(0xf5f4f8));
+  EXPECT_EQ(palette(true).accent, rgb(0xff5c93));
+  EXPECT_EQ(palette(false).accent, rgb(0xe0306f));
+  EXPECT_EQ(palette(true).field_bg, rgb(0x14131a));
+  EXPECT_EQ(palette(false).surface, rgb(0xffffff));
+  EXPECT_EQ(rgb(0x1d1b26), IM_COL32(0x1d, 0x1b, 0x26, 0xff));
+}
+
+TEST(Visuals, SwitchingBackRestoresTheTheme) {
+  ImGuiStyle dark_once;
+  apply_visuals(dark_once, true);
+  ImGuiStyle switched;
+  apply_visuals(switched, true);
+  apply_visuals(switched, false);
+  apply_visuals(switched, true);
+  apply_visuals(switched, true);
+  EXPECT_EQ(std::memcmp(&dark_once, &switched, sizeof(ImGuiStyle)), 0);
+  ImGuiStyle light;
+  apply_visuals(light, false);
+  EXPECT_NE(std::memcmp(&dark_once, &light, sizeof(ImGuiStyle)), 0);
+  EXPECT_EQ(light.ItemSpacing.x, 8.0f);
+  EXPECT_EQ(light.ItemSpacing.y, 7.0f);
+  EXPECT_EQ(light.WindowRounding, 10.0f);
+  EXPECT_EQ(light.PopupRounding, 6.0f);
+  EXPECT_GE(kButtonSize + 2.0f * light.FramePadding.y, 26.0f) << "interactive widgets are at least 26 high";
+  EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(light.Colors[ImGuiCol_FrameBg]), rgb(0xfaf9fc));
+  EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(dark_once.Colors[ImGuiCol_Button]), rgb(0x3c3c3c));
+}
+
+}  // namespace
+}  // namespace tamsel

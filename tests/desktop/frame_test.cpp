@@ -1,0 +1,308 @@
+#include "desktop/frame.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "desktop/fonts.h"
+#include "desktop/visuals.h"
+
+namespace tamsel {
+namespace {
+
+// --- Pure helpers --------------------------------------------------------------------
+
+TEST(GroupDigits, GroupsOfThreeFromTheRight) {
+  const std::pair<std::uint64_t, const char*> cases[] = {
+      {0, "0"},         {999, "999"},         {1000, "1,000"},
+      {75, "75"},       {1234567, "1,234,567"}, {100000, "100,000"},
+      {18446744073709551615ull, "18,446,744,073,709,551,615"},
+  };
+  for (const auto& [n, text] : cases) EXPECT_EQ(group_digits(n), text) << n;
+}
+
+TEST(CentralColumn, CentredAndCapped) {
+  const Column narrow = central_column(700.0f);
+  EXPECT_EQ(narrow.width, 686.0f);
+  EXPECT_EQ(narrow.margin, 7.0f);
+  const Column wide = central_column(2000.0f);
+  EXPECT_EQ(wide.width, 1180.0f);
+  EXPECT_EQ(wide.margin, 410.0f);
+  const Column odd = central_column(1200.3f);
+  EXPECT_EQ(odd.margin * 32.0f, std::round(odd.margin * 32.0f)) << "snapped to 1/32 pixel";
+}
+
+TEST(OverviewColumns, OneToThreeTopicsPerLine) {
+  EXPECT_EQ(overview_columns(100.0f), 1);
+  EXPECT_EQ(overview_columns(719.0f), 1);
+  EXPECT_EQ(overview_columns(720.0f), 2);
+  EXPECT_EQ(overview_columns(1079.0f), 2);
+  EXPECT_EQ(overview_columns(1080.0f), 3);
+  EXPECT_EQ(overview_columns(5000.0f), 3);
+}
+
+TEST(About, CountsLine) {
+  const std::string line = about_counts_line();
+  EXPECT_EQ(line.rfind("75 capabilities in 11 topics (model version 1.0.3).", 0), 0u) << line;
+}
+
+// --- The window's state and views, in a GUI context without a window --------------------
+
+class Headless : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    context_ = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.KeyMap[ImGuiKey_Enter] = kEnter;
+    io.KeyMap[ImGuiKey_KeyPadEnter] = kPadEnter;
+    // As the window's platform layer does: windows resize from their edges.
+    io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
+    io.ConfigWindowsResizeFromEdges = true;
+  }
+  static void TearDownTestSuite() { ImGui::DestroyContext(context_); }
+
+  App create(std::optional<std::string> open, std::optional<std::string> theme, std::optional<std::string> ask = {}) {
+    return create_app(std::move(open), std::move(theme), std::move(ask), gui_);
+  }
+
+  void frame(App& app) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(1320.0f, 860.0f);
+    io.DeltaTime = 1.0f / 60.0f;
+    ImGui::NewFrame();
+    update_frame(app, gui_);
+    ImGui::Render();
+  }
+
+  // Moves the pointer to a point, presses and releases the primary button.
+  void click(App& app, ImVec2 at) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = at;
+    frame(app);
+    io.MouseDown[0] = true;
+    frame(app);
+    io.MouseDown[0] = false;
+    frame(app);
+    io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    frame(app);
+  }
+
+  static float button_width(const char* text) {
+    return find_font(FontFamily::Proportional, kButtonSize)->CalcTextSizeA(kButtonSize, FLT_MAX, 0.0f, text).x +
+           2.0f * ImGui::GetStyle().FramePadding.x;
+  }
+
+  static constexpr int kEnter = 257;
+  static constexpr int kPadEnter = 335;
+  static inline ImGuiContext* context_ = nullptr;
+  GuiContext gui_;
+};
+
+TEST_F(Headless, ThemeFromTheCommandLineElseTheSystem) {
+  struct Case {
+    std::optional<std::string> theme;
+    bool system_dark;
+    bool dark;
+  };
+  const Case cases[] = {
+      {"dark", false, true},  {"light", true, false}, {"Dark", false, false}, {"DARK", true, true},
+      {"dark ", false, false}, {std::nullopt, true, true}, {std::nullopt, false, false}, {"blue", true, true},
+  };
+  for (const Case& c : cases) {
+    gui_.system_dark = c.system_dark;
+    App app = create(std::nullopt, c.theme);
+    EXPECT_EQ(app.dark, c.dark) << c.theme.value_or("(none)") << " system dark " << c.system_dark;
+    // The visuals of the chosen theme are applied.
+    EXPECT_EQ(ImGui::GetColorU32(ImGuiCol_WindowBg), c.dark ? rgb(0x1d1c25) : rgb(0xffffff));
+  }
+}
+
+TEST_F(Headless, OpenValues) {
+  struct Case {
+    std::optional<std::string> open;
+    std::optional<std::string> ask;
+    bool overview;
+  };
+  const Case cases[] = {
+      {"brellan", std::nullopt, true},
+      {"brellan/", std::nullopt, true},
+      // Until capability pages exist a capability opens the overview.
+      {"brellan/lorentz_factor", std::nullopt, true},
+      {"other/lorentz_factor", std::nullopt, false},
+      {"/lorentz_factor", std::nullopt, false},
+      {"Brellan", std::nullopt, false},
+      {"--theme", std::nullopt, false},
+      {"brellan", "What is the rest energy of an electron?", false},
+      {"brellan", "", false},
+  };
+  for (const Case& c : cases) {
+    App app = create(c.open, std::nullopt, c.ask);
+    const auto* overview = std::get_if<OverviewPage>(&app.page);
+    EXPECT_EQ(overview != nullptr, c.overview) << c.open.value_or("") << " / " << c.ask.value_or("(no question)");
+    if (overview != nullptr) {
+      EXPECT_EQ(overview->model_id, "brellan");
+    } else {
+      EXPECT_TRUE(std::holds_alternative<StartPage>(app.page));
+    }
+    EXPECT_EQ(app.ask_text, c.ask.value_or(""));
+    EXPECT_EQ(app.job_ticket, 0u);
+    EXPECT_FALSE(app.about_open || app.focus_search || app.scroll_to_top);
+  }
+}
+
+TEST_F(Headless, FramesDrawThePanelsAndTheOverview) {
+  App app = create("brellan", "light");
+  frame(app);
+  frame(app);
+  ImGuiWindow* top = ImGui::FindWindowByName("##top panel");
+  ImGuiWindow* side = ImGui::FindWindowByName("##side panel");
+  ImGuiWindow* central = ImGui::FindWindowByName("##central panel");
+  ASSERT_TRUE(top && side && central);
+  EXPECT_EQ(top->Size.x, 1320.0f);
+  EXPECT_EQ(side->Size.x, 330.0f);
+  EXPECT_EQ(central->Pos.x, 330.0f);
+  EXPECT_EQ(central->Pos.y, top->Size.y);
+  EXPECT_GT(central->ContentSize.y, 860.0f) << "the overview's eleven topic cards scroll";
+  EXPECT_EQ(ImGui::FindWindowByName("About Tamsel Brellan"), nullptr);
+}
+
+TEST_F(Headless, TheSidePanelIsResizedByItsRightEdgeWithinItsRange) {
+  App app = create(std::nullopt, "light");
+  ImGuiIO& io = ImGui::GetIO();
+  auto drag = [&](float from, float to) {
+    io.MousePos = ImVec2(from, 500.0f);
+    frame(app);
+    io.MouseDown[0] = true;
+    frame(app);
+    for (int i = 1; i <= 4; ++i) {
+      io.MousePos = ImVec2(from + (to - from) * static_cast<float>(i) / 4.0f, 500.0f);
+      frame(app);
+    }
+    io.MouseDown[0] = false;
+    frame(app);
+    frame(app);
+  };
+  frame(app);
+  const float start = gui_.side_width;
+  drag(start - 1.0f, 420.0f);
+  EXPECT_NEAR(gui_.side_width, 420.0f - (start - 1.0f) + start, 2.0f);
+  EXPECT_EQ(ImGui::FindWindowByName("##central panel")->Pos.x, gui_.side_width);
+  drag(gui_.side_width - 1.0f, 900.0f);
+  EXPECT_EQ(gui_.side_width, kSidePanelMax);
+  drag(gui_.side_width - 1.0f, 10.0f);
+  EXPECT_EQ(gui_.side_width, kSidePanelMin);
+  io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+}
+
+TEST_F(Headless, AboutOpensInTheFrameOfTheClickAndClosesWithItsControl) {
+  App app = create(std::nullopt, "light");
+  frame(app);
+  const float about_x = 1320.0f - 14.0f - 10.0f;
+  click(app, ImVec2(about_x, 9.0f + kTopRowHeight / 2.0f));
+  ASSERT_TRUE(app.about_open);
+  ImGuiWindow* about = ImGui::FindWindowByName("About Tamsel Brellan");
+  ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(about->Active);
+  EXPECT_EQ(about->Size.x, 420.0f);
+  // The close control at the right of the title bar.
+  const ImRect title = about->TitleBarRect();
+  const float button = title.GetHeight() - 2.0f * ImGui::GetStyle().FramePadding.y;
+  click(app, ImVec2(title.Max.x - ImGui::GetStyle().FramePadding.x - button * 0.5f, (title.Min.y + title.Max.y) * 0.5f));
+  EXPECT_FALSE(app.about_open);
+}
+
+TEST_F(Headless, ThemeSwitchFlipsTheThemeAndStartsNoJobWithoutFigures) {
+  App app = create(std::nullopt, "light");
+  frame(app);
+  const float x = 1320.0f - 14.0f - button_width("About") - 8.0f - 10.0f;
+  click(app, ImVec2(x, 9.0f + kTopRowHeight / 2.0f));
+  EXPECT_TRUE(app.dark);
+  EXPECT_EQ(ImGui::GetColorU32(ImGuiCol_WindowBg), rgb(0x1d1c25));
+  EXPECT_EQ(app.job_ticket, 0u);
+  click(app, ImVec2(1320.0f - 14.0f - button_width("About") - 8.0f - 10.0f, 9.0f + kTopRowHeight / 2.0f));
+  EXPECT_FALSE(app.dark);
+}
+
+TEST_F(Headless, ThemeSwitchRedrawsTheFiguresOfTheOtherTheme) {
+  App app = create(std::nullopt, "light");
+  CapabilityPage page;
+  page.key = "rest_energy";
+  page.model_entry = &models()[0];
+  Figure figure;
+  figure.slug = "energy";
+  figure.svg = "<svg/>";
+  page.figures.push_back(ShownFigure{std::nullopt, figure});
+  page.figures_dark = false;
+  app.page = std::move(page);
+  app.job_ticket = 5;
+  frame(app);
+  click(app, ImVec2(1320.0f - 14.0f - button_width("About") - 8.0f - 10.0f, 9.0f + kTopRowHeight / 2.0f));
+  ASSERT_TRUE(app.dark);
+  EXPECT_EQ(app.job_ticket, 5u) << "a theme switch raises no ticket";
+  // The re-render job's figure set carries the ticket of the switch and is
+  // applied by a later frame.
+  for (int i = 0; i < 200 && !app.capability_page()->figures_dark; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    frame(app);
+  }
+  EXPECT_TRUE(app.capability_page()->figures_dark);
+  ASSERT_EQ(app.capability_page()->figures.size(), 1u);
+  EXPECT_EQ(app.capability_page()->figures[0].figure.slug, "energy");
+}
+
+TEST_F(Headless, HomeShowsTheStartPageAndKeepsTheRest) {
+  App app = create("brellan", "dark");
+  app.ask_text = "kept";
+  app.search_text = "kept too";
+  app.reading = AskReading{};
+  frame(app);
+  click(app, ImVec2(40.0f, 9.0f + kTopRowHeight / 2.0f));
+  EXPECT_TRUE(std::holds_alternative<StartPage>(app.page));
+  EXPECT_FALSE(app.reading.has_value());
+  EXPECT_EQ(app.ask_text, "kept");
+  EXPECT_EQ(app.search_text, "kept too");
+}
+
+TEST_F(Headless, WindowKeys) {
+  App app = create(std::nullopt, "light");
+  // Ctrl+K asks for the search box's focus; Ctrl+Enter off a capability page
+  // does nothing, and both presses are used up by the frame.
+  gui_.ctrl_k_presses = 1;
+  gui_.ctrl_enter_presses = 2;
+  frame(app);
+  EXPECT_TRUE(app.focus_search);
+  EXPECT_EQ(app.job_ticket, 0u);
+  EXPECT_EQ(gui_.ctrl_k_presses, 0);
+  EXPECT_EQ(gui_.ctrl_enter_presses, 0);
+
+  // On a capability page Ctrl+Enter computes once per frame, and so does a
+  // plain Enter while no widget has the keyboard focus.
+  CapabilityPage page;
+  page.key = "rest_energy";
+  page.model_entry = &models()[0];
+  app.page = std::move(page);
+  gui_.ctrl_enter_presses = 2;
+  frame(app);
+  EXPECT_EQ(app.job_ticket, 1u);
+  EXPECT_TRUE(app.capability_page()->busy);
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeysDown[kEnter] = true;
+  frame(app);
+  io.KeysDown[kEnter] = false;
+  frame(app);
+  EXPECT_EQ(app.job_ticket, 2u);
+  // The placeholder computations come back as outcomes; let them arrive.
+  for (int i = 0; i < 200 && app.capability_page()->busy; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    frame(app);
+  }
+  EXPECT_FALSE(app.capability_page()->busy);
+}
+
+}  // namespace
+}  // namespace tamsel

@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Tests of tamsel-brellan as a program: the console lines, the failure
+# without a display, and the window under a virtual X server (its size,
+# title and class, screenshots of the start page, the overview and the dark
+# theme with their colours checked, the About window, and that nothing is
+# written to the home or working directory while the window runs).
+#
+# Usage: window_test.sh <tamsel-brellan> <folder for the screenshots>
+set -u
+
+app=$1
+shots=$2
+mkdir -p "$shots"
+failures=0
+tmp=$(mktemp -d)
+xvfb_pid=
+app_pid=
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+expect_eq() {  # what actual expected
+  if [ "$2" != "$3" ]; then fail "$1: got [$2], expected [$3]"; fi
+}
+
+# --- Console lines ----------------------------------------------------------------
+
+version='Tamsel Brellan 1.2.0 (model brellan)'
+usage='usage: tamsel-brellan [--open <model>/<capability>] [--theme dark|light] [--ask "question"] | --selftest | --version'
+
+expect_eq "--version" "$("$app" --version 2>&1)" "$version"
+expect_eq "-V" "$("$app" -V 2>&1)" "$version"
+expect_eq "--selftest --help" "$("$app" --selftest --help 2>&1)" "$usage"
+out=$("$app" --version --selftest 2>&1); rc=$?
+expect_eq "--version --selftest" "$out" "$version"
+expect_eq "--version --selftest exit code" "$rc" 0
+out=$("$app" --selftest 2>/dev/null); rc=$?
+expect_eq "--selftest exit code" "$rc" 1
+expect_eq "--selftest line" "$out" "The self-test is not part of this build yet."
+
+# Without a display: one line on standard error, nothing on standard output.
+for args in "" "--Version" "--open brellan/ --theme dark"; do
+  # shellcheck disable=SC2086
+  env -u DISPLAY -u WAYLAND_DISPLAY "$app" $args >"$tmp/out" 2>"$tmp/err"; rc=$?
+  expect_eq "no display [$args] exit code" "$rc" 1
+  expect_eq "no display [$args] standard output" "$(cat "$tmp/out")" ""
+  case "$(cat "$tmp/err")" in
+    "Tamsel could not open its window: "?*) ;;
+    *) fail "no display [$args]: standard error [$(cat "$tmp/err")]" ;;
+  esac
+done
+
+# --- A virtual X server larger than the window ----------------------------------------
+
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+  [ -s "$tmp/display" ] && break
+  sleep 0.1
+done
+if [ ! -s "$tmp/display" ]; then
+  echo "FAIL: Xvfb did not start: $(cat "$tmp/xvfb.log")" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n 1 "$tmp/display")"
+
+# The colour of one pixel of a screenshot, as rrggbb.
+pixel() {  # png x y
+  convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6 | tr 'A-F' 'a-f'
+}
+
+# How many pixels of a screenshot have exactly this colour.
+count_colour() {  # png rrggbb
+  convert "$1" -fill black +opaque "#$2" -fill white -opaque "#$2" -format "%[fx:round(mean*w*h)]" info:
+}
+
+shoot() {  # name
+  xwd -root -silent | convert xwd:- -crop 1320x860+0+0 +repage png:"$shots/$1.png"
+}
+
+# Starts the program in a home and working folder of its own and waits until
+# its window shows its first frame.
+start_app() {  # name args...
+  local name=$1
+  shift
+  home="$tmp/$name-home"
+  work="$tmp/$name-work"
+  mkdir -p "$home" "$work"
+  (cd "$work" && exec env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$home/run" HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
+    XDG_DATA_HOME="$home/.local/share" "$app" "$@") >"$tmp/$name.out" 2>&1 &
+  app_pid=$!
+  wid=
+  for _ in $(seq 1 600); do
+    wid=$(xdotool search --name '^Tamsel Brellan$' 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && break
+    if ! kill -0 "$app_pid" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  if [ -z "$wid" ]; then
+    fail "$name: no window appeared; output: $(cat "$tmp/$name.out")"
+    return 1
+  fi
+  # The first frame: the top panel's fill replaces the black of the server.
+  for _ in $(seq 1 600); do
+    xwd -root -silent | convert xwd:- -crop 1x1+600+20 +repage png:"$tmp/probe.png"
+    [ "$(pixel "$tmp/probe.png" 0 0)" != "000000" ] && break
+    sleep 0.1
+  done
+  sleep 1
+  return 0
+}
+
+stop_app() {  # name
+  if ! kill -0 "$app_pid" 2>/dev/null; then fail "$1: the program ended while its window was expected"; fi
+  # Nothing may be written to disk while the window runs.
+  local written
+  written=$(find "$home" "$work" -mindepth 1 2>/dev/null)
+  [ -z "$written" ] || fail "$1: files were created: $written"
+  kill "$app_pid" 2>/dev/null
+  wait "$app_pid" 2>/dev/null
+  app_pid=
+  wid=
+}
+
+# Start page, light theme.
+if start_app start --theme light; then
+  expect_eq "window title" "$(xdotool getwindowname "$wid")" "Tamsel Brellan"
+  expect_eq "window size" "$(xdotool getwindowgeometry "$wid" | sed -n 's/ *Geometry: //p')" "1320x860"
+  [ -n "$(xdotool search --classname '^tamsel-brellan$' 2>/dev/null)" ] || fail "window class is not tamsel-brellan"
+  shoot start
+  expect_eq "start: top panel" "$(pixel "$shots/start.png" 600 20)" "eeecf3"
+  expect_eq "start: side panel" "$(pixel "$shots/start.png" 100 500)" "eeecf3"
+  expect_eq "start: page" "$(pixel "$shots/start.png" 336 500)" "f5f4f8"
+  [ "$(count_colour "$shots/start.png" ffffff)" -gt 100000 ] || fail "start: no white cards"
+  [ "$(count_colour "$shots/start.png" e0306f)" -gt 100 ] || fail "start: no accent text"
+  [ "$(count_colour "$shots/start.png" 1d1b26)" -gt 100 ] || fail "start: no body text"
+
+  # The About window opens over the page.
+  xdotool mousemove 1290 23 click 1
+  sleep 1
+  shoot about
+  [ "$(count_colour "$shots/about.png" bebebe)" -gt 400 ] || fail "about: no window outline"
+  if cmp -s "$shots/start.png" "$shots/about.png"; then fail "about: the window did not open"; fi
+  stop_app start
+fi
+
+# The overview page of --open brellan/ (the system's theme: light here).
+if start_app overview --open brellan/; then
+  shoot overview
+  expect_eq "overview: page" "$(pixel "$shots/overview.png" 336 500)" "f5f4f8"
+  [ "$(count_colour "$shots/overview.png" e0306f)" -gt 100 ] || fail "overview: no accent text"
+  stop_app overview
+fi
+
+# The dark theme.
+if start_app dark --theme dark; then
+  shoot dark
+  expect_eq "dark: top panel" "$(pixel "$shots/dark.png" 600 20)" "17161d"
+  expect_eq "dark: side panel" "$(pixel "$shots/dark.png" 100 500)" "17161d"
+  expect_eq "dark: page" "$(pixel "$shots/dark.png" 336 500)" "121117"
+  [ "$(count_colour "$shots/dark.png" 1d1c25)" -gt 100000 ] || fail "dark: no cards"
+  [ "$(count_colour "$shots/dark.png" ff5c93)" -gt 100 ] || fail "dark: no accent text"
+  [ "$(count_colour "$shots/dark.png" ffffff)" -lt 1000 ] || fail "dark: light cards"
+  stop_app dark
+fi
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed; screenshots in $shots" >&2
+  exit 1
+fi
+echo "window tests passed; screenshots in $shots"
