@@ -1,0 +1,423 @@
+// Zeta, the incomplete gamma integral, the factorial and E1.
+#include "engine/mp/special.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "engine/mp/kernels.h"
+#include "engine/script/math.h"
+
+namespace ov {
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// B_2j / (2j)! for j = 1 .. 10.
+constexpr double kBernoulliOverFactorial[10] = {
+    1.0 / 12.0,
+    -1.0 / 720.0,
+    1.0 / 30240.0,
+    -1.0 / 1209600.0,
+    1.0 / 47900160.0,
+    -691.0 / 1307674368000.0,
+    1.0 / 74724249600.0,
+    -3617.0 / 10670622842880000.0,
+    (43867.0 / 798.0) / 6402373705728000.0,
+    (-174611.0 / 330.0) / 2432902008176640000.0,
+};
+
+PyError order_error() { return err_unsupported("mpmath.gammainc of an order <= 0"); }
+
+// A numeric argument as a multiprecision number: value_to_mpf where it
+// converts, else the double conversion (whose error is returned).
+PyResultOf<MpFloat> arg_mpf(const Value& v) {
+  if (std::optional<MpFloat> m = value_to_mpf(v)) return std::move(*m);
+  OV_TRY(double d, value_to_f64(v));
+  return MpFloat::from_double(d, 64);
+}
+
+MpFloat mp_ui(unsigned long v, std::uint64_t w) {
+  MpFloat r(w);
+  mpfr_set_ui(r.raw(), v, MPFR_RNDN);
+  return r;
+}
+
+// x^a e^-x at w bits, the exponent a ln x - x formed with room for its size.
+MpFloat gamma_prefactor(const MpFloat& a, const MpFloat& x, std::uint64_t w) {
+  long ex = std::max<long>(0, mpfr_get_exp(x.raw()));
+  long ea = std::max<long>(0, mpfr_get_exp(a.raw()));
+  std::uint64_t wt = w + 64 + static_cast<std::uint64_t>(std::max(ex, ea));
+  MpFloat t(wt);
+  mpfr_log(t.raw(), x.raw(), MPFR_RNDN);
+  mpfr_mul(t.raw(), t.raw(), a.raw(), MPFR_RNDN);
+  mpfr_sub(t.raw(), t.raw(), x.raw(), MPFR_RNDN);
+  MpFloat r(w);
+  mpfr_exp(r.raw(), t.raw(), MPFR_RNDN);
+  return r;
+}
+
+// The lower integral gamma(a, x) for 0 < x < a + 1 by its series
+// x^a e^-x sum_k x^k / (a (a+1) ... (a+k)); every term is positive.
+MpFloat lower_series(const MpFloat& a, const MpFloat& x, std::uint64_t w) {
+  MpFloat term(w), sum(w), ap(w);
+  mpfr_ui_div(term.raw(), 1, a.raw(), MPFR_RNDN);
+  mpfr_set(sum.raw(), term.raw(), MPFR_RNDN);
+  mpfr_set(ap.raw(), a.raw(), MPFR_RNDN);
+  const long stop = -static_cast<long>(w) - 4;
+  for (int k = 0; k < 10000000; ++k) {
+    mpfr_add_ui(ap.raw(), ap.raw(), 1, MPFR_RNDN);
+    mpfr_mul(term.raw(), term.raw(), x.raw(), MPFR_RNDN);
+    mpfr_div(term.raw(), term.raw(), ap.raw(), MPFR_RNDN);
+    mpfr_add(sum.raw(), sum.raw(), term.raw(), MPFR_RNDN);
+    if (mpfr_zero_p(term.raw()) || mpfr_get_exp(term.raw()) - mpfr_get_exp(sum.raw()) < stop) break;
+  }
+  MpFloat r = gamma_prefactor(a, x, w);
+  mpfr_mul(r.raw(), r.raw(), sum.raw(), MPFR_RNDN);
+  return r;
+}
+
+// The upper integral Gamma(a, x) for x >= a + 1 by its continued fraction
+// (modified Lentz).
+MpFloat upper_fraction(const MpFloat& a, const MpFloat& x, std::uint64_t w) {
+  const long tiny_exp = -static_cast<long>(2 * w) - 200;
+  MpFloat tiny = mp_ui(1, w);
+  mpfr_mul_2si(tiny.raw(), tiny.raw(), tiny_exp, MPFR_RNDN);
+  MpFloat b(w), c(w), d(w), h(w), an(w), del(w), t(w);
+  mpfr_add_ui(b.raw(), x.raw(), 1, MPFR_RNDN);
+  mpfr_sub(b.raw(), b.raw(), a.raw(), MPFR_RNDN);
+  mpfr_ui_div(c.raw(), 1, tiny.raw(), MPFR_RNDN);
+  mpfr_ui_div(d.raw(), 1, b.raw(), MPFR_RNDN);
+  mpfr_set(h.raw(), d.raw(), MPFR_RNDN);
+  const long stop = -static_cast<long>(w) - 2;
+  for (unsigned long i = 1; i < 10000000; ++i) {
+    // an = -i (i - a)
+    mpfr_ui_sub(an.raw(), i, a.raw(), MPFR_RNDN);
+    mpfr_mul_ui(an.raw(), an.raw(), i, MPFR_RNDN);
+    mpfr_neg(an.raw(), an.raw(), MPFR_RNDN);
+    mpfr_add_ui(b.raw(), b.raw(), 2, MPFR_RNDN);
+    mpfr_mul(d.raw(), an.raw(), d.raw(), MPFR_RNDN);
+    mpfr_add(d.raw(), d.raw(), b.raw(), MPFR_RNDN);
+    if (mpfr_cmpabs(d.raw(), tiny.raw()) < 0) mpfr_set(d.raw(), tiny.raw(), MPFR_RNDN);
+    mpfr_ui_div(d.raw(), 1, d.raw(), MPFR_RNDN);
+    mpfr_div(t.raw(), an.raw(), c.raw(), MPFR_RNDN);
+    mpfr_add(c.raw(), b.raw(), t.raw(), MPFR_RNDN);
+    if (mpfr_cmpabs(c.raw(), tiny.raw()) < 0) mpfr_set(c.raw(), tiny.raw(), MPFR_RNDN);
+    mpfr_mul(del.raw(), d.raw(), c.raw(), MPFR_RNDN);
+    mpfr_mul(h.raw(), h.raw(), del.raw(), MPFR_RNDN);
+    mpfr_sub_ui(t.raw(), del.raw(), 1, MPFR_RNDN);
+    if (mpfr_zero_p(t.raw()) || mpfr_get_exp(t.raw()) < stop) break;
+  }
+  MpFloat r = gamma_prefactor(a, x, w);
+  mpfr_mul(r.raw(), r.raw(), h.raw(), MPFR_RNDN);
+  return r;
+}
+
+// One end of the integral: the lower part gamma(a, x) or the upper part
+// Gamma(a, x), whichever is computed directly, and which one it is.
+struct GammaEnd {
+  enum class Kind { Zero, Full, Lower, Upper, NaN } kind;
+  MpFloat part;  // gamma(a, x) for Lower, Gamma(a, x) for Upper
+};
+
+GammaEnd gamma_end(const MpFloat& a, const MpFloat& x, std::uint64_t w) {
+  if (x.is_nan()) return {GammaEnd::Kind::NaN, MpFloat(w)};
+  if (mpfr_sgn(x.raw()) <= 0) return {GammaEnd::Kind::Zero, MpFloat(w)};
+  if (x.is_inf()) return {GammaEnd::Kind::Full, MpFloat(w)};
+  MpFloat a1(a.prec() + 64);
+  mpfr_add_ui(a1.raw(), a.raw(), 1, MPFR_RNDN);
+  if (mpfr_less_p(x.raw(), a1.raw())) return {GammaEnd::Kind::Lower, lower_series(a, x, w)};
+  return {GammaEnd::Kind::Upper, upper_fraction(a, x, w)};
+}
+
+}  // namespace
+
+// ---- Zeta ----------------------------------------------------------------------
+
+PyResultOf<double> zeta_f64(double s) {
+  if (s == 1.0) return err_value("zeta(1) is a pole");
+  if (s < 1.0) return err_unsupported("mpmath.zeta for s <= 1");
+  if (s > 60.0) return 1.0 + std::pow(2.0, -s) + std::pow(3.0, -s);
+  const double n = 12.0;
+  double sum = 0.0;
+  for (int k = 11; k >= 1; --k) sum += std::pow(static_cast<double>(k), -s);
+  sum += std::pow(n, 1.0 - s) / (s - 1.0) + std::pow(n, -s) / 2.0;
+  double np = std::pow(n, -1.0 - s);
+  double rising = s;
+  for (int j = 1; j <= 10; ++j) {
+    sum += kBernoulliOverFactorial[j - 1] * rising * np;
+    rising *= (s + 2.0 * j - 1.0) * (s + 2.0 * j);
+    np /= 144.0;
+  }
+  return sum;
+}
+
+// ---- Incomplete gamma, double precision -------------------------------------------
+
+GammaPQ gamma_pq(double a, double x) {
+  if (x <= 0.0) return {0.0, 1.0};
+  if (x == kInf) return {1.0, 0.0};
+  F64Result lgr = lgamma_f64(a);
+  double lg = lgr.ok() ? lgr.value : kInf;
+  double pre = std::exp(a * std::log(x) - x - lg);
+  if (x < a + 1.0) {
+    double ap = a;
+    double term = 1.0 / a;
+    double sum = term;
+    for (int n = 0; n < 100000; ++n) {
+      ap += 1.0;
+      term = term * x / ap;
+      sum += term;
+      if (std::fabs(term) < std::fabs(sum) * 1e-17) break;
+    }
+    double p = pre * sum;
+    return {p, 1.0 - p};
+  }
+  const double fpmin = 1e-300;
+  double b = x + 1.0 - a;
+  double c = 1.0 / fpmin;
+  double d = 1.0 / b;
+  double h = d;
+  for (int i = 1; i < 100000; ++i) {
+    double an = -i * (i - a);
+    b += 2.0;
+    d = an * d + b;
+    if (std::fabs(d) < fpmin) d = fpmin;
+    d = 1.0 / d;
+    c = b + an / c;
+    if (std::fabs(c) < fpmin) c = fpmin;
+    double del = d * c;
+    h *= del;
+    if (std::fabs(del - 1.0) < 1e-17) break;
+  }
+  double q = pre * h;
+  return {1.0 - q, q};
+}
+
+PyResultOf<double> gammainc_f64(double a, double x0, double x1) {
+  if (!(a > 0.0)) return order_error();
+  GammaPQ e0 = gamma_pq(a, x0);
+  GammaPQ e1 = gamma_pq(a, x1);
+  F64Result g = gamma_f64(a);
+  if (!g.ok()) return err_overflow();
+  if (e0.p < 0.5) return g.value * (e1.p - e0.p);
+  return g.value * (e0.q - e1.q);
+}
+
+// ---- Incomplete gamma, working precision ------------------------------------------------
+
+PyResultOf<MpFloat> gammainc_mp(const MpFloat& a, const MpFloat& x0, const MpFloat& x1, std::uint64_t prec) {
+  mp_thread_init();
+  if (a.is_nan() || mpfr_sgn(a.raw()) <= 0) return order_error();
+  const std::uint64_t w = prec + 32;
+  MpFloat r(w);
+  if (x0.is_nan() || x1.is_nan()) return r;  // NaN
+  GammaEnd e0 = gamma_end(a, x0, w);
+  GammaEnd e1 = gamma_end(a, x1, w);
+  // Gamma(a), needed only when a lower part is taken from an upper one or
+  // the other way round.
+  std::optional<MpFloat> g;
+  auto full = [&]() -> PyResultOf<MpFloat> {
+    if (!g) {
+      g = MpFloat(w);
+      mpfr_gamma(g->raw(), a.raw(), MPFR_RNDN);
+    }
+    if (g->is_inf() || g->is_nan()) return err_overflow();
+    return *g;
+  };
+  auto lower = [&](const GammaEnd& e) -> PyResultOf<MpFloat> {
+    switch (e.kind) {
+      case GammaEnd::Kind::Zero: {
+        MpFloat z(w);
+        mpfr_set_zero(z.raw(), 1);
+        return z;
+      }
+      case GammaEnd::Kind::Full: return full();
+      case GammaEnd::Kind::Lower: return e.part;
+      default: {
+        OV_TRY(MpFloat gv, full());
+        MpFloat z(w);
+        mpfr_sub(z.raw(), gv.raw(), e.part.raw(), MPFR_RNDN);
+        return z;
+      }
+    }
+  };
+  auto upper = [&](const GammaEnd& e) -> PyResultOf<MpFloat> {
+    switch (e.kind) {
+      case GammaEnd::Kind::Full: {
+        MpFloat z(w);
+        mpfr_set_zero(z.raw(), 1);
+        return z;
+      }
+      case GammaEnd::Kind::Zero: return full();
+      case GammaEnd::Kind::Upper: return e.part;
+      default: {
+        OV_TRY(MpFloat gv, full());
+        MpFloat z(w);
+        mpfr_sub(z.raw(), gv.raw(), e.part.raw(), MPFR_RNDN);
+        return z;
+      }
+    }
+  };
+  if (e0.kind == GammaEnd::Kind::Zero || e0.kind == GammaEnd::Kind::Lower) {
+    OV_TRY(MpFloat l1, lower(e1));
+    OV_TRY(MpFloat l0, lower(e0));
+    mpfr_sub(r.raw(), l1.raw(), l0.raw(), MPFR_RNDN);
+  } else {
+    OV_TRY(MpFloat u0, upper(e0));
+    OV_TRY(MpFloat u1, upper(e1));
+    mpfr_sub(r.raw(), u0.raw(), u1.raw(), MPFR_RNDN);
+  }
+  MpFloat out(prec);
+  mpfr_set(out.raw(), r.raw(), MPFR_RNDN);
+  return out;
+}
+
+PyResult mpmath_gammainc(std::span<const Value> args) {
+  if (args.empty()) return err_type("gammainc() missing an argument");
+  const std::uint64_t prec = get_precision();
+  if (prec <= 53) {
+    OV_TRY(double a, value_to_f64(args[0]));
+    double x0 = 0.0;
+    if (args.size() >= 2) {
+      OV_TRY(x0, value_to_f64(args[1]));
+    }
+    double x1 = kInf;
+    if (args.size() == 3) {
+      OV_TRY(x1, value_to_f64(args[2]));
+    }
+    OV_TRY(double r, gammainc_f64(a, x0, x1));
+    return Value::from_float(r);
+  }
+  OV_TRY(MpFloat a, arg_mpf(args[0]));
+  MpFloat x0 = MpFloat::from_double(0.0, 64);
+  if (args.size() >= 2) {
+    OV_TRY(x0, arg_mpf(args[1]));
+  }
+  MpFloat x1 = MpFloat::from_double(kInf, 64);
+  if (args.size() == 3) {
+    OV_TRY(x1, arg_mpf(args[2]));
+  }
+  OV_TRY(MpFloat r, gammainc_mp(a, x0, x1, prec));
+  return mpf_to_value(std::move(r));
+}
+
+// ---- Factorial -----------------------------------------------------------------
+
+PyResult mpmath_factorial(const Value& v) {
+  const std::uint64_t prec = get_precision();
+  if (prec <= 53) {
+    OV_TRY(double x, value_to_f64(v));
+    F64Result g = gamma_f64(x + 1.0);
+    if (!g.ok()) return err_value("factorial");
+    return Value::from_float(g.value);
+  }
+  OV_TRY(MpFloat x, arg_mpf(v));
+  if (x.is_nan()) {
+    F64Result g = gamma_f64(kNaN);
+    if (!g.ok()) return err_value("factorial");
+    return mpf_to_value(std::move(x));
+  }
+  MpFloat r(prec);
+  if (mpfr_integer_p(x.raw()) && mpfr_sgn(x.raw()) >= 0 && mpfr_cmp_ui(x.raw(), 100000) <= 0) {
+    mpfr_fac_ui(r.raw(), mpfr_get_ui(x.raw(), MPFR_RNDN), MPFR_RNDN);
+  } else {
+    MpFloat y(x.prec() + 64);
+    mpfr_add_ui(y.raw(), x.raw(), 1, MPFR_RNDN);
+    mpfr_gamma(r.raw(), y.raw(), MPFR_RNDN);
+  }
+  if (r.is_inf() || r.is_nan()) return err_value("factorial");
+  return mpf_to_value(std::move(r));
+}
+
+// ---- Exponential integral -------------------------------------------------------------
+
+PyResult mpmath_e1(const Value& v) {
+  const std::uint64_t p = get_precision();
+  std::optional<MpFloat> xo = value_to_mpf(v);
+  if (!xo) return err_type("e1 of a non-number");
+  const MpFloat& x = *xo;
+  auto answer = [&](MpFloat r) -> PyResult {
+    if (p <= 53) return Value::from_float(mpf_to_f64(r));
+    return mpf_to_value(std::move(r));
+  };
+  if (x.is_nan()) return answer(MpFloat(64));
+  if (x.is_zero()) return answer(MpFloat::from_double(kInf, 64));
+  if (x.is_negative()) return err_unsupported("mpmath.e1 of a negative argument (complex)");
+  if (x.is_inf()) return answer(MpFloat::from_double(0.0, 64));
+  if (p > 300) return err_unsupported("mpmath.e1 above 300 bits");
+  const std::uint64_t q = std::max<std::uint64_t>(p, 64);
+  const double d = mpf_to_f64(x);
+  MpFloat result(q);
+  if (d < 20.0) {
+    const std::uint64_t w = q + static_cast<std::uint64_t>(std::floor(3.0 * d)) + 64;
+    MpFloat gamma = mpf_from_decimal(
+        "0.5772156649015328606065120900824024310421593359399235988057672348848677267776646709369470632917467495",
+        w);
+    MpFloat term = mp_ui(1, w), sum(w), u(w), negx(w);
+    mpfr_set_zero(sum.raw(), 1);
+    mpfr_neg(negx.raw(), x.raw(), MPFR_RNDN);
+    const double scale = std::ldexp(1.0, -static_cast<int>(w) - 4);
+    bool done = false;
+    for (unsigned long k = 1; k <= 100000; ++k) {
+      mpfr_mul(term.raw(), term.raw(), negx.raw(), MPFR_RNDN);
+      mpfr_div_ui(term.raw(), term.raw(), k, MPFR_RNDN);
+      mpfr_div_ui(u.raw(), term.raw(), k, MPFR_RNDN);
+      mpfr_add(sum.raw(), sum.raw(), u.raw(), MPFR_RNDN);
+      if (static_cast<double>(k) > d) {
+        if (u.is_zero() || std::fabs(mpf_to_f64(u)) <= std::fabs(mpf_to_f64(sum)) * scale) {
+          done = true;
+          break;
+        }
+      }
+    }
+    if (!done) return err_unsupported("mpmath.e1 series did not converge");
+    MpFloat lnx(w), e(w);
+    mpfr_log(lnx.raw(), x.raw(), MPFR_RNDN);
+    mpfr_neg(e.raw(), gamma.raw(), MPFR_RNDN);
+    mpfr_sub(e.raw(), e.raw(), lnx.raw(), MPFR_RNDN);
+    mpfr_sub(e.raw(), e.raw(), sum.raw(), MPFR_RNDN);
+    mpfr_set(result.raw(), e.raw(), MPFR_RNDN);
+  } else {
+    const std::uint64_t u = q + 32;
+    MpFloat b(u), c(u), dd(u), h(u), a(u), del(u), t(u);
+    mpfr_add_ui(b.raw(), x.raw(), 1, MPFR_RNDN);
+    mpfr_set_ui(c.raw(), 10, MPFR_RNDN);
+    mpfr_pow_ui(c.raw(), c.raw(), 300, MPFR_RNDN);
+    mpfr_ui_div(dd.raw(), 1, b.raw(), MPFR_RNDN);
+    mpfr_set(h.raw(), dd.raw(), MPFR_RNDN);
+    const double limit = std::ldexp(1.0, -static_cast<int>(q) - 32);
+    bool done = false;
+    for (unsigned long j = 1; j <= 99999; ++j) {
+      mpfr_set_ui(a.raw(), j, MPFR_RNDN);
+      mpfr_mul_ui(a.raw(), a.raw(), j, MPFR_RNDN);
+      mpfr_neg(a.raw(), a.raw(), MPFR_RNDN);
+      mpfr_add_ui(b.raw(), b.raw(), 2, MPFR_RNDN);
+      mpfr_mul(t.raw(), a.raw(), dd.raw(), MPFR_RNDN);
+      mpfr_add(t.raw(), t.raw(), b.raw(), MPFR_RNDN);
+      mpfr_ui_div(dd.raw(), 1, t.raw(), MPFR_RNDN);
+      mpfr_div(t.raw(), a.raw(), c.raw(), MPFR_RNDN);
+      mpfr_add(c.raw(), b.raw(), t.raw(), MPFR_RNDN);
+      mpfr_mul(del.raw(), c.raw(), dd.raw(), MPFR_RNDN);
+      mpfr_mul(h.raw(), h.raw(), del.raw(), MPFR_RNDN);
+      mpfr_sub_ui(t.raw(), del.raw(), 1, MPFR_RNDN);
+      if (std::fabs(mpf_to_f64(t)) < limit) {
+        done = true;
+        break;
+      }
+    }
+    if (!done) return err_unsupported("mpmath.e1 continued fraction did not converge");
+    MpFloat negx(u);
+    mpfr_neg(negx.raw(), x.raw(), MPFR_RNDN);
+    MpFloat ex = mp_exp(negx, u);
+    MpFloat e(u);
+    mpfr_mul(e.raw(), ex.raw(), h.raw(), MPFR_RNDN);
+    mpfr_set(result.raw(), e.raw(), MPFR_RNDN);
+  }
+  return answer(std::move(result));
+}
+
+}  // namespace ov

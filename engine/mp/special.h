@@ -1,0 +1,52 @@
+// Special functions of the multiprecision library: the Riemann zeta function,
+// the incomplete gamma integral, the factorial and the exponential integral
+// E1. Zeta works in double precision; the incomplete gamma integral and the
+// factorial work in double precision up to 53 bits and at the working
+// precision above; E1 works at the working precision (at least 64 bits) up to
+// 300 bits.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "engine/mp/mpfloat.h"
+#include "engine/script/value.h"
+
+namespace ov {
+
+// zeta(s) for s > 1 in double precision: Value "zeta(1) is a pole";
+// Unsupported "mpmath.zeta for s <= 1"; NaN gives NaN.
+PyResultOf<double> zeta_f64(double s);
+
+// The regularized incomplete gamma functions P(a, x) and Q(a, x) = 1 - P.
+struct GammaPQ {
+  double p = 0.0;
+  double q = 1.0;
+};
+GammaPQ gamma_pq(double a, double x);
+
+// The integral of t^(a-1) e^-t from x0 to x1 in double precision.
+// Unsupported "mpmath.gammainc of an order <= 0" unless a > 0; Overflow when
+// Gamma(a) fails.
+PyResultOf<double> gammainc_f64(double a, double x0, double x1);
+
+// The same integral correct to `prec` bits: the lower integral by its series
+// below a + 1, the upper one by its continued fraction above, never as a
+// difference that cancels. Same errors as gammainc_f64.
+PyResultOf<MpFloat> gammainc_mp(const MpFloat& a, const MpFloat& x0, const MpFloat& x1, std::uint64_t prec);
+
+// "gammainc" of the library with its positional arguments (a [, x0 [, x1]]):
+// x1 is read only when there are exactly three arguments. A Float at 53 bits
+// or less, an Mpf above.
+PyResult mpmath_gammainc(std::span<const Value> args);
+
+// "factorial": Gamma(x + 1); Value "factorial" at a pole or on overflow. A
+// Float at 53 bits or less, else an Mpf correct to the working precision.
+PyResult mpmath_factorial(const Value& x);
+
+// E1(x) = integral of e^-t / t from x to infinity; a Float at 53 bits or
+// less, an Mpf above. Type "e1 of a non-number"; Unsupported
+// "mpmath.e1 of a negative argument (complex)", "mpmath.e1 above 300 bits".
+PyResult mpmath_e1(const Value& x);
+
+}  // namespace ov
