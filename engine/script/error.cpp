@@ -25,13 +25,10 @@ const char* error_kind_label(PyErrorKind kind) {
   return "Other";
 }
 
-std::string error_kind_name(const PyError& e) {
-  std::string out = error_kind_label(e.kind);
-  if (e.kind == PyErrorKind::ZeroDivision || e.kind == PyErrorKind::Overflow || e.kind == PyErrorKind::Index)
-    return out;
-  static const char* hex = "0123456789abcdef";
-  out += "(\"";
-  for (unsigned char c : e.message) {
+std::string debug_quoted(std::string_view text) {
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (unsigned char c : text) {
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -50,7 +47,17 @@ std::string error_kind_name(const PyError& e) {
         }
     }
   }
-  out += "\")";
+  out += '"';
+  return out;
+}
+
+std::string error_kind_name(const PyError& e) {
+  std::string out = error_kind_label(e.kind);
+  if (e.kind == PyErrorKind::ZeroDivision || e.kind == PyErrorKind::Overflow || e.kind == PyErrorKind::Index)
+    return out;
+  out += "(";
+  out += debug_quoted(e.message);
+  out += ")";
   return out;
 }
 

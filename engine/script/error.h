@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -42,6 +43,10 @@ PyError err_other(std::string message);
 
 // Kind name: "Value", "ZeroDivision", ...
 const char* error_kind_label(PyErrorKind kind);
+
+// A text in double quotes as the diagnostics show it: quotes, backslashes
+// and control characters escaped ("a \"b\"\n").
+std::string debug_quoted(std::string_view text);
 
 // The debug text used by procedure diagnostics: the kind's name alone for
 // ZeroDivision, Overflow and Index, otherwise the name and the message as an
