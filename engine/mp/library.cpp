@@ -11,7 +11,7 @@
 #include "engine/mp/mpfloat.h"
 #include "engine/mp/quad.h"
 #include "engine/mp/roots.h"
-#include "engine/mp/special.h"
+#include "engine/mp/zetagamma.h"
 #include "engine/script/builtins.h"
 #include "engine/script/cmath.h"
 #include "engine/script/math.h"
