@@ -75,11 +75,11 @@ bool is_json_bool(const EngineValue& v) {
 }
 
 // The length-limit message, if any, for a length n.
-std::optional<std::string> length_message(const InputSpec& spec, std::uint64_t n) {
-  if (spec.min_length && n < *spec.min_length)
-    return prefixed(spec.symbol, "needs at least " + decimal(*spec.min_length) + " entries, got " + decimal(n));
-  if (spec.max_length && n > *spec.max_length)
-    return prefixed(spec.symbol, "allows at most " + decimal(*spec.max_length) + " entries, got " + decimal(n));
+std::optional<std::string> length_message(const InputSpec& decl, std::uint64_t n) {
+  if (decl.min_length && n < *decl.min_length)
+    return prefixed(decl.symbol, "needs at least " + decimal(*decl.min_length) + " entries, got " + decimal(n));
+  if (decl.max_length && n > *decl.max_length)
+    return prefixed(decl.symbol, "allows at most " + decimal(*decl.max_length) + " entries, got " + decimal(n));
   return std::nullopt;
 }
 
@@ -116,30 +116,30 @@ std::vector<EngineValue> split_chars(std::string_view text) {
 
 // --- By type ------------------------------------------------------------------------
 
-CoerceResult coerce_text(const InputSpec& spec, const EngineValue& v) {
+CoerceResult coerce_text(const InputSpec& decl, const EngineValue& v) {
   if (v.kind() == EngineValue::Kind::Text) {
-    if (auto m = length_message(spec, uni::count_chars(v.as_text()))) return CoerceResult::message(*m);
+    if (auto m = length_message(decl, uni::count_chars(v.as_text()))) return CoerceResult::message(*m);
     return CoerceResult::ok(CoercedInput::text(v.as_text()));
   }
   if (v.kind() == EngineValue::Kind::Json && v.as_json().is_string())
     return CoerceResult::ok(CoercedInput::text(v.as_json().as_string()));
-  return CoerceResult::message(prefixed(spec.symbol, "expected text, got " + engine_value_plain_text(v)));
+  return CoerceResult::message(prefixed(decl.symbol, "expected text, got " + engine_value_plain_text(v)));
 }
 
-CoerceResult coerce_choice(const InputSpec& spec, const EngineValue& v) {
+CoerceResult coerce_choice(const InputSpec& decl, const EngineValue& v) {
   std::string s = uni::to_lower(uni::trim(engine_value_plain_text(v)));
-  for (const std::string& choice : spec.choices)
+  for (const std::string& choice : decl.choices)
     if (uni::to_lower(choice) == s) return CoerceResult::ok(CoercedInput::text(choice));
   return CoerceResult::message(
-      prefixed(spec.symbol, "one of " + join(spec.choices, ", ") + "; got " + engine_value_text(v)));
+      prefixed(decl.symbol, "one of " + join(decl.choices, ", ") + "; got " + engine_value_text(v)));
 }
 
-CoerceResult coerce_boolean(const InputSpec& spec, const EngineValue& v) {
+CoerceResult coerce_boolean(const InputSpec& decl, const EngineValue& v) {
   if (is_json_bool(v)) return CoerceResult::ok(CoercedInput::boolean(v.as_json().as_bool()));
   std::string s = uni::to_lower(uni::trim(engine_value_plain_text(v)));
   if (s == "1" || s == "yes" || s == "true") return CoerceResult::ok(CoercedInput::boolean(true));
   if (s == "0" || s == "no" || s == "false") return CoerceResult::ok(CoercedInput::boolean(false));
-  return CoerceResult::message(prefixed(spec.symbol, "expected true or false, got " + engine_value_text(v)));
+  return CoerceResult::message(prefixed(decl.symbol, "expected true or false, got " + engine_value_text(v)));
 }
 
 // After trimming: an optional sign (+, - or U+2212), an ASCII digit, then only
@@ -156,13 +156,13 @@ bool looks_like_integer(std::string_view text) {
   return true;
 }
 
-CoerceResult coerce_integer(const InputSpec& spec, const EngineValue& v) {
+CoerceResult coerce_integer(const InputSpec& decl, const EngineValue& v) {
   auto not_exact = [&] {
     return CoerceResult::message(
-        prefixed(spec.symbol, "expected a whole number written exactly, got " + engine_value_text(v)));
+        prefixed(decl.symbol, "expected a whole number written exactly, got " + engine_value_text(v)));
   };
   if (is_json_bool(v))
-    return CoerceResult::message(prefixed(spec.symbol, "expected a whole number, got " + engine_value_plain_text(v)));
+    return CoerceResult::message(prefixed(decl.symbol, "expected a whole number, got " + engine_value_plain_text(v)));
   std::optional<std::int64_t> n;
   if (v.kind() == EngineValue::Kind::Int) {
     n = v.as_int();
@@ -176,22 +176,22 @@ CoerceResult coerce_integer(const InputSpec& spec, const EngineValue& v) {
     if (!n) return not_exact();
   }
   if (!n) {
-    auto x = read_number(v, spec.symbol);
+    auto x = read_number(v, decl.symbol);
     if (!x) return CoerceResult::message(x.error());
     if (*x != std::trunc(*x) || std::fabs(*x) > 9007199254740992.0) return not_exact();
     n = static_cast<std::int64_t>(*x);
   }
   double d = static_cast<double>(*n);
-  if (spec.min && spec.min->value > d)
+  if (decl.min && decl.min->value > d)
     return CoerceResult::message(
-        prefixed(spec.symbol, "must be at least " + spec.min->text + ", got " + format_number(d, 6)));
-  if (spec.max && d > spec.max->value)
+        prefixed(decl.symbol, "must be at least " + decl.min->text + ", got " + format_number(d, 6)));
+  if (decl.max && d > decl.max->value)
     return CoerceResult::message(
-        prefixed(spec.symbol, "must be at most " + spec.max->text + ", got " + format_number(d, 6)));
+        prefixed(decl.symbol, "must be at most " + decl.max->text + ", got " + format_number(d, 6)));
   return CoerceResult::ok(CoercedInput::integer(*n));
 }
 
-CoerceResult coerce_vector(const InputSpec& spec, const EngineValue& v) {
+CoerceResult coerce_vector(const InputSpec& decl, const EngineValue& v) {
   std::vector<EngineValue> items;
   if (v.kind() == EngineValue::Kind::Text) {
     items = split_row(v.as_text());
@@ -203,11 +203,11 @@ CoerceResult coerce_vector(const InputSpec& spec, const EngineValue& v) {
   std::vector<double> out;
   out.reserve(items.size());
   for (const EngineValue& item : items) {
-    auto x = read_number(item, spec.symbol);
+    auto x = read_number(item, decl.symbol);
     if (!x) return CoerceResult::message(x.error());
     out.push_back(*x);
   }
-  if (auto m = length_message(spec, out.size())) return CoerceResult::message(*m);
+  if (auto m = length_message(decl, out.size())) return CoerceResult::message(*m);
   return CoerceResult::ok(CoercedInput::vector(std::move(out)));
 }
 
@@ -253,7 +253,7 @@ std::vector<std::string> matrix_row_texts(std::string_view text) {
   return kept;
 }
 
-CoerceResult coerce_matrix(const InputSpec& spec, const EngineValue& v) {
+CoerceResult coerce_matrix(const InputSpec& decl, const EngineValue& v) {
   std::vector<std::vector<EngineValue>> rows;
   if (v.kind() == EngineValue::Kind::Text) {
     for (const std::string& row : matrix_row_texts(v.as_text())) rows.push_back(split_row(row));
@@ -276,7 +276,7 @@ CoerceResult coerce_matrix(const InputSpec& spec, const EngineValue& v) {
     std::vector<double> r;
     r.reserve(row.size());
     for (const EngineValue& item : row) {
-      auto x = read_number(item, spec.symbol);
+      auto x = read_number(item, decl.symbol);
       if (!x) return CoerceResult::message(x.error());
       r.push_back(*x);
     }
@@ -286,7 +286,7 @@ CoerceResult coerce_matrix(const InputSpec& spec, const EngineValue& v) {
   for (const auto& r : out)
     if (r.size() != out.front().size()) rectangular = false;
   if (!rectangular)
-    return CoerceResult::message(prefixed(spec.symbol, "expected a rectangular matrix (rows of equal length)"));
+    return CoerceResult::message(prefixed(decl.symbol, "expected a rectangular matrix (rows of equal length)"));
   return CoerceResult::ok(CoercedInput::matrix(std::move(out)));
 }
 
@@ -318,11 +318,11 @@ std::optional<std::vector<EngineValue>> edge_parts(std::string_view pattern, con
 
 // The parts of every edge of an edges text; a message for a piece that reads
 // as no edge.
-Fallible<std::vector<std::vector<EngineValue>>> edge_texts(const InputSpec& spec, std::string_view text) {
+Fallible<std::vector<std::vector<EngineValue>>> edge_texts(const InputSpec& decl, std::string_view text) {
   std::vector<std::vector<EngineValue>> edges;
   std::string_view trimmed = uni::trim(text);
   auto cannot_read = [&](std::string_view piece) {
-    return fail(prefixed(spec.symbol, "cannot read the edge " + str_repr(piece) + "; write 'A-B 4' or 'A B 4'"));
+    return fail(prefixed(decl.symbol, "cannot read the edge " + str_repr(piece) + "; write 'A-B 4' or 'A B 4'"));
   };
   auto separator = re_compile(kEdgeSeparator, 0);
   if (!separator) return cannot_read(trimmed);
@@ -340,10 +340,10 @@ Fallible<std::vector<std::vector<EngineValue>>> edge_texts(const InputSpec& spec
   return edges;
 }
 
-CoerceResult coerce_edges(const InputSpec& spec, const EngineValue& v) {
+CoerceResult coerce_edges(const InputSpec& decl, const EngineValue& v) {
   std::vector<std::vector<EngineValue>> edges;
   if (v.kind() == EngineValue::Kind::Text) {
-    auto read = edge_texts(spec, v.as_text());
+    auto read = edge_texts(decl, v.as_text());
     if (!read) return CoerceResult::message(read.error());
     edges = std::move(read).value();
   } else {
@@ -365,15 +365,15 @@ CoerceResult coerce_edges(const InputSpec& spec, const EngineValue& v) {
   for (const auto& parts : edges) {
     if (parts.size() != 2 && parts.size() != 3)
       return CoerceResult::message(
-          prefixed(spec.symbol, "each edge is (u, v) or (u, v, weight); got " + engine_value_list_text(parts)));
+          prefixed(decl.symbol, "each edge is (u, v) or (u, v, weight); got " + engine_value_list_text(parts)));
     Edge e;
     e.from = std::string(uni::trim(engine_value_plain_text(parts[0])));
     e.to = std::string(uni::trim(engine_value_plain_text(parts[1])));
     if (e.from.empty() || e.to.empty())
       return CoerceResult::message(
-          prefixed(spec.symbol, "an edge needs two node names; got " + engine_value_list_text(parts)));
+          prefixed(decl.symbol, "an edge needs two node names; got " + engine_value_list_text(parts)));
     if (parts.size() == 3) {
-      auto w = read_number(parts[2], spec.symbol);
+      auto w = read_number(parts[2], decl.symbol);
       if (!w) return CoerceResult::message(w.error());
       e.weight = *w;
       ++weighted;
@@ -381,8 +381,8 @@ CoerceResult coerce_edges(const InputSpec& spec, const EngineValue& v) {
     out.push_back(std::move(e));
   }
   if (weighted != 0 && weighted != out.size())
-    return CoerceResult::message(prefixed(spec.symbol, "give a weight for every edge or for none"));
-  if (auto m = length_message(spec, out.size())) return CoerceResult::message(*m);
+    return CoerceResult::message(prefixed(decl.symbol, "give a weight for every edge or for none"));
+  if (auto m = length_message(decl, out.size())) return CoerceResult::message(*m);
   return CoerceResult::ok(CoercedInput::edges(std::move(out)));
 }
 
@@ -519,16 +519,16 @@ Fallible<double> read_number(const EngineValue& v, std::string_view symbol) {
   return x;
 }
 
-CoerceResult coerce_input(const InputSpec& spec, const EngineValue& value) {
-  const std::string& t = spec.type;
-  if (t == "text") return coerce_text(spec, value);
-  if (t == "choice") return coerce_choice(spec, value);
-  if (t == "boolean") return coerce_boolean(spec, value);
-  if (t == "integer") return coerce_integer(spec, value);
-  if (t == "vector") return coerce_vector(spec, value);
-  if (t == "matrix") return coerce_matrix(spec, value);
-  if (t == "edges") return coerce_edges(spec, value);
-  return CoerceResult::message(prefixed(spec.symbol, "unknown input type " + str_repr(t)));
+CoerceResult coerce_input(const InputSpec& decl, const EngineValue& value) {
+  const std::string& t = decl.type;
+  if (t == "text") return coerce_text(decl, value);
+  if (t == "choice") return coerce_choice(decl, value);
+  if (t == "boolean") return coerce_boolean(decl, value);
+  if (t == "integer") return coerce_integer(decl, value);
+  if (t == "vector") return coerce_vector(decl, value);
+  if (t == "matrix") return coerce_matrix(decl, value);
+  if (t == "edges") return coerce_edges(decl, value);
+  return CoerceResult::message(prefixed(decl.symbol, "unknown input type " + str_repr(t)));
 }
 
 }  // namespace ov

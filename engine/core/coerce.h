@@ -122,7 +122,7 @@ class CoerceResult {
 
 // Coerces a request value by the declared type of the input ("text",
 // "choice", "boolean", "integer", "vector", "matrix", "edges").
-CoerceResult coerce_input(const InputSpec& spec, const EngineValue& value);
+CoerceResult coerce_input(const InputSpec& decl, const EngineValue& value);
 
 // One number of a vector, matrix or edge weight, or an integer not written
 // as one; the message begins with the symbol.

@@ -316,8 +316,8 @@ std::vector<OutputValue> build_output_values(const std::vector<std::pair<std::st
   std::vector<OutputValue> out;
   out.reserve(pairs.size());
   for (const auto& [symbol, value] : pairs) {
-    const OutputSpec* spec = find_output(proc, symbol);
-    out.push_back(OutputValue{symbol, value, spec ? kind_unit(package, spec->kind) : std::string()});
+    const OutputSpec* decl = find_output(proc, symbol);
+    out.push_back(OutputValue{symbol, value, decl ? kind_unit(package, decl->kind) : std::string()});
   }
   return out;
 }
@@ -523,8 +523,8 @@ Answer solve_native(const Package& package, std::string_view key, const RequestI
   std::vector<std::string> numeric;
 
   for (const auto& [symbol, value] : inputs) {
-    const InputSpec* spec = find_input(*proc, symbol);
-    if (!spec) {
+    const InputSpec* decl = find_input(*proc, symbol);
+    if (!decl) {
       std::string takes;
       for (std::size_t i = 0; i < proc->inputs.size(); ++i) {
         if (i) takes += ", ";
@@ -533,10 +533,10 @@ Answer solve_native(const Package& package, std::string_view key, const RequestI
       return make_answer("INVALID_INPUT", "'" + symbol + "' is not an input of " + std::string(key) +
                                               ". It takes: " + takes + ".");
     }
-    const std::string& type = spec->type;
+    const std::string& type = decl->type;
     if (type.empty() || type == "number") {
       double si_value;
-      const Kind* kind = spec->kind == "number" ? nullptr : find_kind(package, spec->kind);
+      const Kind* kind = decl->kind == "number" ? nullptr : find_kind(package, decl->kind);
       if (!kind) {
         auto x = read_plain_number(value);
         if (!x) return make_answer("INVALID_INPUT", symbol + "=" + engine_value_text(value) + " is not a number.");
@@ -559,7 +559,7 @@ Answer solve_native(const Package& package, std::string_view key, const RequestI
     }
     if (type != "choice" && !proc->native)
       return make_answer("INVALID_INPUT", symbol + ": a " + type + " input is not supported by this build.");
-    CoerceResult c = coerce_input(*spec, value);
+    CoerceResult c = coerce_input(*decl, value);
     if (c.is_message()) return make_answer("INVALID_INPUT", c.message() + ".");
     if (c.is_wrong_shape())
       return make_answer("INVALID_INPUT",

@@ -2,22 +2,22 @@
 
 namespace ov::fig {
 
-InputDescriptor describe_input(const Package& package, const InputSpec& spec) {
+InputDescriptor describe_input(const Package& package, const InputSpec& decl) {
   InputDescriptor d;
-  if (spec.min) d.lower = spec.min->value;
-  if (spec.max) d.upper = spec.max->value;
-  d.declaration = spec;
-  d.symbol = spec.symbol;
-  d.meaning = spec.meaning;
-  d.type = spec.type.empty() ? "number" : spec.type;
-  if (spec.kind != "number") {
-    const auto it = package.kinds.find(spec.kind);
+  if (decl.min) d.lower = decl.min->value;
+  if (decl.max) d.upper = decl.max->value;
+  d.declaration = decl;
+  d.symbol = decl.symbol;
+  d.meaning = decl.meaning;
+  d.type = decl.type.empty() ? "number" : decl.type;
+  if (decl.kind != "number") {
+    const auto it = package.kinds.find(decl.kind);
     if (it != package.kinds.end()) d.kind_unit = it->second.unit;
   }
   if (d.type == "boolean") {
     d.choices = {"true", "false"};
   } else {
-    d.choices = spec.choices;
+    d.choices = decl.choices;
   }
   return d;
 }

@@ -30,7 +30,7 @@ struct InputDescriptor {
 };
 
 // The descriptor of a procedure's declared input.
-InputDescriptor describe_input(const Package& package, const InputSpec& spec);
+InputDescriptor describe_input(const Package& package, const InputSpec& decl);
 
 // The text of a text input and the byte span of the run of digits a figure
 // varies inside it.

@@ -1,4 +1,4 @@
-// format(value, spec).
+// format(value, format_text).
 #include "engine/script/format.h"
 
 #include <charconv>
@@ -73,25 +73,25 @@ std::optional<std::uint64_t> core_precision(std::string_view part) {
   return v;
 }
 
-// The core reader of a float spec (no width, alignment or space sign).
-PyResultOf<std::string> format_float_core(double x, std::string_view spec) {
+// The core reader of a float format (no width, alignment or space sign).
+PyResultOf<std::string> format_float_core(double x, std::string_view fmt) {
   bool plus = false;
   bool grouping = false;
-  if (!spec.empty() && spec[0] == '+') {
+  if (!fmt.empty() && fmt[0] == '+') {
     plus = true;
-    spec.remove_prefix(1);
-    if (!spec.empty() && spec[0] == ',') {
+    fmt.remove_prefix(1);
+    if (!fmt.empty() && fmt[0] == ',') {
       grouping = true;
-      spec.remove_prefix(1);
+      fmt.remove_prefix(1);
     }
-  } else if (!spec.empty() && spec[0] == ',') {
+  } else if (!fmt.empty() && fmt[0] == ',') {
     grouping = true;
-    spec.remove_prefix(1);
+    fmt.remove_prefix(1);
   }
   std::size_t split = 0;
-  while (split < spec.size() && spec[split] != '%' && !is_ascii_letter(spec[split])) ++split;
-  std::optional<std::uint64_t> precision = core_precision(spec.substr(0, split));
-  std::string_view type = spec.substr(split);
+  while (split < fmt.size() && fmt[split] != '%' && !is_ascii_letter(fmt[split])) ++split;
+  std::optional<std::uint64_t> precision = core_precision(fmt.substr(0, split));
+  std::string_view type = fmt.substr(split);
   std::string text;
   if (type.empty()) {
     std::uint64_t p = precision.value_or(12);
@@ -130,10 +130,10 @@ PyResultOf<std::string> format_float_core(double x, std::string_view spec) {
   return text;
 }
 
-// The precision of a Fraction spec of the exact form ".Nf", or none.
-std::optional<std::uint64_t> exact_fraction_precision(std::string_view spec) {
-  if (spec.size() < 3 || spec.front() != '.' || spec.back() != 'f') return std::nullopt;
-  std::string_view mid = spec.substr(1, spec.size() - 2);
+// The precision of a Fraction format of the exact form ".Nf", or none.
+std::optional<std::uint64_t> exact_fraction_precision(std::string_view fmt) {
+  if (fmt.size() < 3 || fmt.front() != '.' || fmt.back() != 'f') return std::nullopt;
+  std::string_view mid = fmt.substr(1, fmt.size() - 2);
   if (mid.size() >= 17) return std::nullopt;
   if (mid[0] == '+') mid.remove_prefix(1);
   if (mid.empty()) return std::nullopt;
@@ -168,62 +168,62 @@ PyResult str_result(PyResultOf<std::string> r) {
   return value_from_string(std::move(r).value());
 }
 
-PyResult format_integer_value(const mpz_class& n, std::string_view spec) {
-  if (auto r = format_int(n, spec)) {
+PyResult format_integer_value(const mpz_class& n, std::string_view fmt) {
+  if (auto r = format_int(n, fmt)) {
     if (!r->ok()) return std::move(*r).error();
     return value_from_string(std::move(*r).value());
   }
   double d = nearest_double(n);
   if (std::isinf(d)) return err_overflow();
-  return str_result(format_float(d, spec));
+  return str_result(format_float(d, fmt));
 }
 
 }  // namespace
 
 std::optional<FormatSpec> parse_format_spec(std::string_view text) {
   const std::u32string s = uni::to_u32(text);
-  FormatSpec spec;
+  FormatSpec fmt;
   std::size_t i = 0;
   if (s.size() >= 2 && is_align(s[1])) {
-    spec.fill = s[0];
-    spec.align = s[1];
+    fmt.fill = s[0];
+    fmt.align = s[1];
     i = 2;
   } else if (!s.empty() && is_align(s[0])) {
-    spec.align = s[0];
+    fmt.align = s[0];
     i = 1;
   }
-  if (i < s.size() && (s[i] == U'+' || s[i] == U'-' || s[i] == U' ')) spec.sign = s[i++];
+  if (i < s.size() && (s[i] == U'+' || s[i] == U'-' || s[i] == U' ')) fmt.sign = s[i++];
   if (i < s.size() && s[i] == U'z') ++i;
   if (i < s.size() && s[i] == U'#') {
-    spec.alternate = true;
+    fmt.alternate = true;
     ++i;
   }
   if (i < s.size() && s[i] == U'0') {
-    spec.zero = true;
+    fmt.zero = true;
     ++i;
   }
   std::uint64_t width = 0;
   for (; i < s.size() && is_ascii_digit(s[i]); ++i) {
     if (!push_digit(width, s[i]) || width > kMaxFormatWidth) return std::nullopt;
   }
-  spec.width = width;
-  if (i < s.size() && (s[i] == U',' || s[i] == U'_')) spec.grouping = s[i++];
+  fmt.width = width;
+  if (i < s.size() && (s[i] == U',' || s[i] == U'_')) fmt.grouping = s[i++];
   if (i < s.size() && s[i] == U'.') {
     ++i;
     if (i >= s.size() || !is_ascii_digit(s[i])) return std::nullopt;
     std::uint64_t p = 0;
     for (; i < s.size() && is_ascii_digit(s[i]); ++i)
       if (!push_digit(p, s[i])) return std::nullopt;
-    spec.has_precision = true;
-    spec.precision = p;
+    fmt.has_precision = true;
+    fmt.precision = p;
   }
   if (s.size() - i > 1) return std::nullopt;
-  spec.type = s.substr(i);
-  if (spec.zero && spec.align == 0) {
-    spec.fill = U'0';
-    spec.align = U'=';
+  fmt.type = s.substr(i);
+  if (fmt.zero && fmt.align == 0) {
+    fmt.fill = U'0';
+    fmt.align = U'=';
   }
-  return spec;
+  return fmt;
 }
 
 std::string repeat_char(char32_t c, std::uint64_t count) {
@@ -234,23 +234,23 @@ std::string repeat_char(char32_t c, std::uint64_t count) {
   return out;
 }
 
-std::string pad_formatted(const FormatSpec& spec, std::string_view sign, std::string_view prefix,
+std::string pad_formatted(const FormatSpec& fmt, std::string_view sign, std::string_view prefix,
                           std::string_view body, char32_t default_align) {
   const std::uint64_t content = uni::count_chars(body) + uni::count_chars(prefix) + (sign.empty() ? 0 : 1);
   std::string out;
-  if (content >= spec.width) {
+  if (content >= fmt.width) {
     out.append(sign).append(prefix).append(body);
     return out;
   }
-  const std::uint64_t pad = spec.width - content;
-  switch (spec.align ? spec.align : default_align) {
-    case U'<': out.append(sign).append(prefix).append(body).append(repeat_char(spec.fill, pad)); break;
-    case U'=': out.append(sign).append(prefix).append(repeat_char(spec.fill, pad)).append(body); break;
+  const std::uint64_t pad = fmt.width - content;
+  switch (fmt.align ? fmt.align : default_align) {
+    case U'<': out.append(sign).append(prefix).append(body).append(repeat_char(fmt.fill, pad)); break;
+    case U'=': out.append(sign).append(prefix).append(repeat_char(fmt.fill, pad)).append(body); break;
     case U'^':
-      out.append(repeat_char(spec.fill, pad / 2)).append(sign).append(prefix).append(body);
-      out.append(repeat_char(spec.fill, pad - pad / 2));
+      out.append(repeat_char(fmt.fill, pad / 2)).append(sign).append(prefix).append(body);
+      out.append(repeat_char(fmt.fill, pad - pad / 2));
       break;
-    default: out.append(repeat_char(spec.fill, pad)).append(sign).append(prefix).append(body); break;
+    default: out.append(repeat_char(fmt.fill, pad)).append(sign).append(prefix).append(body); break;
   }
   return out;
 }
@@ -285,8 +285,8 @@ std::string format_fixed(double x, std::uint64_t precision, bool grouping) {
 std::optional<PyResultOf<std::string>> format_int(const mpz_class& n, std::string_view text) {
   std::optional<FormatSpec> parsed = parse_format_spec(text);
   if (!parsed) return std::nullopt;
-  const FormatSpec& spec = *parsed;
-  const char32_t type = spec.type.empty() ? 0 : spec.type[0];
+  const FormatSpec& fmt = *parsed;
+  const char32_t type = fmt.type.empty() ? 0 : fmt.type[0];
   int radix = 10;
   switch (type) {
     case 0:
@@ -299,13 +299,13 @@ std::optional<PyResultOf<std::string>> format_int(const mpz_class& n, std::strin
     case U'c': {
       if (sgn(n) < 0 || n >= 0x110000 || (n >= 0xD800 && n <= 0xDFFF))
         return PyResultOf<std::string>(err_value("%c arg not in range(0x110000)"));
-      return PyResultOf<std::string>(pad_formatted(spec, "", "", utf8(static_cast<char32_t>(n.get_ui())), U'<'));
+      return PyResultOf<std::string>(pad_formatted(fmt, "", "", utf8(static_cast<char32_t>(n.get_ui())), U'<'));
     }
     default: return std::nullopt;
   }
-  if (spec.has_precision)
+  if (fmt.has_precision)
     return PyResultOf<std::string>(err_value("Precision not allowed in integer format specifier"));
-  if (spec.grouping == U',' && radix != 10)
+  if (fmt.grouping == U',' && radix != 10)
     return PyResultOf<std::string>(err_value("Cannot specify ',' with '" + utf8(type) + "'."));
   const mpz_class magnitude = abs(n);
   std::string digits;
@@ -320,28 +320,28 @@ std::optional<PyResultOf<std::string>> format_int(const mpz_class& n, std::strin
       for (char& c : digits)
         if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
   }
-  if (spec.grouping) digits = group_digits(digits, static_cast<char>(spec.grouping), radix == 10 ? 3 : 4);
+  if (fmt.grouping) digits = group_digits(digits, static_cast<char>(fmt.grouping), radix == 10 ? 3 : 4);
   std::string sign;
   if (sgn(n) < 0) sign = "-";
-  else if (spec.sign == U'+') sign = "+";
-  else if (spec.sign == U' ') sign = " ";
+  else if (fmt.sign == U'+') sign = "+";
+  else if (fmt.sign == U' ') sign = " ";
   std::string prefix;
-  if (spec.alternate && radix != 10) {
+  if (fmt.alternate && radix != 10) {
     prefix = "0";
     prefix += static_cast<char>(type);
   }
-  return PyResultOf<std::string>(pad_formatted(spec, sign, prefix, digits, U'>'));
+  return PyResultOf<std::string>(pad_formatted(fmt, sign, prefix, digits, U'>'));
 }
 
 PyResultOf<std::string> format_float(double x, std::string_view text) {
   if (text.empty()) return float_repr(x);
-  std::optional<FormatSpec> spec = parse_format_spec(text);
-  if (spec && (spec->width != 0 || spec->align != 0 || spec->sign == U' ')) {
+  std::optional<FormatSpec> fmt = parse_format_spec(text);
+  if (fmt && (fmt->width != 0 || fmt->align != 0 || fmt->sign == U' ')) {
     std::string inner;
-    if (spec->sign == U'+') inner += '+';
-    if (spec->grouping) inner += static_cast<char>(spec->grouping);
-    if (spec->has_precision) inner += "." + std::to_string(spec->precision);
-    inner += uni::to_utf8(spec->type);
+    if (fmt->sign == U'+') inner += '+';
+    if (fmt->grouping) inner += static_cast<char>(fmt->grouping);
+    if (fmt->has_precision) inner += "." + std::to_string(fmt->precision);
+    inner += uni::to_utf8(fmt->type);
     std::string body;
     if (inner.empty()) {
       body = float_repr(x);
@@ -352,51 +352,51 @@ PyResultOf<std::string> format_float(double x, std::string_view text) {
     if (!body.empty() && (body[0] == '-' || body[0] == '+')) {
       sign = body.substr(0, 1);
       body.erase(0, 1);
-    } else if (spec->sign == U' ') {
+    } else if (fmt->sign == U' ') {
       sign = " ";
     }
-    return pad_formatted(*spec, sign, "", body, U'>');
+    return pad_formatted(*fmt, sign, "", body, U'>');
   }
   return format_float_core(x, text);
 }
 
-PyResult format_value(const Value& v, std::string_view spec) {
+PyResult format_value(const Value& v, std::string_view fmt) {
   switch (v.kind()) {
     case ValueKind::Bool:
-      if (spec.empty()) return value_from_str(v.as_bool() ? "True" : "False");
-      return format_integer_value(mpz_class(v.as_bool() ? 1 : 0), spec);
-    case ValueKind::Int: return format_integer_value(mpz_class(static_cast<long>(v.as_int())), spec);
+      if (fmt.empty()) return value_from_str(v.as_bool() ? "True" : "False");
+      return format_integer_value(mpz_class(v.as_bool() ? 1 : 0), fmt);
+    case ValueKind::Int: return format_integer_value(mpz_class(static_cast<long>(v.as_int())), fmt);
     case ValueKind::BigInt: {
-      if (spec.empty() || spec == "d") return str_result(bigint_to_decimal(v.as_bigint()));
-      if (spec == "," || spec == ",d") {
+      if (fmt.empty() || fmt == "d") return str_result(bigint_to_decimal(v.as_bigint()));
+      if (fmt == "," || fmt == ",d") {
         OV_TRY(std::string text, bigint_to_decimal(v.as_bigint()));
         return value_from_string(group_thousands(text));
       }
-      return format_integer_value(v.as_bigint(), spec);
+      return format_integer_value(v.as_bigint(), fmt);
     }
-    case ValueKind::Float: return str_result(format_float(v.as_float(), spec));
+    case ValueKind::Float: return str_result(format_float(v.as_float(), fmt));
     case ValueKind::Complex: {
-      if (spec.empty()) return value_from_string(value_str(v));
-      OV_TRY(std::string re, format_float(v.complex_re(), spec));
-      OV_TRY(std::string im, format_float(v.complex_im(), spec));
+      if (fmt.empty()) return value_from_string(value_str(v));
+      OV_TRY(std::string re, format_float(v.complex_re(), fmt));
+      OV_TRY(std::string im, format_float(v.complex_im(), fmt));
       if (im.empty() || im[0] != '-') re += '+';
       re += im;
       re += 'j';
       return value_from_string(std::move(re));
     }
     case ValueKind::Fraction: {
-      if (spec.empty()) return value_from_string(value_str(v));
-      if (auto p = exact_fraction_precision(spec)) return str_result(format_fraction_exact(v.as_fraction(), *p));
-      return str_result(format_float(nearest_double(v.as_fraction()), spec));
+      if (fmt.empty()) return value_from_string(value_str(v));
+      if (auto p = exact_fraction_precision(fmt)) return str_result(format_fraction_exact(v.as_fraction(), *p));
+      return str_result(format_float(nearest_double(v.as_fraction()), fmt));
     }
     case ValueKind::Str:
-      if (spec.empty()) return v;
+      if (fmt.empty()) return v;
       break;
     default:
-      if (spec.empty()) return value_from_string(value_str(v));
+      if (fmt.empty()) return value_from_string(value_str(v));
       break;
   }
-  return err_unsupported("format spec " + std::string(spec) + " for this value");
+  return err_unsupported("format fmt " + std::string(fmt) + " for this value");
 }
 
 }  // namespace ov

@@ -1,4 +1,4 @@
-// Python's format(value, spec): the format-spec reader, the formatting of
+// Python's format(value, format_text): the format-text reader, the formatting of
 // integers, floats, complex numbers and fractions, padding and alignment.
 //
 // Number text goes through engine/core/num.h and std::to_chars (correctly
@@ -15,7 +15,7 @@
 
 namespace ov {
 
-// The widest width a spec may hold; a wider one makes the spec invalid.
+// The widest width a format may hold; a wider one makes the format invalid.
 inline constexpr std::uint64_t kMaxFormatWidth = 1048576;
 // The largest precision with the types "e", "E", "f", "F" and "%" (and the
 // exact Fraction form); with "g", "G" or no type one more is allowed. A
@@ -36,23 +36,23 @@ struct FormatSpec {
   bool zero = false;          // '0' before the width
 };
 
-// The spec read left to right; none when it is invalid.
-std::optional<FormatSpec> parse_format_spec(std::string_view spec);
+// The format read left to right; none when it is invalid.
+std::optional<FormatSpec> parse_format_spec(std::string_view fmt);
 
-// format(v, spec) as a Str.
-PyResult format_value(const Value& v, std::string_view spec);
+// format(v, format_text) as a Str.
+PyResult format_value(const Value& v, std::string_view fmt);
 
-// An integer (any size) under a spec: the text, a Value error, or none when
-// the spec is not an integer spec (the caller then formats a double).
-std::optional<PyResultOf<std::string>> format_int(const mpz_class& n, std::string_view spec);
+// An integer (any size) under a format: the text, a Value error, or none when
+// the format is not an integer format (the caller then formats a double).
+std::optional<PyResultOf<std::string>> format_int(const mpz_class& n, std::string_view fmt);
 
-// A double under any spec. Fails only for a precision beyond the limits
+// A double under any format. Fails only for a precision beyond the limits
 // above.
-PyResultOf<std::string> format_float(double x, std::string_view spec);
+PyResultOf<std::string> format_float(double x, std::string_view fmt);
 
-// sign + prefix + body padded to the spec's width with its fill, placed by
+// sign + prefix + body padded to the format's width with its fill, placed by
 // its alignment (or `default_align` when none was written).
-std::string pad_formatted(const FormatSpec& spec, std::string_view sign, std::string_view prefix,
+std::string pad_formatted(const FormatSpec& fmt, std::string_view sign, std::string_view prefix,
                           std::string_view body, char32_t default_align);
 
 // x correctly rounded to `precision` digits after the point ("-" for

@@ -18,13 +18,13 @@ Package package_with_kinds() {
 
 TEST(InputDescriptor, FromDeclaration) {
   const Package package = package_with_kinds();
-  InputSpec spec;
-  spec.symbol = "E";
-  spec.kind = "energy";
-  spec.meaning = "photon energy";
-  spec.min = Bound{0.5, "0.5"};
-  spec.max = Bound{10, "10"};
-  const InputDescriptor d = describe_input(package, spec);
+  InputSpec decl;
+  decl.symbol = "E";
+  decl.kind = "energy";
+  decl.meaning = "photon energy";
+  decl.min = Bound{0.5, "0.5"};
+  decl.max = Bound{10, "10"};
+  const InputDescriptor d = describe_input(package, decl);
   EXPECT_EQ(d.lower, 0.5);
   EXPECT_EQ(d.upper, 10.0);
   ASSERT_TRUE(d.declaration);

@@ -10,7 +10,7 @@
 namespace ov {
 namespace {
 
-InputSpec spec(std::string symbol, std::string type) {
+InputSpec decl(std::string symbol, std::string type) {
   InputSpec s;
   s.symbol = std::move(symbol);
   s.type = std::move(type);
@@ -28,7 +28,7 @@ std::string message(const InputSpec& s, const EngineValue& v) {
 }
 
 TEST(CoerceInteger, Values) {
-  InputSpec n = spec("n", "integer");
+  InputSpec n = decl("n", "integer");
   const std::pair<EngineValue, std::int64_t> ok[] = {
       {text("3.0"), 3}, {text("3e2"), 300}, {text("1,000"), 1000}, {text("1_000"), 1000},
       {text("+1000"), 1000}, {text("\u22127"), -7}, {text("1,5"), 15}, {EngineValue::integer(-4), -4},
@@ -55,7 +55,7 @@ TEST(CoerceInteger, Values) {
 }
 
 TEST(CoerceInteger, Limits) {
-  InputSpec n = spec("n", "integer");
+  InputSpec n = decl("n", "integer");
   n.min = Bound{1, "1"};
   n.max = Bound{10, "10"};
   EXPECT_EQ(message(n, EngineValue::integer(0)), "n: must be at least 1, got 0");
@@ -64,7 +64,7 @@ TEST(CoerceInteger, Limits) {
 }
 
 TEST(CoerceOther, BooleanChoiceText) {
-  InputSpec b = spec("b", "boolean");
+  InputSpec b = decl("b", "boolean");
   for (const EngineValue& v : {text("Yes"), text(" TRUE "), EngineValue::integer(1), text("1"), json("true")}) {
     CoerceResult r = coerce_input(b, v);
     ASSERT_TRUE(r.ok());
@@ -78,7 +78,7 @@ TEST(CoerceOther, BooleanChoiceText) {
   EXPECT_EQ(message(b, EngineValue::floating(1.0)), "b: expected true or false, got 1.0");
   EXPECT_EQ(message(b, text("maybe")), "b: expected true or false, got 'maybe'");
 
-  InputSpec c = spec("c", "choice");
+  InputSpec c = decl("c", "choice");
   c.choices = {"H", "He"};
   for (const char* s : {"he", " HE "}) {
     CoerceResult r = coerce_input(c, text(s));
@@ -87,7 +87,7 @@ TEST(CoerceOther, BooleanChoiceText) {
   }
   EXPECT_EQ(message(c, text("x")), "c: one of H, He; got 'x'");
 
-  InputSpec t = spec("t", "text");
+  InputSpec t = decl("t", "text");
   t.min_length = 5;
   EXPECT_EQ(message(t, text("abc")), "t: needs at least 5 entries, got 3");
   t.min_length.reset();
@@ -95,11 +95,11 @@ TEST(CoerceOther, BooleanChoiceText) {
   EXPECT_EQ(message(t, text("\u00E9")), "(ok)");
   EXPECT_EQ(message(t, text("ab")), "t: allows at most 1 entries, got 2");
   EXPECT_EQ(message(t, EngineValue::integer(5)), "t: expected text, got 5");
-  EXPECT_EQ(message(spec("s", "number"), text("1")), "s: unknown input type 'number'");
+  EXPECT_EQ(message(decl("s", "number"), text("1")), "s: unknown input type 'number'");
 }
 
 TEST(CoerceOther, Vector) {
-  InputSpec v = spec("v", "vector");
+  InputSpec v = decl("v", "vector");
   for (const EngineValue& in : {text("[1, 2, 3]"), text("1 2 3"), text("1;2,3"), json(R"([1, "2", 3.0])"),
                                 json(R"({"1": 0, "2": 0, "3": 0})")}) {
     CoerceResult r = coerce_input(v, in);
@@ -114,7 +114,7 @@ TEST(CoerceOther, Vector) {
 }
 
 TEST(CoerceOther, Matrix) {
-  InputSpec m = spec("m", "matrix");
+  InputSpec m = decl("m", "matrix");
   for (const EngineValue& in : {text("[[1, 2], [3, 4]]"), text("1 2; 3 4"), json("[[1, 2], [3, 4]]"),
                                 json(R"(["12", "34"])"), text("[[1,2] ,\t[3,4]]")}) {
     CoerceResult r = coerce_input(m, in);
@@ -128,7 +128,7 @@ TEST(CoerceOther, Matrix) {
 }
 
 TEST(CoerceOther, Edges) {
-  InputSpec g = spec("g", "edges");
+  InputSpec g = decl("g", "edges");
   auto edges = [&](const EngineValue& in) {
     CoerceResult r = coerce_input(g, in);
     EXPECT_TRUE(r.ok()) << engine_value_text(in) << " " << message(g, in);
