@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds Tamsel and runs every test suite twice: in an optimised build and in
-# a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Checks that includes follow the layers, then builds Tamsel and runs every
+# test suite twice: in an optimised build and in a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
+echo "== layer check"
+bash tools/check_layers.sh
 bash scripts/deps.sh test
 
 # ccache (when installed) shares its cache between clones in other folders.

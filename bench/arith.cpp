@@ -1,4 +1,4 @@
-// bench-deps: ov_core ov_script ov_sym ov_mp
+// bench-deps: ov_runtime
 // Two-operand + and * on the scalar fast paths (Int and Float), with the
 // allocations each operation makes.
 #include <benchmark/benchmark.h>

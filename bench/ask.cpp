@@ -1,4 +1,4 @@
-// bench-deps: ov-engine
+// bench-deps: ov_ask
 // Documented-question matching as the question reader runs it for every
 // question: tokenize the text, trim it, and match it against every template
 // of the ask index (here 300 templates built from fixture forms).
@@ -11,7 +11,7 @@
 #include "engine/ask/docq.h"
 #include "engine/ask/forms.h"
 #include "engine/ask/tokens.h"
-#include "engine/core/json.h"
+#include "engine/base/json.h"
 #include "engine/core/pack.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// bench-deps: brellan ov-engine tamsel_data
+// bench-deps: brellan
 // Time of one solve_json for the worked example of each special-relativity
 // capability, through the built-in model.
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-// bench-deps: ov-engine
+// bench-deps: ov_base
 // JSON reading and writing of a document of about 100 KB, and the number
 // text functions.
 #include <benchmark/benchmark.h>
@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/json.h"
-#include "engine/core/num.h"
+#include "engine/base/json.h"
+#include "engine/base/num.h"
 
 namespace {
 

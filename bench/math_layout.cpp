@@ -11,7 +11,7 @@
 #include "desktop/math/box.h"
 #include "desktop/math/imgui_text.h"
 #include "desktop/math/tree.h"
-#include "engine/core/json.h"
+#include "engine/base/json.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// bench-deps: ov_numlib
 // The multiprecision library's incomplete gamma integral and quadrature at
 // the precisions the procedures raise to (26 and 41 digits: 86 and 136 bits).
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-// bench-deps: ov_core ov_script ov_sym ov_mp
+// bench-deps: ov_runtime
 // The re module: a cached compile, a gate list read by anchored matches, and
 // an edge list split and matched piece by piece.
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-// bench-deps: ov_core ov_script ov_sym ov_mp
+// bench-deps: ov_engine
 // Time of one solve through the JSON interface: parse the request, read two
 // quantities and an integer, call a native procedure, write the answer.
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 
 #include "brellan/relativity/procedures.h"
 #include "brellan/wrapper.h"
-#include "engine/script/bridge.h"
+#include "engine/core/bridge.h"
 
 namespace brellan {
 

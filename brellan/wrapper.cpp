@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "brellan/residual.h"
-#include "engine/script/bridge.h"
+#include "engine/core/bridge.h"
 #include "engine/script/builtins.h"
 #include "engine/script/methods.h"
 #include "engine/script/order.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "data/embedded.h"
-#include "engine/core/json.h"
-#include "engine/core/unicode.h"
+#include "engine/base/json.h"
+#include "engine/base/unicode.h"
 
 namespace tamsel {
 

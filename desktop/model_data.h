@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/json.h"
+#include "engine/base/json.h"
 
 namespace tamsel {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/json.h"
-#include "engine/core/unicode.h"
+#include "engine/base/json.h"
+#include "engine/base/unicode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

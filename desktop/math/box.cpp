@@ -6,7 +6,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "engine/core/unicode.h"
+#include "engine/base/unicode.h"
 
 namespace tamsel::math {
 namespace {

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/core/json.h"
+#include "engine/base/json.h"
 
 struct ImFont;
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "desktop/math/box.h"
-#include "engine/core/unicode.h"
+#include "engine/base/unicode.h"
 
 namespace tamsel::math {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/core/json.h"
+#include "engine/base/json.h"
 
 namespace tamsel::math {
 

@@ -8,7 +8,7 @@
 #include <imgui_internal.h>
 
 #include "desktop/math/tree.h"
-#include "engine/core/unicode.h"
+#include "engine/base/unicode.h"
 
 namespace tamsel::math {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "desktop/math/box.h"
 #include "desktop/math/tree.h"
-#include "engine/core/json.h"
+#include "engine/base/json.h"
 
 struct ImDrawList;
 

@@ -7,7 +7,7 @@
 #include "engine/ask/values.h"
 #include "engine/ask/words.h"
 #include "engine/core/pack.h"
-#include "engine/core/unicode.h"
+#include "engine/base/unicode.h"
 #include "engine/core/units.h"
 
 namespace ov::ask {

@@ -18,7 +18,7 @@
 
 #include "engine/ask/tokens.h"
 #include "engine/core/coerce.h"
-#include "engine/core/json.h"
+#include "engine/base/json.h"
 
 namespace ov {
 struct Package;

@@ -9,7 +9,7 @@
 #include "engine/ask/compare.h"
 #include "engine/ask/values.h"
 #include "engine/core/pack.h"
-#include "engine/core/unicode.h"
+#include "engine/base/unicode.h"
 
 namespace ov::ask {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "engine/ask/docq.h"
-#include "engine/core/json.h"
+#include "engine/base/json.h"
 
 namespace ov {
 struct Package;

@@ -5,7 +5,7 @@
 
 #include "engine/ask/phrases.h"
 #include "engine/ask/words.h"
-#include "engine/core/unicode.h"
+#include "engine/base/unicode.h"
 
 namespace ov::ask {
 namespace {

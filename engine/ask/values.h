@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "engine/ask/tokens.h"
-#include "engine/core/json.h"
+#include "engine/base/json.h"
 #include "engine/core/units.h"
 
 namespace ov::ask {

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <unordered_set>
 
-#include "engine/core/unicode.h"
+#include "engine/base/unicode.h"
 
 namespace ov::ask {
 namespace {

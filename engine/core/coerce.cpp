@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/num.h"
+#include "engine/base/num.h"
 #include "engine/core/pack.h"
-#include "engine/core/unicode.h"
+#include "engine/base/unicode.h"
 #include "engine/script/re.h"
 #include "engine/script/value.h"
 

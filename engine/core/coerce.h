@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/core/fallible.h"
-#include "engine/core/json.h"
+#include "engine/base/fallible.h"
+#include "engine/base/json.h"
 
 namespace ov {
 

@@ -7,10 +7,10 @@
 #include <limits>
 
 #include "engine/core/estimate.h"
-#include "engine/core/num.h"
+#include "engine/base/num.h"
 #include "engine/core/relation.h"
 #include "engine/core/relwords.h"
-#include "engine/core/unicode.h"
+#include "engine/base/unicode.h"
 #include "engine/core/units.h"
 #include "engine/script/value.h"
 #include "engine/script/worklimit.h"

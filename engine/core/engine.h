@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/coerce.h"
-#include "engine/core/json.h"
+#include "engine/base/json.h"
 #include "engine/core/pack.h"
 
 namespace ov {

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "engine/core/expr.h"
+#include "engine/core/formula.h"
 
 namespace ov {
 

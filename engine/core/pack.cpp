@@ -5,8 +5,8 @@
 #include <limits>
 #include <utility>
 
-#include "engine/core/num.h"
-#include "engine/core/unicode.h"
+#include "engine/base/num.h"
+#include "engine/base/unicode.h"
 
 namespace ov {
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/core/coerce.h"
-#include "engine/core/expr.h"
-#include "engine/core/fallible.h"
-#include "engine/core/json.h"
+#include "engine/core/formula.h"
+#include "engine/base/fallible.h"
+#include "engine/base/json.h"
 #include "engine/core/units.h"
 
 namespace ov {

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/core/expr.h"
+#include "engine/core/formula.h"
 #include "engine/core/pack.h"
 
 namespace ov {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/expr.h"
+#include "engine/core/formula.h"
 #include "engine/core/pack.h"
 #include "engine/core/relation.h"
 

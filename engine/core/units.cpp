@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/unicode.h"
+#include "engine/base/unicode.h"
 
 namespace ov {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/fallible.h"
+#include "engine/base/fallible.h"
 
 namespace ov {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/num.h"
-#include "engine/core/unicode.h"
+#include "engine/base/num.h"
+#include "engine/base/unicode.h"
 #include "engine/figures/svg.h"
 #include "engine/figures/text.h"
 

@@ -4,7 +4,7 @@
 #include <deque>
 #include <utility>
 
-#include "engine/core/num.h"
+#include "engine/base/num.h"
 
 namespace ov::fig {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/json.h"
+#include "engine/base/json.h"
 
 namespace ov::fig {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/num.h"
+#include "engine/base/num.h"
 
 namespace ov::fig {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/core/unicode.h"
+#include "engine/base/unicode.h"
 
 namespace ov::fig {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/core/num.h"
-#include "engine/core/unicode.h"
+#include "engine/base/num.h"
+#include "engine/base/unicode.h"
 #include "engine/figures/svg.h"
 #include "engine/figures/text.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/core/unicode.h"
+#include "engine/base/unicode.h"
 
 namespace ov::fig {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/num.h"
-#include "engine/core/unicode.h"
+#include "engine/base/num.h"
+#include "engine/base/unicode.h"
 
 namespace ov::fig {
 

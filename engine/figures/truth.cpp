@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/num.h"
+#include "engine/base/num.h"
 #include "engine/figures/plot.h"
 #include "engine/figures/svg.h"
 #include "engine/figures/text.h"

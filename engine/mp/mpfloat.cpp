@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/core/unicode.h"
+#include "engine/base/unicode.h"
 #include "engine/script/value.h"
 
 namespace ov {

@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
-#include "engine/core/num.h"
-#include "engine/core/unicode.h"
+#include "engine/base/num.h"
+#include "engine/base/unicode.h"
 #include "engine/script/arith.h"
 #include "engine/script/math.h"
 #include "engine/script/re.h"

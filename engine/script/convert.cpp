@@ -2,7 +2,7 @@
 // expressions; iteration and slicing.
 #include <cmath>
 
-#include "engine/core/unicode.h"
+#include "engine/base/unicode.h"
 #include "engine/script/value.h"
 
 namespace ov {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/num.h"
-#include "engine/core/unicode.h"
+#include "engine/base/num.h"
+#include "engine/base/unicode.h"
 #include "engine/script/arith.h"
 
 namespace ov {

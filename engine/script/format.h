@@ -1,7 +1,7 @@
 // Python's format(value, format_text): the format-text reader, the formatting of
 // integers, floats, complex numbers and fractions, padding and alignment.
 //
-// Number text goes through engine/core/num.h and std::to_chars (correctly
+// Number text goes through engine/base/num.h and std::to_chars (correctly
 // rounded from the exact binary value, ties to even); nothing here depends
 // on the locale.
 #pragma once

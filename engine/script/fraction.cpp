@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/core/unicode.h"
+#include "engine/base/unicode.h"
 #include "engine/script/arith.h"
 
 namespace ov {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/unicode.h"
+#include "engine/base/unicode.h"
 #include "engine/script/arith.h"
 #include "engine/script/re.h"
 #include "engine/script/strmethods.h"

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "engine/core/unicode.h"
+#include "engine/base/unicode.h"
 
 namespace ov {
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/num.h"
-#include "engine/core/unicode.h"
+#include "engine/base/num.h"
+#include "engine/base/unicode.h"
 #include "engine/script/value.h"
 
 namespace ov {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/core/unicode.h"
+#include "engine/base/unicode.h"
 
 namespace ov {
 

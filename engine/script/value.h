@@ -20,7 +20,7 @@
 //   their own modules.
 // Symbolic kinds: engine/sym/expr.h (Expr, Poly). Multiprecision:
 // engine/mp/mpfloat.h (MpFloat, working precision, value_to_mpf).
-// Number text: engine/core/num.h. Characters: engine/core/unicode.h.
+// Number text: engine/base/num.h. Characters: engine/base/unicode.h.
 //
 // Values and everything reachable from them stay on the thread that made
 // them: the counts are not atomic.

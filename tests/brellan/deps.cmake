@@ -1,1 +1,1 @@
-set(TEST_DEPS brellan ov-engine tamsel_data)
+set(TEST_DEPS brellan)

@@ -8,7 +8,7 @@
 
 #include "brellan/model.h"
 #include "engine/core/engine.h"
-#include "engine/core/json.h"
+#include "engine/base/json.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "desktop/math/box.h"
 #include "desktop/math/imgui_text.h"
-#include "engine/core/json.h"
+#include "engine/base/json.h"
 
 namespace mtest {
 

@@ -10,8 +10,8 @@
 #include "desktop/math/app_shaper.h"
 #include "desktop/math/tree.h"
 #include "desktop/math/widgets.h"
-#include "engine/core/json.h"
-#include "engine/core/unicode.h"
+#include "engine/base/json.h"
+#include "engine/base/unicode.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-set(TEST_DEPS tamsel_math tamsel_desktop_deps tamsel_data ov_core)
+set(TEST_DEPS tamsel_math tamsel_desktop_deps tamsel_data ov_base)
 # The window test needs an X display; under CTest it runs in a virtual one.
 find_program(TAMSEL_XVFB_RUN xvfb-run)
 if(TAMSEL_XVFB_RUN)

@@ -30,7 +30,7 @@
 #include "desktop/math/imgui_text.h"
 #include "desktop/math/tree.h"
 #include "desktop/math/widgets.h"
-#include "engine/core/json.h"
+#include "engine/base/json.h"
 
 namespace {
 

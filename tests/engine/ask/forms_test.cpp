@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/pack.h"
-#include "engine/core/unicode.h"
+#include "engine/base/unicode.h"
 
 namespace ov::ask {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/num.h"
+#include "engine/base/num.h"
 #include "tests/engine/figures/render_check.h"
 
 namespace ov::fig {

@@ -1,1 +1,1 @@
-set(TEST_DEPS ov-engine)
+set(TEST_DEPS ov_engine)

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/json.h"
+#include "engine/base/json.h"
 #include "engine/core/pack.h"
 
 namespace ov::relfix {

@@ -1,4 +1,4 @@
-#include "engine/core/expr.h"
+#include "engine/core/formula.h"
 
 #include <gtest/gtest.h>
 

@@ -1,1 +1,1 @@
-set(TEST_DEPS ov_core ov_script ov_sym ov_mp)
+set(TEST_DEPS ov_runtime)

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/unicode.h"
+#include "engine/base/unicode.h"
 #include "engine/script/re.h"
 
 namespace ov {

@@ -1,4 +1,4 @@
-#include "engine/core/unicode.h"
+#include "engine/base/unicode.h"
 
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>

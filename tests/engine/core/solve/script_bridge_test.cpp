@@ -1,4 +1,4 @@
-#include "engine/script/bridge.h"
+#include "engine/core/bridge.h"
 
 #include <gtest/gtest.h>
 

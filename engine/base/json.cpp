@@ -1,4 +1,4 @@
-#include "engine/core/json.h"
+#include "engine/base/json.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,8 +6,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "engine/core/num.h"
-#include "engine/core/unicode.h"
+#include "engine/base/num.h"
+#include "engine/base/unicode.h"
 
 namespace ov {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/core/coerce.h"
-#include "engine/core/json.h"
+#include "engine/base/json.h"
 #include "engine/script/value.h"
 
 namespace ov {

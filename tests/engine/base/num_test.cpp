@@ -1,4 +1,4 @@
-#include "engine/core/num.h"
+#include "engine/base/num.h"
 
 #include <gtest/gtest.h>
 

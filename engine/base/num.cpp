@@ -1,4 +1,4 @@
-#include "engine/core/num.h"
+#include "engine/base/num.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/core/unicode.h"
+#include "engine/base/unicode.h"
 
 namespace ov {
 namespace {

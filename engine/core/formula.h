@@ -1,18 +1,17 @@
-// The engine's expression trees: formulas of the model package (formula
-// outputs, conditions, equations, relations) read from JSON and evaluated in
-// complex double arithmetic, optionally with a running error bound.
-// Unrelated to the symbolic expressions of the script runtime.
+// The relation formula reader and evaluator: the formula trees of the model
+// package (formula outputs, conditions, equations, relations) read from JSON
+// and evaluated in complex double arithmetic, optionally with a running error
+// bound. Unrelated to the symbolic expressions (Expr) of the script runtime.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
-#include "engine/core/fallible.h"
-#include "engine/core/json.h"
+#include "engine/base/fallible.h"
+#include "engine/base/json.h"
+#include "engine/base/names.h"
 
 namespace ov {
 
@@ -43,18 +42,6 @@ struct ExprNode {
   static ExprNode pow(ExprNode base, ExprNode exponent);
   static ExprNode call(NodeFunc f, std::vector<ExprNode> args);
 };
-
-struct StringHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
-// A hash map keyed by name that is searched with string views too.
-template <class T>
-using NameMap = std::unordered_map<std::string, T, StringHash, std::equal_to<>>;
-
-// Symbol name to SI value.
-using Bindings = NameMap<double>;
 
 struct Cplx {
   double re = 0.0;

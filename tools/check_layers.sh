@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Checks that every #include "…" of engine/, brellan/ and desktop/ points
+# down the layers: a file may include its own layer and the layers below,
+# never a layer above it nor a sibling of the same height. Prints each
+# offending file and line and exits 1; exits 0 when the tree is clean.
+# Usage: tools/check_layers.sh [root]
+set -euo pipefail
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$root"
+
+# path (folder, or a file stem for the layers that share engine/mp) → layer
+# height. The longest matching path decides; equal heights of different
+# layers are siblings and may not include each other.
+layers='
+data                 1 data
+engine/base          1 base
+engine/script        2 runtime
+engine/sym           2 runtime
+engine/mp            2 runtime
+engine/mp/library    3 numlib
+engine/mp/roots      3 numlib
+engine/mp/quad       3 numlib
+engine/mp/zetagamma  3 numlib
+engine/core          4 engine
+engine/ask           5 ask
+engine/figures       5 figures
+brellan              6 brellan
+desktop              7 desktop
+'
+
+find engine brellan desktop -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
+  xargs -0 grep -Hn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' |
+  awk -v table="$layers" '
+    BEGIN {
+      n = split(table, rows, "\n")
+      for (i = 1; i <= n; i++) {
+        if (split(rows[i], f, " ") == 3) { height[f[1]] = f[2]; name[f[1]] = f[3] }
+      }
+    }
+    # The table entry of a path: its longest prefix ending at a "/" or at the
+    # end of its stem.
+    function entry(path,    p, best) {
+      sub(/\.(h|cpp)$/, "", path)
+      best = ""
+      for (p in height)
+        if ((path == p || index(path, p "/") == 1) && length(p) > length(best)) best = p
+      return best
+    }
+    {
+      file = $0; sub(/:.*/, "", file)
+      rest = substr($0, length(file) + 2)
+      line = rest; sub(/:.*/, "", line)
+      target = rest; sub(/^[^"]*"/, "", target); sub(/".*$/, "", target)
+      from = entry(file); to = entry(target)
+      if (from == "" || to == "") next
+      if (name[from] == name[to]) next
+      if (height[to] < height[from]) next
+      printf "%s:%s: includes \"%s\" (layer %s) from layer %s\n", file, line, target, name[to], name[from]
+      bad = 1
+    }
+    END { exit bad }
+  ' && echo "layers: every include points down"
