@@ -1,6 +1,6 @@
 // bench-deps: brellan
-// Time of one solve_json for the worked example of each special-relativity
-// capability, through the built-in model.
+// Time of one solve_json for the worked example of each capability, through
+// the built-in model, topic by topic.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -40,5 +40,25 @@ WORKED(spacetime_interval, R"({"key":"spacetime_interval","inputs":{"dt":"5 s","
 WORKED(invariant_mass,
        R"({"key":"invariant_mass","inputs":{"E1":50,"p1":"30, 0, 40","E2":50,"p2":"-30, 0, -40"}})");
 WORKED(fixed_target_cm_energy, R"({"key":"fixed_target_cm_energy","inputs":{"m1":1,"E1":7,"m2":1}})");
+
+// Photons and matter waves.
+
+// Hydrogen atom.
+
+// Angular momentum.
+
+// Quantum wells: particle in a box and harmonic oscillator.
+
+// Quantum wells: finite wells, steps, barriers and field emission.
+
+// Quantum gates: gate circuits.
+
+// Quantum gates: spin and qubit states.
+
+// Nuclear and particle physics.
+
+// Statistical physics: radiation and occupations.
+
+// Statistical physics: quantum gases and solids.
 
 }  // namespace

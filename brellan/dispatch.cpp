@@ -28,6 +28,16 @@ constexpr auto kRows = std::to_array<ProcedureEntry>({
     procedure<&spacetime_interval_body>("spacetime_interval", {"dt", "dx"}),
     procedure<&invariant_mass_body>("invariant_mass", {"E1", "p1", "E2", "p2"}),
     procedure<&fixed_target_cm_energy_body>("fixed_target_cm_energy", {"m1", "E1", "m2"}),
+    // Photons and matter waves.
+    // Hydrogen atom.
+    // Angular momentum.
+    // Quantum wells: particle in a box and harmonic oscillator.
+    // Quantum wells: finite wells, steps, barriers and field emission.
+    // Quantum gates: gate circuits.
+    // Quantum gates: spin and qubit states.
+    // Nuclear and particle physics.
+    // Statistical physics: radiation and occupations.
+    // Statistical physics: quantum gases and solids.
 });
 
 constexpr auto sorted_rows() {

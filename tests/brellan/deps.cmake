@@ -1,1 +1,1 @@
-set(TEST_DEPS brellan)
+set(TEST_DEPS brellan ov_figures)

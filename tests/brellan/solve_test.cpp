@@ -1,43 +1,23 @@
 // The special-relativity capabilities end to end through solve_json with the
-// built-in model: worked examples, edge cases and refusals.
+// built-in model: worked examples, edge cases and refusals; the test bodies of
+// the shared Solved and Refused tables; model-wide checks of the forms.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "brellan/dispatch.h"
 #include "brellan/model.h"
-#include "engine/core/engine.h"
 #include "engine/base/json.h"
+#include "tests/brellan/solve_cases.h"
 
 namespace {
 
-ov::Json solve(const std::string& request) {
-  const brellan::Model& model = brellan::get_model();
-  std::string text = ov::solve_json(model.package, request);
-  ov::JsonParse p = ov::parse_json(text);
-  EXPECT_TRUE(p.ok()) << text;
-  return p.ok() ? *p.value : ov::Json();
-}
-
-// The value of output `symbol` as compact JSON text, or "<absent>".
-std::string output(const ov::Json& answer, const std::string& symbol) {
-  const ov::Json* values = answer.find("values");
-  if (!values) return "<absent>";
-  for (const ov::Json& v : values->items())
-    if (v.items()[0].as_string() == symbol) return v.items()[1].dump();
-  return "<absent>";
-}
-
-struct Case {
-  const char* key;
-  const char* inputs;    // the JSON object of inputs
-  const char* expected;  // "sym=json sym=json ..." for SOLVED, else the message
-};
+using namespace brellan::testing_cases;
 
 const std::string kSpeed = "the speed must be smaller than the speed of light (|v| < c)";
-
-class Solved : public testing::TestWithParam<Case> {};
 
 TEST_P(Solved, Outputs) {
   const Case& c = GetParam();
@@ -151,8 +131,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"fixed_target_cm_energy", R"({"m1":1,"E1":1,"m2":1})",
              "sqrt_s=2.0 available=0.0 beta_cm=0.0 gamma_cm=1.0"}));
 
-class Refused : public testing::TestWithParam<Case> {};
-
 TEST_P(Refused, Message) {
   const Case& c = GetParam();
   ov::Json a = solve(std::string(R"({"key":")") + c.key + R"(","inputs":)" + c.inputs + "}");
@@ -226,22 +204,32 @@ TEST(Solve, MissingInputQuotesTheStructuredExample) {
             "Example: solve('time_dilation', t0='1 s', v='1.79875e+08 m/s').");
 }
 
-// Every answered documented question of the package, and each of its checks, solves.
+// Every native procedure of the package has a dispatch row and at least one
+// SOLVED documented question; every SOLVED question, and each of its checks,
+// solves.
 TEST(Solve, EveryProcedureHasADispatchRowAndSolvesItsForms) {
   const brellan::Model& model = brellan::get_model();
-  int solved = 0;
+  std::set<std::string> with_solved_form;
   for (const ov::Json& form : model.package.forms) {
     if (form.find("outcome")->as_string() != "SOLVED") continue;
+    const std::string& key = form.find("key")->as_string();
+    with_solved_form.insert(key);
     ov::Json request = ov::Json::object({{"key", *form.find("key")}, {"inputs", *form.find("inputs")}});
     ov::Json a = solve(request.dump());
     EXPECT_EQ(a.find("outcome")->as_string(), "SOLVED") << form.dump() << " -> " << a.dump();
-    ++solved;
     for (const ov::Json& check : form.find("checks")->items()) {
       ov::Json r = ov::Json::object({{"key", *form.find("key")}, {"inputs", *check.find("inputs")}});
       EXPECT_EQ(solve(r.dump()).find("outcome")->as_string(), "SOLVED") << check.dump();
     }
   }
-  EXPECT_EQ(solved, 15);
+  std::set<std::string> rows;
+  for (const brellan::ProcedureEntry& e : brellan::procedure_table()) rows.insert(std::string(e.key));
+  for (const ov::Procedure& proc : model.package.procedures) {
+    if (!proc.native) continue;
+    EXPECT_TRUE(rows.count(proc.key)) << proc.key << " has no dispatch row";
+    EXPECT_TRUE(with_solved_form.count(proc.key)) << proc.key << " has no SOLVED documented question";
+  }
+  EXPECT_GE(with_solved_form.size(), 13u);
 }
 
 }  // namespace
