@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/sym/builders.h"
+
 namespace ov {
 
 // ---- Hooks --------------------------------------------------------------------
@@ -22,7 +24,7 @@ std::optional<PyResult> sym_binary_hook(const Value& a, const Value& b, std::str
 }
 
 std::optional<PyResult> sym_neg_hook(const Value& v) {
-  if (v.is_expr()) return PyResult(err_unsupported("expr_neg"));
+  if (v.is_expr()) return PyResult(expr_to_value(expr_neg(v.expr())));
   if (v.is_poly()) return PyResult(err_unsupported("poly_neg"));
   return std::nullopt;
 }

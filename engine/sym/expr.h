@@ -6,10 +6,10 @@
 // below (make_add, make_mul, make_pow, make_func) trust the caller to hand
 // over parts that are already canonical.
 //
-// This module currently holds the types, the total order, structural
-// equality, the text form and the expression of a polynomial; the canonical
-// builders (sums, products, powers, functions), substitution,
-// differentiation and numeric evaluation join it with the symbolic algebra.
+// This header holds the types, the total order, structural equality, free
+// symbols, the text form (display.cpp) and the expression of a polynomial.
+// The canonical builders are in builders.h (sums and products), powers.h
+// (powers and roots) and functions.h (elementary functions).
 #pragma once
 
 #include <gmpxx.h>

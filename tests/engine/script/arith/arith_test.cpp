@@ -298,7 +298,9 @@ TEST_F(ArithTest, MultiprecisionAndSymbolicOperands) {
   // % and unary minus have no hooks: an Mpf is a number there.
   EXPECT_TRUE(IsFloat(value_mod(m, I(1)), 0.5));
   EXPECT_TRUE(IsFloat(unary_minus(m), -1.5));
-  EXPECT_TRUE(IsErr(unary_minus(x), kUnsupported, "expr_neg"));
+  PyResult neg = unary_minus(x);
+  ASSERT_TRUE(neg.ok());
+  EXPECT_EQ(value_repr(*neg), "-x");
 }
 
 TEST_F(ArithTest, ScalarFastPathsDoNotAllocate) {
