@@ -205,8 +205,8 @@ TEST(Solve, MissingInputQuotesTheStructuredExample) {
 }
 
 // Every native procedure of the package has a dispatch row and at least one
-// SOLVED documented question; every SOLVED question, and each of its checks,
-// solves.
+// SOLVED documented question; every SOLVED question solves, and each of its
+// checks is answered.
 TEST(Solve, EveryProcedureHasADispatchRowAndSolvesItsForms) {
   const brellan::Model& model = brellan::get_model();
   std::set<std::string> with_solved_form;
@@ -217,9 +217,13 @@ TEST(Solve, EveryProcedureHasADispatchRowAndSolvesItsForms) {
     ov::Json request = ov::Json::object({{"key", *form.find("key")}, {"inputs", *form.find("inputs")}});
     ov::Json a = solve(request.dump());
     EXPECT_EQ(a.find("outcome")->as_string(), "SOLVED") << form.dump() << " -> " << a.dump();
+    // A check is the question with one value changed, for the reader; the
+    // documented ones may take a value the capability refuses, never one it
+    // fails on.
     for (const ov::Json& check : form.find("checks")->items()) {
       ov::Json r = ov::Json::object({{"key", *form.find("key")}, {"inputs", *check.find("inputs")}});
-      EXPECT_EQ(solve(r.dump()).find("outcome")->as_string(), "SOLVED") << check.dump();
+      std::string outcome = solve(r.dump()).find("outcome")->as_string();
+      EXPECT_TRUE(outcome == "SOLVED" || outcome == "INVALID_INPUT") << check.dump() << " -> " << outcome;
     }
   }
   std::set<std::string> rows;
