@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "engine/core/engine.h"
+#include "engine/core/native.h"
+#include "engine/core/solve_json.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "brellan/checks.h"
 
+#include "brellan/body.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,12 +29,14 @@ PyResult refuse(const Value& name, const char* text) {
 }  // namespace
 
 ov::PyResult require_positive_whole(const Value& n, const Value& name) {
+  if (Body::halted()) return Body::first_error();
   OV_TRY(Value below, ov::value_lt(n, Value::from_int(1)));
   if (ov::truth_value(below)) return refuse(name, " must be a positive whole number");
   return Value::none();
 }
 
 ov::PyResult require_half_integer(const Value& x, const Value& name) {
+  if (Body::halted()) return Body::first_error();
   OV_TRY(Value t, ov::value_mul(Value::from_int(2), x));
   OV_TRY(Value finite, ov::math_call("isfinite", t));
   bool bad = !ov::truth_value(finite);
@@ -51,6 +55,7 @@ ov::PyResult require_half_integer(const Value& x, const Value& name) {
 }
 
 ov::PyResult read_vector3(const Value& v, const Value& name) {
+  if (Body::halted()) return Body::first_error();
   OV_TRY(Value n, ov::builtin_len(v));
   if (!ov::value_eq(n, Value::from_int(3))) return refuse(name, " needs three components");
   std::vector<Value> out;
@@ -71,6 +76,7 @@ ov::PyResult read_vector3(const Value& v, const Value& name) {
 }
 
 ov::PyResult chop_small(const Value& x, const Value& scale) {
+  if (Body::halted()) return Body::first_error();
   OV_TRY(Value a, ov::builtin_abs(x));
   OV_TRY(Value t, ov::value_mul(Value::from_float(1e-12), scale));
   OV_TRY(Value small, ov::value_le(a, t));

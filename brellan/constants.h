@@ -1,42 +1,41 @@
-// The model's physical and mathematical constants. Each getter returns a new
-// Float value from a slot of the calling thread, created on the thread's
-// first read; a getter never fails.
+// The model's physical and mathematical constants, as doubles. A body writes
+// a constant where its formula has it, and each use enters the formula as a
+// new Float (brellan/body.h). A product of two constants is C++ arithmetic
+// unless one of them is made a Term first: Term(C_LIGHT) * C_LIGHT.
 //
-// This header removes the C library's M_E macro (Euler's number) so that the
-// electron-mass getter can bear its own name; <cmath> is included first so
-// that a later include cannot define the macro again.
+// The electron mass is M_ELECTRON: the C library's M_E is Euler's number.
 #pragma once
-
-#include <cmath>
-
-#include "engine/script/value.h"
-
-#undef M_E
 
 namespace brellan {
 
-ov::PyResult HBAR();               // J s, H_PLANCK / (2 pi) in double precision
-ov::PyResult K_B();                // J/K
-ov::PyResult ZETA_3_2();           // zeta(3/2)
-ov::PyResult H_PLANCK();           // J s
-ov::PyResult C_LIGHT();            // m/s
-ov::PyResult PI4_OVER_15();        // pi^4 / 15 in double precision
-ov::PyResult SIGMA_SB();           // W m^-2 K^-4, in double precision from its formula
-ov::PyResult R_INF();              // 1/m
-ov::PyResult A0();                 // m
-ov::PyResult EV();                 // J per eV
-ov::PyResult ALPHA();              // fine-structure constant
-ov::PyResult M_E();                // kg
-ov::PyResult MEV();                // J per MeV: 1e6 * EV in double precision
-ov::PyResult M_P();                // kg
-ov::PyResult E_CHARGE();           // C
-ov::PyResult R_GAS();              // J/(mol K)
-ov::PyResult N_A();                // 1/mol
-ov::PyResult U_KG();               // kg per atomic mass unit
-ov::PyResult MU_B();               // J/T
-ov::PyResult U_MEV();              // MeV per atomic mass unit
-ov::PyResult ZETA_3();             // zeta(3)
-ov::PyResult WIEN_X_WAVELENGTH();  // root of x = 5 (1 - e^-x)
-ov::PyResult WIEN_X_FREQUENCY();   // root of x = 3 (1 - e^-x)
+namespace detail {
+inline constexpr double kPi{3.141592653589793};
+inline constexpr double kHPlanck{6.62607015e-34};
+inline constexpr double kEV{1.602176634e-19};
+}  // namespace detail
+
+inline constexpr double HBAR = detail::kHPlanck / (2.0 * detail::kPi);  // J s, in double precision
+inline constexpr double K_B = 1.380649e-23;                            // J/K
+inline constexpr double ZETA_3_2 = 2.612375348685488;                  // zeta(3/2)
+inline constexpr double H_PLANCK = detail::kHPlanck;                   // J s
+inline constexpr double C_LIGHT = 299792458.0;                         // m/s
+inline constexpr double PI4_OVER_15 = 6.493939402266828;               // pi^4 / 15 in double precision
+inline constexpr double SIGMA_SB = 5.6703744191844314e-08;             // W m^-2 K^-4, from its formula
+inline constexpr double R_INF = 10973731.568157;                       // 1/m
+inline constexpr double A0 = 5.29177210544e-11;                        // m
+inline constexpr double EV = detail::kEV;                              // J per eV
+inline constexpr double ALPHA = 0.0072973525643;                       // fine-structure constant
+inline constexpr double M_ELECTRON = 9.1093837139e-31;                 // kg
+inline constexpr double MEV = 1e6 * detail::kEV;                       // J per MeV, in double precision
+inline constexpr double M_P = 1.67262192595e-27;                       // kg
+inline constexpr double E_CHARGE = 1.602176634e-19;                    // C
+inline constexpr double R_GAS = 8.31446261815324;                      // J/(mol K)
+inline constexpr double N_A = 6.02214076e+23;                          // 1/mol
+inline constexpr double U_KG = 1.66053906892e-27;                      // kg per atomic mass unit
+inline constexpr double MU_B = 9.2740100657e-24;                       // J/T
+inline constexpr double U_MEV = 931.49410372;                          // MeV per atomic mass unit
+inline constexpr double ZETA_3 = 1.2020569031595942;                   // zeta(3)
+inline constexpr double WIEN_X_WAVELENGTH = 4.965114231744276;         // root of x = 5 (1 - e^-x)
+inline constexpr double WIEN_X_FREQUENCY = 2.8214393721220787;         // root of x = 3 (1 - e^-x)
 
 }  // namespace brellan

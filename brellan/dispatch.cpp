@@ -4,7 +4,17 @@
 #include <array>
 #include <vector>
 
+#include "brellan/atomic/hydrogen.h"
+#include "brellan/atomic/angular_momentum.h"
+#include "brellan/atomic/photons.h"
+#include "brellan/nuclear/procedures.h"
+#include "brellan/qubits/gates.h"
+#include "brellan/qubits/spin.h"
 #include "brellan/relativity/procedures.h"
+#include "brellan/statistical/gases.h"
+#include "brellan/statistical/radiation.h"
+#include "brellan/wells/box_oscillator.h"
+#include "brellan/wells/tunnelling.h"
 #include "brellan/wrapper.h"
 #include "engine/core/bridge.h"
 
@@ -29,15 +39,78 @@ constexpr auto kRows = std::to_array<ProcedureEntry>({
     procedure<&invariant_mass_body>("invariant_mass", {"E1", "p1", "E2", "p2"}),
     procedure<&fixed_target_cm_energy_body>("fixed_target_cm_energy", {"m1", "E1", "m2"}),
     // Photons and matter waves.
+    procedure<&photon_energy_body>("photon_energy", {"lam"}),
+    procedure<&photoelectric_effect_body>("photoelectric_effect", {"lam", "W"}),
+    procedure<&compton_scattering_body>("compton_scattering", {"lam", "theta"}),
+    procedure<&coherent_state_photon_statistics_body>("coherent_state_photon_statistics", {"alpha", "n"}),
+    procedure<&de_broglie_wavelength_mv_body>("de_broglie_wavelength_mv", {"m", "v"}),
+    procedure<&de_broglie_accelerated_body>("de_broglie_accelerated", {"V", "particle"}),
+    procedure<&heisenberg_minimum_uncertainty_body>("heisenberg_minimum_uncertainty", {"dx", "m"}),
     // Hydrogen atom.
+    procedure<&bohr_energy_level_body>("bohr_energy_level", {"Z", "n"}),
+    procedure<&hydrogen_transition_body>("hydrogen_transition", {"Z", "n_upper", "n_lower"}),
+    procedure<&hydrogen_transition_reduced_mass_body>("hydrogen_transition_reduced_mass",
+                                                      {"Z", "n_upper", "n_lower", "M_u"}),
+    procedure<&hydrogen_radial_probability_body>("hydrogen_radial_probability", {"n", "l", "Z", "R"}),
+    procedure<&hydrogen_radial_expectations_body>("hydrogen_radial_expectations", {"n", "l", "Z"}),
+    procedure<&moseley_k_alpha_body>("moseley_k_alpha", {"Z"}),
     // Angular momentum.
+    procedure<&clebsch_gordan_body>("clebsch_gordan", {"j1", "m1", "j2", "m2", "J", "M"}),
+    procedure<&wigner_3j_symbol_body>("wigner_3j_symbol", {"j1", "m1", "j2", "m2", "J", "M"}),
+    procedure<&lande_g_zeeman_body>("lande_g_zeeman", {"L", "S", "J", "mJ", "B"}),
     // Quantum wells: particle in a box and harmonic oscillator.
+    procedure<&infinite_well_levels_body>("infinite_well_levels", {"m", "L", "n"}),
+    procedure<&infinite_well_transition_body>("infinite_well_transition", {"m", "L", "n_upper", "n_lower"}),
+    procedure<&infinite_well_probability_body>("infinite_well_probability", {"n", "L", "x1", "x2"}),
+    procedure<&infinite_well_uncertainty_body>("infinite_well_uncertainty", {"n", "L"}),
+    procedure<&harmonic_oscillator_levels_body>("harmonic_oscillator_levels", {"m", "omega", "n"}),
+    procedure<&harmonic_oscillator_forbidden_probability_body>("harmonic_oscillator_forbidden_probability", {"n"}),
     // Quantum wells: finite wells, steps, barriers and field emission.
+    procedure<&finite_square_well_body>("finite_square_well", {"V0", "a", "m"}),
+    procedure<&step_potential_body>("step_potential", {"E", "V0"}),
+    procedure<&barrier_transmission_body>("barrier_transmission", {"E", "V0", "a", "m"}),
+    procedure<&wkb_field_emission_body>("wkb_field_emission", {"W", "F"}),
     // Quantum gates: gate circuits.
+    procedure<&single_qubit_circuit_body>("single_qubit_circuit", {"start", "gates"}, true),
+    procedure<&two_qubit_circuit_body>("two_qubit_circuit", {"start", "gates"}, true),
+    procedure<&gate_rotation_axis_body>("gate_rotation_axis", {"gates"}),
     // Quantum gates: spin and qubit states.
+    procedure<&spin_rotation_wigner_d_body>("spin_rotation_wigner_d", {"j", "mp", "m", "beta"}),
+    procedure<&spin_half_measurement_body>("spin_half_measurement", {"theta", "phi", "theta_n", "phi_n"}),
+    procedure<&larmor_precession_body>("larmor_precession", {"particle", "B", "t"}),
+    procedure<&qubit_state_bloch_body>("qubit_state_bloch", {"a_re", "a_im", "b_re", "b_im"}),
+    procedure<&qubit_fidelity_body>("qubit_fidelity", {"r", "s"}),
+    procedure<&qubit_entropy_purity_body>("qubit_entropy_purity", {"r"}),
+    procedure<&grover_search_body>("grover_search", {"n_qubits", "M", "k"}),
+    procedure<&chsh_bell_test_body>("chsh_bell_test", {"a", "a2", "b", "b2"}),
+    procedure<&rabi_oscillation_body>("rabi_oscillation", {"Omega", "Delta", "t"}),
     // Nuclear and particle physics.
+    procedure<&two_body_decay_body>("two_body_decay", {"M", "m1", "m2", optional_input("unit", "MeV")}),
+    procedure<&nuclear_reaction_threshold_body>("nuclear_reaction_threshold", {"m_a", "m_X", "m_Y", "m_b"}),
+    procedure<&coulomb_barrier_body>("coulomb_barrier", {"Z1", "A1", "Z2", "A2", "r0"}),
+    procedure<&semi_empirical_mass_formula_body>("semi_empirical_mass_formula", {"Z", "A"}),
+    procedure<&particle_decay_length_body>("particle_decay_length", {"particle", "p"}),
+    procedure<&radioactive_decay_law_body>("radioactive_decay_law", {"T_half", "N0", "t"}),
+    procedure<&radioactive_dating_age_body>("radioactive_dating_age", {"fraction", "T_half"}),
+    procedure<&nuclide_decay_body>("nuclide_decay", {"nuclide", "t"}),
+    procedure<&decay_chain_parent_daughter_body>("decay_chain_parent_daughter", {"T_half_P", "T_half_D", "N0", "t"}),
     // Statistical physics: radiation and occupations.
+    procedure<&planck_spectral_radiance_body>("planck_spectral_radiance", {"lam", "T"}),
+    procedure<&wien_peak_body>("wien_peak", {"T"}),
+    procedure<&stefan_boltzmann_body>("stefan_boltzmann", {"T", "emissivity", "A"}),
+    procedure<&photon_gas_body>("photon_gas", {"T"}),
+    procedure<&blackbody_band_fraction_body>("blackbody_band_fraction", {"lam1", "lam2", "T"}),
+    procedure<&fermi_dirac_occupation_body>("fermi_dirac_occupation", {"E", "mu", "T"}),
+    procedure<&bose_einstein_occupation_body>("bose_einstein_occupation", {"E", "mu", "T"}),
+    procedure<&two_level_thermodynamics_body>("two_level_thermodynamics", {"dE", "T", "g0", "g1"}),
     // Statistical physics: quantum gases and solids.
+    procedure<&thermal_de_broglie_wavelength_body>("thermal_de_broglie_wavelength", {"m", "T"}),
+    procedure<&fermi_gas_chemical_potential_body>("fermi_gas_chemical_potential", {"n", "T", "m"}),
+    procedure<&fermi_energy_free_electrons_body>("fermi_energy_free_electrons", {"n"}),
+    procedure<&fermi_energy_metal_body>("fermi_energy_metal", {"rho", "M", "z"}),
+    procedure<&bec_critical_temperature_body>("bec_critical_temperature", {"n", "m"}),
+    procedure<&einstein_oscillator_body>("einstein_oscillator", {"theta_E", "T"}),
+    procedure<&debye_heat_capacity_body>("debye_heat_capacity", {"T", "theta_D"}),
 });
 
 constexpr auto sorted_rows() {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "brellan/procedure.h"
-#include "engine/core/engine.h"
+#include "engine/core/native.h"
 
 namespace brellan {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "brellan/procedure.h"
-#include "engine/core/engine.h"
+#include "engine/core/native.h"
 #include "engine/script/value.h"
 
 namespace brellan {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "desktop/model_data.h"
+#include "desktop/version.h"
 
 namespace tamsel {
 

@@ -24,7 +24,6 @@
 
 namespace tamsel {
 
-inline constexpr std::string_view kVersion = "1.2.0";
 inline constexpr std::string_view kModelId = "brellan";
 
 // --- Catalogue -------------------------------------------------------------

@@ -46,7 +46,6 @@ class Card {
   ~Card();
   Card(const Card&) = delete;
   Card& operator=(const Card&) = delete;
-  float content_width() const { return content_width_; }
 
  private:
   const Palette& palette_;

@@ -213,14 +213,122 @@ GLFWwindow* create_gl_window(const WindowSettings& settings, const char** glsl_v
   return nullptr;
 }
 
-}  // namespace
-
-std::optional<std::string> run_window(const WindowSettings& settings, const std::function<App(GuiContext&)>& create) {
-  // Nothing is stored between runs, not even by the OpenGL driver: its
-  // shader caches on disk are switched off unless the user asks otherwise.
+// Nothing is stored between runs, not even by the OpenGL driver: its shader
+// caches on disk are switched off unless the user asks otherwise.
+void disable_shader_caches() {
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
   setenv("MESA_GLSL_CACHE_DISABLE", "true", 0);
   setenv("__GL_SHADER_DISK_CACHE", "0", 0);
+}
+
+void set_window_icon(GLFWwindow* window, const RasterImage& image) {
+  GLFWimage icon;
+  icon.width = static_cast<int>(image.width);
+  icon.height = static_cast<int>(image.height);
+  icon.pixels = const_cast<unsigned char*>(image.pixels.data());
+  glfwSetWindowIcon(window, 1, &icon);
+}
+
+// The repaint handle that job threads hold: wakes the event loop while the
+// window lives, does nothing afterwards.
+RepaintHandle make_repaint_handle(const std::shared_ptr<WakeState>& wake_state) {
+  return RepaintHandle([wake_state] {
+    std::lock_guard<std::mutex> lock(wake_state->mutex);
+    if (!wake_state->window_alive) return;
+    wake_state->woken = true;
+    glfwPostEmptyEvent();
+  });
+}
+
+void install_callbacks(GLFWwindow* window) {
+  glfwSetKeyCallback(window, &on_key);
+  glfwSetCharCallback(window, &on_char);
+  glfwSetMouseButtonCallback(window, &on_mouse_button);
+  glfwSetScrollCallback(window, &on_scroll);
+  glfwSetWindowFocusCallback(window, &on_focus);
+  glfwSetCursorEnterCallback(window, &on_cursor_enter);
+  glfwSetCursorPosCallback(window, &on_cursor_pos);
+  glfwSetFramebufferSizeCallback(window, &on_size);
+  glfwSetWindowRefreshCallback(window, &on_refresh);
+}
+
+// The Dear ImGui context with its GLFW and OpenGL backends; the window's
+// callbacks pass events on to it.
+ImGuiContext* create_imgui(GLFWwindow* window, const char* glsl_version) {
+  IMGUI_CHECKVERSION();
+  ImGuiContext* imgui = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  // Nothing is stored between runs: no settings file, no log file.
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  ImGui_ImplGlfw_InitForOpenGL(window, false);
+  install_callbacks(window);
+  ImGui_ImplOpenGL3_Init(glsl_version);
+  return imgui;
+}
+
+// Waits for the next event, or polls while the layout settles, or wakes for
+// the text cursor's blink.
+void wait_for_events(int settle_frames) {
+  if (settle_frames > 0) {
+    glfwPollEvents();
+  } else if (ImGui::GetIO().WantTextInput) {
+    glfwWaitEventsTimeout(0.5);  // the text cursor blinks
+  } else {
+    glfwWaitEvents();
+  }
+}
+
+void draw_frame(GLFWwindow* window, App& app, GuiContext& gui) {
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplGlfw_NewFrame();
+  ImGui::NewFrame();
+  update_frame(app, gui);
+  ImGui::Render();
+  int fb_width = 0;
+  int fb_height = 0;
+  glfwGetFramebufferSize(window, &fb_width, &fb_height);
+  glViewport(0, 0, fb_width, fb_height);
+  glClearColor(kClearColour[0], kClearColour[1], kClearColour[2], kClearColour[3]);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  glfwSwapBuffers(window);
+}
+
+// The frame loop, until the window is closed. The App (its textures and the
+// receiving end of the job channel) goes while the drawing context is still
+// current.
+void run_frames(GLFWwindow* window, const std::function<App(GuiContext&)>& create, GuiContext& gui,
+                WakeState& wake_state) {
+  App app = create(gui);
+  int settle_frames = 0;
+  while (glfwWindowShouldClose(window) == GLFW_FALSE) {
+    wait_for_events(settle_frames);
+    // After an event, a few frames let Dear ImGui settle its layout and
+    // hover state.
+    if (wake_state.woken.exchange(false)) settle_frames = 3;
+    if (settle_frames > 0) --settle_frames;
+    draw_frame(window, app, gui);
+  }
+}
+
+// Everything goes at once, so that no repaint request meets a window that
+// is half gone.
+void close_window(GLFWwindow* window, ImGuiContext* imgui, WakeState& wake_state) {
+  std::lock_guard<std::mutex> lock(wake_state.mutex);
+  wake_state.window_alive = false;
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplGlfw_Shutdown();
+  ImGui::DestroyContext(imgui);
+  glfwDestroyWindow(window);
+  glfwTerminate();
+}
+
+}  // namespace
+
+std::optional<std::string> run_window(const WindowSettings& settings, const std::function<App(GuiContext&)>& create) {
+  disable_shader_caches();
   glfwSetErrorCallback(&record_glfw_error);
   if (glfwInit() != GLFW_TRUE) return last_glfw_error();
 
@@ -232,90 +340,20 @@ std::optional<std::string> run_window(const WindowSettings& settings, const std:
     return error;
   }
   glfwSetWindowSizeLimits(window, settings.min_width, settings.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
-  if (settings.icon) {
-    GLFWimage icon;
-    icon.width = static_cast<int>(settings.icon->width);
-    icon.height = static_cast<int>(settings.icon->height);
-    icon.pixels = const_cast<unsigned char*>(settings.icon->pixels.data());
-    glfwSetWindowIcon(window, 1, &icon);
-  }
+  if (settings.icon) set_window_icon(window, *settings.icon);
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
 
   auto wake_state = std::make_shared<WakeState>();
   GuiContext gui;
   gui.system_dark = system_prefers_dark();
-  gui.repaint = RepaintHandle([wake_state] {
-    std::lock_guard<std::mutex> lock(wake_state->mutex);
-    if (!wake_state->window_alive) return;
-    wake_state->woken = true;
-    glfwPostEmptyEvent();
-  });
+  gui.repaint = make_repaint_handle(wake_state);
   WindowUserData data{&gui, wake_state.get()};
   glfwSetWindowUserPointer(window, &data);
 
-  IMGUI_CHECKVERSION();
-  ImGuiContext* imgui = ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  // Nothing is stored between runs: no settings file, no log file.
-  io.IniFilename = nullptr;
-  io.LogFilename = nullptr;
-  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-  ImGui_ImplGlfw_InitForOpenGL(window, false);
-  glfwSetKeyCallback(window, &on_key);
-  glfwSetCharCallback(window, &on_char);
-  glfwSetMouseButtonCallback(window, &on_mouse_button);
-  glfwSetScrollCallback(window, &on_scroll);
-  glfwSetWindowFocusCallback(window, &on_focus);
-  glfwSetCursorEnterCallback(window, &on_cursor_enter);
-  glfwSetCursorPosCallback(window, &on_cursor_pos);
-  glfwSetFramebufferSizeCallback(window, &on_size);
-  glfwSetWindowRefreshCallback(window, &on_refresh);
-  ImGui_ImplOpenGL3_Init(glsl_version);
-
-  {
-    App app = create(gui);
-    int settle_frames = 0;
-    while (glfwWindowShouldClose(window) == GLFW_FALSE) {
-      if (settle_frames > 0) {
-        glfwPollEvents();
-      } else if (io.WantTextInput) {
-        glfwWaitEventsTimeout(0.5);  // the text cursor blinks
-      } else {
-        glfwWaitEvents();
-      }
-      // After an event, a few frames let Dear ImGui settle its layout and
-      // hover state.
-      if (wake_state->woken.exchange(false)) settle_frames = 3;
-      if (settle_frames > 0) --settle_frames;
-
-      ImGui_ImplOpenGL3_NewFrame();
-      ImGui_ImplGlfw_NewFrame();
-      ImGui::NewFrame();
-      update_frame(app, gui);
-      ImGui::Render();
-      int fb_width = 0;
-      int fb_height = 0;
-      glfwGetFramebufferSize(window, &fb_width, &fb_height);
-      glViewport(0, 0, fb_width, fb_height);
-      glClearColor(kClearColour[0], kClearColour[1], kClearColour[2], kClearColour[3]);
-      glClear(GL_COLOR_BUFFER_BIT);
-      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-      glfwSwapBuffers(window);
-    }
-    // The App (its textures and the receiving end of the job channel) goes
-    // while the drawing context is still current.
-  }
-
-  {
-    std::lock_guard<std::mutex> lock(wake_state->mutex);
-    wake_state->window_alive = false;
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplGlfw_Shutdown();
-    ImGui::DestroyContext(imgui);
-    glfwDestroyWindow(window);
-    glfwTerminate();
-  }
+  ImGuiContext* imgui = create_imgui(window, glsl_version);
+  run_frames(window, create, gui, *wake_state);
+  close_window(window, imgui, *wake_state);
   return std::nullopt;
 }
 

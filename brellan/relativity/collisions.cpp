@@ -1,109 +1,53 @@
 // Invariant mass of two particles and the centre-of-mass energy of a
 // fixed-target collision, in natural units (GeV, c = 1).
-#include <string>
-#include <vector>
-
 #include "brellan/checks.h"
-#include "brellan/relativity/common.h"
 #include "brellan/relativity/procedures.h"
-#include "engine/script/arith.h"
-#include "engine/script/builtins.h"
-#include "engine/script/math.h"
-#include "engine/script/order.h"
 
 namespace brellan {
-
-using namespace rel;
-using ov::PyResult;
-using ov::Value;
 
 namespace {
 
 // sqrt(sum([x * x for x in v])) of a List of numbers.
-PyResult magnitude(const Value& v) {
-  std::vector<Value> squares;
-  squares.reserve(v.list_items().size());
-  for (const Value& x : v.list_items()) {
-    OV_TRY(Value sq, ov::value_mul(x, x));
-    squares.push_back(std::move(sq));
-  }
-  OV_TRY(Value total, ov::builtin_sum(ov::list_from_vec(std::move(squares))));
-  return ov::math_call("sqrt", total);
+Term magnitude(const Term& v) {
+  return sqrt(sum(list_of(v, [](const Term& x) -> Term { return x * x; })));
 }
 
-// Refuses particle i unless 0 < E and magnitude * (1 - 1e-12) <= E.
-PyResult check_particle(int i, const Value& E, const Value& p) {
-  OV_TRY(Value mag, magnitude(p));
-  OV_TRY(Value bad, ov::value_le(E, I(0)));
-  if (!ov::truth_value(bad)) {
-    OV_TRY(Value factor, ov::value_sub(I(1), F(1e-12)));
-    OV_TRY(Value limit, ov::value_mul(mag, factor));
-    OV_TRY(bad, ov::value_lt(E, limit));
-  }
-  if (ov::truth_value(bad))
-    return ov::err_value("particle " + std::to_string(i) + " needs E >= |p| (a real, non-negative mass)");
-  return Value::none();
+// Refuses particle i (1 or 2) unless 0 < E and E >= |p| (1 - 1e-12).
+void check_particle(int i, const Term& E, const Term& p) {
+  static const char* const kNeeds[] = {"particle 1 needs E >= |p| (a real, non-negative mass)",
+                                       "particle 2 needs E >= |p| (a real, non-negative mass)"};
+  Term mag = magnitude(p);
+  refuse_when(E <= 0 || E < mag * (Term(1) - 1e-12), kNeeds[i - 1]);
 }
 
 }  // namespace
 
-ov::PyResult invariant_mass_body(Value E1, Value p1, Value E2, Value p2) {
-  OV_TRY(Value v1, read_vector3(p1, ov::value_from_str("p1")));
-  OV_TRY(Value v2, read_vector3(p2, ov::value_from_str("p2")));
-  BRELLAN_CHECK(check_particle(1, E1, v1));
-  BRELLAN_CHECK(check_particle(2, E2, v2));
-  OV_TRY(Value E, ov::value_add(E1, E2));
-  OV_TRY(Value pairs, ov::builtin_zip(v1, v2));
-  std::vector<Value> total;
-  total.reserve(3);
-  for (const Value& pair : pairs.seq_items()) {
-    OV_TRY(Value s, ov::value_add(pair.seq_items()[0], pair.seq_items()[1]));
-    total.push_back(std::move(s));
-  }
-  OV_TRY(Value Pmag, magnitude(ov::list_from_vec(std::move(total))));
-  OV_TRY(Value minus, ov::value_sub(E, Pmag));
-  OV_TRY(Value plus, ov::value_add(E, Pmag));
-  OV_TRY(Value M2, ov::value_mul(minus, plus));
-  OV_TRY(Value none_left, ov::value_le(M2, I(0)));
-  if (ov::truth_value(none_left)) return ov::err_value("the pair has no rest frame (zero invariant mass)");
-  OV_TRY(Value M, ov::math_call("sqrt", M2));
-  OV_TRY(Value beta, ov::value_truediv(Pmag, E));
-  OV_TRY(Value M_again, ov::math_call("sqrt", M2));
-  OV_TRY(Value gamma, ov::value_truediv(E, M_again));
-  return outputs({{"M", M}, {"P", Pmag}, {"beta_cm", beta}, {"gamma_cm", gamma}});
+ov::PyResult invariant_mass_body(Term E1, Term p1, Term E2, Term p2) {
+  Body body;
+  Term v1 = read_vector3(p1.value(), ov::value_from_str("p1"));
+  Term v2 = read_vector3(p2.value(), ov::value_from_str("p2"));
+  check_particle(1, E1, v1);
+  check_particle(2, E2, v2);
+  Term E = E1 + E2;
+  Term P = magnitude(pairwise(v1, v2, [](const Term& a, const Term& b) -> Term { return a + b; }));
+  Term M2 = (E - P) * (E + P);
+  refuse_when(M2 <= 0, "the pair has no rest frame (zero invariant mass)");
+  // sqrt(M2) is taken once for M and again for gamma_cm.
+  return outputs({{"M", sqrt(M2)}, {"P", P}, {"beta_cm", P / E}, {"gamma_cm", E / sqrt(M2)}});
 }
 
-ov::PyResult fixed_target_cm_energy_body(Value m1, Value E1, Value m2) {
-  OV_TRY(Value bad, ov::value_lt(m1, I(0)));
-  if (!ov::truth_value(bad)) {
-    OV_TRY(bad, ov::value_le(m2, I(0)));
-  }
-  if (!ov::truth_value(bad)) {
-    OV_TRY(bad, ov::value_lt(E1, m1));
-  }
-  if (!ov::truth_value(bad)) {
-    OV_TRY(bad, ov::value_le(E1, I(0)));
-  }
-  if (ov::truth_value(bad))
-    return ov::err_value("masses must be non-negative (target positive) and the beam energy at least the beam mass");
-  OV_TRY(Value m1sq, ov::value_mul(m1, m1));
-  OV_TRY(Value m2sq, ov::value_mul(m2, m2));
-  OV_TRY(Value masses, ov::value_add(m1sq, m2sq));
-  OV_TRY(Value twoE, ov::value_mul(I(2), E1));
-  OV_TRY(Value cross, ov::value_mul(twoE, m2));
-  OV_TRY(Value s, ov::value_add(masses, cross));
-  OV_TRY(Value sqrt_s, ov::math_call("sqrt", s));
-  OV_TRY(Value em, ov::value_sub(E1, m1));
-  OV_TRY(Value ep, ov::value_add(E1, m1));
-  OV_TRY(Value pp, ov::value_mul(em, ep));
-  OV_TRY(Value p, ov::math_call("sqrt", pp));
-  OV_TRY(Value a1, ov::value_sub(sqrt_s, m1));
-  OV_TRY(Value available, ov::value_sub(a1, m2));
-  OV_TRY(Value Em2, ov::value_add(E1, m2));
-  OV_TRY(Value beta, ov::value_truediv(p, Em2));
-  OV_TRY(Value Em2b, ov::value_add(E1, m2));
-  OV_TRY(Value gamma, ov::value_truediv(Em2b, sqrt_s));
-  return outputs({{"sqrt_s", sqrt_s}, {"available", available}, {"beta_cm", beta}, {"gamma_cm", gamma}});
+ov::PyResult fixed_target_cm_energy_body(Term m1, Term E1, Term m2) {
+  Body body;
+  refuse_when(m1 < 0 || m2 <= 0 || E1 < m1 || E1 <= 0,
+              "masses must be non-negative (target positive) and the beam energy at least the beam mass");
+  Term s = m1 * m1 + m2 * m2 + 2 * E1 * m2;
+  Term sqrt_s = sqrt(s);
+  Term p = sqrt((E1 - m1) * (E1 + m1));
+  // E1 + m2 is formed once for beta_cm and again for gamma_cm.
+  return outputs({{"sqrt_s", sqrt_s},
+                  {"available", sqrt_s - m1 - m2},
+                  {"beta_cm", p / (E1 + m2)},
+                  {"gamma_cm", (E1 + m2) / sqrt_s}});
 }
 
 }  // namespace brellan

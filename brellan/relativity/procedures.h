@@ -4,31 +4,31 @@
 // error refusing the inputs.
 #pragma once
 
-#include "engine/script/value.h"
+#include "brellan/body.h"
 
 namespace brellan {
 
 // Lorentz factor, time dilation, length contraction.
-ov::PyResult lorentz_factor_body(ov::Value v);
-ov::PyResult time_dilation_body(ov::Value t0, ov::Value v);
-ov::PyResult length_contraction_body(ov::Value L0, ov::Value v);
+ov::PyResult lorentz_factor_body(Term v);
+ov::PyResult time_dilation_body(Term t0, Term v);
+ov::PyResult length_contraction_body(Term L0, Term v);
 
 // Rest energy, energy and momentum.
-ov::PyResult rest_energy_body(ov::Value m);
-ov::PyResult relativistic_momentum_energy_body(ov::Value m, ov::Value v);
-ov::PyResult relativistic_energy_from_momentum_body(ov::Value m, ov::Value p);
-ov::PyResult relativistic_speed_from_kinetic_energy_body(ov::Value m, ov::Value K);
+ov::PyResult rest_energy_body(Term m);
+ov::PyResult relativistic_momentum_energy_body(Term m, Term v);
+ov::PyResult relativistic_energy_from_momentum_body(Term m, Term p);
+ov::PyResult relativistic_speed_from_kinetic_energy_body(Term m, Term K);
 
 // Velocity addition, Doppler shift, aberration.
-ov::PyResult relativistic_velocity_addition_body(ov::Value u_prime, ov::Value v);
-ov::PyResult relativistic_doppler_body(ov::Value f, ov::Value v, ov::Value motion);
-ov::PyResult relativistic_aberration_body(ov::Value theta, ov::Value v);
+ov::PyResult relativistic_velocity_addition_body(Term u_prime, Term v);
+ov::PyResult relativistic_doppler_body(Term f, Term v, Term motion);
+ov::PyResult relativistic_aberration_body(Term theta, Term v);
 
 // Spacetime interval.
-ov::PyResult spacetime_interval_body(ov::Value dt, ov::Value dx);
+ov::PyResult spacetime_interval_body(Term dt, Term dx);
 
 // Invariant mass and fixed-target collisions (GeV, c = 1).
-ov::PyResult invariant_mass_body(ov::Value E1, ov::Value p1, ov::Value E2, ov::Value p2);
-ov::PyResult fixed_target_cm_energy_body(ov::Value m1, ov::Value E1, ov::Value m2);
+ov::PyResult invariant_mass_body(Term E1, Term p1, Term E2, Term p2);
+ov::PyResult fixed_target_cm_energy_body(Term m1, Term E1, Term m2);
 
 }  // namespace brellan

@@ -64,6 +64,151 @@ void paint_box(const MathBox& box, float avail, float pad, float baseline_gap,
   painter->PopClipRect();
 }
 
+// --- Plain-text formula lines ---------------------------------------------------
+
+struct EqFrag {
+  std::size_t run;
+  std::string text;
+  float x;
+};
+
+struct EqLine {
+  std::vector<EqFrag> frags;
+  float size = 0;  // tallest section on the line
+  float width = 0;
+};
+
+float eq_run_size(const EqRun& run) { return run.style == 1 || run.style == 2 ? kEqScriptSize : kEqSize; }
+
+// The token at pos (a word with the white space after it; lines break
+// between tokens, and trailing white space may hang past the edge) and its
+// word; pos moves past the token. Stops at a line break.
+std::pair<std::string_view, std::string_view> next_token(std::string_view text, std::size_t& pos) {
+  std::size_t end = pos;
+  std::size_t word_end = pos;
+  bool in_space = false;
+  while (end < text.size() && text[end] != '\n') {
+    std::size_t next = end;
+    const bool space = ov::uni::is_white_space(ov::uni::next_char(text, next));
+    if (!space && in_space) break;
+    in_space = in_space || space;
+    end = next;
+    if (!in_space) word_end = end;
+  }
+  const std::string_view token = text.substr(pos, end - pos);
+  const std::string_view word = text.substr(pos, word_end - pos);
+  pos = end;
+  return {token, word};
+}
+
+// The runs broken into lines no wider than the wrap width, except for
+// hanging white space.
+class EqWrapper {
+ public:
+  EqWrapper(const TextShaper& shaper, std::span<const EqRun> runs, std::uint32_t colour, float wrap_width)
+      : shaper_(shaper), runs_(runs), colour_(colour), wrap_width_(wrap_width) {}
+
+  std::vector<EqLine> wrap() && {
+    for (std::size_t r = 0; r < runs_.size(); ++r) wrap_run(r);
+    lines_.back().width = x_;
+    if (lines_.back().frags.empty() && lines_.size() > 1 && lines_.back().size == 0) lines_.pop_back();
+    return std::move(lines_);
+  }
+
+ private:
+  float measure(std::size_t r, std::string_view text) const {
+    return shaper_.shape("prose", eq_run_size(runs_[r]), text, colour_)->width;
+  }
+
+  void new_line() {
+    lines_.back().width = x_;
+    lines_.emplace_back();
+    x_ = 0;
+  }
+
+  void put(std::size_t r, std::string_view text, float w) {
+    EqLine& line = lines_.back();
+    line.frags.push_back(EqFrag{r, std::string(text), x_});
+    line.size = std::max(line.size, eq_run_size(runs_[r]));
+    x_ += w;
+  }
+
+  void wrap_run(std::size_t r) {
+    const std::string_view text = runs_[r].text;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+      if (text[pos] == '\n') {
+        lines_.back().size = std::max(lines_.back().size, eq_run_size(runs_[r]));
+        new_line();
+        ++pos;
+        continue;
+      }
+      const auto [token, word] = next_token(text, pos);
+      const float word_w = measure(r, word);
+      if (!lines_.back().frags.empty() && x_ + word_w > wrap_width_) new_line();
+      if (lines_.back().frags.empty() && word_w > wrap_width_)
+        cut_token(r, token);
+      else
+        put(r, token, measure(r, token));
+    }
+  }
+
+  // A word longer than the line is cut between characters.
+  void cut_token(std::size_t r, std::string_view token) {
+    while (!token.empty()) {
+      std::size_t cut = 0;
+      std::size_t p = 0;
+      while (p < token.size()) {
+        std::size_t q = p;
+        ov::uni::next_char(token, q);
+        if (cut > 0 && x_ + measure(r, token.substr(0, q)) > wrap_width_) break;
+        cut = q;
+        p = q;
+      }
+      put(r, token.substr(0, cut), measure(r, token.substr(0, cut)));
+      token.remove_prefix(cut);
+      if (!token.empty()) new_line();
+    }
+  }
+
+  const TextShaper& shaper_;
+  std::span<const EqRun> runs_;
+  std::uint32_t colour_;
+  float wrap_width_;
+  std::vector<EqLine> lines_ = std::vector<EqLine>(1);
+  float x_ = 0;
+};
+
+// The lines stacked from the top. Adjacent pieces of one run on a line are
+// drawn as one text run: centred on the line, raised to its top or lowered
+// to its bottom.
+EqText place_eq_lines(const TextShaper& shaper, std::span<const EqRun> runs, std::uint32_t colour,
+                      const std::vector<EqLine>& lines) {
+  EqText out;
+  float top = 0;
+  for (const EqLine& line : lines) {
+    if (line.frags.empty() && line.size == 0) continue;
+    const float h = line.size;
+    for (std::size_t i = 0; i < line.frags.size();) {
+      std::size_t j = i + 1;
+      std::string text = line.frags[i].text;
+      while (j < line.frags.size() && line.frags[j].run == line.frags[i].run) text += line.frags[j++].text;
+      const std::size_t r = line.frags[i].run;
+      const float s = eq_run_size(runs[r]);
+      float y = top + (h - s) / 2;
+      if (runs[r].style == 1) y = top;
+      if (runs[r].style == 2) y = top + h - s;
+      out.items.push_back(TextItem{shaper.shape("prose", s, text, colour), Point{line.frags[i].x, y}});
+      i = j;
+    }
+    out.width = std::max(out.width, line.width);
+    top += h;
+    ++out.lines;
+  }
+  out.height = top;
+  return out;
+}
+
 }  // namespace
 
 void paint_math_items(ImDrawList& painter, Point origin, std::span<const MathItem> items,
@@ -155,114 +300,8 @@ MathBox condition_box(const TextShaper& shaper, const ov::Json& formula, std::ui
 
 EqText layout_eq_text(const TextShaper& shaper, std::span<const EqRun> runs,
                       std::uint32_t colour, float wrap_width) {
-  struct Frag {
-    std::size_t run;
-    std::string text;
-    float x;
-  };
-  struct Line {
-    std::vector<Frag> frags;
-    float size = 0;  // tallest section on the line
-    float width = 0;
-  };
-  auto size_of = [&](std::size_t r) {
-    return runs[r].style == 1 || runs[r].style == 2 ? kEqScriptSize : kEqSize;
-  };
-  auto measure = [&](std::size_t r, std::string_view text) {
-    return shaper.shape("prose", size_of(r), text, colour)->width;
-  };
-
-  std::vector<Line> lines(1);
-  float x = 0;
-  auto new_line = [&] {
-    lines.back().width = x;
-    lines.emplace_back();
-    x = 0;
-  };
-  auto put = [&](std::size_t r, std::string_view text, float w) {
-    Line& line = lines.back();
-    line.frags.push_back(Frag{r, std::string(text), x});
-    line.size = std::max(line.size, size_of(r));
-    x += w;
-  };
-
-  for (std::size_t r = 0; r < runs.size(); ++r) {
-    const std::string_view text = runs[r].text;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-      if (text[pos] == '\n') {
-        lines.back().size = std::max(lines.back().size, size_of(r));
-        new_line();
-        ++pos;
-        continue;
-      }
-      // One token: a word with the white space after it; lines break
-      // between tokens, and trailing white space may hang past the edge.
-      std::size_t end = pos;
-      std::size_t word_end = pos;
-      bool in_space = false;
-      while (end < text.size() && text[end] != '\n') {
-        std::size_t next = end;
-        const bool space = ov::uni::is_white_space(ov::uni::next_char(text, next));
-        if (!space && in_space) break;
-        in_space = in_space || space;
-        end = next;
-        if (!in_space) word_end = end;
-      }
-      std::string_view token = text.substr(pos, end - pos);
-      std::string_view word = text.substr(pos, word_end - pos);
-      pos = end;
-      const float word_w = measure(r, word);
-      if (!lines.back().frags.empty() && x + word_w > wrap_width) new_line();
-      if (lines.back().frags.empty() && word_w > wrap_width) {
-        // A word longer than the line is cut between characters.
-        while (!token.empty()) {
-          std::size_t cut = 0;
-          std::size_t p = 0;
-          while (p < token.size()) {
-            std::size_t q = p;
-            ov::uni::next_char(token, q);
-            if (cut > 0 && x + measure(r, token.substr(0, q)) > wrap_width) break;
-            cut = q;
-            p = q;
-          }
-          put(r, token.substr(0, cut), measure(r, token.substr(0, cut)));
-          token.remove_prefix(cut);
-          if (!token.empty()) new_line();
-        }
-        continue;
-      }
-      put(r, token, measure(r, token));
-    }
-  }
-  lines.back().width = x;
-  if (lines.back().frags.empty() && lines.size() > 1 && lines.back().size == 0) lines.pop_back();
-
-  EqText out;
-  float top = 0;
-  for (Line& line : lines) {
-    if (line.frags.empty() && line.size == 0) continue;
-    const float h = line.size;
-    // Adjacent pieces of one run on a line are drawn as one text run.
-    for (std::size_t i = 0; i < line.frags.size();) {
-      std::size_t j = i + 1;
-      std::string text = line.frags[i].text;
-      while (j < line.frags.size() && line.frags[j].run == line.frags[i].run)
-        text += line.frags[j++].text;
-      const std::size_t r = line.frags[i].run;
-      const float s = size_of(r);
-      float y = top + (h - s) / 2;
-      if (runs[r].style == 1) y = top;
-      if (runs[r].style == 2) y = top + h - s;
-      out.items.push_back(TextItem{shaper.shape("prose", s, text, colour), Point{line.frags[i].x, y}});
-      i = j;
-    }
-    out.width = std::max(out.width, line.width);
-    top += h;
-    ++out.lines;
-  }
-  out.height = top;
-  return out;
+  const std::vector<EqLine> lines = EqWrapper(shaper, runs, colour, wrap_width).wrap();
+  return place_eq_lines(shaper, runs, colour, lines);
 }
 
 std::variant<ProbeMetrics, std::string> typeset_probe(const TextShaper& shaper,

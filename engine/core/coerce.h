@@ -1,7 +1,6 @@
-// Request input values as the engine receives them, their text forms in
-// messages, and input coercion: turning a request value into a whole number,
-// a text, a truth value, a vector or matrix of doubles, or a list of graph
-// edges, as the input's declared type asks.
+// Input coercion: turning a request value into a whole number, a text, a
+// truth value, a vector or matrix of doubles, or a list of graph edges, as
+// the input's declared type asks.
 #pragma once
 
 #include <cstdint>
@@ -13,30 +12,11 @@
 #include <vector>
 
 #include "engine/base/fallible.h"
-#include "engine/base/json.h"
+#include "engine/core/request_value.h"
 
 namespace ov {
 
 struct InputSpec;  // engine/core/pack.h
-
-// One request input value.
-struct EngineValue {
-  enum class Kind : std::uint8_t { Json, Text, Int, Float };
-  // Json holds null, a boolean, an array or an object (or, when a caller
-  // built it so, a number or a string).
-  using Data = std::variant<Json, std::string, std::int64_t, double>;
-  Data data;
-
-  Kind kind() const { return static_cast<Kind>(data.index()); }
-  static EngineValue json(Json v) { return {Data(std::in_place_index<0>, std::move(v))}; }
-  static EngineValue text(std::string s) { return {Data(std::in_place_index<1>, std::move(s))}; }
-  static EngineValue integer(std::int64_t i) { return {Data(std::in_place_index<2>, i)}; }
-  static EngineValue floating(double x) { return {Data(std::in_place_index<3>, x)}; }
-  const Json& as_json() const { return std::get<0>(data); }
-  const std::string& as_text() const { return std::get<1>(data); }
-  std::int64_t as_int() const { return std::get<2>(data); }
-  double as_float() const { return std::get<3>(data); }
-};
 
 // One edge of a graph input.
 struct Edge {
@@ -74,26 +54,6 @@ struct CoercedInput {
   friend bool operator==(const CoercedInput&, const CoercedInput&) = default;
 };
 
-// --- Request values -------------------------------------------------------------
-
-// A JSON number becomes Int when its text reads as a signed 64-bit integer,
-// else Float (NaN when the text does not read or reads as an infinity); a
-// string becomes Text; everything else stays Json.
-EngineValue json_to_engine_value(const Json& v);
-
-// The texts that messages quote for request values: None, True, False,
-// numbers, 'quoted' texts, [lists] and {'objects': ...} as Python writes them.
-std::string json_value_text(const Json& v);
-// As json_value_text; a Text is quoted.
-std::string engine_value_text(const EngineValue& v);
-// As engine_value_text, except that a Text is shown unchanged.
-std::string engine_value_plain_text(const EngineValue& v);
-// "[...]" around the quoted texts of the values.
-std::string engine_value_list_text(const std::vector<EngineValue>& items);
-// The items of a value read as a list: a JSON array's elements (converted
-// like request values) or a JSON object's member names; none otherwise.
-std::optional<std::vector<EngineValue>> engine_value_items(const EngineValue& v);
-
 // --- Coercion ----------------------------------------------------------------------
 
 // A coerced input, a message for the user (one sentence without a final
@@ -120,8 +80,9 @@ class CoerceResult {
   std::variant<CoercedInput, Failure, WrongShape> data_;
 };
 
-// Coerces a request value by the declared type of the input ("text",
-// "choice", "boolean", "integer", "vector", "matrix", "edges").
+// Coerces a request value by the declared type of the input (text, choice,
+// boolean, integer, vector, matrix, edges; numbers are the solve call's own:
+// a number input gives "{symbol}: unknown input type 'number'").
 CoerceResult coerce_input(const InputSpec& decl, const EngineValue& value);
 
 // One number of a vector, matrix or edge weight, or an integer not written

@@ -378,6 +378,117 @@ Fallible<Cplx> eval_complex(const ExprNode& node, const Bindings& b) {
   return fail("unknown expression node");
 }
 
+namespace {
+
+Fallible<Approx> sum_with_error(const ExprNode& node, const Bindings& b) {
+  double re = 0, im = 0, errs = 0, mods = 0;
+  for (const ExprNode& t : node.children) {
+    auto v = eval_with_error(t, b);
+    if (!v) return v;
+    re += v->re;
+    im += v->im;
+    errs += v->err;
+    mods += std::hypot(v->re, v->im);
+  }
+  return Approx{re, im, errs + kEps * mods};
+}
+
+// The relative errors of the factors add up; a factor of modulus zero (or
+// NaN) adds its absolute error times the other factors' moduli.
+Fallible<Approx> product_with_error(const ExprNode& node, const Bindings& b) {
+  if (node.children.empty()) return Approx{1.0, 0.0, kEps};
+  std::vector<Approx> fs;
+  fs.reserve(node.children.size());
+  for (const ExprNode& f : node.children) {
+    auto v = eval_with_error(f, b);
+    if (!v) return v;
+    fs.push_back(*v);
+  }
+  Cplx p{1.0, 0.0};
+  for (const Approx& f : fs) p = mul_step(p, {f.re, f.im});
+  double pm = modulus(p);
+  double rel = kEps;
+  double absolute = 0;
+  for (std::size_t i = 0; i < fs.size(); ++i) {
+    double m = std::hypot(fs[i].re, fs[i].im);
+    if (m > 0) {
+      rel += fs[i].err / m;
+    } else {  // zero or NaN
+      double others = 1;
+      for (std::size_t j = 0; j < fs.size(); ++j)
+        if (j != i) others *= std::hypot(fs[j].re, fs[j].im);
+      absolute += fs[i].err * others;
+    }
+  }
+  return Approx{p.re, p.im, pm * rel + absolute};
+}
+
+Fallible<Approx> power_with_error(const ExprNode& node, const Bindings& b) {
+  auto bv = eval_with_error(node.children[0], b);
+  if (!bv) return bv;
+  auto ev = eval_with_error(node.children[1], b);
+  if (!ev) return ev;
+  Cplx z1{bv->re, bv->im};
+  Cplx t{ev->re, ev->im};
+  double h = bv->err, H = ev->err;
+  Cplx p = c_pow(z1, t);
+  double zm = modulus(z1);
+  if (t.re < 0 && zm <= h) return Approx{p.re, p.im, kInf};
+  double pm = modulus(p);
+  double err = pm * kEps;
+  if (zm > 0)
+    err += pm * (H * std::fabs(std::log(zm)) + h * modulus(t) / zm);
+  else if (zm == 0 && h > 0)
+    err += std::pow(h, std::fmax(t.re, 0.0));
+  return Approx{p.re, p.im, err};
+}
+
+// The error that a function passes on from an argument error d, given the
+// argument m and the function's value f.
+double propagated_error(NodeFunc func, const Approx& m, Cplx f) {
+  const double d = m.err;
+  const double fm = modulus(f);
+  const double mre = m.re;
+  switch (func) {
+    case NodeFunc::Tan: return d * (fm * fm + 1);
+    case NodeFunc::Atan: return d / (mre * mre + 1);
+    case NodeFunc::Exp: return d * fm;
+    case NodeFunc::Expm1: return d * std::fmax(fm + 1, std::exp(mre));
+    case NodeFunc::Log: return d / std::hypot(m.re, m.im);
+    case NodeFunc::Log1p: return d / std::fmax(std::fabs(mre + 1), kMinNormal);
+    case NodeFunc::Asin:
+    case NodeFunc::Acos: {
+      double r = d / std::fmax(std::sqrt(std::fabs(1 - mre * mre)), kMinNormal);
+      return std::fmin(r, std::sqrt(2 * d));
+    }
+    case NodeFunc::LambertW0:
+    case NodeFunc::LambertWm1: {
+      double r = d / std::fmax(std::fabs((f.re + 1) * std::exp(f.re)), kMinNormal);
+      return std::fmin(r, std::sqrt(5.43656365691809 * d));
+    }
+    case NodeFunc::Sinh:
+    case NodeFunc::Cosh: return d * std::cosh(mre);
+    case NodeFunc::Sin:
+    case NodeFunc::Cos:
+    case NodeFunc::Abs:
+    case NodeFunc::Tanh: return d;
+  }
+  return d;
+}
+
+Fallible<Approx> function_with_error(const ExprNode& node, const Bindings& b) {
+  if (node.children.empty()) return fail("a function without an argument");
+  auto mv = eval_with_error(node.children.front(), b);
+  if (!mv) return mv;
+  auto fv = eval_complex(node, b);
+  if (!fv) return fv.failure();
+  const Cplx f = *fv;
+  const double s = propagated_error(node.func, *mv, f);
+  return Approx{f.re, f.im, s + modulus(f) * kHalfUlp};
+}
+
+}  // namespace
+
 Fallible<Approx> eval_with_error(const ExprNode& node, const Bindings& b) {
   using K = ExprNode::Kind;
   switch (node.kind) {
@@ -392,103 +503,10 @@ Fallible<Approx> eval_with_error(const ExprNode& node, const Bindings& b) {
       if (it == b.end()) return fail("no value for " + node.name);
       return Approx{it->second, 0.0, std::fabs(it->second) * kEps};
     }
-    case K::Add: {
-      double re = 0, im = 0, errs = 0, mods = 0;
-      for (const ExprNode& t : node.children) {
-        auto v = eval_with_error(t, b);
-        if (!v) return v;
-        re += v->re;
-        im += v->im;
-        errs += v->err;
-        mods += std::hypot(v->re, v->im);
-      }
-      return Approx{re, im, errs + kEps * mods};
-    }
-    case K::Mul: {
-      if (node.children.empty()) return Approx{1.0, 0.0, kEps};
-      std::vector<Approx> fs;
-      fs.reserve(node.children.size());
-      for (const ExprNode& f : node.children) {
-        auto v = eval_with_error(f, b);
-        if (!v) return v;
-        fs.push_back(*v);
-      }
-      Cplx p{1.0, 0.0};
-      for (const Approx& f : fs) p = mul_step(p, {f.re, f.im});
-      double pm = modulus(p);
-      double rel = kEps;
-      double absolute = 0;
-      for (std::size_t i = 0; i < fs.size(); ++i) {
-        double m = std::hypot(fs[i].re, fs[i].im);
-        if (m > 0) {
-          rel += fs[i].err / m;
-        } else {  // zero or NaN
-          double others = 1;
-          for (std::size_t j = 0; j < fs.size(); ++j)
-            if (j != i) others *= std::hypot(fs[j].re, fs[j].im);
-          absolute += fs[i].err * others;
-        }
-      }
-      return Approx{p.re, p.im, pm * rel + absolute};
-    }
-    case K::Pow: {
-      auto bv = eval_with_error(node.children[0], b);
-      if (!bv) return bv;
-      auto ev = eval_with_error(node.children[1], b);
-      if (!ev) return ev;
-      Cplx z1{bv->re, bv->im};
-      Cplx t{ev->re, ev->im};
-      double h = bv->err, H = ev->err;
-      Cplx p = c_pow(z1, t);
-      double zm = modulus(z1);
-      if (t.re < 0 && zm <= h) return Approx{p.re, p.im, kInf};
-      double pm = modulus(p);
-      double err = pm * kEps;
-      if (zm > 0)
-        err += pm * (H * std::fabs(std::log(zm)) + h * modulus(t) / zm);
-      else if (zm == 0 && h > 0)
-        err += std::pow(h, std::fmax(t.re, 0.0));
-      return Approx{p.re, p.im, err};
-    }
-    case K::Func: {
-      if (node.children.empty()) return fail("a function without an argument");
-      auto mv = eval_with_error(node.children.front(), b);
-      if (!mv) return mv;
-      auto fv = eval_complex(node, b);
-      if (!fv) return fv.failure();
-      const Cplx f = *fv;
-      const double d = mv->err;
-      const double fm = modulus(f);
-      const double mre = mv->re;
-      double s = d;
-      switch (node.func) {
-        case NodeFunc::Tan: s = d * (fm * fm + 1); break;
-        case NodeFunc::Atan: s = d / (mre * mre + 1); break;
-        case NodeFunc::Exp: s = d * fm; break;
-        case NodeFunc::Expm1: s = d * std::fmax(fm + 1, std::exp(mre)); break;
-        case NodeFunc::Log: s = d / std::hypot(mv->re, mv->im); break;
-        case NodeFunc::Log1p: s = d / std::fmax(std::fabs(mre + 1), kMinNormal); break;
-        case NodeFunc::Asin:
-        case NodeFunc::Acos: {
-          double r = d / std::fmax(std::sqrt(std::fabs(1 - mre * mre)), kMinNormal);
-          s = std::fmin(r, std::sqrt(2 * d));
-          break;
-        }
-        case NodeFunc::LambertW0:
-        case NodeFunc::LambertWm1: {
-          double r = d / std::fmax(std::fabs((f.re + 1) * std::exp(f.re)), kMinNormal);
-          s = std::fmin(r, std::sqrt(5.43656365691809 * d));
-          break;
-        }
-        case NodeFunc::Sinh:
-        case NodeFunc::Cosh: s = d * std::cosh(mre); break;
-        case NodeFunc::Sin:
-        case NodeFunc::Cos:
-        case NodeFunc::Abs:
-        case NodeFunc::Tanh: s = d; break;
-      }
-      return Approx{f.re, f.im, s + fm * kHalfUlp};
-    }
+    case K::Add: return sum_with_error(node, b);
+    case K::Mul: return product_with_error(node, b);
+    case K::Pow: return power_with_error(node, b);
+    case K::Func: return function_with_error(node, b);
   }
   return fail("unknown expression node");
 }

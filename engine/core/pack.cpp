@@ -7,6 +7,7 @@
 
 #include "engine/base/num.h"
 #include "engine/base/unicode.h"
+#include "engine/script/value.h"
 
 namespace ov {
 namespace {
@@ -197,13 +198,16 @@ Fallible<Relation> read_relation(const Json& r) {
   return rel;
 }
 
-InputSpec read_input(const Json& i) {
+Fallible<InputSpec> read_input(const Json& i) {
   InputSpec in;
   in.symbol = text_field(i, "symbol");
   in.kind = text_field(i, "kind");
   in.meaning = text_field(i, "meaning");
   in.required = bool_field(i, "required", true);
-  in.type = text_field(i, "type");
+  const std::string type = text_field(i, "type");
+  const std::optional<InputType> known = read_input_type(type);
+  if (!known) return fail(in.symbol + ": unknown input type " + str_repr(type));
+  in.type = *known;
   in.choices = text_list(i, "choices");
   in.min = bound_field(i, "min");
   in.max = bound_field(i, "max");
@@ -214,7 +218,11 @@ InputSpec read_input(const Json& i) {
 
 Fallible<Procedure> read_procedure(const Json& p) {
   Procedure proc;
-  for (const Json& i : record_list(p, "inputs")) proc.inputs.push_back(read_input(i));
+  for (const Json& i : record_list(p, "inputs")) {
+    auto in = read_input(i);
+    if (!in) return in.failure();
+    proc.inputs.push_back(std::move(in).value());
+  }
   for (const Json& o : record_list(p, "outputs")) {
     OutputSpec out;
     const Json& expr = member(o, "expr");
@@ -258,7 +266,31 @@ Fallible<Procedure> read_procedure(const Json& p) {
   return proc;
 }
 
+struct InputTypeName {
+  InputType type;
+  std::string_view name;
+};
+
+constexpr InputTypeName kInputTypeNames[] = {
+    {InputType::Number, "number"}, {InputType::Integer, "integer"}, {InputType::Choice, "choice"},
+    {InputType::Vector, "vector"}, {InputType::Text, "text"},       {InputType::Matrix, "matrix"},
+    {InputType::Boolean, "boolean"}, {InputType::Edges, "edges"},
+};
+
 }  // namespace
+
+std::string_view input_type_name(InputType type) {
+  for (const InputTypeName& t : kInputTypeNames)
+    if (t.type == type) return t.name;
+  return {};
+}
+
+std::optional<InputType> read_input_type(std::string_view name) {
+  if (name.empty()) return InputType::Number;
+  for (const InputTypeName& t : kInputTypeNames)
+    if (t.name == name) return t.type;
+  return std::nullopt;
+}
 
 Fallible<Package> read_package(std::string_view text) {
   JsonParse parsed = parse_json(text);
@@ -324,6 +356,18 @@ Fallible<Package> read_package(std::string_view text) {
 
 const Procedure* find_procedure(const Package& package, std::string_view key) {
   return find_by_key(package.procedures, key);
+}
+
+const InputSpec* find_input(const Procedure& proc, std::string_view symbol) {
+  for (const InputSpec& in : proc.inputs)
+    if (in.symbol == symbol) return &in;
+  return nullptr;
+}
+
+const OutputSpec* find_output(const Procedure& proc, std::string_view symbol) {
+  for (const OutputSpec& out : proc.outputs)
+    if (out.symbol == symbol) return &out;
+  return nullptr;
 }
 
 std::optional<double> read_float_literal(std::string_view text) {

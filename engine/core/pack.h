@@ -10,20 +10,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/coerce.h"
-#include "engine/core/formula.h"
 #include "engine/base/fallible.h"
 #include "engine/base/json.h"
+#include "engine/core/formula.h"
+#include "engine/core/native.h"
 #include "engine/core/units.h"
 
 namespace ov {
-
-struct NativeOutcome;  // engine/core/engine.h
-
-// Input symbol to coerced input: what the native dispatcher receives.
-using ArgMap = NameMap<CoercedInput>;
-// The model's native dispatcher: capability key and input map in, outcome out.
-using NativeDispatcher = NativeOutcome (*)(std::string_view key, const ArgMap& args);
 
 struct Kind {
   std::string name;
@@ -38,11 +31,20 @@ struct Bound {
   std::string text;
 };
 
+// The declared type of an input: how a request value for it is read.
+enum class InputType : std::uint8_t { Number, Integer, Choice, Vector, Text, Matrix, Boolean, Edges };
+
+// The type's name as packages write it: "number", "integer", ...
+std::string_view input_type_name(InputType type);
+// The type of that name, the empty name reading as Number; none for any
+// other name.
+std::optional<InputType> read_input_type(std::string_view name);
+
 struct InputSpec {
   std::string symbol;
   std::string kind;
   std::string meaning;
-  std::string type;
+  InputType type = InputType::Number;
   bool required = true;
   std::vector<std::string> choices;
   std::optional<Bound> min;
@@ -160,6 +162,9 @@ const Record* find_by_key(const std::vector<Record>& records, std::string_view k
 }
 
 const Procedure* find_procedure(const Package& package, std::string_view key);
+// The procedure's input or output of that symbol, or null.
+const InputSpec* find_input(const Procedure& proc, std::string_view symbol);
+const OutputSpec* find_output(const Procedure& proc, std::string_view symbol);
 // The same search over a list of records: the package's procedures or its
 // relations.
 template <class Record>

@@ -111,132 +111,149 @@ std::pair<double, double> polish(const Relation& relation, std::string_view targ
   return {m, u};
 }
 
-// One form of the target: at most one candidate, or a flag.
-void consider_form(const Relation& relation, const RelationForm& form, std::string_view target,
-                   const Bindings& known, Sign target_sign, Collected& c) {
-  // Choose an expression.
-  auto main = eval_complex(form.form, known);
-  if (!main) return;
-  const ExprNode* choice = nullptr;
+// An expression of a form with its value.
+struct Choice {
+  const ExprNode* node = nullptr;
   Cplx value;
-  if (finite(*main)) {
-    choice = &form.form;
-    value = *main;
-  } else {
-    const ExprNode* remembered = nullptr;
-    Cplx remembered_value;
-    for (const ExprNode& v : form.variants) {
-      auto z = eval_complex(v, known);
-      if (z && finite(*z)) {
-        remembered = &v;
-        remembered_value = *z;
-        break;
-      }
-    }
-    if (form.alt) {
-      auto z = eval_complex(*form.alt, known);
-      if (z && finite(*z)) {
-        choice = &*form.alt;
-        value = *z;
-      }
-    }
-    if (!choice && remembered) {
-      choice = remembered;
-      value = remembered_value;
-    }
-    if (!choice) {
-      judge_unrepresentable(form, known, target_sign, c);
-      return;
+};
+
+// The form's own expression when its value is finite; else its alternative,
+// else the first variant, whose value is finite. None when the form does
+// not evaluate, or (after judging why) when no expression gives a finite value.
+std::optional<Choice> finite_expression(const RelationForm& form, const Bindings& known, Sign target_sign,
+                                        Collected& c) {
+  auto main = eval_complex(form.form, known);
+  if (!main) return std::nullopt;
+  if (finite(*main)) return Choice{&form.form, *main};
+  std::optional<Choice> remembered;
+  for (const ExprNode& v : form.variants) {
+    auto z = eval_complex(v, known);
+    if (z && finite(*z)) {
+      remembered = Choice{&v, *z};
+      break;
     }
   }
+  if (form.alt) {
+    auto z = eval_complex(*form.alt, known);
+    if (z && finite(*z)) return Choice{&*form.alt, *z};
+  }
+  if (remembered) return remembered;
+  judge_unrepresentable(form, known, target_sign, c);
+  return std::nullopt;
+}
 
-  // Refine: the variant with the smallest relative error.
+// The variant with the smallest relative error, when it beats the choice.
+void refine_by_error(const RelationForm& form, const Bindings& known, Choice& choice) {
   for (const ExprNode& v : form.variants) {
     auto ve = eval_with_error(v, known);
-    auto ce = eval_with_error(*choice, known);
+    auto ce = eval_with_error(*choice.node, known);
     if (!ve || !ce) continue;
     if (!std::isfinite(ve->re) || !std::isfinite(ve->im)) continue;
     const double vm = std::hypot(ve->re, ve->im);
     if (vm == 0) continue;
-    const double cm = std::hypot(value.re, value.im);
+    const double cm = std::hypot(choice.value.re, choice.value.im);
     const double choice_rel = cm == 0 ? kInf : ce->err / cm;
-    if (ve->err / vm < choice_rel) {
-      choice = &v;
-      value = Cplx{ve->re, ve->im};
+    if (ve->err / vm < choice_rel) choice = Choice{&v, Cplx{ve->re, ve->im}};
+  }
+}
+
+// An expression whose magnitude is unknown gives way to one whose is known.
+void prefer_reliable_magnitude(const RelationForm& form, const Bindings& known, Choice& choice) {
+  if (magnitude_is_reliable(*choice.node, known)) return;
+  for (const ExprNode& v : form.variants) {
+    if (!magnitude_is_reliable(v, known)) continue;
+    auto z = eval_complex(v, known);
+    if (z && finite(*z)) {
+      choice = Choice{&v, *z};
+      return;
     }
   }
+}
 
-  // An expression whose magnitude is unknown gives way to one whose is known.
-  if (!magnitude_is_reliable(*choice, known)) {
-    for (const ExprNode& v : form.variants) {
-      if (!magnitude_is_reliable(v, known)) continue;
-      auto z = eval_complex(v, known);
-      if (z && finite(*z)) {
-        choice = &v;
-        value = *z;
-        break;
-      }
-    }
-  }
-
-  const double x = value.re;
-  const double y = value.im;
+// A value that is subnormal, or zero where the true value may be a positive
+// value below the range of doubles or lost to cancellation: flags it and
+// returns true (the form gives no candidate).
+bool judge_tiny_value(const RelationForm& form, const Bindings& known, Sign target_sign, const Choice& choice,
+                      Collected& c) {
+  const double x = choice.value.re;
+  const double y = choice.value.im;
   if (y == 0 && x != 0 && std::fabs(x) < kSmallestNormal) {
     c.range(std::log10(std::fabs(x)));
-    return;
+    return true;
   }
-  if (x == 0 && y == 0) {
-    // A zero that log1p may have produced by cancellation.
-    if (!magnitude_is_reliable(*choice, known) && contains_log1p(*choice)) {
-      const ExprNode* reliable = first_reliable(form, known);
-      if (!reliable) {
-        c.cancelled = true;
-        return;
-      }
-      if (target_sign == Sign::Positive) {
-        auto e = estimate_log10(*reliable, known);
-        if (e && *e < -307)
-          c.range(*e);
-        else
-          c.cancelled = true;
-        return;
-      }
+  if (!(x == 0 && y == 0)) return false;
+  // A zero that log1p may have produced by cancellation.
+  if (!magnitude_is_reliable(*choice.node, known) && contains_log1p(*choice.node)) {
+    const ExprNode* reliable = first_reliable(form, known);
+    if (!reliable) {
+      c.cancelled = true;
+      return true;
     }
-    // A positive value too small for a double.
     if (target_sign == Sign::Positive) {
-      auto e = estimate_log10(*choice, known);
-      if (e && *e < -307) {
+      auto e = estimate_log10(*reliable, known);
+      if (e && *e < -307)
         c.range(*e);
-        return;
-      }
+      else
+        c.cancelled = true;
+      return true;
     }
   }
-  if (std::fabs(y) > std::fmax(std::fabs(x), 1.0) * 1e-9) return;  // complex
+  // A positive value too small for a double.
+  if (target_sign == Sign::Positive) {
+    auto e = estimate_log10(*choice.node, known);
+    if (e && *e < -307) {
+      c.range(*e);
+      return true;
+    }
+  }
+  return false;
+}
 
-  // Significance, then polishing.
-  const double x0 = x + 0.0;
+// The real value x0 polished on the relation when it is significant (its
+// error is below its size), with its uncertainty; (0, infinity) otherwise.
+std::pair<double, double> significant_value(const Relation& relation, std::string_view target,
+                                            const Bindings& known, const Choice& choice, double x0) {
   double v = 0.0;
   double u = kInf;
   if (x0 != 0) {
-    auto e = eval_with_error(*choice, known);
+    auto e = eval_with_error(*choice.node, known);
     if (!(e && e->err >= std::fabs(x0))) std::tie(v, u) = polish(relation, target, known, x0);
   }
+  return {v, u};
+}
 
-  if (violates(target_sign, v)) {
-    c.rejected.push_back(v);
-    return;
-  }
-
+// Accepts v when the relation holds with it and no accepted value equals it.
+void accept_candidate(const Relation& relation, std::string_view target, const Bindings& known,
+                      const Choice& choice, double v, double u, Collected& c) {
   Bindings with = known;
   with.insert_or_assign(std::string(target), v);
   auto res = relation_residual(relation, with);
   if (!res || !(res->first <= 1e-9 || res->first <= 4 * res->second)) return;
   for (double earlier : c.accepted)
     if (std::fabs(v - earlier) <= std::fmax(std::fabs(earlier), 1.0) * 1e-6) return;
-  auto ce = eval_with_error(*choice, known);
+  auto ce = eval_with_error(*choice.node, known);
   const double err = ce ? ce->err : kInf;
   c.accepted.push_back(v);
   c.uncertainties.push_back(std::isnan(u) ? err : std::fmin(err, u));
+}
+
+// One form of the target: at most one candidate, or a flag.
+void consider_form(const Relation& relation, const RelationForm& form, std::string_view target,
+                   const Bindings& known, Sign target_sign, Collected& c) {
+  std::optional<Choice> choice = finite_expression(form, known, target_sign, c);
+  if (!choice) return;
+  refine_by_error(form, known, *choice);
+  prefer_reliable_magnitude(form, known, *choice);
+  if (judge_tiny_value(form, known, target_sign, *choice, c)) return;
+  const double x = choice->value.re;
+  const double y = choice->value.im;
+  if (std::fabs(y) > std::fmax(std::fabs(x), 1.0) * 1e-9) return;  // complex
+  const auto [v, u] = significant_value(relation, target, known, *choice, x + 0.0);
+  if (violates(target_sign, v)) {
+    c.rejected.push_back(v);
+    return;
+  }
+  accept_candidate(relation, target, known, *choice, v, u, c);
 }
 
 }  // namespace

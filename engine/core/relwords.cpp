@@ -156,17 +156,17 @@ std::vector<std::string> underscores_to_spaces(const std::vector<std::string>& t
 
 // --- Failures -----------------------------------------------------------------------
 
-std::string failure_outcome(const SolveFailure& failure) {
+Outcome failure_outcome(const SolveFailure& failure) {
   switch (failure.kind) {
-    case SolveFailure::Kind::Ambiguous: return "AMBIGUOUS";
+    case SolveFailure::Kind::Ambiguous: return Outcome::Ambiguous;
     case SolveFailure::Kind::OutOfRange:
-    case SolveFailure::Kind::Cancelled: return "OUT_OF_SCOPE";
+    case SolveFailure::Kind::Cancelled: return Outcome::OutOfScope;
     case SolveFailure::Kind::SignViolated:
     case SolveFailure::Kind::NoAdmissibleValue:
     case SolveFailure::Kind::NoRealValue:
     case SolveFailure::Kind::OutOfRangeSign: break;
   }
-  return "INVALID_INPUT";
+  return Outcome::InvalidInput;
 }
 
 std::string value_with_unit(double x, std::string_view unit) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/answer.h"
 #include "engine/core/formula.h"
 #include "engine/core/pack.h"
 #include "engine/core/relation.h"
@@ -39,8 +40,8 @@ std::vector<std::string> underscores_to_spaces(const std::vector<std::string>& t
 
 // --- Failures -----------------------------------------------------------------------
 
-// The outcome code of a failure.
-std::string failure_outcome(const SolveFailure& failure);
+// The outcome of a failure.
+Outcome failure_outcome(const SolveFailure& failure);
 // The failure in words, without the capability's name. `notes` tells how
 // each known value was given.
 std::string explain_failure(const std::vector<RelationSymbol>& symbols, const Package& package,

@@ -9,12 +9,12 @@ InputDescriptor describe_input(const Package& package, const InputSpec& decl) {
   d.declaration = decl;
   d.symbol = decl.symbol;
   d.meaning = decl.meaning;
-  d.type = decl.type.empty() ? "number" : decl.type;
+  d.type = std::string(input_type_name(decl.type));
   if (decl.kind != "number") {
     const auto it = package.kinds.find(decl.kind);
     if (it != package.kinds.end()) d.kind_unit = it->second.unit;
   }
-  if (d.type == "boolean") {
+  if (decl.type == InputType::Boolean) {
     d.choices = {"true", "false"};
   } else {
     d.choices = decl.choices;

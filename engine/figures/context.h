@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/core/coerce.h"
-#include "engine/core/engine.h"
 #include "engine/core/pack.h"
+#include "engine/core/request_value.h"
 #include "engine/figures/records.h"
 
 namespace ov::fig {

@@ -1,6 +1,7 @@
 #include "engine/script/cmath.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "engine/script/math.h"
@@ -214,7 +215,7 @@ struct CmathEntry {
   std::string_view refuses;  // the kernel name in the non-finite refusal
 };
 
-// By length, then in this order.
+// In the order of CMathFn.
 constexpr CmathEntry kEntries[] = {
     {"exp", cmath_exp, "exp"},       {"log", cmath_log, "log"},       {"cos", cmath_cos, "cosh"},
     {"sin", cmath_sin, "sinh"},      {"tan", cmath_tan, "tanh"},      {"sqrt", cmath_sqrt, "sqrt"},
@@ -224,44 +225,48 @@ constexpr CmathEntry kEntries[] = {
     {"atanh", cmath_atanh, "atanh"}, {"phase", nullptr, ""},          {"polar", nullptr, ""},
     {"isnan", nullptr, ""},          {"isfinite", nullptr, ""},
 };
+static_assert(std::size(kEntries) == static_cast<std::size_t>(CMathFn::Isfinite) + 1);
+
+PyResult cmath_polar(double x, double y) {
+  const double parts[2] = {std::fabs(x), std::fabs(y)};
+  const bool nan = std::isnan(x) || std::isnan(y);
+  const double max = std::fmax(parts[0], parts[1]);  // fmax passes over a NaN
+  const double r = vector_norm(parts, max, nan);
+  if (std::isfinite(x) && std::isfinite(y) && std::isinf(r)) return err_overflow();
+  return tuple_from_vec({Value::from_float(r), Value::from_float(std::atan2(y, x))});
+}
 
 }  // namespace
 
-PyResult cmath_call(std::string_view name, const Value& z) {
-  const CmathEntry* entry = nullptr;
-  for (const CmathEntry& e : kEntries) {
-    if (e.name == name) {
-      entry = &e;
-      break;
-    }
-  }
-  if (!entry) return err_unsupported("cmath." + std::string(name));
+PyResult cmath_fn(CMathFn f, const Value& z) {
+  const CmathEntry& entry = kEntries[static_cast<std::size_t>(f)];
   auto c = value_to_complex(z);
-  if (!c) return err_type("unsupported operand for " + std::string(name));
+  if (!c) return err_type("unsupported operand for " + std::string(entry.name));
   const double x = c->real();
   const double y = c->imag();
 
-  if (name == "phase") return Value::from_float(std::atan2(y, x));
-  if (name == "isnan") return Value::from_bool(std::isnan(x) || std::isnan(y));
-  if (name == "isfinite") return Value::from_bool(std::isfinite(x) && std::isfinite(y));
-  if (name == "polar") {
-    const double parts[2] = {std::fabs(x), std::fabs(y)};
-    const bool nan = std::isnan(x) || std::isnan(y);
-    const double max = std::fmax(parts[0], parts[1]);  // fmax passes over a NaN
-    const double r = vector_norm(parts, max, nan);
-    if (std::isfinite(x) && std::isfinite(y) && std::isinf(r)) return err_overflow();
-    return tuple_from_vec({Value::from_float(r), Value::from_float(std::atan2(y, x))});
+  switch (f) {
+    case CMathFn::Phase: return Value::from_float(std::atan2(y, x));
+    case CMathFn::Isnan: return Value::from_bool(std::isnan(x) || std::isnan(y));
+    case CMathFn::Isfinite: return Value::from_bool(std::isfinite(x) && std::isfinite(y));
+    case CMathFn::Polar: return cmath_polar(x, y);
+    default: break;
   }
-
   if (!std::isfinite(x) || !std::isfinite(y))
-    return err_unsupported("cmath." + std::string(entry->refuses) + " of an infinite or nan argument");
-  CResult r = entry->kernel(CPair{x, y});
+    return err_unsupported("cmath." + std::string(entry.refuses) + " of an infinite or nan argument");
+  CResult r = entry.kernel(CPair{x, y});
   switch (r.fail) {
     case CResult::Fail::Domain: return err_value("math domain error");
     case CResult::Fail::Overflow: return err_overflow();
     case CResult::Fail::None: break;
   }
   return Value::from_complex(r.value.re, r.value.im);
+}
+
+PyResult cmath_call(std::string_view name, const Value& z) {
+  for (std::size_t i = 0; i < std::size(kEntries); ++i)
+    if (kEntries[i].name == name) return cmath_fn(static_cast<CMathFn>(i), z);
+  return err_unsupported("cmath." + std::string(name));
 }
 
 }  // namespace ov

@@ -44,8 +44,17 @@ CResult cmath_asinh(CPair z);
 CResult cmath_atan(CPair z);
 CResult cmath_atanh(CPair z);
 
-// cmath.<name>(z): a Complex, a Float ("phase"), a Tuple ("polar") or a Bool
-// ("isnan", "isfinite").
+// The functions of the module.
+enum class CMathFn : std::uint8_t {
+  Exp, Log, Cos, Sin, Tan, Sqrt, Cosh, Sinh, Tanh, Acos, Asin, Atan,
+  Log10, Acosh, Asinh, Atanh, Phase, Polar, Isnan, Isfinite,
+};
+
+// cmath.<f>(z): a Complex, a Float (Phase), a Tuple (Polar) or a Bool
+// (Isnan, Isfinite).
+PyResult cmath_fn(CMathFn f, const Value& z);
+// cmath.<name>(z) for a name a script text gives; a name the module lacks
+// fails with Unsupported "cmath.<name>".
 PyResult cmath_call(std::string_view name, const Value& z);
 
 }  // namespace ov

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -379,85 +381,95 @@ bool beyond_double(const mpz_class& x) {
 
 }  // namespace
 
-PyResult math_call(std::string_view name, const Value& x) {
+namespace {
+
+// The script names, in the order of MathFn.
+constexpr std::string_view kMathNames[] = {
+    "exp",   "log",   "sin",   "cos",   "tan",   "erf",   "sqrt",  "log2",    "asin",    "acos",     "atan",
+    "sinh",  "cosh",  "tanh",  "fabs",  "ceil",  "erfc",  "expm1", "log10",   "log1p",   "asinh",    "acosh",
+    "atanh", "isnan", "isinf", "floor", "trunc", "gamma", "lgamma", "radians", "degrees", "isfinite",
+};
+static_assert(std::size(kMathNames) == static_cast<std::size_t>(MathFn::Isfinite) + 1);
+
+// The exact paths of a BigInt or a Fraction argument; nothing for the others.
+std::optional<PyResult> exact_math(MathFn f, const Value& x) {
   if (x.is_bigint()) {
-    if (name == "ceil" || name == "floor" || name == "trunc") return x;
-    if ((name == "log" || name == "log2" || name == "log10") && beyond_double(x.as_bigint())) {
+    if (f == MathFn::Ceil || f == MathFn::Floor || f == MathFn::Trunc) return x;
+    if ((f == MathFn::Log || f == MathFn::Log2 || f == MathFn::Log10) && beyond_double(x.as_bigint())) {
       if (sgn(x.as_bigint()) < 0) return domain_error();
-      if (name == "log") return Value::from_float(big_log(x.as_bigint(), LogBase::E, std::log(2.0)));
-      if (name == "log2") return Value::from_float(big_log(x.as_bigint(), LogBase::Two, 1.0));
+      if (f == MathFn::Log) return Value::from_float(big_log(x.as_bigint(), LogBase::E, std::log(2.0)));
+      if (f == MathFn::Log2) return Value::from_float(big_log(x.as_bigint(), LogBase::Two, 1.0));
       return Value::from_float(big_log(x.as_bigint(), LogBase::Ten, 0.3010299956639812));
     }
-  } else if (x.is_fraction()) {
+  } else if (x.is_fraction() && (f == MathFn::Floor || f == MathFn::Ceil || f == MathFn::Trunc)) {
     const mpq_class& q = x.as_fraction();
     mpz_class r;
-    if (name == "floor") {
-      mpz_fdiv_q(r.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
-      return bigint_to_value(std::move(r));
-    }
-    if (name == "ceil") {
-      mpz_cdiv_q(r.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
-      return bigint_to_value(std::move(r));
-    }
-    if (name == "trunc") {
-      mpz_tdiv_q(r.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
-      return bigint_to_value(std::move(r));
-    }
+    if (f == MathFn::Floor) mpz_fdiv_q(r.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
+    else if (f == MathFn::Ceil) mpz_cdiv_q(r.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
+    else mpz_tdiv_q(r.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
+    return bigint_to_value(std::move(r));
   }
+  return std::nullopt;
+}
 
+}  // namespace
+
+std::optional<MathFn> math_fn_named(std::string_view name) {
+  for (std::size_t i = 0; i < std::size(kMathNames); ++i)
+    if (kMathNames[i] == name) return static_cast<MathFn>(i);
+  return std::nullopt;
+}
+
+std::string_view math_fn_name(MathFn f) { return kMathNames[static_cast<std::size_t>(f)]; }
+
+PyResult math_fn(MathFn fn, const Value& x) {
+  if (x.is_bigint() || x.is_fraction()) {
+    if (std::optional<PyResult> r = exact_math(fn, x)) return std::move(*r);
+  }
   OV_TRY(const double d, value_to_f64(x));
   auto f = [](double r) -> PyResult { return Value::from_float(r); };
-  switch (name.size()) {
-    case 3:
-      if (name == "exp") return checked(std::exp(d), d);
-      if (name == "log") return d <= 0.0 ? PyResult(domain_error()) : f(std::log(d));
-      if (name == "sin" || name == "cos" || name == "tan") {
-        if (std::isinf(d)) return domain_error();
-        return f(name == "sin" ? std::sin(d) : name == "cos" ? std::cos(d) : std::tan(d));
-      }
-      if (name == "erf") return f(std::erf(d));
-      break;
-    case 4:
-      if (name == "sqrt") return d < 0.0 ? PyResult(domain_error()) : f(std::sqrt(d));
-      if (name == "log2") return d <= 0.0 ? PyResult(domain_error()) : f(std::log2(d));
-      if (name == "asin" || name == "acos") {
-        if (!(std::fabs(d) <= 1.0)) return domain_error();
-        return f(name == "asin" ? std::asin(d) : std::acos(d));
-      }
-      if (name == "atan") return f(std::atan(d));
-      if (name == "sinh") return checked(std::sinh(d), d);
-      if (name == "cosh") return checked(std::cosh(d), d);
-      if (name == "tanh") return f(std::tanh(d));
-      if (name == "fabs") return f(std::fabs(d));
-      if (name == "ceil") return round_to_int(x, d, Rounding::Ceil);
-      if (name == "erfc") return f(std::erfc(d));
-      break;
-    case 5:
-      if (name == "expm1") return checked(std::expm1(d), d);
-      if (name == "log10") return d <= 0.0 ? PyResult(domain_error()) : f(std::log10(d));
-      if (name == "log1p") return d <= -1.0 ? PyResult(domain_error()) : f(std::log1p(d));
-      if (name == "asinh") return f(std::asinh(d));
-      if (name == "acosh") return d < 1.0 ? PyResult(domain_error()) : f(std::acosh(d));
-      if (name == "atanh") return std::fabs(d) >= 1.0 ? PyResult(domain_error()) : f(std::atanh(d));
-      if (name == "isnan") return Value::from_bool(std::isnan(d));
-      if (name == "isinf") return Value::from_bool(std::isinf(d));
-      if (name == "floor") return round_to_int(x, d, Rounding::Floor);
-      if (name == "trunc") return round_to_int(x, d, Rounding::Trunc);
-      if (name == "gamma") return from_kernel(gamma_f64(d));
-      break;
-    case 6:
-      if (name == "lgamma") return from_kernel(lgamma_f64(d));
-      break;
-    case 7:
-      if (name == "radians") return f(d * 0.017453292519943295);
-      if (name == "degrees") return f(d * 57.29577951308232);
-      break;
-    case 8:
-      if (name == "isfinite") return Value::from_bool(std::isfinite(d));
-      break;
-    default:
-      break;
+  switch (fn) {
+    case MathFn::Exp: return checked(std::exp(d), d);
+    case MathFn::Log: return d <= 0.0 ? PyResult(domain_error()) : f(std::log(d));
+    case MathFn::Sin: return std::isinf(d) ? PyResult(domain_error()) : f(std::sin(d));
+    case MathFn::Cos: return std::isinf(d) ? PyResult(domain_error()) : f(std::cos(d));
+    case MathFn::Tan: return std::isinf(d) ? PyResult(domain_error()) : f(std::tan(d));
+    case MathFn::Erf: return f(std::erf(d));
+    case MathFn::Sqrt: return d < 0.0 ? PyResult(domain_error()) : f(std::sqrt(d));
+    case MathFn::Log2: return d <= 0.0 ? PyResult(domain_error()) : f(std::log2(d));
+    case MathFn::Asin: return !(std::fabs(d) <= 1.0) ? PyResult(domain_error()) : f(std::asin(d));
+    case MathFn::Acos: return !(std::fabs(d) <= 1.0) ? PyResult(domain_error()) : f(std::acos(d));
+    case MathFn::Atan: return f(std::atan(d));
+    case MathFn::Sinh: return checked(std::sinh(d), d);
+    case MathFn::Cosh: return checked(std::cosh(d), d);
+    case MathFn::Tanh: return f(std::tanh(d));
+    case MathFn::Fabs: return f(std::fabs(d));
+    case MathFn::Ceil: return round_to_int(x, d, Rounding::Ceil);
+    case MathFn::Erfc: return f(std::erfc(d));
+    case MathFn::Expm1: return checked(std::expm1(d), d);
+    case MathFn::Log10: return d <= 0.0 ? PyResult(domain_error()) : f(std::log10(d));
+    case MathFn::Log1p: return d <= -1.0 ? PyResult(domain_error()) : f(std::log1p(d));
+    case MathFn::Asinh: return f(std::asinh(d));
+    case MathFn::Acosh: return d < 1.0 ? PyResult(domain_error()) : f(std::acosh(d));
+    case MathFn::Atanh: return std::fabs(d) >= 1.0 ? PyResult(domain_error()) : f(std::atanh(d));
+    case MathFn::Isnan: return Value::from_bool(std::isnan(d));
+    case MathFn::Isinf: return Value::from_bool(std::isinf(d));
+    case MathFn::Floor: return round_to_int(x, d, Rounding::Floor);
+    case MathFn::Trunc: return round_to_int(x, d, Rounding::Trunc);
+    case MathFn::Gamma: return from_kernel(gamma_f64(d));
+    case MathFn::Lgamma: return from_kernel(lgamma_f64(d));
+    case MathFn::Radians: return f(d * 0.017453292519943295);
+    case MathFn::Degrees: return f(d * 57.29577951308232);
+    case MathFn::Isfinite: return Value::from_bool(std::isfinite(d));
   }
+  return err_other("math function");
+}
+
+PyResult math_call(std::string_view name, const Value& x) {
+  if (std::optional<MathFn> f = math_fn_named(name)) return math_fn(*f, x);
+  // An argument that is no number fails as such before the name does.
+  OV_TRY(const double d, value_to_f64(x));
+  (void)d;
   return err_unsupported("math." + std::string(name));
 }
 

@@ -1,5 +1,6 @@
-// The math module of the script runtime: math_call evaluates the one-argument
-// functions by name ("sqrt", "gamma", "floor" ...) with Python's error rules,
+// The math module of the script runtime: math_fn evaluates the one-argument
+// functions ("sqrt", "gamma", "floor" ...) with Python's error rules (and
+// math_call finds one by the name a script gives),
 // and the double-precision kernels behind it (gamma by Lanczos with
 // reflection, the accurate Euclidean norm, exact summation) are shared with
 // cmath and the multiprecision functions.
@@ -8,6 +9,7 @@
 #include <gmpxx.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -55,7 +57,23 @@ double fsum_doubles(std::span<const double> items);
 
 // ---- Module functions ---------------------------------------------------------
 
-// math.<name>(x) for the one-argument functions.
+// The one-argument functions of the module.
+enum class MathFn : std::uint8_t {
+  Exp, Log, Sin, Cos, Tan, Erf,
+  Sqrt, Log2, Asin, Acos, Atan, Sinh, Cosh, Tanh, Fabs, Ceil, Erfc,
+  Expm1, Log10, Log1p, Asinh, Acosh, Atanh, Isnan, Isinf, Floor, Trunc, Gamma,
+  Lgamma, Radians, Degrees, Isfinite,
+};
+
+// The function a script names ("sqrt" ...), if the module has it.
+std::optional<MathFn> math_fn_named(std::string_view name);
+// Its script name.
+std::string_view math_fn_name(MathFn f);
+
+// math.<f>(x).
+PyResult math_fn(MathFn f, const Value& x);
+// math.<name>(x) for a name a script text gives; a name the module lacks
+// fails with Unsupported "math.<name>".
 PyResult math_call(std::string_view name, const Value& x);
 PyResult math_atan2(const Value& y, const Value& x);
 PyResult math_hypot(const Value& x, const Value& y);

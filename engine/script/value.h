@@ -319,9 +319,8 @@ Value expr_to_value(Expr e);
 Value poly_to_value(Poly p);
 Value mpf_value(MpFloat x);  // an Mpf as it is (no rounding; see mpf_to_value)
 
-// --- Copying, truth, integer arguments, calls ------------------------------------
+// --- Truth, integer arguments, calls ------------------------------------------------
 
-inline Value value_clone(const Value& v) { return v; }
 bool truth_value(const Value& v);
 // Bool 0/1 and Int; BigInt: Unsupported "an integer beyond 64 bits"; any
 // other kind: Type "an integer is required".

@@ -35,12 +35,6 @@ inline bool charge_work() noexcept {
   return false;
 }
 
-// The same charge with its error: nothing, or Unsupported "work limit".
-inline std::optional<PyError> check_work_limit() {
-  if (charge_work()) return std::nullopt;
-  return work_limit_error();
-}
-
 // Runs work under a budget on this thread: the limit becomes the current
 // count plus the budget (saturating) and the flag is cleared; leaving the
 // scope lifts the limit again. take_hit() reads and clears the flag.

@@ -15,7 +15,7 @@
 
 #include "brellan/model.h"
 #include "engine/base/json.h"
-#include "engine/core/engine.h"
+#include "engine/core/solve_json.h"
 
 namespace {
 

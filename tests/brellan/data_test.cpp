@@ -10,7 +10,7 @@
 #include "brellan/model.h"
 #include "data/embedded.h"
 #include "engine/base/json.h"
-#include "engine/core/engine.h"
+#include "engine/core/solve_json.h"
 #include "engine/core/pack.h"
 #include "engine/figures/explain.h"
 

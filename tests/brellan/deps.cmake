@@ -1,1 +1,1 @@
-set(TEST_DEPS brellan ov_figures)
+set(TEST_DEPS brellan ov_figures ov_ask)

@@ -15,5 +15,5 @@ TEST(ModelFirstUse, ConcurrentCallersShareOneRead) {
   for (auto& t : threads) t.join();
   for (const auto* m : got) EXPECT_EQ(m, got[0]);
   EXPECT_EQ(brellan::package_reads(), 1);
-  EXPECT_EQ(got[0]->package.procedures.size(), 13u);
+  EXPECT_EQ(got[0]->package.procedures.size(), 75u);  // every capability of the model
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "desktop/visuals.h"
@@ -103,14 +106,49 @@ TEST(Visuals, SelectionFillsAndTheirStraightForm) {
   EXPECT_EQ(unpremultiply(0), 0u);
 }
 
-TEST(Visuals, PalettesOfBothThemes) {
-  EXPECT_EQ(palette(true).page_bg, rgb(0x121117));
-  EXPECT_EQ(palette(false).page_bg, rgb(0xf5f4f8));
-  EXPECT_EQ(palette(true).accent, rgb(0xff5c93));
-  EXPECT_EQ(palette(false).accent, rgb(0xe0306f));
-  EXPECT_EQ(palette(true).field_bg, rgb(0x14131a));
-  EXPECT_EQ(palette(false).surface, rgb(0xffffff));
-  EXPECT_EQ(rgb(0x1d1b26), IM_COL32(0x1d, 0x1b, 0x26, 0xff));
+// WCAG contrast ratio of two opaque colours.
+double contrast(ImU32 a, ImU32 b) {
+  auto luminance = [](ImU32 c) {
+    double sum = 0;
+    const double weights[] = {0.2126, 0.7152, 0.0722};  // R, G, B
+    for (int i = 0; i < 3; ++i) {
+      const double x = static_cast<double>((c >> (8 * i)) & 0xFF) / 255.0;
+      sum += weights[i] * (x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(Visuals, PalettesAreOpaqueAndReadable) {
+  for (const bool dark : {false, true}) {
+    const Palette& p = palette(dark);
+    for (ImU32 c : {p.page_bg, p.panel_bg, p.surface, p.border, p.text, p.muted, p.accent, p.good, p.bad,
+                    p.field_bg})
+      EXPECT_EQ(c >> IM_COL32_A_SHIFT, 0xFFu) << "dark " << dark;
+    for (ImU32 ground : {p.page_bg, p.panel_bg, p.surface, p.field_bg})
+      EXPECT_GE(contrast(p.text, ground), 7.0) << "dark " << dark;
+    for (ImU32 ink : {p.muted, p.accent, p.good, p.bad}) EXPECT_GE(contrast(ink, p.surface), 3.0) << "dark " << dark;
+    // The style draws text in the palette's colour.
+    ImGuiStyle style;
+    apply_visuals(style, dark);
+    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_Text]), p.text);
+  }
+  EXPECT_GT(contrast(palette(false).page_bg, palette(true).page_bg), 10.0) << "the themes are light and dark";
+}
+
+TEST(Visuals, TheSelectionIsTheAccentSeeThrough) {
+  for (const bool dark : {false, true}) {
+    const ImU32 fill = unpremultiply(selection_fill_premultiplied(dark));
+    const ImU32 accent = palette(dark).accent;
+    for (int shift : {IM_COL32_R_SHIFT, IM_COL32_G_SHIFT, IM_COL32_B_SHIFT}) {
+      const int got = static_cast<int>((fill >> shift) & 0xFF);
+      const int want = static_cast<int>((accent >> shift) & 0xFF);
+      EXPECT_LE(std::abs(got - want), 1) << "dark " << dark << " channel " << shift;
+    }
+    EXPECT_LT(fill >> IM_COL32_A_SHIFT, 0xFFu / 2) << "dark " << dark;
+  }
 }
 
 TEST(Visuals, SwitchingBackRestoresTheTheme) {

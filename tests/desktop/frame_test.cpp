@@ -7,7 +7,11 @@
 #include <chrono>
 #include <thread>
 
+#include "desktop/about.h"
+#include "desktop/central.h"
 #include "desktop/fonts.h"
+#include "desktop/overview.h"
+#include "desktop/top_bar.h"
 #include "desktop/visuals.h"
 
 namespace tamsel {

@@ -2,7 +2,7 @@
 // draws a formula block (E0 = m c^2), a fraction, a root and a condition
 // row, and beside them the formulas of the built-in description; reads the
 // frame back and checks that ink landed where the formulas were allocated.
-// Skipped when no display is available.
+// Fails when no display is available: CTest runs it under xvfb-run.
 //
 // TAMSEL_MATH_SHOT=<file.ppm> also writes the frame as a PPM image;
 // TAMSEL_MATH_HOLD=<seconds> keeps the window on screen that long (for an
@@ -61,9 +61,9 @@ struct Region {
 
 TEST(FormulaWindow, DrawsFormulasOnScreen) {
   const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display";
+  if (display == nullptr || *display == '\0') FAIL() << "no display: run under xvfb-run";
   [[maybe_unused]] DriverAllocations driver;
-  if (!glfwInit()) GTEST_SKIP() << "no windowing system";
+  if (!glfwInit()) FAIL() << "no windowing system";
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
   glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
@@ -71,7 +71,7 @@ TEST(FormulaWindow, DrawsFormulasOnScreen) {
   GLFWwindow* window = glfwCreateWindow(W, H, "Tamsel formulas", nullptr, nullptr);
   if (window == nullptr) {
     glfwTerminate();
-    GTEST_SKIP() << "no OpenGL 3 window";
+    FAIL() << "no OpenGL 3 window";
   }
   glfwMakeContextCurrent(window);
   glfwSwapInterval(0);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,7 @@ TEST(InputDescriptor, BooleanChoicesAndKindUnits) {
   InputSpec flag;
   flag.symbol = "on";
   flag.kind = "number";  // never looked up, even when the package has such a kind
-  flag.type = "boolean";
+  flag.type = InputType::Boolean;
   flag.choices = {"yes", "no", "maybe"};
   const InputDescriptor d = describe_input(package, flag);
   EXPECT_EQ(d.choices, (std::vector<std::string>{"true", "false"}));
@@ -51,7 +53,7 @@ TEST(InputDescriptor, BooleanChoicesAndKindUnits) {
 
   InputSpec choice;
   choice.kind = "unknown";
-  choice.type = "choice";
+  choice.type = InputType::Choice;
   choice.choices = {"up", "down"};
   const InputDescriptor c = describe_input(package, choice);
   EXPECT_EQ(c.choices, (std::vector<std::string>{"up", "down"}));
@@ -65,14 +67,37 @@ TEST(OutputEntries, LookupTakesTheFirstOccurrence) {
   EXPECT_EQ(find_output(entries, "e"), nullptr);
 }
 
-TEST(FigureContext, BorrowsTheRequestInputs) {
-  const RequestInputs inputs{{"m", EngineValue::floating(2)}, {"x", EngineValue::text("A=1")}};
-  FigureContext ctx;
-  ctx.request_inputs = inputs;
-  ASSERT_EQ(ctx.request_inputs.size(), 2u);
-  EXPECT_EQ(ctx.request_inputs[1].second.as_text(), "A=1");
-  EXPECT_EQ(OutputSelector::entry("E", 2), OutputSelector::entry("E", 2));
-  EXPECT_NE(OutputSelector::entry("E", 2), OutputSelector::whole("E"));
+TEST(InputDescriptor, FromThePackageReader) {
+  auto read = read_package(R"({"kinds":{"length":{"unit":"m","dim":["0","1"]}},"relations":[],
+      "procedures":[{"key":"k","inputs":[
+        {"symbol":"n","kind":"number","type":"integer","min":1,"max":12},
+        {"symbol":"v","kind":"length","type":"vector"},
+        {"symbol":"s","kind":"number","type":"choice","choices":["up","down"]},
+        {"symbol":"x","kind":"length","type":""}]}]})");
+  ASSERT_TRUE(read.ok()) << read.error();
+  const Package& package = *read;
+  const std::vector<InputSpec>& inputs = package.procedures.front().inputs;
+  const struct {
+    const char* type;
+    std::optional<double> lower, upper;
+    const char* unit;
+    std::vector<std::string> choices;
+  } expected[] = {
+      {"integer", 1.0, 12.0, "", {}},
+      {"vector", std::nullopt, std::nullopt, "m", {}},
+      {"choice", std::nullopt, std::nullopt, "", {"up", "down"}},
+      {"number", std::nullopt, std::nullopt, "m", {}},  // an empty type is a number
+  };
+  ASSERT_EQ(inputs.size(), std::size(expected));
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const InputDescriptor d = describe_input(package, inputs[i]);
+    EXPECT_EQ(d.symbol, inputs[i].symbol);
+    EXPECT_EQ(d.type, expected[i].type) << d.symbol;
+    EXPECT_EQ(d.lower, expected[i].lower) << d.symbol;
+    EXPECT_EQ(d.upper, expected[i].upper) << d.symbol;
+    EXPECT_EQ(d.kind_unit, expected[i].unit) << d.symbol;
+    EXPECT_EQ(d.choices, expected[i].choices) << d.symbol;
+  }
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "engine/core/engine.h"
+#include "engine/core/solve_json.h"
 
 namespace ov::relfix {
 namespace {

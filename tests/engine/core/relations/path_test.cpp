@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "engine/core/engine.h"
+#include "engine/core/last_solved.h"
+#include "engine/core/solve_json.h"
 #include "tests/engine/core/relations/fixture.h"
 
 namespace ov {

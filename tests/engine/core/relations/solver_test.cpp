@@ -227,11 +227,11 @@ TEST(ExplainFailure, Wording) {
             "with these inputs the share (z) cannot be computed reliably: nearly equal quantities cancel in the "
             "formula and no digit of the result survives in double precision. Check each value and its unit.");
 
-  EXPECT_EQ(failure_outcome(SolveFailure::of(FK::Ambiguous, "z")), "AMBIGUOUS");
-  EXPECT_EQ(failure_outcome(SolveFailure::of(FK::OutOfRange, "z")), "OUT_OF_SCOPE");
-  EXPECT_EQ(failure_outcome(SolveFailure::of(FK::Cancelled, "z")), "OUT_OF_SCOPE");
-  EXPECT_EQ(failure_outcome(SolveFailure::of(FK::OutOfRangeSign, "z")), "INVALID_INPUT");
-  EXPECT_EQ(failure_outcome(SolveFailure::of(FK::NoAdmissibleValue, "z")), "INVALID_INPUT");
+  EXPECT_EQ(failure_outcome(SolveFailure::of(FK::Ambiguous, "z")), Outcome::Ambiguous);
+  EXPECT_EQ(failure_outcome(SolveFailure::of(FK::OutOfRange, "z")), Outcome::OutOfScope);
+  EXPECT_EQ(failure_outcome(SolveFailure::of(FK::Cancelled, "z")), Outcome::OutOfScope);
+  EXPECT_EQ(failure_outcome(SolveFailure::of(FK::OutOfRangeSign, "z")), Outcome::InvalidInput);
+  EXPECT_EQ(failure_outcome(SolveFailure::of(FK::NoAdmissibleValue, "z")), Outcome::InvalidInput);
 
   // The precision message: a unit "1" is left out.
   const Relation& r = p.relations.at(0);

@@ -10,10 +10,10 @@
 namespace ov {
 namespace {
 
-InputSpec decl(std::string symbol, std::string type) {
+InputSpec decl(std::string symbol, std::string_view type) {
   InputSpec s;
   s.symbol = std::move(symbol);
-  s.type = std::move(type);
+  s.type = read_input_type(type).value();
   return s;
 }
 

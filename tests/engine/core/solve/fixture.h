@@ -4,7 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/core/engine.h"
+#include "engine/core/native.h"
+#include "engine/core/solve_json.h"
 
 namespace ov::fixture {
 
@@ -36,8 +37,7 @@ inline constexpr std::string_view kPackage = R"json({
        {"symbol": "q", "kind": "number", "meaning": "a plain number", "required": false},
        {"symbol": "w", "kind": "integer", "meaning": "a whole number", "required": false},
        {"symbol": "r", "kind": "ratio", "meaning": "a ratio", "required": false},
-       {"symbol": "label", "kind": "number", "meaning": "a label", "type": "text", "required": false},
-       {"symbol": "odd", "kind": "number", "meaning": "an odd type", "type": "colour", "required": false}
+       {"symbol": "label", "kind": "number", "meaning": "a label", "type": "text", "required": false}
      ],
      "outputs": [
        {"symbol": "y", "kind": "length", "meaning": "twice the length"},

@@ -94,6 +94,29 @@ TEST(ReadPackage, Procedures) {
             "an expression node must be an object");
 }
 
+TEST(ReadPackage, InputTypes) {
+  auto p = read_package(doc(R"("procedures":[{"key":"k","inputs":[{"symbol":"a"},{"symbol":"b","type":""},)"
+                            R"({"symbol":"c","type":"number"},{"symbol":"d","type":"integer"},)"
+                            R"({"symbol":"e","type":"choice"},{"symbol":"f","type":"vector"},)"
+                            R"({"symbol":"g","type":"text"},{"symbol":"h","type":"matrix"},)"
+                            R"({"symbol":"i","type":"boolean"},{"symbol":"j","type":"edges"},)"
+                            R"({"symbol":"k","type":7}]}])"));
+  ASSERT_TRUE(p.ok()) << p.error();
+  const InputType expected[] = {InputType::Number,  InputType::Number, InputType::Number, InputType::Integer,
+                                InputType::Choice,  InputType::Vector, InputType::Text,   InputType::Matrix,
+                                InputType::Boolean, InputType::Edges,  InputType::Number};
+  const std::vector<InputSpec>& inputs = p->procedures[0].inputs;
+  ASSERT_EQ(inputs.size(), std::size(expected));
+  for (std::size_t i = 0; i < inputs.size(); ++i) EXPECT_EQ(inputs[i].type, expected[i]) << inputs[i].symbol;
+  EXPECT_EQ(input_type_name(InputType::Edges), "edges");
+
+  // An unknown type (names are case-sensitive) refuses the whole package.
+  EXPECT_EQ(error_of(doc(R"("procedures":[{"key":"k","inputs":[{"symbol":"odd","type":"colour"}]}])")),
+            "odd: unknown input type 'colour'");
+  EXPECT_EQ(error_of(doc(R"("procedures":[{"key":"k","inputs":[{"symbol":"t","type":"Text"}]}])")),
+            "t: unknown input type 'Text'");
+}
+
 TEST(ReadPackage, LabelsTermsForms) {
   auto p = read_package(doc(R"("labels":{"speed":["speed","plain"],"one":["x"],"three":["a","b","c"],)"
                             R"("num":["length",5]},"terms":{"context":[]},"forms":[{"q":"?"},7],)"

@@ -5,7 +5,9 @@
 #include <string>
 #include <thread>
 
-#include "engine/core/engine.h"
+#include "engine/core/last_solved.h"
+#include "engine/core/quantity.h"
+#include "engine/core/solve_json.h"
 #include "tests/engine/core/solve/fixture.h"
 
 namespace ov {
@@ -93,12 +95,11 @@ TEST(SolveJson, Messages) {
       {"k", R"({"q":"3/0"})", "INVALID_INPUT", "q='3/0' is not a number."},
       {"k", R"({"v":5})", "INVALID_INPUT", "v: expected a vector, got 5."},
       {"k", R"({"el":"Li"})", "INVALID_INPUT", "el: one of H, He; got 'Li'."},
-      {"k", R"({"odd":"red"})", "INVALID_INPUT", "odd: unknown input type 'colour'."},
       // An undeclared input fails before a later unreadable one is looked at.
       {"k", R"({"y":1,"x":"3 s"})", "INVALID_INPUT",
        "'y' is not an input of k. It takes: x (a length), E (the energy), V0 (the barrier height), "
        "T (a temperature), dT (a change), n (a count), el (an element), v (a vector), q (a plain number), "
-       "w (a whole number), r (a ratio), label (a label), odd (an odd type)."},
+       "w (a whole number), r (a ratio), label (a label)."},
       // An unreadable input is reported before missing ones.
       {"k", R"({"x":"abc"})", "INVALID_INPUT", "cannot read x='abc': give a number and a unit of length (e.g. '3 m')."},
       {"f", R"({"a":"1 m","b":"2 m","t":"hi"})", "INVALID_INPUT", "t: a text input is not supported by this build."},
@@ -196,7 +197,7 @@ TEST(SolveJson, EmptyFingerprintClearsTheRecord) {
 TEST(SolveJson, NoDispatcher) {
   Package bare = *read_package(fixture::kPackage);
   Answer a = solve(bare, "k", {{"E", EngineValue::integer(1)}, {"V0", EngineValue::integer(1)}}, std::nullopt);
-  EXPECT_EQ(a.outcome, "INTERNAL_ERROR");
+  EXPECT_EQ(a.outcome, Outcome::InternalError);
 }
 
 TEST(RequestReading, Inputs) {
@@ -231,9 +232,9 @@ TEST(RequestReading, Fingerprints) {
 }
 
 TEST(AnswerJson, Members) {
-  EXPECT_EQ(answer_to_json(make_answer("NEEDS_INPUT", "")),
+  EXPECT_EQ(answer_to_json(make_answer(Outcome::NeedsInput, "")),
             R"({"outcome":"NEEDS_INPUT","message":"","value":null,"unit":null})");
-  Answer a = make_answer("SOLVED", "");
+  Answer a = make_answer(Outcome::Solved, "");
   a.value = INFINITY;
   a.unit = "";
   a.si = {{"x", NAN}, {"y", 1e16}};
@@ -274,6 +275,21 @@ TEST(ReadPlainNumber, Forms) {
   EXPECT_FALSE(t("\u00E91"));
   EXPECT_EQ(read_plain_number(EngineValue::json(Json::boolean(true))), 1.0);
   EXPECT_FALSE(read_plain_number(EngineValue::json(Json::null())));
+}
+
+TEST(AnswerJson, OutcomeCodes) {
+  const std::pair<Outcome, const char*> codes[] = {
+      {Outcome::Solved, "SOLVED"},
+      {Outcome::NeedsInput, "NEEDS_INPUT"},
+      {Outcome::InvalidInput, "INVALID_INPUT"},
+      {Outcome::OutOfScope, "OUT_OF_SCOPE"},
+      {Outcome::InternalError, "INTERNAL_ERROR"},
+      {Outcome::UnrecognizedFormat, "UNRECOGNIZED_FORMAT"},
+      {Outcome::Ambiguous, "AMBIGUOUS"},
+  };
+  for (const auto& [outcome, code] : codes)
+    EXPECT_EQ(answer_to_json(make_answer(outcome, "m")),
+              std::string(R"({"outcome":")") + code + R"(","message":"m","value":null,"unit":null})");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -113,6 +114,38 @@ TEST(MathCall, Table) {
   EXPECT_TRUE(value_eq(math_call("ceil", F(1e300)).value(), bigint_to_value(mpz_class(1e300))));
   Value big = pow_value(10, 30, true);
   EXPECT_TRUE(math_call("floor", big).value().same_payload(big));
+}
+
+// Every function by name and by its MathFn gives the same result, bit for
+// bit, on numbers of every kind; a name that is no function fails after the
+// argument's own conversion.
+TEST(MathFn, NamedAndTypedAgree) {
+  const Value args[] = {I(-2),        I(0),       I(3),          F(-0.0),     F(0.5),
+                        F(2.25),      F(1e300),   F(-kInf),      F(kNaN),     frac(7, 2),
+                        frac(-1, 3),  pow_value(10, 400), pow_value(3, 20, true), Value::from_bool(true)};
+  for (std::size_t i = 0; i <= static_cast<std::size_t>(MathFn::Isfinite); ++i) {
+    const MathFn f = static_cast<MathFn>(i);
+    const std::string_view name = math_fn_name(f);
+    ASSERT_EQ(math_fn_named(name), f) << name;
+    for (const Value& x : args) {
+      PyResult by_name = math_call(name, x);
+      PyResult typed = math_fn(f, x);
+      ASSERT_EQ(by_name.ok(), typed.ok()) << name << " " << value_repr(x);
+      if (!typed.ok()) {
+        EXPECT_EQ(by_name.error(), typed.error());
+        continue;
+      }
+      EXPECT_EQ(value_repr(by_name.value()), value_repr(typed.value())) << name << " " << value_repr(x);
+      if (typed.value().is_float()) {
+        const double a = by_name.value().as_float(), b = typed.value().as_float();
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << name << " " << value_repr(x);
+      }
+    }
+  }
+  EXPECT_FALSE(math_fn_named("Sqrt"));
+  EXPECT_FALSE(math_fn_named(""));
+  EXPECT_EQ(show(math_call("nosuch", value_from_str("x"))), "Type(\"a number is required\")");
+  EXPECT_EQ(show(math_call("nosuch", pow_value(10, 400))), "Overflow");
 }
 
 TEST(MathTwoArguments, AtanHypot) {

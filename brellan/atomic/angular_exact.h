@@ -1,0 +1,99 @@
+// Exact rational arithmetic in the body notation: Fraction(), the parts of a
+// fraction, int(), float(), a factorial of a whole exact number and the
+// decimal text of an exact fraction.
+#pragma once
+
+#include <cstddef>
+#include <utility>
+
+#include "brellan/atomic/angular_momentum.h"
+#include "brellan/checks.h"
+#include "engine/script/format.h"
+#include "engine/script/fraction.h"
+
+namespace brellan::exact {
+
+namespace detail {
+inline ov::PyResult fraction_of(const ov::Value& x) {
+  const ov::Value args[1] = {x};
+  return ov::builtin_fraction(args);
+}
+inline ov::PyResult ratio(const ov::Value& n, const ov::Value& d) {
+  const ov::Value args[2] = {n, d};
+  return ov::builtin_fraction(args);
+}
+inline ov::PyResult to_int(const ov::Value& x) { return ov::builtin_int(x); }
+inline ov::PyResult to_text(const ov::Value& x) { return ov::format_value(x, ""); }
+}  // namespace detail
+
+// Fraction(x).
+template <notation::TermLike A>
+auto fraction(A&& x) {
+  return notation::unary<notation::Call<&detail::fraction_of>>(std::forward<A>(x));
+}
+// Fraction(n, d).
+template <class A, class B>
+  requires notation::Pair<A, B>
+auto fraction(A&& n, B&& d) {
+  return notation::binary<notation::Call<&detail::ratio>>(std::forward<A>(n), std::forward<B>(d));
+}
+template <notation::TermLike A>
+auto numerator(A&& x) {
+  return notation::unary<notation::Call<&ov::attr_numerator>>(std::forward<A>(x));
+}
+template <notation::TermLike A>
+auto denominator(A&& x) {
+  return notation::unary<notation::Call<&ov::attr_denominator>>(std::forward<A>(x));
+}
+// int(x), truncating a Fraction.
+template <notation::TermLike A>
+auto int_of(A&& x) {
+  return notation::unary<notation::Call<&detail::to_int>>(std::forward<A>(x));
+}
+// float(x), the nearest double of an exact number.
+template <notation::TermLike A>
+auto to_float(A&& x) {
+  return notation::unary<notation::Call<&ov::builtin_float>>(std::forward<A>(x));
+}
+// x! of a whole exact number.
+template <notation::TermLike A>
+auto fact(A&& x) {
+  return notation::unary<notation::Call<&whole_factorial>>(std::forward<A>(x));
+}
+// format(x, ""): an integer's decimal digits (at most 4300 of them).
+template <notation::TermLike A>
+auto text_of(A&& x) {
+  return notation::unary<notation::Call<&detail::to_text>>(std::forward<A>(x));
+}
+// a += b.
+template <class A, class B>
+  requires notation::Pair<A, B>
+auto add_to(A&& a, B&& b) {
+  return notation::binary<notation::Call<&ov::value_iadd>>(std::forward<A>(a), std::forward<B>(b));
+}
+// Whether an exact number is whole: its denominator is 1.
+template <notation::TermLike A>
+auto whole(A&& x) {
+  return denominator(std::forward<A>(x)) == 1;
+}
+
+// The exact multiple of one half nearest x, or the refusal naming it.
+inline Term half_whole(const Term& x, const char* name) {
+  if (Body::halted() || !x.ok()) return Term::stand_in();
+  return require_half_integer(x.value(), ov::value_from_str(name));
+}
+
+// "n/d" of an exact fraction in lowest terms, or "n" when it is whole.
+inline Term fraction_text(const Term& x) {
+  Body body;
+  if (holds(!whole(x))) return text_of(numerator(x)) + "/" + text_of(denominator(x));
+  return text_of(numerator(x));
+}
+
+// Item i of a Tuple.
+inline Term item(const Term& tuple, std::size_t i) {
+  if (Body::halted() || !tuple.ok()) return Term::stand_in();
+  return Term(tuple.value().tuple_items().at(i));
+}
+
+}  // namespace brellan::exact

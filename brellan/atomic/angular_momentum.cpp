@@ -1,0 +1,57 @@
+// The Clebsch-Gordan and 3j procedures around the exact coupling
+// coefficient, and the Landé factor with its Zeeman shift.
+#include "brellan/atomic/angular_momentum.h"
+
+#include "brellan/atomic/angular_exact.h"
+#include "brellan/constants.h"
+
+namespace brellan {
+
+using namespace exact;
+
+ov::PyResult clebsch_gordan_body(Term j1, Term m1, Term j2, Term m2, Term J, Term M) {
+  Body body;
+  Term coupling = angular_momentum_coupling(j1, m1, j2, m2, J, M);
+  Term sign = item(coupling, 0);
+  Term square = item(coupling, 1);
+  Term cg = holds(square) ? Term(sign * sqrt(square)) : Term(0.0);
+  Term cg_squared = to_float(square);
+  Term cg_squared_exact = fraction_text(square);
+  return outputs({{"cg", cg}, {"cg_squared", cg_squared}, {"cg_squared_exact", cg_squared_exact}});
+}
+
+ov::PyResult wigner_3j_symbol_body(Term j1, Term m1, Term j2, Term m2, Term J, Term M) {
+  Body body;
+  // <j1 m1; j2 m2 | J, -M>: its selection rule m1 + m2 = -M is the 3j rule.
+  Term coupling = angular_momentum_coupling(j1, m1, j2, m2, J, -M);
+  Term sign = item(coupling, 0);
+  Term square = item(coupling, 1);
+  if (holds(square == 0)) return outputs({{"w3j", 0.0}, {"w3j_squared", 0.0}});
+  // The coupling has accepted these inputs: the snapping cannot refuse them.
+  Term j1x = half_whole(j1, "j1");
+  Term j2x = half_whole(j2, "j2");
+  Term Mx = half_whole(M, "M");
+  Term p = int_of(j1x - j2x - Mx);
+  Term Jx = half_whole(J, "J");
+  Term w2 = square / (2 * Jx + 1);
+  Term w3j = (pow(-1, p) * sign) * sqrt(w2);
+  return outputs({{"w3j", w3j}, {"w3j_squared", to_float(w2)}});
+}
+
+ov::PyResult lande_g_zeeman_body(Term L_in, Term S_in, Term J_in, Term mJ_in, Term B) {
+  Body body;
+  Term L = half_whole(L_in, "L");
+  Term S = half_whole(S_in, "S");
+  Term J = half_whole(J_in, "J");
+  Term mJ = half_whole(mJ_in, "mJ");
+  refuse_when(L < 0 || S < 0 || !whole(L), "L must be a whole number >= 0 and S >= 0");
+  refuse_when(J <= 0 || J < abs(L - S) || L + S < J || !whole(L + S - J),
+              "J must lie between |L - S| and L + S in whole steps, and be positive");
+  refuse_when(J < abs(mJ) || !whole(J - mJ), "mJ must lie between -J and J in whole steps");
+  Term g = 1 + ((J * (J + 1) + S * (S + 1)) - L * (L + 1)) / ((2 * J) * (J + 1));
+  // g mJ exactly, then one rounding to a Float.
+  Term dE = (to_float(g * mJ) * MU_B) * B;
+  return outputs({{"g_J", to_float(g)}, {"dE", dE}, {"dE_eV", dE / EV}, {"g_J_exact", fraction_text(g)}});
+}
+
+}  // namespace brellan

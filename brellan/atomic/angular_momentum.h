@@ -1,0 +1,29 @@
+// Angular-momentum coupling and the Landé factor. The coupling coefficients
+// are worked out in exact rational arithmetic (the runtime's big integers and
+// Fractions) and become Floats only at the outputs; every refusal of the two
+// coupling procedures comes from angular_momentum_coupling.
+#pragma once
+
+#include "brellan/body.h"
+
+namespace brellan {
+
+// The Clebsch-Gordan coefficient <j1 m1; j2 m2 | J M> (Condon-Shortley phase)
+// by Racah's formula, as the Tuple (sign, square): the Int 1 or -1 and the
+// exact square. A coefficient that vanishes is (1, 0). Each input is first
+// snapped to the nearest multiple of one half; refusals name the first input
+// that is not whole or half-whole, else the first (j, m) pair out of range.
+ov::PyResult angular_momentum_coupling(const Term& j1, const Term& m1, const Term& j2, const Term& m2,
+                                       const Term& J, const Term& M);
+// x! of a whole exact number: int(x), then math.factorial.
+ov::PyResult whole_factorial(const ov::Value& x);
+
+// The coefficient, its square and the square as an exact fraction in text.
+ov::PyResult clebsch_gordan_body(Term j1, Term m1, Term j2, Term m2, Term J, Term M);
+// The 3j symbol (j1 j2 J; m1 m2 M) and its square.
+ov::PyResult wigner_3j_symbol_body(Term j1, Term m1, Term j2, Term m2, Term J, Term M);
+// The Landé factor of the level (L, S, J), exactly and as a Float, and the
+// weak-field shift of the sublevel mJ in the field B (tesla).
+ov::PyResult lande_g_zeeman_body(Term L, Term S, Term J, Term mJ, Term B);
+
+}  // namespace brellan

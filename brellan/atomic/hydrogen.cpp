@@ -1,0 +1,139 @@
+// Bohr levels, hydrogen-like transitions and the Moseley K-alpha line.
+#include "brellan/atomic/hydrogen.h"
+
+#include <utility>
+#include <vector>
+
+#include "brellan/checks.h"
+#include "brellan/constants.h"
+#include "brellan/tidy.h"
+#include "engine/script/builtins.h"
+#include "engine/script/format.h"
+#include "engine/script/methods.h"
+
+namespace brellan {
+
+namespace {
+
+using ov::Value;
+
+// "{name} must be a positive whole number" when x < 1.
+void require_whole(const Term& x, const char* name) {
+  Term check = require_positive_whole(x.value(), ov::value_from_str(name));
+}
+
+ov::PyResult format_plain(const Value& x) { return ov::format_value(x, ""); }
+ov::PyResult get_or(const Value& d, const Value& key, const Value& fallback) {
+  return ov::method_call(d, "get", {key, fallback});
+}
+ov::PyResult copy_dict(const Value& d) { return ov::builtin_dict(d); }
+
+// format(x, ""): the text of a value.
+template <notation::TermLike A>
+auto text_of(A&& x) {
+  return notation::unary<notation::Call<&format_plain>>(std::forward<A>(x));
+}
+
+Value build_series_names() {
+  const char* const names[] = {"Lyman", "Balmer", "Paschen", "Brackett", "Pfund", "Humphreys"};
+  std::vector<ov::DictPair> pairs;
+  for (int i = 0; i < 6; ++i) pairs.emplace_back(Value::from_int(i + 1), ov::value_from_str(names[i]));
+  return ov::dict_from_pairs(std::move(pairs));
+}
+
+// The name of the series that ends at n_lower, or "ending at n = {n_lower}";
+// the fallback text is made before the table is read.
+Term series_name(const Term& n_lower) {
+  Body body;
+  Term fallback = Term("ending at n = ") + text_of(n_lower);
+  Term table = notation::apply([] { return SERIES_NAMES(); });
+  return notation::apply([&] { return get_or(table.value(), n_lower.value(), fallback.value()); });
+}
+
+// A new Dict of the entries in the given order, untidied.
+ov::PyResult plain_dict(std::initializer_list<Output> items) {
+  if (Body::halted()) return Body::first_error();
+  std::vector<ov::DictPair> pairs;
+  pairs.reserve(items.size());
+  for (const Output& o : items) pairs.emplace_back(ov::value_from_str(o.symbol), o.value.value());
+  return ov::dict_from_pairs(std::move(pairs));
+}
+
+// The Dict d tidied to the digits kept.
+Term tidied(const Term& d) {
+  return notation::apply([&] { return tidy_outputs(d.value()); });
+}
+
+}  // namespace
+
+ov::PyResult SERIES_NAMES() {
+  static thread_local const Value table = build_series_names();
+  return table;
+}
+
+ov::PyResult bohr_energy_level_body(Term Z, Term n) {
+  Body body;
+  require_whole(Z, "Z");
+  require_whole(n, "n");
+  // -Z^2 first, so that the division by n^2 is the last step.
+  Term E = -Z * Z * R_INF * H_PLANCK * C_LIGHT / (n * n);
+  Term r = n * n * A0 / Z;
+  return outputs({{"E_eV", E / EV},
+                  {"E", E},
+                  {"ionization_eV", -E / EV},
+                  {"r", r},
+                  {"r_nm", r * 1e9},
+                  {"v", Z * ALPHA * C_LIGHT / n}});
+}
+
+ov::PyResult hydrogen_transition_core(Term Z, Term n_upper, Term n_lower, Term mass_ratio) {
+  Body body;
+  require_whole(Z, "Z");
+  require_whole(n_lower, "n_lower");
+  refuse_when(n_upper <= n_lower, "the upper level must lie above the lower level (n_upper > n_lower)");
+  // R Z^2 (1/n_lower^2 - 1/n_upper^2) without subtracting two reciprocals.
+  Term sigma = Z * Z * R_INF * mass_ratio * (n_upper - n_lower) * (n_upper + n_lower) /
+               (n_upper * n_upper * n_lower * n_lower);
+  Term lam = 1 / sigma;
+  Term E_eV = Term(H_PLANCK) * C_LIGHT * sigma / EV;
+  Term lam_nm = lam * 1e9;
+  Term f = Term(C_LIGHT) * sigma;
+  Term series = series_name(n_lower);
+  return plain_dict({{"E_photon_eV", E_eV}, {"lam", lam}, {"lambda_nm", lam_nm}, {"f", f}, {"series", series}});
+}
+
+ov::PyResult hydrogen_transition_body(Term Z, Term n_upper, Term n_lower) {
+  Body body;
+  Term d = hydrogen_transition_core(std::move(Z), std::move(n_upper), std::move(n_lower), 1.0);
+  return result(tidied(d));
+}
+
+ov::PyResult hydrogen_transition_reduced_mass_body(Term Z, Term n_upper, Term n_lower, Term M_u) {
+  Body body;
+  refuse_when(M_u <= 0, "the nuclear mass must be positive");
+  Term M = M_u * U_KG;
+  Term mu_ratio = M / (M + M_ELECTRON);
+  Term d = hydrogen_transition_core(std::move(Z), std::move(n_upper), std::move(n_lower), mu_ratio);
+  // The core's entries in their order, then the ratio, rounded only here.
+  Term both = notation::unary<notation::Call<&copy_dict>>(d);
+  if (!Body::halted()) {
+    const Value key = ov::value_from_str("mu_ratio");
+    if (std::optional<ov::PyError> e = ov::value_setitem(both.value(), key, mu_ratio.value())) Body::fail(*e);
+  }
+  return result(tidied(both));
+}
+
+ov::PyResult moseley_k_alpha_body(Term Z) {
+  Body body;
+  refuse_when(Z < 2, "Moseley's law needs Z >= 2 (one electron left in the K shell screens the nucleus)");
+  // 3/4 = 1/1^2 - 1/2^2, with the charge screened to Z - 1.
+  Term E = 0.75 * pow(Z - 1, 2) * R_INF * H_PLANCK * C_LIGHT;
+  Term lam = Term(H_PLANCK) * C_LIGHT / E;
+  return outputs({{"E_keV", E / (Term(1000.0) * EV)},
+                  {"lam", lam},
+                  {"lambda_nm", lam * 1e9},
+                  {"lambda_pm", lam * 1e12},
+                  {"f", E / H_PLANCK}});
+}
+
+}  // namespace brellan

@@ -1,0 +1,43 @@
+// The hydrogen-atom procedure bodies: Bohr levels, the photons of transitions
+// with and without the reduced-mass correction, radial probabilities and
+// expectation values of bound states, and the Moseley K-alpha line. Each body
+// takes its inputs as script values (quantum numbers and charges as Ints, a
+// radius as a Float in metres, a nuclear mass as a Float in u), in the
+// package's input order, and returns the tidied Dict of outputs or a Value
+// error refusing the inputs.
+#pragma once
+
+#include "brellan/body.h"
+
+namespace brellan {
+
+// Energy, ionization energy, orbit radius and speed of level n.
+ov::PyResult bohr_energy_level_body(Term Z, Term n);
+
+// The photon of the drop from n_upper to n_lower with the Rydberg constant
+// scaled by mass_ratio: the untidied Dict {E_photon_eV, lam, lambda_nm, f,
+// series}.
+ov::PyResult hydrogen_transition_core(Term Z, Term n_upper, Term n_lower, Term mass_ratio);
+ov::PyResult hydrogen_transition_body(Term Z, Term n_upper, Term n_lower);
+ov::PyResult hydrogen_transition_reduced_mass_body(Term Z, Term n_upper, Term n_lower, Term M_u);
+
+// This thread's Dict of spectral-series names by lower level (1 "Lyman" to
+// 6 "Humphreys"), built on the thread's first use; never modified.
+ov::PyResult SERIES_NAMES();
+
+// None when n >= 1, Z >= 1 and 0 <= l < n; else the Value error naming the
+// first that fails, in that order.
+ov::PyResult require_orbital_number(const Term& n, const Term& l, const Term& Z);
+
+// Probability that the electron of state n, l lies within the radius R, at
+// 40 significant digits.
+ov::PyResult hydrogen_radial_probability_body(Term n, Term l, Term Z, Term R);
+
+// <r>, <r^2> and <1/r> of state n, l in Bohr radii, <r> in metres and the
+// radial spread.
+ov::PyResult hydrogen_radial_expectations_body(Term n, Term l, Term Z);
+
+// The K-alpha line of element Z, its charge screened by one K electron.
+ov::PyResult moseley_k_alpha_body(Term Z);
+
+}  // namespace brellan

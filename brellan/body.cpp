@@ -1,0 +1,42 @@
+#include "brellan/body.h"
+
+#include "brellan/tidy.h"
+
+namespace brellan {
+
+thread_local constinit Body* Body::current_ = nullptr;
+
+bool holds(const Term& condition) { return condition.ok() && ov::truth_value(condition.value()); }
+
+namespace {
+
+void refuse_if(const Term& condition, bool when, std::string_view message) {
+  if (Body::halted() || !condition.ok()) return;
+  if (ov::truth_value(condition.value()) == when) Body::fail(ov::err_value(std::string(message)));
+}
+
+}  // namespace
+
+void refuse_when(const Term& condition, std::string_view message) { refuse_if(condition, true, message); }
+void refuse_unless(const Term& condition, std::string_view message) { refuse_if(condition, false, message); }
+
+ov::PyResult result(Term v) {
+  if (Body::halted()) return Body::first_error();
+  return std::move(v).result();
+}
+
+ov::PyResult outputs(std::initializer_list<Output> items) {
+  if (Body::halted()) return Body::first_error();
+  std::vector<ov::DictPair> pairs;
+  pairs.reserve(items.size());
+  for (const Output& o : items) pairs.emplace_back(ov::value_from_str(o.symbol), o.value.value());
+  return tidy_outputs(ov::dict_from_pairs(std::move(pairs)));
+}
+
+PrecisionRegion::PrecisionRegion(std::string_view keyword, const Term& value) {
+  if (Body::halted() || !value.ok()) return;
+  ov::PyResultOf<std::uint64_t> previous = ov::enter_precision(keyword, value.value());
+  if (!previous.ok()) Body::fail(previous.error());
+}
+
+}  // namespace brellan

@@ -1,0 +1,80 @@
+// The Coulomb barrier between two nuclei and the liquid-drop mass formula.
+#include "brellan/constants.h"
+#include "brellan/nuclear/common.h"
+#include "brellan/nuclear/procedures.h"
+
+namespace brellan {
+
+using namespace nuclear;
+
+ov::PyResult coulomb_barrier_body(Term Z1, Term A1, Term Z2, Term A2, Term r0) {
+  Body body;
+  // Both charge numbers before both mass numbers.
+  require_whole(Z1, "Z1");
+  require_whole(Z2, "Z2");
+  require_whole(A1, "A1");
+  require_whole(A2, "A2");
+  refuse_when(A1 < Z1 || A2 < Z2, "Z cannot exceed A");
+  refuse_when(r0 <= 0, "the radius parameter must be positive");
+  // Touching distance r0 (A1^(1/3) + A2^(1/3)): double powers, not cube roots.
+  Term R = r0 * (pow(A1, Term(1) / 3) + pow(A2, Term(1) / 3));
+  // Z1 Z2 alpha hbar c / R, in joules.
+  Term hc = Term(HBAR) * C_LIGHT;
+  Term zz = Z1 * Z2;
+  Term za = zz * ALPHA;
+  Term n = za * hc;
+  Term V = n / R;
+  return outputs({{"V_MeV", V / MEV}, {"R", R}, {"R_fm", R * 1e15}});
+}
+
+ov::PyResult semi_empirical_mass_formula_body(Term Z, Term A) { return semf_core(std::move(Z), std::move(A)); }
+
+namespace {
+
+// The pairing term: 0 for odd A, +aP/sqrt(A) for even Z and N, -aP/sqrt(A)
+// for odd Z and N.
+Term pairing_term(const Term& c, const Term& Z, const Term& A) {
+  Body body;
+  if (holds(mod(A, 2))) return 0.0;
+  if (holds(mod(Z, 2) == 0)) return item(c, "aP") / sqrt(A);
+  return -item(c, "aP") / sqrt(A);
+}
+
+// The root of dB/dZ = 0 for the Coulomb form Z(Z - 1), the pairing term
+// left out: depends on A alone.
+Term most_stable_z(const Term& c, const Term& A, const Term& A13) {
+  Body body;
+  Term n = 4 * item(c, "aA") + item(c, "aC") / A13;
+  Term d = 8 * item(c, "aA") / A + 2 * item(c, "aC") / A13;
+  return n / d;
+}
+
+}  // namespace
+
+ov::PyResult semf_core(Term Z_in, Term A_in) {
+  Body body;
+  Term Z = int_of(Z_in);
+  Term A = int_of(A_in);
+  refuse_when(A < 2 || Z < 1 || A < Z, "give 1 <= Z <= A and A >= 2");
+  Term c = read(&SEMF_COEFFICIENTS);
+  Term N = A - Z;
+  Term A13 = pow(A, Term(1) / 3);
+  Term volume = item(c, "aV") * A;
+  Term surface = item(c, "aS") * A13 * A13;
+  Term coulomb = item(c, "aC") * (Z * (Z - 1)) / A13;
+  Term asymmetry = item(c, "aA") * pow(A - 2 * Z, 2) / A;
+  Term pairing = pairing_term(c, Z, A);
+  Term B = volume - surface - coulomb - asymmetry + pairing;
+  Term Z_stable = most_stable_z(c, A, A13);
+  return outputs({{"B_MeV", B},
+                  {"B_per_A_MeV", B / A},
+                  {"mass_u", Z * read(&M_H1_U) + N * read(&M_N_U) - B / U_MEV},
+                  {"volume_MeV", volume},
+                  {"surface_MeV", surface},
+                  {"coulomb_MeV", coulomb},
+                  {"asymmetry_MeV", asymmetry},
+                  {"pairing_MeV", pairing},
+                  {"Z_stable", Z_stable}});
+}
+
+}  // namespace brellan

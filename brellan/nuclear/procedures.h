@@ -1,0 +1,40 @@
+// The nuclear and particle physics procedure bodies and the per-thread tables
+// only they read. Each body takes its inputs as script values in the
+// package's input order (times and lengths in SI units, masses and momenta
+// as the package states them) and returns the tidied Dict of outputs or a
+// Value error refusing the inputs.
+#pragma once
+
+#include "brellan/body.h"
+
+namespace brellan {
+
+// Decay and reaction kinematics (MeV, atomic mass units).
+ov::PyResult two_body_decay_body(Term M, Term m1, Term m2, Term unit);
+ov::PyResult nuclear_reaction_threshold_body(Term m_a, Term m_X, Term m_Y, Term m_b);
+
+// Nuclear size and binding.
+ov::PyResult coulomb_barrier_body(Term Z1, Term A1, Term Z2, Term A2, Term r0);
+ov::PyResult semi_empirical_mass_formula_body(Term Z, Term A);
+// The whole liquid-drop computation for Z protons and mass number A.
+ov::PyResult semf_core(Term Z, Term A);
+
+// Unstable particles in flight (momentum in GeV/c).
+ov::PyResult particle_decay_length_body(Term particle, Term p);
+
+// Radioactive decay.
+ov::PyResult radioactive_decay_law_body(Term T_half, Term N0, Term t);
+ov::PyResult radioactive_dating_age_body(Term fraction, Term T_half);
+ov::PyResult nuclide_decay_body(Term nuclide, Term t);
+ov::PyResult decay_chain_parent_daughter_body(Term T_half_P, Term T_half_D, Term N0, Term t);
+
+// Per-thread values, built on the first read on a thread; a read never fails.
+ov::PyResult SEMF_COEFFICIENTS();  // Dict "aV", "aS", "aC", "aA", "aP" (MeV)
+ov::PyResult M_H1_U();             // mass of the hydrogen-1 atom, u
+ov::PyResult M_N_U();              // mass of the neutron, u
+// Dict of 15 particles: key -> (display name, mass MeV/c^2, mean lifetime ns).
+ov::PyResult particle_table();
+// Dict of 30 radionuclides: name -> half-life in seconds.
+ov::PyResult nuclide_table();
+
+}  // namespace brellan

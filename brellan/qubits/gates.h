@@ -1,0 +1,69 @@
+// Quantum gate circuits: the gate-list languages for one and two qubits, the
+// gate matrices, the one- and two-qubit simulators, and the bodies of
+// single_qubit_circuit, two_qubit_circuit and gate_rotation_axis.
+//
+// Everything is computed with script values: a gate matrix is a Tuple of two
+// row Tuples whose elements are Int, Float or Complex, and the kind of every
+// element and the sign of every zero follow the runtime's arithmetic. The
+// patterns, the fixed-gate table and the start states are built once per
+// thread on first use and never shared.
+//
+// A single-qubit gate step is the Tuple (NAME, angle or None, matrix); a
+// two-qubit record is ("CNOT", c, t), ("CZ", 0, 1), ("SWAP", 0, 1) or
+// (NAME, qubit, angle or None, matrix). A two-qubit state is a List of four
+// amplitudes indexed 2 q0 + q1.
+#pragma once
+
+#include <string_view>
+
+#include "brellan/body.h"
+#include "engine/script/value.h"
+
+namespace brellan {
+
+// The token pattern of the single-qubit language (IGNORECASE).
+inline constexpr std::string_view kGatePatternText =
+    R"(\s*(SDG|TDG|RX|RY|RZ|H|X|Y|Z|S|T|I|P)(?:\s*\(([^)]*)\))?\s*(?:,|\s|$))";
+// The token pattern of the two-qubit language (IGNORECASE).
+inline constexpr std::string_view kPairGatePatternText =
+    R"(\s*(?:(CNOT|CX)(01|10)|(CZ)|(SWAP)|(SDG|TDG|RX|RY|RZ|H|X|Y|Z|S|T|I|P)([01])(?:\s*\(([^)]*)\))?)\s*(?:,|\s|$))";
+// The angle pattern (case-sensitive): sign, number, pi, denominator. Every
+// run of blanks is possessive, so a text that does not read fails in time
+// linear in its length.
+inline constexpr std::string_view kAnglePatternText =
+    R"(\s*+([-+]?)\s*+(\d+(?:\.\d*)?|\.\d+)?\s*+\*?\s*+(pi|π)?\s*+(?:/\s*+(\d+(?:\.\d*)?))?\s*+)";
+
+// The thread's compiled patterns (a Pattern, or the compile error).
+const ov::PyResult& gate_pattern();
+const ov::PyResult& pair_gate_pattern();
+const ov::PyResult& angle_pattern();
+
+// The thread's Dict of the nine gates without an angle, by upper-case name.
+const ov::Value& fixed_gates();
+// The matrix of an angle gate: "RX", "RY", "RZ", any other name the phase
+// gate P. An infinite angle fails with Value "math domain error".
+ov::PyResult gate_matrix(const ov::Value& name, const ov::Value& theta);
+
+// An angle text ("pi/4", "-3pi/2", "0.5") in radians; a text that does not
+// read is refused, a zero denominator fails with ZeroDivision.
+ov::PyResult parse_angle(const ov::Value& text);
+// A single-qubit gate list: a List of 1 to 500 gate steps, or a refusal.
+ov::PyResult parse_gates_single(const ov::Value& gates);
+// A two-qubit gate list: a List of 1 to 500 records, or a refusal.
+ov::PyResult parse_gates_pair(const ov::Value& gates);
+
+// The thread's Dict of the six named single-qubit start states.
+const ov::Value& start_states();
+// A new state List after one gate step (only its matrix is used).
+ov::PyResult apply_gate_step(const ov::Value& state, const ov::Value& step);
+// The nine tidied outputs of a final state, its global phase fixed.
+ov::PyResult single_qubit_readout(const ov::Value& alpha, const ov::Value& beta);
+// A new four-amplitude List after one two-qubit record; `state` is not changed.
+ov::PyResult apply_pair_gate(const ov::Value& op, const ov::Value& state);
+
+// The bodies. `reverse` is always False and has no effect.
+ov::PyResult single_qubit_circuit_body(Term start, Term gates, Term reverse);
+ov::PyResult two_qubit_circuit_body(Term start, Term gates, Term reverse);
+ov::PyResult gate_rotation_axis_body(Term gates);
+
+}  // namespace brellan

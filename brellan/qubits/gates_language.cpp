@@ -1,0 +1,211 @@
+// The gate-list readers: one anchored token match per gate, left to right,
+// and the angle reader they share.
+#include <string>
+
+#include "brellan/qubits/gates.h"
+#include "brellan/qubits/gates_ops.h"
+#include "engine/script/re.h"
+
+namespace brellan {
+
+namespace {
+
+using gates::call;
+using gates::is_none;
+using gates::item;
+
+constexpr int kMaxGates = 500;
+constexpr std::string_view kGiveSingle =
+    "give at least one gate (H, X, Y, Z, S, Sdg, T, Tdg, Rx(t), Ry(t), Rz(t), P(t))";
+constexpr std::string_view kGivePair = "give at least one gate (H0, X1, Rz0(pi/2), CNOT01, CNOT10, CZ, SWAP, ...)";
+
+ov::PyResult compile(std::string_view text, std::int64_t flags) {
+  return ov::re_compile_value(ov::value_from_str(text), flags);
+}
+
+// m.group(k).
+Term group(const Term& m, int k) { return call(m, "group", {k}); }
+
+// The angle gates, which take their angle in parentheses.
+bool takes_angle(const Term& name) {
+  static thread_local const ov::Value names =
+      ov::tuple_from_vec({ov::value_from_str("RX"), ov::value_from_str("RY"), ov::value_from_str("RZ"),
+                          ov::value_from_str("P")});
+  if (!name.ok()) return false;
+  ov::PyResultOf<bool> in = ov::contains(names, name.value());
+  return in.ok() && in.value();
+}
+
+// Fails the running body with the Value error of the message.
+void refuse(const std::string& message) {
+  if (!Body::halted()) Body::fail(ov::err_value(message));
+}
+
+// x.upper() and int(x).
+Term upper(const Term& x) { return call(x, "upper", {}); }
+Term to_int(const Term& x) {
+  return notation::apply([&] { return ov::builtin_int(x.value()); });
+}
+
+// The text of a Str value.
+std::string text_of(const Term& s) { return s.ok() && s.value().is_str() ? s.value().as_str() : std::string(); }
+
+// The stripped text, or the refusal `give` when it is not a Str or blank.
+Term stripped(const Term& gates, std::string_view give) {
+  if (!gates.ok()) return gates;
+  if (!gates.value().is_str()) {
+    refuse(std::string(give));
+    return Term::stand_in();
+  }
+  Term s = call(gates, "strip", {});
+  if (s.ok() && s.value().as_str().empty()) refuse(std::string(give));
+  return s;
+}
+
+// The token at pos, or the refusal quoting the next 12 characters.
+Term token_at(const ov::PyResult& pattern, const Term& s, const Term& pos) {
+  if (!pattern.ok()) return Term(pattern);
+  Term m = call(Term(pattern.value()), "match", {s, pos});
+  if (Body::halted()) return m;
+  if (is_none(m) || holds(call(m, "end", {}) == pos)) {
+    Term stop = pos + 12;
+    if (Body::halted()) return stop;
+    ov::PyResult next = ov::value_slice(s.value(), pos.value().as_int(), true, stop.value().as_int());
+    refuse("cannot read the gate at " + ov::value_repr(next.value()));
+    return Term::stand_in();
+  }
+  return m;
+}
+
+// Reads a whole list: each token's match goes to `read`, which appends its
+// step; the count is tested once the whole text has been read.
+template <class Read>
+ov::PyResult read_list(const ov::Value& gates_value, const ov::PyResult& pattern, std::string_view give,
+                       Read read) {
+  Body body;
+  Term s = stripped(Term(gates_value), give);
+  if (Body::halted()) return Body::first_error();
+  Term steps(ov::list_from_vec({}));
+  Term pos(0);
+  const Term length(ov::builtin_len(s.value()));  // s is not changed: counted once
+  while (holds(pos < length)) {
+    Term m = token_at(pattern, s, pos);
+    read(m, steps);
+    pos = call(m, "end", {});
+  }
+  refuse_when(kMaxGates < ov::builtin_len(steps.value()), "at most 500 gates");
+  return result(steps);
+}
+
+// A new Tuple of the fields.
+Term record(const std::vector<Term>& fields) {
+  return notation::apply([&] {
+    std::vector<ov::Value> values;
+    for (const Term& f : fields) values.push_back(f.value());
+    return ov::PyResult(ov::tuple_from_vec(std::move(values)));
+  });
+}
+
+// The step of an angle gate NAME (with its qubit in the two-qubit language).
+Term angle_step(const Term& name, const Term& angle_text, const std::string& qubit_digit,
+                std::initializer_list<Term> head) {
+  if (is_none(angle_text)) {
+    std::string n = text_of(name);
+    refuse(n + " needs an angle, e.g. " + n + qubit_digit + "(pi/2)");
+    return Term::stand_in();
+  }
+  Term theta = parse_angle(angle_text.value());
+  Term m = notation::apply([&] { return gate_matrix(name.value(), theta.value()); });
+  std::vector<Term> fields(head);
+  fields.push_back(theta);
+  fields.push_back(m);
+  return record(fields);
+}
+
+// The step of a fixed gate NAME.
+Term fixed_step(const Term& name, const Term& angle_text, std::initializer_list<Term> head) {
+  if (!is_none(angle_text)) refuse(text_of(name) + " takes no angle");
+  Term m = item(Term(fixed_gates()), name);
+  std::vector<Term> fields(head);
+  fields.push_back(Term(ov::Value::none()));
+  fields.push_back(m);
+  return record(fields);
+}
+
+// The step of a one-qubit gate NAME with its angle text (None without
+// parentheses); `head` holds the fields before the angle.
+Term one_qubit_step(const Term& name, const Term& angle_text, const std::string& qubit_digit,
+                    std::initializer_list<Term> head) {
+  if (Body::halted()) return Term::stand_in();
+  return takes_angle(name) ? angle_step(name, angle_text, qubit_digit, head) : fixed_step(name, angle_text, head);
+}
+
+void append(const Term& steps, const Term& step) { call(steps, "append", {step}); }
+
+}  // namespace
+
+const ov::PyResult& gate_pattern() {
+  static thread_local const ov::PyResult pattern = compile(kGatePatternText, ov::kReIgnoreCase);
+  return pattern;
+}
+
+const ov::PyResult& pair_gate_pattern() {
+  static thread_local const ov::PyResult pattern = compile(kPairGatePatternText, ov::kReIgnoreCase);
+  return pattern;
+}
+
+const ov::PyResult& angle_pattern() {
+  static thread_local const ov::PyResult pattern = compile(kAnglePatternText, 0);
+  return pattern;
+}
+
+ov::PyResult parse_angle(const ov::Value& text_value) {
+  Body body;
+  const Term text(text_value);
+  const ov::PyResult& pattern = angle_pattern();
+  if (!pattern.ok()) return pattern;
+  Term m = call(Term(pattern.value()), "fullmatch", {text});
+  Term number = is_none(m) ? Term(ov::Value::none()) : group(m, 2);
+  Term pi = is_none(m) ? Term(ov::Value::none()) : group(m, 3);
+  if (is_none(m) || (is_none(number) && is_none(pi)))
+    refuse("cannot read the angle " + ov::value_repr(text_value) + " (write e.g. 0.5, pi/4, -3pi/2)");
+  if (Body::halted()) return Body::first_error();
+  Term v = is_none(number) ? Term(1.0) : Term(ov::builtin_float(number.value()));
+  if (!is_none(pi)) v = v * 3.141592653589793;
+  Term denominator = group(m, 4);
+  if (!Body::halted() && !is_none(denominator)) v = v / ov::builtin_float(denominator.value());
+  if (holds(group(m, 1) == "-")) v = -v;
+  return result(v);
+}
+
+ov::PyResult parse_gates_single(const ov::Value& gates_value) {
+  return read_list(gates_value, gate_pattern(), kGiveSingle, [](const Term& m, const Term& steps) {
+    if (Body::halted()) return;
+    Term name = upper(group(m, 1));
+    append(steps, one_qubit_step(name, group(m, 2), "", {name}));
+  });
+}
+
+ov::PyResult parse_gates_pair(const ov::Value& gates_value) {
+  return read_list(gates_value, pair_gate_pattern(), kGivePair, [](const Term& m, const Term& steps) {
+    if (Body::halted()) return;
+    Term cnot = group(m, 1);
+    if (holds(cnot)) {
+      Term digits = group(m, 2);
+      Term control = to_int(item(digits, 0));
+      Term target = to_int(item(digits, 1));
+      append(steps, gates::tuple_of({"CNOT", control, target}));
+    } else if (holds(group(m, 3))) {
+      append(steps, gates::tuple_of({"CZ", 0, 1}));
+    } else if (holds(group(m, 4))) {
+      append(steps, gates::tuple_of({"SWAP", 0, 1}));
+    } else {
+      Term name = upper(group(m, 5));
+      Term digit = group(m, 6);
+      Term q = to_int(digit);
+      append(steps, one_qubit_step(name, group(m, 7), text_of(digit), {name, q}));
+    }
+  });
+}
+
+}  // namespace brellan

@@ -1,0 +1,138 @@
+// Wigner's small-d matrix element
+//
+//   d^j_{m'm}(b) = sqrt((j+m')! (j-m')! (j+m)! (j-m)!)
+//                  * sum_k (-1)^(m'-m+k) cos(b/2)^(2j+m-m'-2k) sin(b/2)^(m'-m+2k)
+//                          / ((j+m-k)! k! (m'-m+k)! (j-m'-k)!)
+//
+// with the quantum numbers as exact halves, the cosine, sine, powers and sum
+// at 40 digits and the factorials as doubles.
+#include <cstdint>
+#include <span>
+#include <utility>
+
+#include "brellan/atomic/angular_exact.h"
+#include "brellan/qubits/gates_ops.h"
+#include "brellan/qubits/spin.h"
+#include "engine/mp/library.h"
+#include "engine/script/math.h"
+
+namespace brellan {
+
+namespace {
+
+using ov::Value;
+using exact::half_whole;
+using exact::int_of;
+using exact::to_float;
+using exact::whole;
+
+const char* const kQuantumNumbers = "need j >= 0, |m|, |m'| <= j with j - m and j - m' whole";
+
+ov::PyResult mp_function(std::string_view name, const Value& x) { return ov::mpmath_call(name, std::span(&x, 1)); }
+ov::PyResult to_mpf(const Value& x) { return mp_function("mpf", x); }
+ov::PyResult mp_cos(const Value& x) { return mp_function("cos", x); }
+ov::PyResult mp_sin(const Value& x) { return mp_function("sin", x); }
+ov::PyResult mp_sqrt(const Value& x) { return mp_function("sqrt", x); }
+
+// n! as the double Gamma(n + 1), whatever the working precision.
+ov::PyResult double_factorial(const Value& n) {
+  OV_TRY(double x, ov::value_to_f64(n));
+  ov::F64Result g = ov::gamma_f64(x + 1.0);
+  if (g.fail == ov::F64Result::Fail::Overflow) return ov::err_overflow();
+  if (!g.ok()) return ov::err_value("math domain error");
+  return Value::from_float(g.value);
+}
+
+template <notation::TermLike A>
+auto mpf(A&& x) {
+  return notation::unary<notation::Call<&to_mpf>>(std::forward<A>(x));
+}
+template <notation::TermLike A>
+auto mp_cos_of(A&& x) {
+  return notation::unary<notation::Call<&mp_cos>>(std::forward<A>(x));
+}
+template <notation::TermLike A>
+auto mp_sin_of(A&& x) {
+  return notation::unary<notation::Call<&mp_sin>>(std::forward<A>(x));
+}
+template <notation::TermLike A>
+auto mp_sqrt_of(A&& x) {
+  return notation::unary<notation::Call<&mp_sqrt>>(std::forward<A>(x));
+}
+template <notation::TermLike A>
+auto f(A&& n) {
+  return notation::unary<notation::Call<&double_factorial>>(std::forward<A>(n));
+}
+// a += b.
+template <class A, class B>
+  requires notation::Pair<A, B>
+auto add_to(A&& a, B&& b) {
+  return notation::binary<notation::Call<&ov::value_iadd>>(std::forward<A>(a), std::forward<B>(b));
+}
+
+// A machine integer of an Int (a loop bound).
+std::int64_t count_of(const Term& n) {
+  if (Body::halted()) return 0;
+  ov::PyResultOf<std::int64_t> i = ov::value_to_i64(n.value());
+  if (!i.ok()) {
+    Body::fail(i.error());
+    return 0;
+  }
+  return i.value();
+}
+
+// Whether a factorial argument of the pass is negative; all four are tested.
+bool any_negative(const Term (&q)[4]) {
+  bool negative = false;
+  for (const Term& x : q) negative = holds(x < 0) || negative;
+  return negative;
+}
+
+// The terms of Wigner's sum, added to a 40-digit zero.
+Term wigner_sum(const Term& J, const Term& MP, const Term& M, const Term& c, const Term& s) {
+  Body body;
+  Term total = mpf(Term(0));
+  Term mu = int_of(MP - M);
+  const std::int64_t K = count_of(2 * int_of(J) + 2);
+  for (std::int64_t i = 0; i < K && !Body::halted(); ++i) {
+    Term k = Term(Value::from_int(i));
+    const Term q[4] = {int_of(J + M) - k, k, mu + k, int_of(J - MP) - k};
+    if (any_negative(q)) continue;
+    Term sign = pow(-Term(1), mu + k);
+    Term e1 = int_of(2 * J) + int_of(M - MP) - 2 * k;
+    Term e2 = mu + 2 * k;
+    Term numerator = sign * pow(c, e1) * pow(s, e2);
+    Term denominator = f(q[0]) * f(q[1]) * f(q[2]) * f(q[3]);
+    total = add_to(total, numerator / denominator);
+  }
+  return result(total);
+}
+
+// The element as a double. The working precision is 40 digits inside and
+// back at its value on entry once this returns, on every way out.
+Term wigner_element(const Term& J, const Term& MP, const Term& M, const Term& beta) {
+  Body body;
+  PrecisionRegion digits("workdps", 40);
+  Term B = mpf(beta);
+  Term c = mp_cos_of(B / 2);
+  Term s = mp_sin_of(B / 2);
+  Term F = f(int_of(J + MP)) * f(int_of(J - MP)) * f(int_of(J + M)) * f(int_of(J - M));
+  Term pref = mp_sqrt_of(F);
+  Term total = wigner_sum(J, MP, M, c, s);
+  return result(to_float(pref * total));
+}
+
+}  // namespace
+
+ov::PyResult spin_rotation_wigner_d_body(Term j, Term mp, Term m, Term beta) {
+  Body body;
+  Term J = half_whole(j, "j");
+  Term M = half_whole(m, "m");
+  Term MP = half_whole(mp, "mp");
+  refuse_when(J < 0 || J < abs(M) || J < abs(MP) || !whole(J - M) || !whole(J - MP), kQuantumNumbers);
+  refuse_when(20 < J, "j must be at most 20");
+  Term d = gates::chop(wigner_element(J, MP, M, beta));
+  return outputs({{"d", d}, {"probability", d * d}});
+}
+
+}  // namespace brellan

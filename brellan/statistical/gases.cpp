@@ -1,0 +1,60 @@
+// The thermal de Broglie wavelength, the Fermi sphere of an electron gas and
+// the Fermi energies built on it, and Bose-Einstein condensation.
+#include "brellan/constants.h"
+#include "brellan/nuclear/common.h"
+#include "brellan/statistical/gases.h"
+
+namespace brellan {
+
+namespace {
+
+// pi as the gas formulas write it.
+constexpr double kPi = 3.141592653589793;
+
+}  // namespace
+
+ov::PyResult thermal_de_broglie_wavelength_body(Term m, Term T) {
+  Body body;
+  refuse_when(m <= 0 || T <= 0, "the mass and the temperature must be positive");
+  Term lam = Term(H_PLANCK) / sqrt(Term(2) * kPi * m * K_B * T);
+  // n_Q as a power of the unrounded wavelength, not 1 over a cube.
+  return outputs({{"lambda_th", lam}, {"lambda_th_nm", lam * 1e9}, {"n_Q", pow(lam, -Term(3))}});
+}
+
+ov::PyResult fermi_sphere(Term n) {
+  Body body;
+  Term k_F = pow(Term(3) * pow(Term(kPi), 2) * n, Term(1) / 3);
+  Term E_F = pow(Term(HBAR), 2) * pow(k_F, 2) / (Term(2) * M_ELECTRON);
+  if (Body::halted()) return Body::first_error();
+  return ov::tuple_from_vec({k_F.value(), E_F.value()});
+}
+
+ov::PyResult fermi_energy_free_electrons_body(Term n) {
+  Body body;
+  refuse_when(n <= 0, "the electron density must be positive");
+  auto [k_F, E_F] = nuclear::unpack<2>(fermi_sphere(n));
+  return outputs({{"E_F_eV", E_F / EV},
+                  {"E_F", E_F},
+                  {"T_F", E_F / K_B},
+                  {"k_F", k_F},
+                  {"v_F", Term(HBAR) * k_F / M_ELECTRON}});
+}
+
+ov::PyResult fermi_energy_metal_body(Term rho, Term M, Term z) {
+  Body body;
+  refuse_when(rho <= 0 || M <= 0 || z < 1, "density and molar mass must be positive and the valence at least 1");
+  Term n = z * rho * N_A / M;
+  auto [k_F, E_F] = nuclear::unpack<2>(fermi_sphere(n));
+  return outputs({{"n", n}, {"E_F_eV", E_F / EV}, {"T_F", E_F / K_B}, {"v_F", Term(HBAR) * k_F / M_ELECTRON}});
+}
+
+ov::PyResult bec_critical_temperature_body(Term n, Term m) {
+  Body body;
+  refuse_when(n <= 0 || m <= 0, "the density and the mass must be positive");
+  Term a = Term(2) * kPi * pow(Term(HBAR), 2) / (m * K_B);
+  Term T_c = a * pow(n / ZETA_3_2, Term(2) / 3);
+  // The wavelength at T_c from n lambda^3 = zeta(3/2) itself.
+  return outputs({{"T_c", T_c}, {"lambda_c", pow(Term(ZETA_3_2) / n, Term(1) / 3)}, {"n_lambda3", ZETA_3_2}});
+}
+
+}  // namespace brellan

@@ -1,0 +1,48 @@
+// Quantum gases, Fermi energies and the heat capacity of solids. Each body
+// takes its inputs as script values in SI units (the valence as an Int), in
+// the package's input order, and returns the tidied Dict of outputs or a
+// Value error refusing the inputs.
+#pragma once
+
+#include <span>
+
+#include "brellan/body.h"
+
+namespace brellan {
+
+// The thermal wavelength h/sqrt(2 pi m k T) and the quantum concentration.
+ov::PyResult thermal_de_broglie_wavelength_body(Term m, Term T);
+
+// The chemical potential of an ideal spin-1/2 Fermi gas, from the density
+// equation solved for mu/kT by a safeguarded Newton iteration.
+ov::PyResult fermi_gas_chemical_potential_body(Term n, Term T, Term m);
+
+// The Tuple (F, D): the complete Fermi-Dirac integral F_1/2(eta) and its
+// derivative in eta, by the trapezoidal rule in x = sqrt(t).
+ov::PyResult fermi_half_integral(Term eta);
+
+// The Tuple (k_F, E_F) of a spin-1/2 electron gas of density n, in 1/m and
+// J, with the electron mass. The sign of n is the caller's to test.
+ov::PyResult fermi_sphere(Term n);
+
+// The free-electron Fermi energy from an electron density, and from a
+// metal's mass density, molar mass and valence.
+ov::PyResult fermi_energy_free_electrons_body(Term n);
+ov::PyResult fermi_energy_metal_body(Term rho, Term M, Term z);
+
+// The condensation temperature of an ideal Bose gas.
+ov::PyResult bec_critical_temperature_body(Term n, Term m);
+
+// One quantum oscillator of Einstein temperature theta_E at temperature T.
+ov::PyResult einstein_oscillator_body(Term theta_E, Term T);
+
+// The Debye heat capacity, its Debye integral taken by the multiprecision
+// quadrature at 25 digits; the working precision is put back on every exit.
+ov::PyResult debye_heat_capacity_body(Term T, Term theta_D);
+
+// The Debye integrand x^4 e^x/(e^x - 1)^2 as a script callable: the first
+// argument (None when there is none); 0 at x == 0, a multiprecision value
+// while the working precision is raised.
+ov::PyResult debye_integrand(std::span<const ov::Value> args);
+
+}  // namespace brellan

@@ -1,0 +1,55 @@
+// Planck's law, Wien's displacement law, the Stefan-Boltzmann law and the
+// photon gas.
+#include "brellan/constants.h"
+#include "brellan/statistical/radiation.h"
+
+namespace brellan {
+
+namespace {
+
+// pi as the photon-gas formulas write it.
+constexpr double kPi = 3.141592653589793;
+
+}  // namespace
+
+ov::PyResult planck_spectral_radiance_body(Term lam, Term T) {
+  Body body;
+  refuse_when(lam <= 0 || T <= 0, "the wavelength and the temperature must be positive");
+  Term x = Term(H_PLANCK) * C_LIGHT / (lam * K_B * T);
+  // 1/(e^x - 1) without overflow: past x = 700 it equals e^-x in doubles.
+  Term occupation = holds(700 < x) ? Term(exp(-x)) : Term(1 / expm1(x));
+  Term B = Term(2) * H_PLANCK * C_LIGHT * C_LIGHT / pow(lam, 5) * occupation;
+  return outputs({{"B_lambda", B}, {"B_lambda_per_nm", B * 1e-09}, {"occupation", occupation}, {"x", x}});
+}
+
+ov::PyResult wien_peak_body(Term T) {
+  Body body;
+  refuse_when(T <= 0, "the temperature must be positive");
+  Term b = Term(H_PLANCK) * C_LIGHT / (Term(WIEN_X_WAVELENGTH) * K_B);
+  return outputs({{"lambda_max", b / T},
+                  {"lambda_max_nm", b / T * 1e9},
+                  {"nu_max", Term(WIEN_X_FREQUENCY) * K_B * T / H_PLANCK},
+                  {"b", b}});
+}
+
+ov::PyResult stefan_boltzmann_body(Term T, Term emissivity, Term A) {
+  Body body;
+  refuse_when(T <= 0 || A <= 0 || !(0 < emissivity && emissivity <= 1),
+              "T and A must be positive and the emissivity between 0 and 1");
+  Term M = emissivity * SIGMA_SB * pow(T, 4);
+  return outputs({{"sigma", SIGMA_SB}, {"M", M}, {"P", M * A}});
+}
+
+ov::PyResult photon_gas_body(Term T) {
+  Body body;
+  refuse_when(T <= 0, "the temperature must be positive");
+  Term u = pow(Term(kPi), 2) / 15 * pow(Term(K_B) * T, 4) / pow(Term(HBAR) * C_LIGHT, 3);
+  Term n = Term(2) * ZETA_3 / pow(Term(kPi), 2) * pow(Term(K_B) * T / (Term(HBAR) * C_LIGHT), 3);
+  return outputs({{"u", u},
+                  {"n", n},
+                  {"mean_E_eV", u / n / EV},
+                  {"mean_E_over_kT", u / (n * K_B * T)},
+                  {"pressure", u / 3}});
+}
+
+}  // namespace brellan

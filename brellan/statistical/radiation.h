@@ -1,0 +1,37 @@
+// Blackbody radiation, quantum occupations and the two-level system. Each
+// body takes its inputs as script values in SI units (the degeneracies as
+// Ints), in the package's input order, and returns the tidied Dict of
+// outputs or a Value error refusing the inputs.
+#pragma once
+
+#include "brellan/body.h"
+
+namespace brellan {
+
+// Planck's law, Wien's peak, the Stefan-Boltzmann law and the photon gas.
+ov::PyResult planck_spectral_radiance_body(Term lam, Term T);
+ov::PyResult wien_peak_body(Term T);
+ov::PyResult stefan_boltzmann_body(Term T, Term emissivity, Term A);
+ov::PyResult photon_gas_body(Term T);
+
+// The fraction of blackbody emission between two wavelengths.
+ov::PyResult blackbody_band_fraction_body(Term lam1, Term lam2, Term T);
+
+// The tail of the Planck spectrum, the integral of t^3/(e^t - 1) from x to
+// infinity: an exponential series from x = 1 on, a Bernoulli series below.
+ov::PyResult planck_tail_integral(Term x);
+
+// The Bernoulli numbers B_0 ... B_60 (B_1 = -1/2) as a List of exact
+// Fractions, built on the thread's first call. The outcome of that build,
+// the List or the error that stopped it, is kept for the thread's life and
+// returned by every call; the List is shared and never changed.
+ov::PyResult BERNOULLI_NUMBERS();
+
+// Fermi-Dirac and Bose-Einstein occupations of a single state.
+ov::PyResult fermi_dirac_occupation_body(Term E, Term mu, Term T);
+ov::PyResult bose_einstein_occupation_body(Term E, Term mu, Term T);
+
+// Canonical thermodynamics of two levels with degeneracies g0 and g1.
+ov::PyResult two_level_thermodynamics_body(Term dE, Term T, Term g0, Term g1);
+
+}  // namespace brellan

@@ -1,0 +1,83 @@
+// The particle in a one-dimensional box with infinitely high walls: levels,
+// transitions, the probability of an interval and the spreads.
+#include "brellan/checks.h"
+#include "brellan/constants.h"
+#include "brellan/wells/box_oscillator.h"
+
+namespace brellan {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// "{name} must be a positive whole number" when n < 1.
+void require_level(const Term& n, const char* name) {
+  Term check = require_positive_whole(n.value(), ov::value_from_str(name));
+}
+
+// a - sin(a) without cancellation: the first three terms of its series when a
+// is at most 0.001.
+Term a_minus_sin(const Term& a) {
+  if (holds(0.001 < a)) return a - sin(a);
+  return pow(a, 3) / 6 - pow(a, 5) / 120 + pow(a, 7) / 5040;
+}
+
+}  // namespace
+
+ov::PyResult infinite_well_levels_body(Term m, Term L, Term n) {
+  Body body;
+  refuse_when(m <= 0 || L <= 0, "the mass and the width must be positive");
+  require_level(n, "n");
+  Term E = pow(n * kPi * HBAR / L, 2) / (2 * m);
+  // The ground state from its own formula, not E / n^2.
+  Term E1 = pow(Term(kPi) * HBAR / L, 2) / (2 * m);
+  return outputs({{"E", E},
+                  {"E_eV", E / EV},
+                  {"E1_eV", E1 / EV},
+                  {"p", n * kPi * HBAR / L},
+                  {"wavelength", 2 * L / n}});
+}
+
+ov::PyResult infinite_well_transition_body(Term m, Term L, Term n_upper, Term n_lower) {
+  Body body;
+  refuse_when(m <= 0 || L <= 0, "the mass and the width must be positive");
+  require_level(n_lower, "n_lower");
+  refuse_when(n_upper <= n_lower, "the upper level must lie above the lower level");
+  // n_u^2 - n_l^2 as an exact product, never a difference of squares.
+  Term dE = (n_upper - n_lower) * (n_upper + n_lower) * pow(Term(kPi) * HBAR / L, 2) / (2 * m);
+  return outputs({{"E_photon_eV", dE / EV},
+                  {"lam", Term(H_PLANCK) * C_LIGHT / dE},
+                  {"lambda_nm", Term(H_PLANCK) * C_LIGHT / dE * 1e9},
+                  {"f", dE / H_PLANCK}});
+}
+
+// With a = u - v and b = u + v (u, v = n pi x2/L, n pi x1/L), the integral
+// (x2 - x1)/L - (sin 2u - sin 2v)/(2 n pi) is
+// ((a - sin a) + 2 sin^2(b/2) sin a) / (n pi), which subtracts no two nearly
+// equal numbers.
+ov::PyResult infinite_well_probability_body(Term n, Term L, Term x1, Term x2) {
+  Body body;
+  require_level(n, "n");
+  refuse_when(L <= 0 || !(0 <= x1 && x1 < x2 && x2 <= L), "need 0 <= x1 < x2 <= L");
+  Term a = n * kPi * (x2 - x1) / L;
+  Term b = n * kPi * (x1 + x2) / L;
+  Term d = a_minus_sin(a);
+  Term P = (d + 2 * pow(sin(b / 2), 2) * sin(a)) / (n * kPi);
+  return outputs({{"P", P}, {"classical", (x2 - x1) / L}});
+}
+
+ov::PyResult infinite_well_uncertainty_body(Term n, Term L) {
+  Body body;
+  require_level(n, "n");
+  refuse_when(L <= 0, "the width must be positive");
+  Term mean_x2 = L * L * (Term(1) / 3 - 1 / (2 * pow(n * kPi, 2)));
+  Term dx = sqrt(mean_x2 - L * L / 4);
+  Term dp = n * kPi * HBAR / L;
+  return outputs({{"x_mean", L / 2},
+                  {"dx", dx},
+                  {"dx_over_L", dx / L},
+                  {"dp", dp},
+                  {"product_over_hbar", dx * dp / HBAR}});
+}
+
+}  // namespace brellan

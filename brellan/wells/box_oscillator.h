@@ -1,0 +1,29 @@
+// The particle in a box with infinitely high walls and the harmonic
+// oscillator. Each body takes its inputs as script values in SI units (a
+// quantum number as an Int), in the package's input order, and returns the
+// tidied Dict of outputs or a Value error refusing the inputs.
+#pragma once
+
+#include "brellan/body.h"
+
+namespace brellan {
+
+// Level n of a box of width L: its energy, the ground state, the momentum and
+// the de Broglie wavelength.
+ov::PyResult infinite_well_levels_body(Term m, Term L, Term n);
+// The photon of the drop from level n_upper to level n_lower.
+ov::PyResult infinite_well_transition_body(Term m, Term L, Term n_upper, Term n_lower);
+
+// The probability of level n between x1 and x2, and the uniform one.
+ov::PyResult infinite_well_probability_body(Term n, Term L, Term x1, Term x2);
+// The position and momentum spreads of level n and their product over hbar.
+ov::PyResult infinite_well_uncertainty_body(Term n, Term L);
+
+// Level n of a particle of mass m at angular frequency omega: energies, the
+// turning point and the position spread.
+ov::PyResult harmonic_oscillator_levels_body(Term m, Term omega, Term n);
+// The probabilities outside and inside the classical turning points of level
+// n (0 to 60), in 50 digits.
+ov::PyResult harmonic_oscillator_forbidden_probability_body(Term n);
+
+}  // namespace brellan

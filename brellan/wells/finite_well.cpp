@@ -1,0 +1,168 @@
+// The finite square well: its bound states as roots of the even- and
+// odd-parity conditions, found by bisection over script Functions.
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "brellan/constants.h"
+#include "brellan/wells/tunnelling.h"
+#include "engine/script/builtins.h"
+#include "engine/script/methods.h"
+
+namespace brellan {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// f(x), the call of a Function value with one argument.
+Term call(const Term& f, const Term& x) {
+  return notation::apply([&] {
+    const ov::Value args[1] = {x.value()};
+    return ov::call_value(f.value(), args);
+  });
+}
+
+// The first argument of a call, None when there is none.
+Term first_argument(std::span<const ov::Value> args) { return args.empty() ? ov::Value::none() : args[0]; }
+
+// z sin z - sqrt(max(z0^2 - z^2, 0)) cos z.
+ov::PyResult even_state(const ov::Value& z0_value, std::span<const ov::Value> args) {
+  Body body;
+  const Term z0 = z0_value;
+  const Term z = first_argument(args);
+  Term s = sin(z);
+  Term t = z * s;
+  Term d = z0 * z0 - z * z;
+  Term r = sqrt(max(d, 0.0));
+  Term c = cos(z);
+  return result(t - r * c);
+}
+
+// z cos z + sqrt(max(z0^2 - z^2, 0)) sin z.
+ov::PyResult odd_state(const ov::Value& z0_value, std::span<const ov::Value> args) {
+  Body body;
+  const Term z0 = z0_value;
+  const Term z = first_argument(args);
+  Term c = cos(z);
+  Term t = z * c;
+  Term d = z0 * z0 - z * z;
+  Term r = sqrt(max(d, 0.0));
+  Term s = sin(z);
+  return result(t + r * s);
+}
+
+// x % y.
+template <class A, class B>
+auto mod(A&& x, B&& y) {
+  return notation::binary<notation::Call<&ov::value_mod>>(std::forward<A>(x), std::forward<B>(y));
+}
+
+// len(x) and float(x).
+template <notation::TermLike A>
+auto len(A&& x) {
+  return notation::unary<notation::Call<&ov::builtin_len>>(std::forward<A>(x));
+}
+template <notation::TermLike A>
+auto to_float(A&& x) {
+  return notation::unary<notation::Call<&ov::builtin_float>>(std::forward<A>(x));
+}
+
+// xs[i].
+template <class A, class B>
+auto item(A&& xs, B&& i) {
+  return notation::binary<notation::Call<&ov::value_getitem>>(std::forward<A>(xs), std::forward<B>(i));
+}
+
+// n as a machine integer, the bound of a loop.
+std::optional<std::int64_t> loop_bound(const Term& n) {
+  if (Body::halted()) return std::nullopt;
+  ov::PyResultOf<std::int64_t> bound = ov::value_to_i64(n.value());
+  if (!bound.ok()) {
+    Body::fail(bound.error());
+    return std::nullopt;
+  }
+  return bound.value();
+}
+
+// The number of states: the smallest n from 1 up with n pi/2 not below z0.
+Term state_count(const Term& z0) {
+  Term n = 1;
+  while (holds(n * kPi / 2 < z0)) n = n + 1;
+  return n;
+}
+
+// The equation of state k + 1 (k from 0): even for even k, the ground state
+// even.
+Term state_equation(const Term& k, const Term& z0) {
+  Term even = mod(k, 2) == 0;
+  if (Body::halted()) return Term::stand_in();
+  return holds(even) ? even_state_equation(z0.value()) : odd_state_equation(z0.value());
+}
+
+// The root z of each state in ascending order: state k + 1 in the bracket
+// [k pi/2, min((k + 1) pi/2, z0)].
+Term state_roots(const Term& n, const Term& z0) {
+  Term zs = ov::list_from_vec({});
+  const std::optional<std::int64_t> count = loop_bound(n);
+  for (std::int64_t i = 0; count && i < *count && !Body::halted(); ++i) {
+    const Term k = static_cast<int>(i);
+    Term lo = k * kPi / 2;
+    Term hi = min((k + 1) * kPi / 2, z0);
+    if (holds(z0 <= lo)) break;
+    Term f = state_equation(k, z0);
+    Term z = bisect_root(f, lo, hi);
+    if (Body::halted()) break;
+    Term appended = ov::method_call(zs.value(), "append", {z.value()});
+  }
+  return zs;
+}
+
+}  // namespace
+
+ov::Value even_state_equation(const ov::Value& z0) {
+  return ov::function_value([z0](std::span<const ov::Value> args) { return even_state(z0, args); });
+}
+
+ov::Value odd_state_equation(const ov::Value& z0) {
+  return ov::function_value([z0](std::span<const ov::Value> args) { return odd_state(z0, args); });
+}
+
+ov::PyResult bisect_root(Term f, Term lo, Term hi) {
+  Body body;
+  Term flo = call(f, lo);
+  for (int halving = 0; halving < 200 && !Body::halted(); ++halving) {
+    Term mid = 0.5 * (lo + hi);
+    if (holds(mid <= lo || hi <= mid) || Body::halted()) break;
+    Term fmid = call(f, mid);
+    if (holds((fmid < 0) == (flo < 0))) {
+      lo = mid;
+      flo = fmid;
+    } else {
+      hi = mid;
+    }
+  }
+  return result(0.5 * (lo + hi));
+}
+
+ov::PyResult finite_square_well_body(Term V0, Term a, Term m) {
+  Body body;
+  refuse_when(V0 <= 0 || a <= 0 || m <= 0, "the depth, width and mass must be positive");
+  Term z0 = a / 2 * sqrt(2 * m * V0) / HBAR;
+  refuse_when(200 < z0, "the well holds more than 127 bound states; give a shallower or narrower well");
+  Term n = state_count(z0);
+  // The highest state within a relative 1e-9 of the top: its energy is not
+  // determined.
+  refuse_when(abs(z0 - (n - 1) * kPi / 2) <= 1e-9 * z0 && 1 < n,
+              "a bound state sits exactly at the top of the well; its energy is not determined to the stated "
+              "precision");
+  Term zs = state_roots(n, z0);
+  // E = 2 hbar^2 z^2/(m a^2) of each root.
+  Term energies = list_of(zs, [&](const Term& z) { return Term(Term(2) * HBAR * HBAR * z * z / (m * a * a)); });
+  return outputs({{"n_bound", to_float(len(energies))},
+                  {"E1_eV", item(energies, 0) / EV},
+                  {"energies_eV", list_of(energies, [](const Term& E) { return Term(E / EV); })},
+                  {"z0", z0}});
+}
+
+}  // namespace brellan

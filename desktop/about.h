@@ -1,0 +1,20 @@
+// The About window's view: the program's name and version, the counts of
+// the built-in model, and the notes on privacy, keys and licences.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <imgui.h>
+
+namespace tamsel {
+
+void about_window(ImU32 muted, ImU32 accent);
+
+// The counts line of the About window.
+std::string about_counts_line();
+
+// n in decimal with "," between groups of three digits from the right.
+std::string group_digits(std::uint64_t n);
+
+}  // namespace tamsel

@@ -1,0 +1,92 @@
+#include "desktop/top_bar.h"
+
+#include <imgui.h>
+
+#include "desktop/fonts.h"
+#include "desktop/jobs.h"
+#include "desktop/widgets.h"
+#include "desktop/visuals.h"
+
+namespace tamsel {
+
+namespace {
+
+// A button at the button text size; frame height 26 with the style's padding.
+bool button(const char* text) {
+  FontScope font(FontFamily::Proportional, kButtonSize);
+  return ImGui::Button(text);
+}
+
+float button_width(const char* text) {
+  FontScope font(FontFamily::Proportional, kButtonSize);
+  return ImGui::CalcTextSize(text).x + 2.0f * ImGui::GetStyle().FramePadding.x;
+}
+
+}  // namespace
+
+// --- Top bar ------------------------------------------------------------------------
+
+void top_bar(ImU32 accent, App& app, GuiContext& gui) {
+  const float row_top = ImGui::GetCursorPosY();
+  const float row_left = ImGui::GetCursorPosX();
+
+  // Home: a frameless button carrying the maker's name.
+  {
+    FontScope font(FontFamily::Bold, 19.0f);
+    ImGui::PushStyleColor(ImGuiCol_Text, accent);
+    ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_Border, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(10.0f, 5.0f));
+    const float height = ImGui::GetFontSize() + 10.0f;
+    ImGui::SetCursorPos(ImVec2(row_left, row_top + (kTopRowHeight - height) * 0.5f));
+    const bool home = ImGui::Button("Tamsel##home");
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor(5);
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Home");
+    if (home) {
+      app.page = StartPage{};
+      app.reading.reset();
+    }
+  }
+  // The ask field arrives with asking; the rest of the row is the right group.
+  ImGui::SetCursorPos(ImVec2(row_left, row_top));
+  theme_button(app, gui);
+  ImGui::SetCursorPos(ImVec2(row_left, row_top + kTopRowHeight));
+}
+
+void theme_button(App& app, GuiContext& gui) {
+  const float row_top = ImGui::GetCursorPosY();
+  const float right = ImGui::GetWindowContentRegionMax().x;
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float height = kButtonSize + 2.0f * ImGui::GetStyle().FramePadding.y;
+  const float y = row_top + (kTopRowHeight - height) * 0.5f;
+
+  const float about_width = button_width("About");
+  ImGui::SetCursorPos(ImVec2(right - about_width, y));
+  if (button("About")) app.about_open = true;
+
+  const char* theme_text = app.dark ? "☀ Light" : "☾ Dark";
+  const float theme_width = button_width(theme_text);
+  ImGui::SetCursorPos(ImVec2(right - about_width - spacing - theme_width, y));
+  const bool switch_theme = button(theme_text);
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Switch theme");
+  if (!switch_theme) return;
+
+  app.dark = !app.dark;
+  // Applied when the frame's drawing ends; it shows from the next frame.
+  gui.pending_visuals = app.dark;
+  CapabilityPage* page = app.capability_page();
+  if (page != nullptr && !page->figures.empty() && page->figures_dark != app.dark) {
+    FigureJob job;
+    job.job_sender = app.job_sender;
+    for (const ShownFigure& shown : page->figures) job.figures.push_back(shown.figure);
+    job.gui_context = gui.repaint;
+    job.ticket = app.job_ticket;
+    job.dark = app.dark;
+    spawn_job_thread([job = std::move(job)]() mutable { figure_rerender_worker(std::move(job)); });
+  }
+}
+
+}  // namespace tamsel

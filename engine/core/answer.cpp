@@ -1,0 +1,198 @@
+#include "engine/core/answer.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/base/num.h"
+
+namespace ov {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+using SiList = std::vector<std::pair<std::string, double>>;
+
+const char kDefectMessage[] =
+    "Internal error: this is a defect in the engine, not a property of your question. Please report "
+    "it with the question.";
+
+void append_double_or_null(std::string& out, double x) {
+  if (std::isfinite(x))
+    out += float_repr(x);
+  else
+    out += "null";
+}
+
+// The primary output's value when it is a finite number.
+std::optional<double> primary_value(const Procedure& proc, const std::vector<OutputValue>& outputs) {
+  for (const OutputValue& o : outputs) {
+    if (o.symbol != proc.primary) continue;
+    if (o.value.is_number()) {
+      auto d = o.value.to_double();
+      if (d && std::isfinite(*d)) return *d;
+    }
+    break;
+  }
+  return std::nullopt;
+}
+
+// The numeric inputs, then the text inputs, as they were used.
+std::vector<InputEcho> input_echo(const Package& package, const Procedure& proc,
+                                  const std::vector<std::string>& numeric_symbols, const Bindings& si_map,
+                                  const NameMap<std::string>& text_map) {
+  std::vector<InputEcho> echo;
+  echo.reserve(numeric_symbols.size() + text_map.size());
+  for (const std::string& symbol : numeric_symbols) {
+    const InputSpec* in = find_input(proc, symbol);
+    auto it = si_map.find(symbol);
+    echo.push_back(InputEcho{symbol, in ? kind_unit(package, in->kind) : std::string(),
+                             it == si_map.end() ? kNaN : it->second, std::string()});
+  }
+  for (const auto& [symbol, text] : text_map) echo.push_back(InputEcho{symbol, std::string(), kNaN, text});
+  return echo;
+}
+
+void append_si(std::string& out, const SiList& si) {
+  out += ",\"si\":[";
+  for (std::size_t i = 0; i < si.size(); ++i) {
+    if (i) out += ',';
+    out += '[';
+    append_json_string(out, si[i].first);
+    out += ',';
+    append_double_or_null(out, si[i].second);
+    out += ']';
+  }
+  out += ']';
+}
+
+void append_values(std::string& out, const std::vector<OutputValue>& values) {
+  out += ",\"values\":[";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i) out += ',';
+    out += '[';
+    append_json_string(out, values[i].symbol);
+    out += ',';
+    values[i].value.dump_to(out);
+    out += ',';
+    append_json_string(out, values[i].unit);
+    out += ']';
+  }
+  out += ']';
+}
+
+void append_text_member(std::string& out, std::string_view name, const std::string& text) {
+  out += ",\"";
+  out += name;
+  out += "\":";
+  append_json_string(out, text);
+}
+
+}  // namespace
+
+std::string_view outcome_code(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::Solved: return "SOLVED";
+    case Outcome::NeedsInput: return "NEEDS_INPUT";
+    case Outcome::InvalidInput: return "INVALID_INPUT";
+    case Outcome::OutOfScope: return "OUT_OF_SCOPE";
+    case Outcome::InternalError: return "INTERNAL_ERROR";
+    case Outcome::UnrecognizedFormat: return "UNRECOGNIZED_FORMAT";
+    case Outcome::Ambiguous: return "AMBIGUOUS";
+  }
+  return "INTERNAL_ERROR";
+}
+
+Answer make_answer(Outcome outcome, std::string message) {
+  Answer a;
+  a.outcome = outcome;
+  a.message = std::move(message);
+  return a;
+}
+
+Answer refusal_answer(const Procedure& proc, const SiList& si, std::string_view message) {
+  std::string text = proc.name;
+  text += ": ";
+  text += message;
+  text += '.';
+  Answer a = make_answer(Outcome::InvalidInput, std::move(text));
+  a.si = si;
+  a.solved_for = proc.primary;
+  return a;
+}
+
+Answer internal_error_answer() { return make_answer(Outcome::InternalError, kDefectMessage); }
+
+std::string kind_unit(const Package& package, std::string_view kind) {
+  if (kind == "number") return {};
+  const Kind* k = find_kind(package, kind);
+  return k ? k->unit : std::string();
+}
+
+std::vector<OutputValue> build_output_values(const std::vector<std::pair<std::string, Json>>& pairs,
+                                             const Procedure& proc, const Package& package) {
+  std::vector<OutputValue> out;
+  out.reserve(pairs.size());
+  for (const auto& [symbol, value] : pairs) {
+    const OutputSpec* decl = find_output(proc, symbol);
+    out.push_back(OutputValue{symbol, value, decl ? kind_unit(package, decl->kind) : std::string()});
+  }
+  return out;
+}
+
+Answer finish_solved(const Package& package, const Procedure& proc, std::vector<OutputValue> outputs,
+                     double residual, const SiList& si, const std::vector<std::string>& numeric_symbols,
+                     const Bindings& si_map, const NameMap<std::string>& text_map) {
+  const OutputSpec* primary = find_output(proc, proc.primary);
+  const std::string primary_kind = primary ? primary->kind : std::string();
+  const bool solved = residual <= 1e-9;
+  Answer a = solved ? make_answer(Outcome::Solved, "")
+                    : make_answer(Outcome::InternalError,
+                                  "I computed a value but it did not pass the checks, so I am not showing it.");
+  if (solved) a.value = primary_value(proc, outputs);
+  a.unit = kind_unit(package, primary_kind);
+  a.solved_for = proc.primary;
+  a.target = proc.primary;
+  a.si = si;
+  if (solved) a.values = std::move(outputs);
+  a.phrase = proc.outputs.empty() ? std::string() : proc.outputs.front().meaning;
+  a.assumptions = proc.assumptions;
+  a.name = proc.name;
+  a.equation = proc.method;
+  a.input_echo = input_echo(package, proc, numeric_symbols, si_map, text_map);
+  return a;
+}
+
+std::string answer_to_json(const Answer& a) {
+  std::string out;
+  out.reserve(256);
+  out += "{\"outcome\":";
+  append_json_string(out, outcome_code(a.outcome));
+  out += ",\"message\":";
+  append_json_string(out, a.message);
+  out += ",\"value\":";
+  append_double_or_null(out, a.value ? *a.value : kNaN);
+  out += ",\"unit\":";
+  if (a.unit)
+    append_json_string(out, *a.unit);
+  else
+    out += "null";
+  if (a.solved_for) append_text_member(out, "solved_for", *a.solved_for);
+  if (!a.si.empty()) append_si(out, a.si);
+  if (!a.values.empty()) append_values(out, a.values);
+  if (a.target) append_text_member(out, "target", *a.target);
+  if (!a.phrase.empty()) append_text_member(out, "phrase", a.phrase);
+  if (!a.assumptions.empty()) {
+    out += ",\"assumptions\":[";
+    for (std::size_t i = 0; i < a.assumptions.size(); ++i) {
+      if (i) out += ',';
+      append_json_string(out, a.assumptions[i]);
+    }
+    out += ']';
+  }
+  if (!a.name.empty()) append_text_member(out, "name", a.name);
+  if (!a.equation.empty()) append_text_member(out, "equation", a.equation);
+  out += '}';
+  return out;
+}
+
+}  // namespace ov

@@ -1,0 +1,47 @@
+// The model interface: the native dispatcher that computes a procedure
+// capability from its coerced inputs, and the outcome it hands back for the
+// engine to judge.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/base/json.h"
+#include "engine/base/names.h"
+#include "engine/core/coerce.h"
+
+namespace ov {
+
+// What the model's native dispatcher returns.
+struct NativeOutcome {
+  enum class Kind : std::uint8_t { NotComputed, Refused, Computed };
+  Kind kind = Kind::NotComputed;
+  std::string message;                              // Refused
+  std::vector<std::pair<std::string, Json>> outputs;  // Computed, in the procedure's order
+  double residual = 0;                              // Computed: the self-check's disagreement
+
+  static NativeOutcome not_computed() { return {}; }
+  static NativeOutcome refused(std::string message) {
+    NativeOutcome o;
+    o.kind = Kind::Refused;
+    o.message = std::move(message);
+    return o;
+  }
+  static NativeOutcome computed(std::vector<std::pair<std::string, Json>> outputs, double residual) {
+    NativeOutcome o;
+    o.kind = Kind::Computed;
+    o.outputs = std::move(outputs);
+    o.residual = residual;
+    return o;
+  }
+};
+
+// Input symbol to coerced input: what the native dispatcher receives.
+using ArgMap = NameMap<CoercedInput>;
+// The model's native dispatcher: capability key and input map in, outcome out.
+using NativeDispatcher = NativeOutcome (*)(std::string_view key, const ArgMap& args);
+
+}  // namespace ov

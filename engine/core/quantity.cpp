@@ -1,0 +1,124 @@
+#include "engine/core/quantity.h"
+
+#include "engine/base/num.h"
+#include "engine/base/unicode.h"
+#include "engine/core/units.h"
+
+namespace ov {
+namespace {
+
+bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+std::string underscores_to_spaces(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c == '_') c = ' ';
+  return out;
+}
+
+// The length of the decimal number at the start of t (sign, digits, an
+// optional fraction and exponent); 0 when t does not start with one.
+std::size_t number_length(std::string_view t) {
+  std::size_t i = 0;
+  auto digit_at = [&](std::size_t p) { return p < t.size() && is_ascii_digit(static_cast<unsigned char>(t[p])); };
+  if (t[i] == '+' || t[i] == '-') ++i;
+  if (!(digit_at(i) || (i < t.size() && t[i] == '.' && digit_at(i + 1)))) return 0;
+  while (digit_at(i)) ++i;
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    while (digit_at(i)) ++i;
+  }
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
+    if (digit_at(j)) {
+      while (digit_at(j)) ++j;
+      i = j;
+    }
+  }
+  return i;
+}
+
+// The text with its white space removed, and whether it holds a letter
+// other than e or E.
+std::pair<std::string, bool> without_white_space(const std::string& given) {
+  std::string text;
+  bool alphabetic = false;
+  for (std::size_t pos = 0; pos < given.size();) {
+    std::size_t at = pos;
+    char32_t c = uni::next_char(given, pos);
+    if (uni::is_white_space(c)) continue;
+    if (c != U'e' && c != U'E' &&
+        ((c < 0x80 && ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'))) ||
+         (c >= 0x80 && uni::is_alphabetic(c))))
+      alphabetic = true;
+    text.append(given, at, pos - at);
+  }
+  return {std::move(text), alphabetic};
+}
+
+}  // namespace
+
+std::optional<std::pair<double, std::string>> split_quantity(const EngineValue& value,
+                                                             std::string_view default_unit) {
+  switch (value.kind()) {
+    case EngineValue::Kind::Int:
+      return std::pair{static_cast<double>(value.as_int()), std::string(default_unit)};
+    case EngineValue::Kind::Float:
+      return std::pair{value.as_float(), std::string(default_unit)};
+    case EngineValue::Kind::Json:
+      return std::nullopt;
+    case EngineValue::Kind::Text:
+      break;
+  }
+  std::string_view t = uni::trim_start(value.as_text());
+  if (t.empty()) return std::nullopt;
+  const std::size_t length = number_length(t);
+  if (length == 0) return std::nullopt;
+  auto number = parse_decimal(t.substr(0, length));
+  if (!number) return std::nullopt;
+  std::string_view unit = uni::trim(t.substr(length));
+  return std::pair{*number, unit.empty() ? std::string(default_unit) : std::string(unit)};
+}
+
+std::variant<SiQuantity, Answer> quantity_to_si(std::string_view symbol, const EngineValue& value,
+                                               const Kind& kind) {
+  auto quantity = split_quantity(value, kind.unit);
+  if (!quantity) return unreadable_quantity_answer(symbol, value, kind);
+  auto unit = read_unit(quantity->second);
+  if (!unit) return unreadable_quantity_answer(symbol, value, kind);
+  if (!(unit->dim == kind.dim))
+    return make_answer(Outcome::InvalidInput, std::string(symbol) + " is a " + underscores_to_spaces(kind.name) +
+                                                  ": its unit must be like " + kind.unit + ", not '" +
+                                                  quantity->second + "'.");
+  const double si = quantity->first * unit->factor + (kind.difference ? 0.0 : unit->offset);
+  return SiQuantity{quantity->first, std::move(quantity->second), si};
+}
+
+Answer unreadable_quantity_answer(std::string_view symbol, const EngineValue& value, const Kind& kind) {
+  return make_answer(Outcome::InvalidInput, "cannot read " + std::string(symbol) + "=" + engine_value_text(value) +
+                                                ": give a number and a unit of " + underscores_to_spaces(kind.name) +
+                                                " (e.g. '3 " + kind.unit + "').");
+}
+
+std::optional<double> read_plain_number(const EngineValue& value) {
+  switch (value.kind()) {
+    case EngineValue::Kind::Float: return value.as_float();
+    case EngineValue::Kind::Int: return static_cast<double>(value.as_int());
+    case EngineValue::Kind::Json:
+      if (value.as_json().is_bool()) return value.as_json().as_bool() ? 1.0 : 0.0;
+      return std::nullopt;
+    case EngineValue::Kind::Text: break;
+  }
+  const auto [text, alphabetic] = without_white_space(value.as_text());
+  if (std::size_t slash = text.find('/'); slash != std::string::npos) {
+    auto n = read_float_literal(std::string_view(text).substr(0, slash));
+    auto d = read_float_literal(std::string_view(text).substr(slash + 1));
+    if (!n || !d || *d == 0) return std::nullopt;
+    return *n / *d;
+  }
+  if (text.empty() || alphabetic) return std::nullopt;
+  return read_float_literal(text);
+}
+
+}  // namespace ov

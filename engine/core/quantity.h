@@ -1,0 +1,41 @@
+// Request values read as quantities: a number with a unit of the input's
+// kind, converted to SI, or a plain number without a unit.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "engine/core/answer.h"
+#include "engine/core/pack.h"
+#include "engine/core/request_value.h"
+
+namespace ov {
+
+// A quantity value split into its number and unit text (the default unit
+// when the value has none); none when it does not read.
+std::optional<std::pair<double, std::string>> split_quantity(const EngineValue& value,
+                                                             std::string_view default_unit);
+
+// A quantity as given (its number and unit text) and in SI.
+struct SiQuantity {
+  double number = 0;
+  std::string unit;
+  double si = 0;
+};
+
+// The value of `symbol` read as a quantity of `kind` and converted to SI
+// (the unit's factor, and its offset unless the kind holds differences), or
+// the INVALID_INPUT answer that refuses it.
+std::variant<SiQuantity, Answer> quantity_to_si(std::string_view symbol, const EngineValue& value,
+                                               const Kind& kind);
+
+// INVALID_INPUT "cannot read {}={}: give a number and a unit of {} (e.g. '3 {}')."
+Answer unreadable_quantity_answer(std::string_view symbol, const EngineValue& value, const Kind& kind);
+
+// A number given without a unit ("3/4", " 1 2 ", true); none when it does not read.
+std::optional<double> read_plain_number(const EngineValue& value);
+
+}  // namespace ov

@@ -1,0 +1,106 @@
+#include "engine/core/solve_json.h"
+
+#include <charconv>
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+#include "engine/core/last_solved.h"
+#include "engine/script/worklimit.h"
+
+namespace ov {
+namespace {
+
+std::string standard_fingerprint_writer(const Json& triple) { return triple.dump(); }
+
+thread_local test_hooks::JsonWriter fingerprint_writer = nullptr;
+thread_local std::optional<LastSolved> last_solved_cell;
+
+const Json& member_or_null(const Json& obj, std::string_view key) {
+  static const Json kNull;
+  const Json* m = obj.find_last(key);
+  return m ? *m : kNull;
+}
+
+std::string decimal(std::uint64_t v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+// The answer to a request text that is not JSON.
+std::string unrecognized_format_json(const JsonError& error) {
+  std::string message = "not a JSON request: " + error.description;
+  if (error.line != 0)
+    message += " at line " + decimal(error.line) + " column " + decimal(error.column);
+  std::string out = "{\"outcome\":";
+  append_json_string(out, outcome_code(Outcome::UnrecognizedFormat));
+  out += ",\"message\":";
+  append_json_string(out, message);
+  out += '}';
+  return out;
+}
+
+}  // namespace
+
+Request read_request(const Json& request) {
+  Request r;
+  const Json& inputs = member_or_null(request, "inputs");
+  if (inputs.is_array()) {
+    r.inputs.reserve(inputs.items().size());
+    for (const Json& element : inputs.items()) {
+      std::string symbol;
+      Json value;
+      if (element.is_array()) {
+        const auto& items = element.items();
+        if (!items.empty() && items[0].is_string()) symbol = items[0].as_string();
+        if (items.size() >= 2) value = items[1];
+      }
+      r.inputs.emplace_back(std::move(symbol), json_to_engine_value(value));
+    }
+  } else if (inputs.is_object()) {
+    r.inputs.reserve(inputs.members().size());
+    for (const auto& [name, value] : inputs.members()) r.inputs.emplace_back(name, json_to_engine_value(value));
+  }
+  const Json& key = member_or_null(request, "key");
+  if (key.is_string()) r.key = key.as_string();
+  const Json& target = member_or_null(request, "target");
+  if (target.is_string()) r.target = target.as_string();
+  return r;
+}
+
+std::string request_fingerprint(const Json& request) {
+  Json triple = Json::array({member_or_null(request, "key"), member_or_null(request, "inputs"),
+                             member_or_null(request, "target")});
+  try {
+    return (fingerprint_writer ? fingerprint_writer : standard_fingerprint_writer)(triple);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+const std::optional<LastSolved>& last_solved() { return last_solved_cell; }
+
+std::string solve_json(const Package& package, std::string_view text) {
+  JsonParse parsed = parse_json(text);
+  if (!parsed.ok()) return unrecognized_format_json(parsed.error);
+  const Json& request = *parsed.value;
+  Request r = read_request(request);
+  const std::uint64_t work_before = WORK_COUNT;
+  Answer answer = solve(package, r.key, r.inputs, r.target);
+  const std::uint64_t work_units = WORK_COUNT - work_before;
+  std::string fingerprint = request_fingerprint(request);
+  // A SOLVED answer without a fingerprint could never be matched safely (two
+  // failed writes would look alike), so it clears the record like any other.
+  if (answer.outcome == Outcome::Solved && !fingerprint.empty())
+    last_solved_cell = LastSolved{answer, std::move(fingerprint), work_units};
+  else
+    last_solved_cell.reset();
+  return answer_to_json(answer);
+}
+
+namespace test_hooks {
+JsonWriter set_fingerprint_writer(JsonWriter writer) { return std::exchange(fingerprint_writer, writer); }
+}  // namespace test_hooks
+
+}  // namespace ov

@@ -1,0 +1,212 @@
+// The bodies' notation: every operator and function gives exactly the
+// runtime operation's result (the same bits, the same error), the left
+// operand's error wins, `and`/`or` stop at the deciding operand, and a body
+// runs nothing after its first error.
+#include "brellan/body.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/script/worklimit.h"
+
+namespace brellan {
+namespace {
+
+using ov::PyResult;
+using ov::Value;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The whole result: kind and repr, and a Float's bits.
+std::string show(const PyResult& r) {
+  if (!r.ok()) return ov::error_kind_name(r.error());
+  std::string s = std::string(ov::value_type_name(r.value())) + " " + ov::value_repr(r.value());
+  if (r.value().is_float()) {
+    const double d = r.value().as_float();
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    s += " bits=" + std::to_string(bits);
+  }
+  return s;
+}
+std::string show(Term t) { return show(std::move(t).result()); }
+
+std::vector<Term> operands() {
+  mpz_class big;
+  mpz_ui_pow_ui(big.get_mpz_t(), 3, 50);
+  return {
+      Term(7),
+      Term(-2),
+      Term(0),
+      Term(ov::bigint_to_value(big)),
+      Term(ov::fraction_value(mpq_class(1, 3))),
+      Term(0.1),
+      Term(-0.0),
+      Term(kNaN),
+      Term(ov::mpf_value(ov::MpFloat::from_double(2.5, 53))),
+      Term(Value::from_complex(1.5, -2.0)),
+      Term("s"),
+      Term(PyResult(ov::err_value("left"))),
+  };
+}
+
+using Op2 = PyResult (*)(const Value&, const Value&);
+
+// The runtime's operation on two held values, the left error first.
+PyResult runtime(Op2 op, const Term& a, const Term& b) {
+  if (!a.ok()) return a.error();
+  if (!b.ok()) return b.error();
+  return op(a.value(), b.value());
+}
+
+TEST(BodyNotation, OperatorsGiveTheRuntimeResults) {
+  struct Row {
+    const char* name;
+    Op2 runtime;
+    std::function<Term(const Term&, const Term&)> notation;
+  };
+  const Row rows[] = {
+      {"+", ov::value_add, [](const Term& a, const Term& b) -> Term { return a + b; }},
+      {"-", ov::value_sub, [](const Term& a, const Term& b) -> Term { return a - b; }},
+      {"*", ov::value_mul, [](const Term& a, const Term& b) -> Term { return a * b; }},
+      {"/", ov::value_truediv, [](const Term& a, const Term& b) -> Term { return a / b; }},
+      {"<", ov::value_lt, [](const Term& a, const Term& b) -> Term { return a < b; }},
+      {"<=", ov::value_le, [](const Term& a, const Term& b) -> Term { return a <= b; }},
+      {"**", ov::value_pow, [](const Term& a, const Term& b) -> Term { return pow(a, b); }},
+      {"atan2", ov::math_atan2, [](const Term& a, const Term& b) -> Term { return atan2(a, b); }},
+      {"hypot", ov::math_hypot, [](const Term& a, const Term& b) -> Term { return hypot(a, b); }},
+  };
+  const std::vector<Term> xs = operands();
+  std::vector<Term> ys = xs;
+  ys.push_back(Term(PyResult(ov::err_type("right"))));
+  for (const Row& row : rows)
+    for (const Term& a : xs)
+      for (const Term& b : ys)
+        EXPECT_EQ(show(row.notation(a, b)), show(runtime(row.runtime, a, b)))
+            << row.name << " " << show(a.ok() ? PyResult(a.value()) : a.error()) << ", "
+            << show(b.ok() ? PyResult(b.value()) : b.error());
+}
+
+TEST(BodyNotation, LiteralsKeepTheirKinds) {
+  const Term x = 0.5;
+  EXPECT_EQ(show(x + 1), show(ov::value_add(x.value(), Value::from_int(1))));
+  EXPECT_EQ(show(1 - x), show(ov::value_sub(Value::from_int(1), x.value())));
+  EXPECT_EQ(show(Term(7) / 2), "float 3.5 bits=4615063718147915776");
+  EXPECT_EQ(show(Term(7) * 2), "int 14");
+  EXPECT_EQ(show(Term(1) - 1e-12), show(ov::value_sub(Value::from_int(1), Value::from_float(1e-12))));
+  EXPECT_EQ(show(Term("ab") == "ab"), "bool True");
+  EXPECT_EQ(show(-Term(0.0)), show(ov::unary_minus(Value::from_float(0.0))));
+}
+
+TEST(BodyNotation, FunctionsGiveTheRuntimeResults) {
+  struct Row {
+    ov::MathFn fn;
+    std::function<Term(const Term&)> notation;
+  };
+  const Row rows[] = {
+      {ov::MathFn::Sqrt, [](const Term& a) -> Term { return sqrt(a); }},
+      {ov::MathFn::Exp, [](const Term& a) -> Term { return exp(a); }},
+      {ov::MathFn::Log, [](const Term& a) -> Term { return log(a); }},
+      {ov::MathFn::Sin, [](const Term& a) -> Term { return sin(a); }},
+      {ov::MathFn::Cos, [](const Term& a) -> Term { return cos(a); }},
+      {ov::MathFn::Sinh, [](const Term& a) -> Term { return sinh(a); }},
+      {ov::MathFn::Lgamma, [](const Term& a) -> Term { return lgamma(a); }},
+      {ov::MathFn::Fabs, [](const Term& a) -> Term { return fabs(a); }},
+      {ov::MathFn::Degrees, [](const Term& a) -> Term { return degrees(a); }},
+      {ov::MathFn::Isfinite, [](const Term& a) -> Term { return isfinite(a); }},
+      {ov::MathFn::Floor, [](const Term& a) -> Term { return floor(a); }},
+  };
+  for (const Row& row : rows)
+    for (const Term& a : operands()) {
+      PyResult want = a.ok() ? ov::math_fn(row.fn, a.value()) : PyResult(a.error());
+      EXPECT_EQ(show(row.notation(a)), show(want)) << ov::math_fn_name(row.fn);
+    }
+  for (const Term& a : operands()) {
+    auto on = [&](auto op) { return a.ok() ? op(a.value()) : PyResult(a.error()); };
+    EXPECT_EQ(show(abs(a)), show(on(ov::builtin_abs)));
+    EXPECT_EQ(show(-a), show(on(ov::unary_minus)));
+    EXPECT_EQ(show(csqrt(a)), show(on([](const Value& v) { return ov::cmath_fn(ov::CMathFn::Sqrt, v); })));
+    EXPECT_EQ(show(phase(a)), show(on([](const Value& v) { return ov::cmath_fn(ov::CMathFn::Phase, v); })));
+  }
+}
+
+// A formula's result and the work it charged.
+using Charged = std::pair<std::string, std::uint64_t>;
+template <class F>
+Charged charged(F f) {
+  const std::uint64_t before = ov::WORK_COUNT;
+  std::string r = show(f());
+  return {r, ov::WORK_COUNT - before};
+}
+
+TEST(BodyNotation, AndOrStopAtTheDecidingOperand) {
+  const Term one = 1.0, nan = kNaN;
+  // `or` gives its left operand when true and never runs the right one.
+  EXPECT_EQ(charged([&] { return Term(0 < one || one < nan / 0); }), Charged(std::string("bool True"), 1u));
+  // `and` gives its left operand when false.
+  EXPECT_EQ(charged([&] { return Term(one < 0 && one / 0 < 1); }), Charged(std::string("bool False"), 1u));
+  // Otherwise the right operand decides, and its error is the result.
+  EXPECT_EQ(show(Term(one < 2 && one / 0 < 1)), "ZeroDivision");
+  // NaN compares false both ways; `not` of a comparison.
+  EXPECT_EQ(show(Term(nan < 0 || 0 <= nan)), "bool False");
+  EXPECT_EQ(show(Term(!(nan < 0))), "bool True");
+}
+
+TEST(BodyNotation, AFormulaRunsFromTheLeftAndStopsAtItsFirstError) {
+  const Term a = 3.0, s = "x";
+  // The left product fails first: the right one never runs.
+  EXPECT_EQ(charged([&] { return Term((s - a) * (a + a)); }),
+            Charged(std::string("Type(\"unsupported operand for -\")"), 1u));
+  EXPECT_EQ(charged([&] { return Term((a + a) * (s - a)); }),
+            Charged(std::string("Type(\"unsupported operand for -\")"), 2u));
+}
+
+// A small body: refuses negative x, fails in sqrt for x < 1, else gives two outputs.
+PyResult sample_body(Term x) {
+  Body body;
+  refuse_when(x < 0, "x must not be negative");
+  Term r = sqrt(x - 1);
+  Term twice = r + r;
+  return outputs({{"r", r}, {"twice", twice}});
+}
+
+TEST(BodyNotation, ABodyEndsAtItsFirstError) {
+  EXPECT_EQ(charged([] { return Term(sample_body(Term(5.0))); }).first,
+            "dict {'r': 2.0, 'twice': 4.0}");
+  // The refusal: nothing after the check runs.
+  EXPECT_EQ(charged([] { return Term(sample_body(Term(-1.0))); }),
+            Charged(std::string("Value(\"x must not be negative\")"), 1u));
+  // The runtime's error: r + r is not charged.
+  EXPECT_EQ(charged([] { return Term(sample_body(Term(0.5))); }),
+            Charged(std::string("Value(\"math domain error\")"), 2u));
+  // A condition's own error ends the body with that error.
+  EXPECT_EQ(charged([] { return Term(sample_body(Term("x"))); }),
+            Charged(std::string("Type(\"'<' not supported\")"), 1u));
+  // The work limit inside a formula.
+  ov::WorkBudget budget(1);
+  EXPECT_EQ(show(sample_body(Term(5.0))), "Unsupported(\"work limit\")");
+  EXPECT_TRUE(budget.take_hit());
+}
+
+TEST(BodyNotation, PrecisionRegionRestoresOnEveryExit) {
+  const std::uint64_t before = ov::get_precision();
+  {
+    Body body;
+    PrecisionRegion region("workdps", Term(40));
+    EXPECT_EQ(ov::get_precision(), 136u);
+  }
+  EXPECT_EQ(ov::get_precision(), before);
+  Body body;
+  PrecisionRegion bad("workdps", Term("many"));
+  EXPECT_EQ(ov::get_precision(), before);
+  EXPECT_EQ(show(result(Term(1))), "Type(\"a number is required\")");
+}
+
+}  // namespace
+}  // namespace brellan

@@ -1,0 +1,463 @@
+// The hydrogen atom end to end through solve_json with the built-in model
+// (values, refusals, internal errors), the bodies called directly where a
+// request cannot reach them, the working precision of the radial
+// probability, the per-thread series table and the documented questions.
+#include <gtest/gtest.h>
+#include <mpfr.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "brellan/atomic/hydrogen.h"
+#include "brellan/dispatch.h"
+#include "brellan/model.h"
+#include "data/embedded.h"
+#include "engine/ask/forms.h"
+#include "engine/base/json.h"
+#include "engine/base/num.h"
+#include "engine/core/pack.h"
+#include "engine/mp/mpfloat.h"
+#include "engine/script/value.h"
+#include "engine/script/worklimit.h"
+#include "tests/brellan/solve_cases.h"
+
+namespace {
+
+using namespace brellan::testing_cases;
+using ov::Value;
+
+constexpr double kH = 6.62607015e-34;
+constexpr double kC = 299792458.0;
+constexpr double kEV = 1.602176634e-19;
+constexpr double kRinf = 10973731.568157;
+constexpr double kA0 = 5.29177210544e-11;
+constexpr double kAlpha = 0.0072973525643;
+
+ov::Json ask(const std::string& key, const std::string& inputs) {
+  return solve(R"({"key":")" + key + R"(","inputs":)" + inputs + "}");
+}
+
+std::string outcome(const ov::Json& a) { return a.find("outcome")->as_string(); }
+
+// An output as a double (NaN when absent or not a number).
+double number(const ov::Json& a, const std::string& symbol) {
+  std::string text = output(a, symbol);
+  double x = std::numeric_limits<double>::quiet_NaN();
+  std::from_chars(text.data(), text.data() + text.size(), x);
+  return x;
+}
+
+// Two values agree to the 12 digits kept.
+void expect_digits(double got, double want, const std::string& what) {
+  EXPECT_NEAR(got, want, std::abs(want) * 1e-11) << what;
+}
+
+std::string shortest(double x) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, x);
+  return std::string(buf, r.ptr);
+}
+
+std::string message(const ov::PyResult& r) { return r.ok() ? std::string("<ok>") : r.error().message; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Hydrogen, Solved,
+    testing::Values(
+        // Bohr levels.
+        Case{"bohr_energy_level", R"({"Z":1,"n":1})",
+             "E_eV=-13.605693123 E=-2.1798723611e-18 ionization_eV=13.605693123 r=5.29177210544e-11 "
+             "r_nm=0.0529177210544 v=2187691.26214"},
+        Case{"bohr_energy_level", R"({"Z":1,"n":2})",
+             "E_eV=-3.40142328075 ionization_eV=3.40142328075 r=2.11670884218e-10 r_nm=0.211670884218"},
+        Case{"bohr_energy_level", R"({"Z":137,"n":1000})", "E_eV=-0.255365254225 r=3.86260737623e-07"},
+        // Transitions.
+        Case{"hydrogen_transition", R"({"Z":1,"n_upper":3,"n_lower":2})",
+             "E_photon_eV=1.88967960042 lam=6.56112276419e-07 lambda_nm=656.112276419 f=456922494479000.0 "
+             "series=\"Balmer\""},
+        Case{"hydrogen_transition", R"({"Z":1,"n_upper":2,"n_lower":1})",
+             "lambda_nm=121.502273411 series=\"Lyman\""},
+        Case{"hydrogen_transition", R"({"Z":1,"n_upper":5,"n_lower":3})", "series=\"Paschen\""},
+        Case{"hydrogen_transition", R"({"Z":1,"n_upper":6,"n_lower":4})", "series=\"Brackett\""},
+        Case{"hydrogen_transition", R"({"Z":1,"n_upper":6,"n_lower":5})", "series=\"Pfund\""},
+        Case{"hydrogen_transition", R"({"Z":1,"n_upper":7,"n_lower":6})", "series=\"Humphreys\""},
+        Case{"hydrogen_transition", R"({"Z":1,"n_upper":8,"n_lower":7})", "lambda_nm=19051.5564708"},
+        Case{"hydrogen_transition_reduced_mass", R"({"Z":1,"n_upper":3,"n_lower":2,"M_u":1.00727646688})",
+             "E_photon_eV=1.88865100893 lambda_nm=656.469606333 series=\"Balmer\" mu_ratio=0.999455679425"},
+        Case{"hydrogen_transition_reduced_mass", R"({"Z":1,"n_upper":3,"n_lower":2,"M_u":2.013553})",
+             "lambda_nm=656.291030102 mu_ratio=0.999727630466"},
+        // Radial probabilities: 1 - 5 e^-2, 1 - 13 e^-4, the far and the near limits.
+        Case{"hydrogen_radial_probability", R"({"n":1,"l":0,"Z":1,"R":"52.9177210544 pm"})",
+             "P_inside=0.323323583817 P_outside=0.676676416183 R_a0=1.0"},
+        Case{"hydrogen_radial_probability", R"({"n":1,"l":0,"Z":2,"R":"52.9177210544 pm"})",
+             "P_inside=0.761896694446 P_outside=0.238103305554 R_a0=1.0"},
+        Case{"hydrogen_radial_probability", R"({"n":1,"l":0,"Z":1,"R":"1 m"})", "P_inside=1.0 P_outside=0.0"},
+        Case{"hydrogen_radial_probability", R"({"n":1,"l":0,"Z":1,"R":"1e-20 m"})",
+             "P_inside=8.9977793419e-30 P_outside=1.0"},
+        // Radial expectation values, every value a Float.
+        Case{"hydrogen_radial_expectations", R"({"n":1,"l":0,"Z":1})",
+             "r_mean_a0=1.5 r2_mean_a0sq=3.0 inv_r_mean_per_a0=1.0 r_mean=7.93765815816e-11 dr_a0=0.866025403784"},
+        Case{"hydrogen_radial_expectations", R"({"n":2,"l":1,"Z":1})",
+             "r_mean_a0=5.0 r2_mean_a0sq=30.0 inv_r_mean_per_a0=0.25 r_mean=2.64588605272e-10 dr_a0=2.2360679775"},
+        Case{"hydrogen_radial_expectations", R"({"n":3,"l":2,"Z":2})",
+             "r_mean_a0=5.25 r2_mean_a0sq=31.5 inv_r_mean_per_a0=0.222222222222 r_mean=2.77818035536e-10 "
+             "dr_a0=1.9843134833"},
+        Case{"hydrogen_radial_expectations", R"({"n":1000,"l":999,"Z":1})",
+             "r_mean_a0=1000500.0 r2_mean_a0sq=1001500500000.0 inv_r_mean_per_a0=1e-06"},
+        // Moseley's law.
+        Case{"moseley_k_alpha", R"({"Z":29})",
+             "E_keV=8.00014755632 lam=1.54977389555e-10 lambda_nm=0.154977389555 lambda_pm=154.977389555 "
+             "f=1.93442707263e+18"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Hydrogen, Refused,
+    testing::Values(
+        Case{"bohr_energy_level", R"({"Z":1,"n":0})", "n: must be at least 1, got 0."},
+        Case{"hydrogen_transition", R"({"Z":1,"n_upper":2,"n_lower":3})",
+             "Photon from a hydrogen-like transition (Rydberg formula): "
+             "the upper level must lie above the lower level (n_upper > n_lower)."},
+        Case{"hydrogen_transition", R"({"Z":1,"n_upper":3,"n_lower":3})",
+             "Photon from a hydrogen-like transition (Rydberg formula): "
+             "the upper level must lie above the lower level (n_upper > n_lower)."},
+        Case{"hydrogen_transition_reduced_mass", R"({"Z":1,"n_upper":3,"n_lower":2,"M_u":0})",
+             "Hydrogen-like transition with the reduced-mass correction: the nuclear mass must be positive."},
+        Case{"hydrogen_transition_reduced_mass", R"({"Z":1,"n_upper":2,"n_lower":3,"M_u":0})",
+             "Hydrogen-like transition with the reduced-mass correction: the nuclear mass must be positive."},
+        Case{"hydrogen_transition_reduced_mass", R"({"Z":1,"n_upper":2,"n_lower":3,"M_u":1.00727646688})",
+             "Hydrogen-like transition with the reduced-mass correction: "
+             "the upper level must lie above the lower level (n_upper > n_lower)."},
+        Case{"hydrogen_radial_probability", R"({"n":1,"l":0,"Z":1,"R":"0 pm"})",
+             "Probability of finding the electron within a radius: the radius must be positive."},
+        Case{"hydrogen_radial_probability", R"({"n":1,"l":0,"Z":1,"R":"-5 pm"})",
+             "Probability of finding the electron within a radius: the radius must be positive."},
+        Case{"hydrogen_radial_probability", R"({"n":1,"l":1,"Z":1,"R":"50 pm"})",
+             "Probability of finding the electron within a radius: "
+             "the orbital quantum number must satisfy 0 <= l <= n - 1."},
+        Case{"hydrogen_radial_probability", R"({"n":1,"l":6,"Z":1,"R":"-5 pm"})",
+             "Probability of finding the electron within a radius: "
+             "the orbital quantum number must satisfy 0 <= l <= n - 1."},
+        Case{"hydrogen_radial_probability", R"({"n":30,"l":30,"Z":1,"R":"50 pm"})", "l: must be at most 29, got 30."},
+        Case{"hydrogen_radial_expectations", R"({"n":2,"l":2,"Z":1})",
+             "Radial expectation values of a hydrogen-like state: "
+             "the orbital quantum number must satisfy 0 <= l <= n - 1."},
+        Case{"moseley_k_alpha", R"({"Z":1})", "Z: must be at least 2, got 1."}));
+
+TEST(Hydrogen, BohrLevelsScaleAsTheModelSays) {
+  ov::Json ground = ask("bohr_energy_level", R"({"Z":1,"n":1})");
+  const double E1 = number(ground, "E_eV"), r1 = number(ground, "r"), v1 = number(ground, "v");
+  expect_digits(E1, -kRinf * kH * kC / kEV, "Rydberg energy");
+  expect_digits(v1, kAlpha * kC, "alpha c");
+  EXPECT_EQ(r1, kA0);
+  EXPECT_EQ(number(ground, "ionization_eV"), -E1);
+
+  struct Level {
+    const char* inputs;
+    double energy, radius, speed;  // against Z = 1, n = 1
+  };
+  for (const Level& l : {Level{R"({"Z":1,"n":2})", 0.25, 4.0, 0.5}, Level{R"({"Z":2,"n":3})", 4.0 / 9, 4.5, 2.0 / 3}}) {
+    ov::Json a = ask("bohr_energy_level", l.inputs);
+    expect_digits(number(a, "E_eV"), l.energy * E1, l.inputs);
+    expect_digits(number(a, "r"), l.radius * r1, l.inputs);
+    expect_digits(number(a, "r_nm"), l.radius * r1 * 1e9, l.inputs);
+    expect_digits(number(a, "v"), l.speed * v1, l.inputs);
+    EXPECT_EQ(number(a, "ionization_eV"), -number(a, "E_eV"));
+  }
+}
+
+TEST(Hydrogen, TransitionPhotonsAgreeWithTheirDefinitions) {
+  ov::Json balmer = ask("hydrogen_transition", R"({"Z":1,"n_upper":3,"n_lower":2})");
+  EXPECT_NEAR(number(balmer, "lambda_nm"), 656.1, 0.1);
+  expect_digits(number(balmer, "E_photon_eV") * number(balmer, "lambda_nm"), kH * kC / kEV * 1e9, "E lambda");
+  expect_digits(number(balmer, "f") * number(balmer, "lam"), kC, "f lambda");
+  EXPECT_NEAR(number(ask("hydrogen_transition", R"({"Z":1,"n_upper":2,"n_lower":1})"), "lambda_nm"), 121.5, 0.05);
+
+  ov::Json helium = ask("hydrogen_transition", R"({"Z":2,"n_upper":3,"n_lower":2})");
+  for (const char* out : {"E_photon_eV", "f"}) expect_digits(number(helium, out), 4 * number(balmer, out), out);
+  for (const char* out : {"lam", "lambda_nm"}) expect_digits(number(helium, out), number(balmer, out) / 4, out);
+}
+
+TEST(Hydrogen, SeriesBeyondTheTableAreNamedByTheirLowerLevel) {
+  EXPECT_EQ(output(ask("hydrogen_transition", R"({"Z":1,"n_upper":8,"n_lower":7})"), "series"), R"("ending at n = 7")");
+  EXPECT_EQ(output(ask("hydrogen_transition", R"({"Z":3,"n_upper":1000,"n_lower":999})"), "series"),
+            R"("ending at n = 999")");
+  EXPECT_EQ(output(ask("hydrogen_transition_reduced_mass", R"({"Z":1,"n_upper":9,"n_lower":8,"M_u":4.0})"), "series"),
+            R"("ending at n = 8")");
+}
+
+TEST(Hydrogen, ReducedMassLengthensTheLine) {
+  const double infinite = number(ask("hydrogen_transition", R"({"Z":1,"n_upper":3,"n_lower":2})"), "lambda_nm");
+  ov::Json p = ask("hydrogen_transition_reduced_mass", R"({"Z":1,"n_upper":3,"n_lower":2,"M_u":1.00727646688})");
+  ov::Json d = ask("hydrogen_transition_reduced_mass", R"({"Z":1,"n_upper":3,"n_lower":2,"M_u":2.013553})");
+  const double mu_p = number(p, "mu_ratio"), mu_d = number(d, "mu_ratio");
+  EXPECT_LT(mu_p, 1.0);
+  EXPECT_GT(mu_p, 0.999);
+  EXPECT_GT(mu_d, mu_p);
+  EXPECT_LT(mu_d, 1.0);
+  expect_digits(number(p, "lambda_nm"), infinite / mu_p, "proton");
+  EXPECT_GT(number(p, "lambda_nm"), number(d, "lambda_nm"));
+  EXPECT_GT(number(d, "lambda_nm"), infinite);
+}
+
+TEST(Hydrogen, MoseleyLineIsAScreenedLymanAlpha) {
+  ov::Json copper = ask("moseley_k_alpha", R"({"Z":29})");
+  EXPECT_NEAR(number(copper, "E_keV"), 8.0, 0.01);
+  EXPECT_NEAR(number(copper, "lambda_nm"), 0.155, 0.001);
+
+  ov::Json helium = ask("moseley_k_alpha", R"({"Z":2})");
+  ov::Json lyman = ask("hydrogen_transition", R"({"Z":1,"n_upper":2,"n_lower":1})");
+  expect_digits(number(helium, "lam"), number(lyman, "lam"), "lam");
+  expect_digits(number(helium, "f"), number(lyman, "f"), "f");
+  expect_digits(number(helium, "E_keV") * 1000, number(lyman, "E_photon_eV"), "E");
+
+  ov::Json top = ask("moseley_k_alpha", R"({"Z":120})");
+  expect_digits(number(top, "E_keV"), 119.0 * 119.0 * number(helium, "E_keV"), "E_keV");
+  expect_digits(number(top, "lam"), number(helium, "lam") / (119.0 * 119.0), "lam");
+  expect_digits(number(top, "lambda_pm"), number(top, "lam") * 1e12, "lambda_pm");
+}
+
+// P(61, 60), the regularised lower incomplete gamma function, from MPFR's
+// upper one at 256 bits.
+double regularised_p_61_60() {
+  mpfr_t a, x, upper, whole;
+  mpfr_inits2(256, a, x, upper, whole, static_cast<mpfr_ptr>(nullptr));
+  mpfr_set_ui(a, 61, MPFR_RNDN);
+  mpfr_set_ui(x, 60, MPFR_RNDN);
+  mpfr_gamma_inc(upper, a, x, MPFR_RNDN);
+  mpfr_gamma(whole, a, MPFR_RNDN);
+  mpfr_div(upper, upper, whole, MPFR_RNDN);
+  mpfr_ui_sub(upper, 1, upper, MPFR_RNDN);
+  const double p = mpfr_get_d(upper, MPFR_RNDN);
+  mpfr_clears(a, x, upper, whole, static_cast<mpfr_ptr>(nullptr));
+  return p;
+}
+
+TEST(Hydrogen, CircularStateIsAnIncompleteGammaFunction) {
+  ov::Json a = ask("hydrogen_radial_probability",
+                   R"({"n":30,"l":29,"Z":1,"R":")" + shortest(900 * kA0) + R"( m"})");
+  ASSERT_EQ(outcome(a), "SOLVED") << a.dump();
+  const double p = regularised_p_61_60();
+  EXPECT_NEAR(p, 0.465737527639, 1e-12);
+  expect_digits(number(a, "P_inside"), p, "P(61, 60)");
+  EXPECT_EQ(output(a, "R_a0"), "900.0");
+}
+
+// Thirty nodes: the terms of the sums exceed the result by many orders of
+// magnitude, and the probability must still grow from 0 to 1.
+TEST(Hydrogen, ManyNodesKeepTheProbabilityInRange) {
+  double previous = 0.0;
+  for (double R = 1e-12; R <= 1.0001e-6; R *= std::sqrt(10.0)) {
+    ov::Json a = ask("hydrogen_radial_probability", R"({"n":30,"l":0,"Z":1,"R":")" + shortest(R) + R"( m"})");
+    ASSERT_EQ(outcome(a), "SOLVED") << R;
+    const double inside = number(a, "P_inside"), outside = number(a, "P_outside");
+    EXPECT_GE(inside, 0.0) << R;
+    EXPECT_LE(inside, 1.0) << R;
+    EXPECT_GE(inside, previous) << R;
+    EXPECT_NEAR(inside + outside, 1.0, 1e-11) << R;
+    previous = inside;
+  }
+  EXPECT_GT(previous, 0.99);
+}
+
+TEST(Hydrogen, ExpectationValuesAtTheTopOfTheLimitsAreFiniteFloats) {
+  for (const char* inputs : {R"({"n":1000,"l":999,"Z":1})", R"({"n":1000,"l":0,"Z":1})",
+                             R"({"n":1000,"l":999,"Z":137})", R"({"n":1000,"l":0,"Z":137})"}) {
+    ov::Json a = ask("hydrogen_radial_expectations", inputs);
+    ASSERT_EQ(outcome(a), "SOLVED") << inputs;
+    for (const char* out : {"r_mean_a0", "r2_mean_a0sq", "inv_r_mean_per_a0", "r_mean", "dr_a0"}) {
+      const std::string text = output(a, out);
+      EXPECT_TRUE(std::isfinite(number(a, out))) << inputs << " " << out;
+      EXPECT_NE(text.find_first_of(".e"), std::string::npos) << inputs << " " << out << " " << text;
+    }
+  }
+}
+
+TEST(Hydrogen, MissingInputsQuoteTheStructuredExamples) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"key":"bohr_energy_level","inputs":{"Z":1}})",
+       "bohr_energy_level needs n (principal quantum number). Example: solve('bohr_energy_level', Z=1, n=2)."},
+      {R"({"key":"hydrogen_transition","inputs":{"Z":1,"n_upper":3}})",
+       "hydrogen_transition needs n_lower (lower level). "
+       "Example: solve('hydrogen_transition', Z=1, n_upper=3, n_lower=2)."},
+      {R"({"key":"hydrogen_transition_reduced_mass","inputs":{"Z":1,"n_upper":3,"n_lower":2}})",
+       "hydrogen_transition_reduced_mass needs M_u (mass of the nucleus in u (1.007276 for the proton, 2.013553 "
+       "for the deuteron)). Example: solve('hydrogen_transition_reduced_mass', Z=1, n_upper=3, n_lower=2, "
+       "M_u=1.00728)."},
+      {R"({"key":"hydrogen_radial_probability","inputs":{"n":1,"l":0,"Z":1}})",
+       "hydrogen_radial_probability needs R (radius (pm, nm, m)). "
+       "Example: solve('hydrogen_radial_probability', n=1, l=0, Z=1, R='5.29177e-11 m')."},
+      {R"({"key":"hydrogen_radial_expectations","inputs":{"n":2,"l":1}})",
+       "hydrogen_radial_expectations needs Z (atomic number). "
+       "Example: solve('hydrogen_radial_expectations', n=1, l=0, Z=1)."},
+      {R"({"key":"moseley_k_alpha","inputs":{}})",
+       "moseley_k_alpha needs Z (atomic number of the target element). Example: solve('moseley_k_alpha', Z=29)."},
+  };
+  for (const auto& [request, want] : cases) {
+    ov::Json a = solve(request);
+    EXPECT_EQ(outcome(a), "NEEDS_INPUT") << request;
+    EXPECT_EQ(a.find("message")->as_string(), want);
+  }
+}
+
+// Inputs no request can carry, straight into the dispatcher: an underflowing
+// or NaN nuclear mass and a NaN radius end without a confirmed answer.
+TEST(Hydrogen, UnconfirmableInputsEndAsInternalErrors) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  using In = ov::CoercedInput;
+  using Kind = ov::NativeOutcome::Kind;
+  auto dispatch = [](const char* key, std::vector<std::pair<const char*, In>> inputs) {
+    ov::ArgMap args;
+    for (auto& [symbol, value] : inputs) args.emplace(symbol, value);
+    return brellan::native_dispatch(key, args);
+  };
+  auto levels = [](In mass) {
+    return std::vector<std::pair<const char*, In>>{
+        {"Z", In::integer(1)}, {"n_upper", In::integer(3)}, {"n_lower", In::integer(2)}, {"M_u", mass}};
+  };
+  const std::vector<std::pair<const char*, std::vector<std::pair<const char*, In>>>> internal = {
+      {"hydrogen_transition_reduced_mass", levels(In::number(1e-320))},
+      {"hydrogen_transition_reduced_mass", levels(In::number(nan))},
+      {"hydrogen_radial_probability",
+       {{"n", In::integer(1)}, {"l", In::integer(0)}, {"Z", In::integer(1)}, {"R", In::number(nan)}}},
+  };
+  for (const auto& [key, inputs] : internal) {
+    ov::NativeOutcome o = dispatch(key, inputs);
+    EXPECT_FALSE(o.kind == Kind::Computed && o.residual <= 1e-9) << key;
+    EXPECT_NE(o.kind, Kind::Refused) << key << ": " << o.message;
+  }
+  EXPECT_EQ(outcome(ask("hydrogen_transition_reduced_mass", R"({"Z":1,"n_upper":3,"n_lower":2,"M_u":1e-320})")),
+            "INTERNAL_ERROR");
+}
+
+// Cases the engine's limits stop before the body: the body's own checks, in
+// their order.
+TEST(Hydrogen, BodiesCheckTheirInputsInOrder) {
+  const Value i0 = Value::from_int(0), i1 = Value::from_int(1), i2 = Value::from_int(2), i3 = Value::from_int(3),
+              i5 = Value::from_int(5), r = Value::from_float(1e-10);
+  const std::string z_msg = "Z must be a positive whole number", n_msg = "n must be a positive whole number";
+  const std::string moseley = "Moseley's law needs Z >= 2 (one electron left in the K shell screens the nucleus)";
+  EXPECT_EQ(message(brellan::bohr_energy_level_body(i1, i0)), n_msg);
+  EXPECT_EQ(message(brellan::bohr_energy_level_body(i0, i0)), z_msg);
+  EXPECT_EQ(message(brellan::hydrogen_transition_core(i0, i2, i3, Value::from_float(1.0))), z_msg);
+  EXPECT_EQ(message(brellan::hydrogen_transition_core(i1, i2, i0, Value::from_float(1.0))),
+            "n_lower must be a positive whole number");
+  for (std::int64_t z : {1, 0, -3})
+    EXPECT_EQ(message(brellan::moseley_k_alpha_body(Value::from_int(z))), moseley) << z;
+  EXPECT_EQ(message(brellan::hydrogen_radial_probability_body(i0, i3, i1, r)), n_msg);
+  EXPECT_EQ(message(brellan::hydrogen_radial_probability_body(i2, i5, i0, r)), z_msg);
+  EXPECT_EQ(message(brellan::hydrogen_radial_expectations_body(i1, Value::from_int(-1), i1)),
+            "the orbital quantum number must satisfy 0 <= l <= n - 1");
+  EXPECT_EQ(message(brellan::hydrogen_radial_probability_body(i1, i1, i1, Value::from_float(-1.0))),
+            "the orbital quantum number must satisfy 0 <= l <= n - 1");
+}
+
+// Whatever way the radial probability ends (a refusal, an answer, the work
+// limit running out at any operation, inside the extended-precision steps
+// too), the thread's working precision is the one it had before.
+TEST(Hydrogen, RadialProbabilityRestoresTheWorkingPrecision) {
+  const Value n = Value::from_int(3), l = Value::from_int(1), Z = Value::from_int(1);
+  for (std::uint64_t start : {53u, 100u}) {
+    ov::set_precision(start);
+    EXPECT_EQ(message(brellan::hydrogen_radial_probability_body(n, l, Z, Value::from_float(0.0))),
+              "the radius must be positive");
+    EXPECT_EQ(ov::get_precision(), start);
+
+    const std::uint64_t before = ov::WORK_COUNT;
+    ASSERT_TRUE(brellan::hydrogen_radial_probability_body(n, l, Z, Value::from_float(1e-10)).ok());
+    EXPECT_EQ(ov::get_precision(), start);
+    const std::uint64_t work = ov::WORK_COUNT - before;
+
+    int stopped = 0;
+    for (std::uint64_t budget = 0; budget < work; ++budget) {
+      ov::WorkBudget limit(budget);
+      ov::PyResult r = brellan::hydrogen_radial_probability_body(n, l, Z, Value::from_float(1e-10));
+      ASSERT_FALSE(r.ok()) << budget;
+      EXPECT_EQ(r.error().message, "work limit") << budget;
+      EXPECT_EQ(ov::get_precision(), start) << budget;
+      ++stopped;
+    }
+    EXPECT_GT(stopped, 20);
+  }
+  ov::set_precision(53);
+}
+
+TEST(Hydrogen, SeriesNamesAreKeptPerThread) {
+  ov::PyResult first = brellan::SERIES_NAMES();
+  ov::PyResult again = brellan::SERIES_NAMES();
+  ASSERT_TRUE(first.ok() && again.ok());
+  EXPECT_TRUE(first.value().same_payload(again.value()));
+  EXPECT_EQ(ov::value_repr(first.value()),
+            "{1: 'Lyman', 2: 'Balmer', 3: 'Paschen', 4: 'Brackett', 5: 'Pfund', 6: 'Humphreys'}");
+
+  bool other_is_own = false, other_is_stable = false;
+  std::thread([&] {
+    ov::PyResult theirs = brellan::SERIES_NAMES();
+    other_is_own = !theirs.value().same_payload(first.value());
+    other_is_stable = theirs.value().same_payload(brellan::SERIES_NAMES().value());
+  }).join();
+  EXPECT_TRUE(other_is_own);
+  EXPECT_TRUE(other_is_stable);
+}
+
+const char* const kTopic[] = {"bohr_energy_level", "hydrogen_transition", "hydrogen_transition_reduced_mass",
+                              "hydrogen_radial_probability", "hydrogen_radial_expectations", "moseley_k_alpha"};
+
+bool in_topic(const std::string& key) {
+  for (const char* k : kTopic)
+    if (key == k) return true;
+  return false;
+}
+
+// Every input that a check changes is read from the question; every other
+// input (written twice, or bound to another) keeps its documented value.
+TEST(Hydrogen, DocumentedQuestionsPlaceTheInputsTheirChecksChange) {
+  const ov::Package& package = brellan::get_model().package;
+  int answered = 0;
+  for (const ov::Json& form : package.forms) {
+    const ov::Json* key = form.find("key");
+    if (!key || !in_topic(key->as_string())) continue;
+    ++answered;
+    std::set<std::string> changed;
+    for (const ov::Json& check : form.find("checks")->items())
+      for (const auto& [symbol, value] : check.find("inputs")->members())
+        if (value.dump() != form.find("inputs")->find(symbol)->dump()) changed.insert(symbol);
+    std::optional<ov::ask::DocQuestion> doc = ov::ask::build_doc_question(package, form);
+    ASSERT_TRUE(doc) << form.dump();
+    for (const ov::ask::DocSlot& slot : doc->slots) {
+      EXPECT_EQ(slot.is_fixed(), !changed.count(slot.symbol)) << form.find("q")->as_string() << " " << slot.symbol;
+      if (slot.symbol == "R") EXPECT_EQ(slot.from_token().kind, ov::ask::SlotKind::text("pm", false));
+      if (slot.symbol == "M_u") EXPECT_EQ(slot.from_token().kind, ov::ask::SlotKind::number(false));
+      if (slot.symbol == "n_upper") EXPECT_EQ(slot.from_token().kind, ov::ask::SlotKind::number(true));
+    }
+  }
+  EXPECT_EQ(answered, 7);
+}
+
+// solve('<key>', ...) from the worked example: every input in package order, a
+// quantity as its SI value in 6 digits with the kind's unit, quoted; a number
+// unquoted in 6 digits.
+TEST(Hydrogen, StructuredExamplesFollowTheWorkedExamples) {
+  ov::JsonParse description = ov::parse_json(ov::data::file("description.json"));
+  ASSERT_TRUE(description.ok());
+  const ov::Package& package = brellan::get_model().package;
+  for (const char* key : kTopic) {
+    const ov::Procedure* proc = ov::find_procedure(package, key);
+    const ov::Json* example = description.value->find("caps")->find(key)->find("example");
+    ASSERT_TRUE(proc && example) << key;
+    std::string want = std::string("solve('") + key + "'";
+    for (const ov::InputSpec& in : proc->inputs) {
+      const std::string text = example->find(in.symbol)->items()[0].as_string();
+      const std::string digits = ov::format_number(*ov::parse_decimal(text), 6);
+      const std::string unit = ov::kind_unit(package, in.kind);
+      want += ", " + in.symbol + "=" + (unit.empty() ? digits : "'" + digits + " " + unit + "'");
+    }
+    EXPECT_EQ(proc->structured_example, want + ")");
+  }
+}
+
+}  // namespace

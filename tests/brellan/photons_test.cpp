@@ -1,0 +1,397 @@
+// Photons and matter waves end to end through solve_json with the built-in
+// model (values, refusals, internal errors), the bodies called directly where
+// a request cannot reach them, and the structured examples of the topic.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "brellan/atomic/photons.h"
+#include "brellan/dispatch.h"
+#include "brellan/model.h"
+#include "data/embedded.h"
+#include "engine/ask/forms.h"
+#include "engine/ask/tokens.h"
+#include "engine/base/json.h"
+#include "engine/base/num.h"
+#include "engine/core/answer.h"
+#include "engine/core/pack.h"
+#include "engine/script/value.h"
+#include "tests/brellan/solve_cases.h"
+
+namespace {
+
+using namespace brellan::testing_cases;
+
+constexpr double kH = 6.62607015e-34;
+constexpr double kHbar = 1.0545718176461565e-34;
+constexpr double kC = 299792458.0;
+constexpr double kEV = 1.602176634e-19;
+constexpr double kMe = 9.1093837139e-31;
+constexpr double kMp = 1.67262192595e-27;
+
+// The answer of one capability with the given inputs object.
+ov::Json ask(const std::string& key, const std::string& inputs) {
+  return solve(R"({"key":")" + key + R"(","inputs":)" + inputs + "}");
+}
+
+std::string outcome(const ov::Json& a) { return a.find("outcome")->as_string(); }
+
+// An output as a double (NaN when absent or not a number).
+double number(const ov::Json& a, const std::string& symbol) {
+  std::string text = output(a, symbol);
+  double x = std::numeric_limits<double>::quiet_NaN();
+  std::from_chars(text.data(), text.data() + text.size(), x);
+  return x;
+}
+
+// The SI value the engine read for an input.
+double si(const ov::Json& a, const std::string& symbol) {
+  for (const ov::Json& pair : a.find("si")->items())
+    if (pair.items()[0].as_string() == symbol)
+      return pair.items()[1].to_double().value_or(std::numeric_limits<double>::quiet_NaN());
+  return std::numeric_limits<double>::quiet_NaN();
+}
+
+// Two values agree to the 12 digits kept.
+void expect_digits(double got, double want, const char* what) {
+  EXPECT_NEAR(got, want, std::abs(want) * 1e-11) << what;
+}
+
+std::string shortest(double x) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, x);
+  return std::string(buf, r.ptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Photons, Solved,
+    testing::Values(
+        // Photon energy and the photoelectric effect.
+        Case{"photon_energy", R"({"lam":"5e-07 m"})",
+             "E=3.9728917143e-19 E_eV=2.47968396866 f=599584916000000.0 p=1.32521403e-27"},
+        Case{"photon_energy", R"({"lam":"0.1 m"})",
+             "E=1.98644585715e-24 E_eV=1.23984198433e-05 f=2997924580.0 p=6.62607015e-33"},
+        Case{"photoelectric_effect", R"({"lam":"2.5e-07 m","W":"6.8893595262e-19 J"})",
+             "E_photon_eV=4.95936793733 K_max_eV=0.659367937328 V_stop=0.659367937328 "
+             "lambda_threshold=2.88335345193e-07 lambda_threshold_nm=288.335345193 f_threshold=1039735374100000.0"},
+        // Compton scattering.
+        Case{"compton_scattering", R"({"lam":"7.1e-11 m","theta":"1.5707963267948966 rad"})",
+             "lambda_prime=7.34263102354e-11 lambda_prime_pm=73.4263102354 shift_pm=2.42631023538 "
+             "E_in_keV=17.4625631596 E_out_keV=16.8855275494 K_electron_keV=0.577035610183"},
+        Case{"compton_scattering", R"({"lam":"71 pm","theta":"0 deg"})",
+             "lambda_prime_pm=71.0 shift_pm=0.0 E_in_keV=17.4625631596 E_out_keV=17.4625631596 K_electron_keV=0.0"},
+        Case{"compton_scattering", R"({"lam":"7.1e-11 m","theta":"180 deg"})",
+             "lambda_prime_pm=75.8526204708 shift_pm=4.85262047076 E_out_keV=16.345407405 K_electron_keV=1.1171557546"},
+        // Coherent-state photon statistics.
+        Case{"coherent_state_photon_statistics", R"({"alpha":2,"n":3})",
+             "P_n=0.195366814813 mean_n=4.0 variance=4.0 P_0=0.0183156388887"},
+        Case{"coherent_state_photon_statistics", R"({"alpha":2,"n":0})", "P_n=0.0183156388887 P_0=0.0183156388887"},
+        Case{"coherent_state_photon_statistics", R"({"alpha":0,"n":0})", "P_n=1.0 mean_n=0.0 variance=0.0 P_0=1.0"},
+        Case{"coherent_state_photon_statistics", R"({"alpha":0,"n":5})", "P_n=0.0 mean_n=0.0 variance=0.0 P_0=1.0"},
+        Case{"coherent_state_photon_statistics", R"({"alpha":30,"n":900})",
+             "P_n=0.0132968447671 mean_n=900.0 P_0=0.0"},
+        Case{"coherent_state_photon_statistics", R"({"alpha":1000,"n":1000000})",
+             "P_n=0.000398942246883 mean_n=1000000.0 variance=1000000.0 P_0=0.0"},
+        Case{"coherent_state_photon_statistics", R"({"alpha":1e-200,"n":1})", "P_n=0.0 mean_n=0.0 P_0=1.0"},
+        // de Broglie wavelengths.
+        Case{"de_broglie_wavelength_mv", R"({"m":"9.1093837139e-31 kg","v":"1e6 m/s"})",
+             "p=9.1093837139e-25 lam=7.27389509335e-10 lambda_nm=0.727389509335 lambda_rel_nm=0.727385462674 "
+             "inv_lambda=1374779244.36 beta=0.00333564095198"},
+        Case{"de_broglie_wavelength_mv", R"({"m":"0.145 kg","v":"40 m/s"})",
+             "p=5.8 lambda_nm=1.14242588793e-25 lambda_rel_nm=1.14242588793e-25 inv_lambda=8.75330304192e+33"},
+        Case{"de_broglie_accelerated", R"({"V":"100 V","particle":"electron"})",
+             "lambda_nonrel=1.22642596532e-10 lambda_nonrel_nm=0.122642596532 lambda_rel=1.22636596833e-10 "
+             "lambda_rel_nm=0.122636596833 p=5.40301208701e-24 K_eV=100.0"},
+        Case{"de_broglie_accelerated", R"({"V":"100 V","particle":"proton"})",
+             "lambda_nonrel_nm=0.0028621140919 lambda_rel_nm=0.00286211401564 K_eV=100.0"},
+        Case{"de_broglie_accelerated", R"({"V":"100 V","particle":"Proton"})", "lambda_rel_nm=0.00286211401564"},
+        Case{"de_broglie_accelerated", R"({"V":"1e6 V","particle":"electron"})",
+             "lambda_nonrel_nm=0.00122642596532 lambda_rel_nm=0.000871918692604 K_eV=1000000.0"},
+        Case{"de_broglie_accelerated", R"({"V":"1e999 V","particle":"electron"})",
+             "lambda_nonrel=0.0 lambda_nonrel_nm=0.0 lambda_rel=0.0 lambda_rel_nm=0.0 p=null K_eV=null"},
+        // Heisenberg minimum uncertainty.
+        Case{"heisenberg_minimum_uncertainty", R"({"dx":"0.1 nm","m":"9.1093837139e-31 kg"})",
+             "dp=5.27285908823e-25 dp_eV_per_c=986.634902297 dv=578838.179819"},
+        Case{"heisenberg_minimum_uncertainty", R"({"dx":"1e-10 m","m":"1 kg"})",
+             "dp=5.27285908823e-25 dv=5.27285908823e-25"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Photons, Refused,
+    testing::Values(
+        Case{"photon_energy", R"({"lam":"-500 nm"})",
+             "Photon energy from wavelength: the wavelength must be positive."},
+        Case{"photon_energy", R"({"lam":"0 m"})",
+             "Photon energy from wavelength: the wavelength must be positive."},
+        Case{"photon_energy", R"({"lam":"1e999 m"})",
+             "Photon energy from wavelength: the wavelength must be positive."},
+        Case{"photoelectric_effect", R"({"lam":"700 nm","W":"4.3 eV"})",
+             "Photoelectric effect: no electrons are emitted: the photon energy is below the work function."},
+        Case{"photoelectric_effect", R"({"lam":"1e999 m","W":"4.3 eV"})",
+             "Photoelectric effect: no electrons are emitted: the photon energy is below the work function."},
+        Case{"photoelectric_effect", R"({"lam":"250 nm","W":"0 eV"})",
+             "Photoelectric effect: the wavelength and the work function must be positive."},
+        Case{"photoelectric_effect", R"({"lam":"0 m","W":"0 eV"})",
+             "Photoelectric effect: the wavelength and the work function must be positive."},
+        Case{"compton_scattering", R"({"lam":"71 pm","theta":"270 deg"})",
+             "Compton scattering: the scattering angle must lie between 0 and 180 degrees."},
+        Case{"compton_scattering", R"({"lam":"71 pm","theta":"-10 deg"})",
+             "Compton scattering: the scattering angle must lie between 0 and 180 degrees."},
+        Case{"compton_scattering", R"({"lam":"0 pm","theta":"270 deg"})",
+             "Compton scattering: the wavelength must be positive."},
+        Case{"coherent_state_photon_statistics", R"({"alpha":-2,"n":3})",
+             "Photon-number distribution of a coherent state: give |alpha| (a non-negative number)."},
+        Case{"coherent_state_photon_statistics", R"({"alpha":2,"n":-1})", "n: must be at least 0, got -1."},
+        Case{"de_broglie_wavelength_mv", R"({"m":"9.1e-31 kg","v":"359750949.6 m/s"})",
+             "de Broglie wavelength of a moving particle: "
+             "the speed must be smaller than the speed of light (|v| < c)."},
+        Case{"de_broglie_wavelength_mv", R"({"m":"9.1e-31 kg","v":"299792458 m/s"})",
+             "de Broglie wavelength of a moving particle: "
+             "the speed must be smaller than the speed of light (|v| < c)."},
+        Case{"de_broglie_wavelength_mv", R"({"m":"9.1e-31 kg","v":"-5 m/s"})",
+             "de Broglie wavelength of a moving particle: the speed must be positive."},
+        Case{"de_broglie_wavelength_mv", R"({"m":"0 kg","v":"-5 m/s"})",
+             "de Broglie wavelength of a moving particle: the mass must be positive."},
+        Case{"de_broglie_accelerated", R"({"V":"-5 V","particle":"electron"})",
+             "de Broglie wavelength of an accelerated particle: the accelerating voltage must be positive."},
+        Case{"de_broglie_accelerated", R"({"V":"0 V","particle":"proton"})",
+             "de Broglie wavelength of an accelerated particle: the accelerating voltage must be positive."},
+        Case{"de_broglie_accelerated", R"({"V":"100 V","particle":"muon"})",
+             "particle: one of electron, proton; got 'muon'."},
+        Case{"heisenberg_minimum_uncertainty", R"({"dx":"0 nm","m":"1 kg"})",
+             "Minimum momentum uncertainty (Heisenberg): "
+             "the position uncertainty and the mass must be positive."},
+        Case{"heisenberg_minimum_uncertainty", R"({"dx":"0.1 nm","m":"0 kg"})",
+             "Minimum momentum uncertainty (Heisenberg): "
+             "the position uncertainty and the mass must be positive."},
+        Case{"heisenberg_minimum_uncertainty", R"({"dx":"0.1 nm","m":"-1 kg"})",
+             "Minimum momentum uncertainty (Heisenberg): "
+             "the position uncertainty and the mass must be positive."}));
+
+TEST(Photons, OutputsAgreeWithTheirDefinitions) {
+  ov::Json photon = ask("photon_energy", R"({"lam":"5e-07 m"})");
+  expect_digits(number(photon, "E_eV"), number(photon, "E") / kEV, "E_eV");
+  expect_digits(number(photon, "f") * 5e-07, kC, "f lambda");
+
+  ov::Json pe = ask("photoelectric_effect", R"({"lam":"250 nm","W":"4.3 eV"})");
+  EXPECT_NEAR(number(pe, "K_max_eV"), number(pe, "E_photon_eV") - 4.3, 1e-11);
+
+  ov::Json mv = ask("de_broglie_wavelength_mv", R"({"m":"9.1093837139e-31 kg","v":"1e6 m/s"})");
+  EXPECT_LT(number(mv, "lambda_rel_nm"), number(mv, "lambda_nm"));
+  expect_digits(number(mv, "beta"), 1e6 / kC, "beta");
+
+  ov::Json hu = ask("heisenberg_minimum_uncertainty", R"({"dx":"0.1 nm","m":"9.1093837139e-31 kg"})");
+  expect_digits(number(hu, "dp"), kHbar / 2e-10, "dp");
+  expect_digits(number(hu, "dv"), number(hu, "dp") / kMe, "dv");
+}
+
+TEST(Photons, ComptonShiftIsTheComptonWavelength) {
+  ov::Json a = ask("compton_scattering", R"({"lam":"71 pm","theta":"90 deg"})");
+  ASSERT_EQ(outcome(a), "SOLVED") << a.dump();
+  const double compton_pm = kH / (kMe * kC) * 1e12;
+  expect_digits(number(a, "shift_pm"), compton_pm, "shift");
+  // The recoil keeps more digits than the difference of the two rounded energies.
+  EXPECT_NEAR(number(a, "K_electron_keV"), number(a, "E_in_keV") - number(a, "E_out_keV"), 2e-10);
+
+  ov::Json back = ask("compton_scattering", R"({"lam":"71 pm","theta":"180 deg"})");
+  expect_digits(number(back, "shift_pm"), 2 * number(a, "shift_pm"), "twice the shift");
+}
+
+TEST(Photons, ProtonWavelengthsScaleWithTheMassRatio) {
+  ov::Json e = ask("de_broglie_accelerated", R"({"V":"100 V","particle":"electron"})");
+  ov::Json p = ask("de_broglie_accelerated", R"({"V":"100 V","particle":"proton"})");
+  const double root = std::sqrt(kMp / kMe);
+  expect_digits(number(e, "lambda_nonrel_nm") / number(p, "lambda_nonrel_nm"), root, "non-relativistic");
+  const double rel = number(e, "lambda_rel_nm") / number(p, "lambda_rel_nm");
+  EXPECT_LT(rel, root);
+  EXPECT_NEAR(rel / root, 1 - 4.9e-5, 2e-6);
+
+  ov::Json high = ask("de_broglie_accelerated", R"({"V":"1e6 V","particle":"electron"})");
+  EXPECT_NEAR(number(high, "lambda_rel_nm") / number(high, "lambda_nonrel_nm"), 0.71, 0.005);
+}
+
+// The emission test lets the photon energy fall short of the work function by
+// one part in 10^12 of it, and no more.
+TEST(Photons, PhotoelectricThreshold) {
+  const double lam = si(ask("photoelectric_effect", R"({"lam":"250 nm","W":"4.3 eV"})"), "lam");
+  const double E = (kH * kC) / lam;
+  auto with_work = [](double W) {
+    return ask("photoelectric_effect", R"({"lam":"250 nm","W":")" + shortest(W) + R"( J"})");
+  };
+
+  for (double W : {E, E * (1 + 5e-13)}) {
+    ov::Json a = with_work(W);
+    ASSERT_EQ(outcome(a), "SOLVED") << a.dump();
+    EXPECT_EQ(output(a, "K_max_eV"), "0.0");
+    EXPECT_EQ(output(a, "V_stop"), "0.0");
+  }
+  ov::Json refused = with_work(E * (1 + 2e-12));
+  EXPECT_EQ(refused.find("message")->as_string(),
+            "Photoelectric effect: no electrons are emitted: the photon energy is below the work function.");
+
+  ov::Json half = with_work(E / 2);
+  ASSERT_EQ(outcome(half), "SOLVED") << half.dump();
+  expect_digits(number(half, "K_max_eV"), E / 2 / kEV, "K_max_eV");
+  EXPECT_EQ(output(half, "V_stop"), output(half, "K_max_eV"));
+}
+
+TEST(Photons, UnderflowsEndAsInternalErrors) {
+  for (const auto& [key, inputs] : std::vector<std::pair<std::string, std::string>>{
+           {"de_broglie_wavelength_mv", R"({"m":"1e-200 kg","v":"1e-200 m/s"})"},
+           {"de_broglie_accelerated", R"({"V":"1e-310 V","particle":"electron"})"}}) {
+    EXPECT_EQ(outcome(ask(key, inputs)), "INTERNAL_ERROR") << key;
+  }
+}
+
+TEST(Photons, MissingInputQuotesTheStructuredExample) {
+  ov::Json a = ask("photoelectric_effect", R"({"lam":"250 nm"})");
+  EXPECT_EQ(outcome(a), "NEEDS_INPUT");
+  EXPECT_EQ(a.find("message")->as_string(),
+            "photoelectric_effect needs W (work function of the metal (eV, J)). "
+            "Example: solve('photoelectric_effect', lam='2.5e-07 m', W='6.88936e-19 J').");
+}
+
+// A NaN input, which no request can carry, straight into the dispatcher: only
+// photon_energy refuses it; every other body lets it through to outputs that
+// the self-check cannot confirm.
+TEST(Photons, NotANumberInputs) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  auto dispatch = [](const char* key, std::vector<std::pair<const char*, ov::CoercedInput>> inputs) {
+    ov::ArgMap args;
+    for (auto& [symbol, value] : inputs) args.emplace(symbol, value);
+    return brellan::native_dispatch(key, args);
+  };
+  using Kind = ov::NativeOutcome::Kind;
+  using In = ov::CoercedInput;
+
+  ov::NativeOutcome photon = dispatch("photon_energy", {{"lam", In::number(nan)}});
+  EXPECT_EQ(photon.kind, Kind::Refused);
+  EXPECT_EQ(photon.message, "the wavelength must be positive");
+
+  const std::vector<std::pair<const char*, std::vector<std::pair<const char*, In>>>> internal = {
+      {"photoelectric_effect", {{"lam", In::number(nan)}, {"W", In::number(6.9e-19)}}},
+      {"compton_scattering", {{"lam", In::number(nan)}, {"theta", In::number(1.0)}}},
+      {"coherent_state_photon_statistics", {{"alpha", In::number(nan)}, {"n", In::integer(3)}}},
+      {"heisenberg_minimum_uncertainty", {{"dx", In::number(nan)}, {"m", In::number(1.0)}}},
+  };
+  for (const auto& [key, inputs] : internal) {
+    ov::NativeOutcome o = dispatch(key, inputs);
+    EXPECT_FALSE(o.kind == Kind::Computed && o.residual <= 1e-9) << key;
+    EXPECT_NE(o.kind, Kind::Refused) << key << ": " << o.message;
+  }
+}
+
+TEST(Photons, CoherentStateRefusesANegativeCountWhenCalledDirectly) {
+  auto message = [](ov::PyResult r) { return r.ok() ? std::string("<ok>") : r.error().message; };
+  using ov::Value;
+  EXPECT_EQ(message(brellan::coherent_state_photon_statistics_body(Value::from_float(-2.0), Value::from_int(-1))),
+            "give |alpha| (a non-negative number)");
+  EXPECT_EQ(message(brellan::coherent_state_photon_statistics_body(Value::from_float(2.0), Value::from_int(-1))),
+            "n must be a whole number >= 0");
+}
+
+const char* const kTopic[] = {"photon_energy", "photoelectric_effect", "compton_scattering",
+                              "coherent_state_photon_statistics", "de_broglie_wavelength_mv",
+                              "de_broglie_accelerated", "heisenberg_minimum_uncertainty"};
+
+bool in_topic(const std::string& key) {
+  for (const char* k : kTopic)
+    if (key == k) return true;
+  return false;
+}
+
+// Every input that a check changes is read from the question; every other
+// input (written twice, or a word) keeps its documented value.
+TEST(Photons, DocumentedQuestionsPlaceTheInputsTheirChecksChange) {
+  const ov::Package& package = brellan::get_model().package;
+  int answered = 0;
+  for (const ov::Json& form : package.forms) {
+    const ov::Json* key = form.find("key");
+    if (!key || !in_topic(key->as_string())) continue;
+    ++answered;
+    std::set<std::string> changed;
+    for (const ov::Json& check : form.find("checks")->items())
+      for (const auto& [symbol, value] : check.find("inputs")->members())
+        if (value.dump() != form.find("inputs")->find(symbol)->dump()) changed.insert(symbol);
+    std::optional<ov::ask::DocQuestion> doc = ov::ask::build_doc_question(package, form);
+    ASSERT_TRUE(doc) << form.dump();
+    for (const ov::ask::DocSlot& slot : doc->slots)
+      EXPECT_EQ(slot.is_fixed(), !changed.count(slot.symbol))
+          << form.find("q")->as_string() << " " << slot.symbol;
+  }
+  EXPECT_EQ(answered, 8);
+}
+
+TEST(Photons, ComptonQuestionReadsItsUnitsExactly) {
+  const ov::Package& package = brellan::get_model().package;
+  for (const ov::Json& form : package.forms) {
+    if (form.find("q")->as_string() != "Compton scattering: lambda = 71 pm, theta = 90 deg") continue;
+    std::optional<ov::ask::DocQuestion> doc = ov::ask::build_doc_question(package, form);
+    ASSERT_TRUE(doc && doc->slots.size() == 2);
+    const char* units[] = {"pm", "deg"};
+    for (int i = 0; i < 2; ++i) {
+      const ov::ask::DocSlot& slot = doc->slots[i];
+      ASSERT_FALSE(slot.is_fixed()) << slot.symbol;
+      EXPECT_EQ(slot.from_token().kind, ov::ask::SlotKind::text(units[i], false));
+      EXPECT_TRUE(doc->exact.at(slot.from_token().token + 1)) << slot.symbol;
+    }
+    return;
+  }
+  FAIL() << "no Compton form";
+}
+
+// The amplitude is documented as 2.0, so a question with a fractional
+// amplitude fills the slot; the photon number stays a whole number.
+TEST(Photons, CoherentStateQuestionReadsAFractionalAmplitude) {
+  const ov::Package& package = brellan::get_model().package;
+  for (const ov::Json& form : package.forms) {
+    if (form.find("q")->as_string() != "Coherent state: alpha = 2, n = 3") continue;
+    std::optional<ov::ask::DocQuestion> doc = ov::ask::build_doc_question(package, form);
+    ASSERT_TRUE(doc);
+    std::vector<ov::ask::WordToken> tokens = ov::ask::tokenize_words("Coherent state: alpha = 1.5, n = 4");
+    auto [start, end] = ov::ask::trim_question(tokens);
+    std::optional<ov::ask::SlotValues> values =
+        ov::ask::match_doc_question(*doc, std::span(tokens).subspan(start, end - start));
+    ASSERT_TRUE(values);
+    ASSERT_EQ(values->size(), 2u);
+    EXPECT_EQ((*values)[0].second.as_float(), 1.5);
+    EXPECT_EQ((*values)[1].second.as_int(), 4);
+    return;
+  }
+  FAIL() << "no coherent-state form";
+}
+
+// solve('<key>', ...) from the worked example: every input in package order, a
+// quantity as its SI value in 6 digits with the kind's unit, quoted; a number
+// unquoted in 6 digits; a choice quoted.
+TEST(Photons, StructuredExamplesFollowTheWorkedExamples) {
+  ov::JsonParse description = ov::parse_json(ov::data::file("description.json"));
+  ASSERT_TRUE(description.ok());
+  const ov::Package& package = brellan::get_model().package;
+  for (const char* key : kTopic) {
+    const ov::Procedure* proc = ov::find_procedure(package, key);
+    const ov::Json* example = description.value->find("caps")->find(key)->find("example");
+    ASSERT_TRUE(proc && example) << key;
+    std::string want = std::string("solve('") + key + "'";
+    for (const ov::InputSpec& in : proc->inputs) {
+      const std::string text = example->find(in.symbol)->items()[0].as_string();
+      want += ", " + in.symbol + "=";
+      if (in.type == ov::InputType::Choice) {
+        want += "'" + text + "'";
+        continue;
+      }
+      const std::string digits = ov::format_number(*ov::parse_decimal(text), 6);
+      const std::string unit = ov::kind_unit(package, in.kind);
+      want += unit.empty() ? digits : "'" + digits + " " + unit + "'";
+    }
+    EXPECT_EQ(proc->structured_example, want + ")");
+  }
+}
+
+}  // namespace

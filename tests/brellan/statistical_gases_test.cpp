@@ -1,0 +1,355 @@
+// Quantum gases, Fermi energies and the heat capacity of solids end to end
+// through solve_json with the built-in model; the Fermi-Dirac integral, the
+// Fermi sphere, the Debye integrand and the Debye body's working precision
+// on their own.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "brellan/constants.h"
+#include "brellan/model.h"
+#include "brellan/statistical/gases.h"
+#include "engine/ask/forms.h"
+#include "engine/core/pack.h"
+#include "engine/mp/mpfloat.h"
+#include "engine/script/worklimit.h"
+#include "tests/brellan/solve_cases.h"
+
+namespace {
+
+using namespace brellan::testing_cases;
+
+const char* const kInternal =
+    "Internal error: this is a defect in the engine, not a property of your question. Please report it with the "
+    "question.";
+
+constexpr const char* kElectron = R"("m":"9.1093837139e-31 kg")";
+
+std::string gas(const char* n, const char* T) {
+  return std::string(R"({"n":")") + n + R"(","T":")" + T + R"(",)" + kElectron + "}";
+}
+// Case keeps pointers: the requests of the Fermi gas live as long as the run.
+const std::string kGasWorked = gas("1e+28 1/m^3", "100000 K");
+const std::string kGasDegenerate = gas("1e+28 1/m^3", "1000 K");
+const std::string kGasDilute = gas("1 1/m^3", "300 K");
+
+INSTANTIATE_TEST_SUITE_P(
+    StatisticalGases, Solved,
+    testing::Values(
+        // The electron at room temperature, and a helium-4 atom.
+        Case{"thermal_de_broglie_wavelength", R"({"m":"9.1093837139e-31 kg","T":"300 K"})",
+             "lambda_th=4.30347543667e-09 lambda_th_nm=4.30347543667 n_Q=1.25470611518e+25"},
+        Case{"thermal_de_broglie_wavelength", R"({"m":"6.646e-27 kg","T":"300 K"})",
+             "lambda_th=5.03829576057e-11 lambda_th_nm=0.0503829576057 n_Q=7.81896061871e+30"},
+        // Classical side (log(y) start); degenerate side (the T = 0 start),
+        // mu/E_F = 1 - (pi^2/12)(T/T_F)^2 to that order; a root just inside
+        // the lower bound.
+        Case{"fermi_gas_chemical_potential", kGasWorked.c_str(),
+             "mu_eV=-23.2916022482 eta=-2.70287820369 E_F_eV=1.69253218764 mu_over_EF=-13.7613939743 "
+             "T_over_TF=5.09138515952"},
+        Case{"fermi_gas_chemical_potential", kGasDegenerate.c_str(),
+             "eta=19.5989814396 mu_eV=1.68890954664 mu_over_EF=0.997859632433 T_over_TF=0.0509138515952"},
+        Case{"fermi_gas_chemical_potential", kGasDilute.c_str(), "mu_eV=-1.51194582834 eta=-58.4846758794"},
+        // Copper's electrons, and a density so low every output is tiny.
+        Case{"fermi_energy_free_electrons", R"({"n":"8.47e+28 1/m^3"})",
+             "E_F_eV=7.03276129381 E_F=1.12677258174e-18 T_F=81611.8058785 k_F=13586308449.7 v_F=1572854.8107"},
+        Case{"fermi_energy_free_electrons", R"({"n":"1e-300 1/m^3"})",
+             "E_F_eV=3.64645005904e-219 E_F=5.84225708164e-238 T_F=4.23152957895e-215 k_F=3.09366772628e-100 "
+             "v_F=3.58146599129e-104"},
+        // Copper, and the largest valence the engine lets through: n times 8,
+        // E_F times 4, v_F times 2.
+        Case{"fermi_energy_metal", R"({"rho":"8960 kg/m^3","M":"0.063546 kg/mol","z":1})",
+             "n=8.49123173915e+28 E_F_eV=7.04450906557 T_F=81748.1331088 v_F=1574167.93855"},
+        Case{"fermi_energy_metal", R"({"rho":"8960 kg/m^3","M":"0.063546 kg/mol","z":8})",
+             "n=6.79298539132e+29 E_F_eV=28.1780362623 T_F=326992.532435 v_F=3148335.87709"},
+        // Rubidium-87; n lambda^3 is zeta(3/2) whatever the inputs.
+        Case{"bec_critical_temperature", R"({"n":"1e+20 1/m^3","m":"1.443e-25 kg"})",
+             "T_c=3.98375106058e-07 lambda_c=2.96718887712e-07 n_lambda3=2.61237534869"},
+        Case{"bec_critical_temperature", R"({"n":"8e+20 1/m^3","m":"2.886e-25 kg"})",
+             "T_c=7.96750212116e-07 lambda_c=1.48359443856e-07 n_lambda3=2.61237534869"},
+        // x = 1: e/(e - 1)^2 and 1/(e - 1); x = 0.001: the classical limit;
+        // x = 300: the second formula, only the zero-point energy left.
+        Case{"einstein_oscillator", R"({"theta_E":"300 K","T":"300 K"})",
+             "n_mean=0.581976706869 U_eV=0.0279712615949 C_over_k=0.920673594208 C_molar=22.9647185477 "
+             "S_over_k=1.04065185226"},
+        Case{"einstein_oscillator", R"({"theta_E":"1 K","T":"1000 K"})",
+             "n_mean=999.500083333 C_over_k=0.999999916667 C_molar=24.9433857758"},
+        Case{"einstein_oscillator", R"({"theta_E":"300 K","T":"1 K"})",
+             "n_mean=5.14820022241e-131 U_eV=0.0129259998932 C_over_k=4.63338020017e-126 "
+             "S_over_k=1.54446006672e-128"},
+        // 4 pi^4/15 at x = 500 and at the limit x = 600; one interval at
+        // x = 2/3; two at x = 343/300; x^3/3 and 3R at x = 1e-6.
+        Case{"debye_heat_capacity", R"({"T":"1 K","theta_D":"500 K"})",
+             "C_molar=1.55501615246e-05 C_over_3R=6.23418182618e-07 debye_integral=25.9757576091"},
+        Case{"debye_heat_capacity", R"({"T":"0.5 K","theta_D":"300 K"})",
+             "C_over_3R=3.60774411237e-07 debye_integral=25.9757576091"},
+        Case{"debye_heat_capacity", R"({"T":"300 K","theta_D":"200 K"})",
+             "C_molar=24.3977695463 C_over_3R=0.978125733706 debye_integral=0.0966050107364"},
+        Case{"debye_heat_capacity", R"({"T":"300 K","theta_D":"343 K"})",
+             "C_molar=23.3862272812 C_over_3R=0.937572210223 debye_integral=0.467091611179"},
+        Case{"debye_heat_capacity", R"({"T":"1e6 K","theta_D":"1 K"})",
+             "C_molar=24.9433878545 C_over_3R=1.0 debye_integral=3.33333333333e-19"}));
+
+const char* const kWavelength = "Thermal de Broglie wavelength: the mass and the temperature must be positive.";
+const char* const kGasPositive =
+    "Chemical potential of an ideal Fermi gas: density, temperature and mass must be positive.";
+const char* const kFreeElectrons = "Fermi energy of a free-electron gas: the electron density must be positive.";
+const char* const kMetal =
+    "Fermi energy of a metal from its density: density and molar mass must be positive and the valence at least 1.";
+const char* const kCondensation = "Bose-Einstein condensation temperature: the density and the mass must be positive.";
+const char* const kEinstein =
+    "Quantum oscillator thermodynamics (Einstein model): the Einstein temperature and the temperature must be "
+    "positive.";
+const char* const kDebye = "Debye heat capacity of a solid: the temperature and the Debye temperature must be positive.";
+
+const std::string kGasZeroN = gas("0 1/m^3", "100000 K");
+const std::string kGasZeroT = gas("1e+28 1/m^3", "0 K");
+const std::string kGasCold = gas("1e+28 1/m^3", "1 K");
+const std::string kGasTooDilute = gas("0.1 1/m^3", "300 K");
+const std::string kGasUnderflow = gas("1e-300 1/m^3", "300 K");
+
+INSTANTIATE_TEST_SUITE_P(
+    StatisticalGases, Refused,
+    testing::Values(
+        Case{"thermal_de_broglie_wavelength", R"({"m":"1e-26 kg","T":"-3 K"})", kWavelength},
+        Case{"thermal_de_broglie_wavelength", R"({"m":"0 kg","T":"300 K"})", kWavelength},
+        Case{"fermi_gas_chemical_potential", kGasZeroN.c_str(), kGasPositive},
+        Case{"fermi_gas_chemical_potential", kGasZeroT.c_str(), kGasPositive},
+        Case{"fermi_gas_chemical_potential", R"({"n":"1e+28 1/m^3","T":"100000 K","m":"0 kg"})", kGasPositive},
+        Case{"fermi_gas_chemical_potential", kGasCold.c_str(),
+             "Chemical potential of an ideal Fermi gas: T is below 0.02 T_F: the gas is fully degenerate (mu = E_F "
+             "to within the Sommerfeld correction); give a higher temperature."},
+        // The root lies below -59: the iterate runs down to the bracket.
+        Case{"fermi_gas_chemical_potential", kGasTooDilute.c_str(),
+             "Chemical potential of an ideal Fermi gas: mu/kT lies outside -59 ... 59: the gas is either classical "
+             "(use the Boltzmann limit) or fully degenerate."},
+        // n lambda^3 / 2 underflows to 0.0 and log refuses it.
+        Case{"fermi_gas_chemical_potential", kGasUnderflow.c_str(),
+             "Chemical potential of an ideal Fermi gas: math domain error."},
+        Case{"fermi_energy_free_electrons", R"({"n":"-1 m^-3"})", kFreeElectrons},
+        Case{"fermi_energy_free_electrons", R"({"n":"0 m^-3"})", kFreeElectrons},
+        Case{"fermi_energy_metal", R"({"rho":"0 kg/m^3","M":"0.063546 kg/mol","z":1})", kMetal},
+        Case{"fermi_energy_metal", R"({"rho":"8960 kg/m^3","M":"0 kg/mol","z":1})", kMetal},
+        Case{"fermi_energy_metal", R"({"rho":"8960 kg/m^3","M":"0.063546 kg/mol","z":0})",
+             "z: must be at least 1, got 0."},
+        Case{"fermi_energy_metal", R"({"rho":"8960 kg/m^3","M":"0.063546 kg/mol","z":9})",
+             "z: must be at most 8, got 9."},
+        Case{"bec_critical_temperature", R"({"n":"0 m^-3","m":"1.443e-25 kg"})", kCondensation},
+        Case{"bec_critical_temperature", R"({"n":"1e+20 1/m^3","m":"0 kg"})", kCondensation},
+        Case{"einstein_oscillator", R"({"theta_E":"300 K","T":"-300 K"})", kEinstein},
+        Case{"einstein_oscillator", R"({"theta_E":"0 K","T":"300 K"})", kEinstein},
+        Case{"debye_heat_capacity", R"({"T":"0.5 K","theta_D":"301 K"})",
+             "Debye heat capacity of a solid: T is below theta_D/600: use the T^3 law (the integral equals 4 pi^4/15 "
+             "to double precision)."},
+        Case{"debye_heat_capacity", R"({"T":"1 K","theta_D":"0 K"})", kDebye},
+        Case{"debye_heat_capacity", R"({"T":"0 K","theta_D":"500 K"})", kDebye}));
+
+struct Failing {
+  const char* request;
+  const char* outcome;
+  const char* message;
+};
+
+class StatisticalGasesFails : public ::testing::TestWithParam<Failing> {};
+
+TEST_P(StatisticalGasesFails, WithItsMessage) {
+  const Failing& c = GetParam();
+  ov::Json a = solve(c.request);
+  EXPECT_EQ(a.find("outcome")->as_string(), c.outcome) << a.dump();
+  EXPECT_EQ(a.find("message")->as_string(), c.message) << c.request;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gases, StatisticalGasesFails,
+    testing::Values(
+        // lam ** -3 past the double range; m k is 0.0; expm1(750) overflows.
+        Failing{R"({"key":"thermal_de_broglie_wavelength","inputs":{"m":"1e100 kg","T":"1e100 K"}})",
+                "INTERNAL_ERROR", kInternal},
+        Failing{R"({"key":"bec_critical_temperature","inputs":{"n":"1e+20 1/m^3","m":"1e-302 kg"}})",
+                "INTERNAL_ERROR", kInternal},
+        Failing{R"({"key":"einstein_oscillator","inputs":{"theta_E":"300 K","T":"0.4 K"}})", "INTERNAL_ERROR",
+                kInternal},
+        Failing{R"({"key":"fermi_gas_chemical_potential","inputs":{"n":"1e+28 1/m^3","T":"100000 K"}})",
+                "NEEDS_INPUT",
+                "fermi_gas_chemical_potential needs m (particle mass). Example: solve('fermi_gas_chemical_potential', "
+                "n='1e+28 1/m^3', T='100000 K', m='9.10938e-31 kg')."}));
+
+std::vector<std::string> output_symbols(const ov::Json& answer) {
+  std::vector<std::string> out;
+  for (const ov::Json& v : answer.find("values")->items()) out.push_back(v.items()[0].as_string());
+  return out;
+}
+
+TEST(FermiEnergy, OutputsComeInThePackageOrder) {
+  ov::Json a = solve(R"({"key":"fermi_energy_free_electrons","inputs":{"n":"8.47e+28 1/m^3"}})");
+  EXPECT_EQ(output_symbols(a), (std::vector<std::string>{"E_F_eV", "E_F", "T_F", "k_F", "v_F"}));
+}
+
+std::vector<double> items(const ov::PyResult& r) {
+  EXPECT_TRUE(r.ok() && r.value().is_tuple());
+  std::vector<double> out;
+  if (r.ok() && r.value().is_tuple())
+    for (const ov::Value& v : r.value().tuple_items()) out.push_back(v.as_float());
+  return out;
+}
+
+TEST(FermiHalfIntegral, VisitsItsNodesAt19OperationsEach) {
+  // Beside the nodes: h and x_max (four), the failed test after the last
+  // node (two), the two products with h.
+  const struct {
+    double eta;
+    std::uint64_t nodes;
+  } cases[] = {{0.0, 33}, {-5.0, 33}, {1.0, 34}, {59.0, 393}};
+  for (const auto& c : cases) {
+    const std::uint64_t before = ov::WORK_COUNT;
+    std::vector<double> FD = items(brellan::fermi_half_integral(ov::Value::from_float(c.eta)));
+    EXPECT_EQ(ov::WORK_COUNT - before, 8 + 19 * c.nodes) << c.eta;
+    EXPECT_EQ(FD.size(), 2u);
+  }
+}
+
+TEST(FermiHalfIntegral, MatchesTheClosedFormAtEtaZero) {
+  // F_1/2(0) = Gamma(3/2) (1 - 2^-1/2) zeta(3/2); its derivative is
+  // F_-1/2(0)/2 = Gamma(1/2) (sqrt 2 - 1) (-zeta(1/2)) / 2.
+  std::vector<double> FD = items(brellan::fermi_half_integral(ov::Value::from_int(0)));
+  ASSERT_EQ(FD.size(), 2u);
+  EXPECT_NEAR(FD[0], 0.8862269254527580 * (1 - 1 / std::sqrt(2.0)) * brellan::ZETA_3_2, 1e-12);
+  EXPECT_NEAR(FD[1], 1.7724538509055160 * (std::sqrt(2.0) - 1) * 1.4603545088095868 / 2, 1e-12);
+}
+
+TEST(FermiSphere, GivesTheWaveNumberAndEnergyWithTheElectronMass) {
+  std::vector<double> kE = items(brellan::fermi_sphere(ov::Value::from_float(8.47e28)));
+  ASSERT_EQ(kE.size(), 2u);
+  const double pi = 3.141592653589793;
+  const double k_F = std::pow(3 * (pi * pi) * 8.47e28, 1.0 / 3);
+  EXPECT_EQ(kE[0], k_F);
+  EXPECT_EQ(kE[1], brellan::HBAR * brellan::HBAR * (k_F * k_F) / (2 * brellan::M_ELECTRON));
+}
+
+TEST(EinsteinOscillator, TheTwoFormulasMeetAtXEquals300) {
+  auto C_over_k = [](double theta_E) {
+    ov::PyResult r = brellan::einstein_oscillator_body(ov::Value::from_float(theta_E), ov::Value::from_float(1.0));
+    EXPECT_TRUE(r.ok());
+    ov::PyResult c = ov::value_getitem(r.value(), ov::value_from_str("C_over_k"));
+    return c.value().as_float();
+  };
+  const double below = C_over_k(std::nextafter(300.0, 0.0));
+  const double at = C_over_k(300.0);
+  EXPECT_NEAR(below / at, 1.0, 1e-11);
+}
+
+TEST(DebyeIntegrand, IsZeroAtZeroAndMultiprecisionWhenRaised) {
+  const ov::Value zero[1] = {ov::Value::from_float(0.0)};
+  ov::PyResult at_zero = brellan::debye_integrand(zero);
+  ASSERT_TRUE(at_zero.ok());
+  EXPECT_EQ(ov::value_to_f64(at_zero.value()).value(), 0.0);
+
+  ov::PrecisionScope restore;
+  ASSERT_TRUE(ov::enter_precision("workdps", ov::Value::from_int(25)).ok());
+  const ov::Value one[1] = {ov::Value::from_float(1.0)};
+  ov::PyResult at_one = brellan::debye_integrand(one);
+  ASSERT_TRUE(at_one.ok());
+  EXPECT_TRUE(at_one.value().is_mpf());
+  EXPECT_NEAR(ov::value_to_f64(at_one.value()).value(), 0.9206735942077923, 1e-15);  // e/(e - 1)^2
+
+  // No argument: the integrand takes None, which has no power.
+  EXPECT_FALSE(brellan::debye_integrand({}).ok());
+}
+
+// The working precision a direct call of the Debye body leaves behind.
+std::uint64_t precision_after(double T, double theta_D, std::uint64_t budget, ov::PyResult* out) {
+  ov::set_precision(100);
+  {
+    ov::WorkBudget limit(budget);
+    *out = brellan::debye_heat_capacity_body(ov::Value::from_float(T), ov::Value::from_float(theta_D));
+  }
+  return ov::get_precision();
+}
+
+TEST(DebyeHeatCapacity, PutsTheWorkingPrecisionBackOnEveryExit) {
+  ov::PrecisionScope restore;
+  ov::PyResult r = ov::Value::none();
+  EXPECT_EQ(precision_after(300.0, 343.0, ov::WORK_UNLIMITED, &r), 100u);
+  EXPECT_TRUE(r.ok());
+  // Five operations before the quadrature, then the integrand's first
+  // products run into the limit.
+  EXPECT_EQ(precision_after(300.0, 343.0, 10, &r), 100u);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), ov::err_unsupported("work limit"));
+  EXPECT_EQ(precision_after(0.0, 343.0, ov::WORK_UNLIMITED, &r), 100u);
+  EXPECT_EQ(r.error().kind, ov::PyErrorKind::Value);
+  EXPECT_EQ(precision_after(0.5, 301.0, ov::WORK_UNLIMITED, &r), 100u);
+  EXPECT_EQ(r.error().kind, ov::PyErrorKind::Value);
+}
+
+TEST(DebyeHeatCapacity, EverySolveLeavesTheDefaultPrecision) {
+  for (const char* inputs : {R"({"T":"1 K","theta_D":"500 K"})", R"({"T":"0.5 K","theta_D":"300 K"})",
+                             R"({"T":"0.5 K","theta_D":"301 K"})", R"({"T":"300 K","theta_D":"200 K"})",
+                             R"({"T":"1e6 K","theta_D":"1 K"})", R"({"T":"0 K","theta_D":"0 K"})"}) {
+    solve(std::string(R"({"key":"debye_heat_capacity","inputs":)") + inputs + "}");
+    EXPECT_EQ(ov::get_precision(), 53u) << inputs;
+  }
+}
+
+const ov::Json* form_of(const std::string& q) {
+  for (const ov::Json& form : brellan::get_model().package.forms)
+    if (form.find("q")->as_string() == q) return &form;
+  return nullptr;
+}
+
+TEST(StatisticalGasesForms, EachSolvedFormGivesATemplate) {
+  const std::set<std::string> keys = {"thermal_de_broglie_wavelength", "fermi_gas_chemical_potential",
+                                      "fermi_energy_free_electrons",   "fermi_energy_metal",
+                                      "bec_critical_temperature",      "einstein_oscillator",
+                                      "debye_heat_capacity"};
+  const ov::Package& package = brellan::get_model().package;
+  int answered = 0;
+  for (const ov::Json& form : package.forms) {
+    const ov::Json* key = form.find("key");
+    if (!key || !keys.count(key->as_string())) continue;
+    ++answered;
+    EXPECT_TRUE(ov::ask::build_doc_question(package, form)) << form.find("q")->as_string();
+  }
+  EXPECT_EQ(answered, 10);
+}
+
+TEST(StatisticalGasesForms, AUnitWithAPowerStaysOutOfTheValues) {
+  const ov::Package& package = brellan::get_model().package;
+  // n's value is read as text with its unit "m^-3", whose four tokens must
+  // stand as they are.
+  const ov::Json* bec = form_of("Condensation temperature: n = 1e20 m^-3, m = 1.443e-25 kg");
+  ASSERT_TRUE(bec);
+  auto doc = ov::ask::build_doc_question(package, *bec);
+  ASSERT_TRUE(doc);
+  for (const ov::ask::DocSlot& slot : doc->slots) {
+    if (slot.symbol != "n") continue;
+    ASSERT_FALSE(slot.is_fixed());
+    const ov::ask::TokenSource& source = slot.from_token();
+    EXPECT_EQ(source.kind.type, ov::ask::SlotKind::Type::Text);
+    EXPECT_EQ(source.kind.unit, "m^-3");
+    EXPECT_EQ(doc->tokens[source.token].text, "1e20");
+    std::string unit;
+    for (std::size_t i = source.token + 1; i < source.token + 5; ++i) {
+      EXPECT_TRUE(doc->exact[i]) << doc->tokens[i].text;
+      unit += doc->tokens[i].text;
+    }
+    EXPECT_EQ(unit, "m^-3");
+  }
+  // The 3 of kg/m^3 is never rho's value.
+  const ov::Json* metal = form_of("Fermi energy of a metal: rho = 8960 kg/m^3, M = 63.546 g/mol, z = 1");
+  ASSERT_TRUE(metal);
+  doc = ov::ask::build_doc_question(package, *metal);
+  ASSERT_TRUE(doc);
+  for (const ov::ask::DocSlot& slot : doc->slots) {
+    ASSERT_FALSE(slot.is_fixed()) << slot.symbol;
+    const std::size_t t = slot.from_token().token;
+    EXPECT_NE(doc->tokens[t - 1].text, "^") << slot.symbol;
+    if (slot.symbol == "rho") EXPECT_EQ(doc->tokens[t].text, "8960");
+  }
+}
+
+}  // namespace

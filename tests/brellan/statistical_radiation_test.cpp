@@ -1,0 +1,263 @@
+// Blackbody radiation, quantum occupations and the two-level system end to
+// end through solve_json with the built-in model; the Planck tail integral
+// and the per-thread Bernoulli table on their own.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "brellan/constants.h"
+#include "brellan/model.h"
+#include "brellan/statistical/radiation.h"
+#include "engine/ask/forms.h"
+#include "engine/script/worklimit.h"
+#include "tests/brellan/solve_cases.h"
+
+namespace {
+
+using namespace brellan::testing_cases;
+
+const char* const kInternal =
+    "Internal error: this is a defect in the engine, not a property of your question. Please report it with the "
+    "question.";
+const char* const kUnchecked = "I computed a value but it did not pass the checks, so I am not showing it.";
+
+INSTANTIATE_TEST_SUITE_P(
+    StatisticalRadiation, Solved,
+    testing::Values(
+        // Planck's law: the worked example, a long wavelength (1/x - 1/2) and
+        // an exponent far past the switch, where exp(-x) underflows.
+        Case{"planck_spectral_radiance", R"({"lam":"5e-07 m","T":"5778 K"})",
+             "B_lambda=26375669866600.0 B_lambda_per_nm=26375.6698666 occupation=0.00692031859835 x=4.98018995328"},
+        Case{"planck_spectral_radiance", R"({"lam":"1 m","T":"300 K"})",
+             "occupation=20850.5440186 x=4.79592292501e-05 B_lambda=2.4833893924e-12"},
+        Case{"planck_spectral_radiance", R"({"lam":"1 nm","T":"300 K"})",
+             "B_lambda=0.0 B_lambda_per_nm=0.0 occupation=0.0 x=47959.2292501"},
+        // Wien: the frequency peak is not c/lambda_max; b does not depend on T.
+        Case{"wien_peak", R"({"T":"5778 K"})",
+             "lambda_max=5.01518164622e-07 lambda_max_nm=501.518164622 nu_max=339684330277000.0 b=0.00289777195519"},
+        Case{"wien_peak", R"({"T":"1000 K"})", "lambda_max_nm=2897.77195519 b=0.00289777195519"},
+        // Stefan-Boltzmann: an infinite power is answered as null.
+        Case{"stefan_boltzmann", R"({"T":"1000 K","emissivity":1,"A":"1 m^2"})",
+             "sigma=5.67037441918e-08 M=56703.7441918 P=56703.7441918"},
+        Case{"stefan_boltzmann", R"({"T":"5778 K","emissivity":1,"A":"6.09e18 m^2"})",
+             "M=63200699.7368 P=3.84892261397e+26"},
+        Case{"stefan_boltzmann", R"({"T":"1000 K","emissivity":1,"A":"1e305 m^2"})", "M=56703.7441918 P=null"},
+        // Photon gas: the cosmic background, and a temperature at which the
+        // fourth power underflows while the photon density does not.
+        Case{"photon_gas", R"({"T":"2.725 K"})",
+             "u=4.17173825088e-14 n=410500842.694 mean_E_eV=0.000634296923199 mean_E_over_kT=2.70117803292 "
+             "pressure=1.39057941696e-14"},
+        Case{"photon_gas", R"({"T":"1e-60 K"})",
+             "u=0.0 n=2.02868460339e-173 mean_E_eV=0.0 mean_E_over_kT=0.0 pressure=0.0"},
+        // Band fraction: the whole spectrum (2001 underflowing terms, then
+        // the Bernoulli series) and the visible band (two exponential series).
+        Case{"blackbody_band_fraction", R"({"lam1":"1e-12 m","lam2":"1 m","T":"5778 K"})",
+             "F_band=1.0 F_below_lam1=0.0 F_below_lam2=1.0 M_band=63200699.7368"},
+        Case{"blackbody_band_fraction", R"({"lam1":"400 nm","lam2":"700 nm","T":"5778 K"})",
+             "F_band=0.366659443156 F_below_lam1=0.122245489623 F_below_lam2=0.488904932779 M_band=23173133.3726"},
+        // x2 = 0.83: the Bernoulli series in earnest.
+        Case{"blackbody_band_fraction", R"({"lam1":"400 nm","lam2":"3000 nm","T":"5778 K"})",
+             "F_band=0.85653493045 F_below_lam2=0.978780420073 M_band=54133606.9535"},
+        // Fermi-Dirac: at the Fermi level, far above, far below, x = 40, and
+        // negative energies.
+        Case{"fermi_dirac_occupation", R"({"E":"8.01088317e-19 J","mu":"8.01088317e-19 J","T":"300 K"})",
+             "f=0.5 one_minus_f=0.5 x=0.0"},
+        Case{"fermi_dirac_occupation", R"({"E":"1.380649e-20 J","mu":"0 J","T":"1 K"})",
+             "f=0.0 one_minus_f=1.0 x=1000.0"},
+        Case{"fermi_dirac_occupation", R"({"E":"0 J","mu":"1.380649e-20 J","T":"1 K"})",
+             "f=1.0 one_minus_f=0.0 x=-1000.0"},
+        Case{"fermi_dirac_occupation", R"({"E":"5.522596e-22 J","mu":"0 J","T":"1 K"})",
+             "f=4.24835425529e-18 one_minus_f=1.0 x=40.0"},
+        Case{"fermi_dirac_occupation", R"({"E":"-1e-20 J","mu":"-2e-20 J","T":"300 K"})",
+             "f=0.0820869584907 one_minus_f=0.917913041509 x=2.41432350535"},
+        // Bose-Einstein: x = ln 2, x = 1e-10 (no cancellation), x past 745.
+        Case{"bose_einstein_occupation", R"({"E":"2.870978885078724e-21 J","mu":"0 J","T":"300 K"})",
+             "n=1.0 x=0.69314718056 classical_limit=0.5"},
+        Case{"bose_einstein_occupation", R"({"E":"1.380649e-33 J","mu":"0 J","T":"1 K"})",
+             "n=9999999999.5 x=1e-10"},
+        Case{"bose_einstein_occupation", R"({"E":"1e-17 J","mu":"0 J","T":"300 K"})", "n=0.0 classical_limit=0.0"},
+        // Two-level system: C/k = 2 (ln 2)^2/9 and S/k = ln 1.5 + (ln 2)/3
+        // at x = ln 2; a gap far above kT leaves S/k = ln g0.
+        Case{"two_level_thermodynamics", R"({"dE":"2.870978885078724e-21 J","T":"300 K","g0":1,"g1":1})",
+             "Z=1.5 p0=0.666666666667 p1=0.333333333333 ratio=0.5 C_over_k=0.106767336426 "
+             "S_over_k=0.636514168295"},
+        Case{"two_level_thermodynamics", R"({"dE":"1e-17 J","T":"300 K","g0":2,"g1":3})",
+             "Z=2.0 p0=1.0 p1=0.0 ratio=0.0 U_eV=0.0 C_over_k=0.0 S_over_k=0.69314718056"}));
+
+const char* const kPlanck =
+    "Spectral radiance of a blackbody (Planck's law): the wavelength and the temperature must be positive.";
+const char* const kWien = "Peak of blackbody radiation (Wien's displacement law): the temperature must be positive.";
+const char* const kStefan =
+    "Radiated power (Stefan-Boltzmann law): T and A must be positive and the emissivity between 0 and 1.";
+const char* const kPhoton = "Energy and photon density of blackbody radiation: the temperature must be positive.";
+const char* const kBand =
+    "Fraction of blackbody radiation in a wavelength band: need 0 < lambda1 < lambda2 and T > 0.";
+const char* const kFermi = "Fermi-Dirac occupation of a state: the temperature must be positive.";
+const char* const kBoseT = "Bose-Einstein occupation of a mode: the temperature must be positive.";
+const char* const kBoseE = "Bose-Einstein occupation of a mode: a Bose-Einstein occupation needs E > mu.";
+const char* const kTwoLevel =
+    "Thermodynamics of a two-level system: the gap and temperature must be positive and the degeneracies at least 1.";
+
+INSTANTIATE_TEST_SUITE_P(
+    StatisticalRadiation, Refused,
+    testing::Values(Case{"planck_spectral_radiance", R"({"lam":"0 m","T":"5778 K"})", kPlanck},
+                    Case{"planck_spectral_radiance", R"({"lam":"-1 m","T":"5778 K"})", kPlanck},
+                    Case{"planck_spectral_radiance", R"({"lam":"5e-07 m","T":"0 K"})", kPlanck},
+                    Case{"wien_peak", R"({"T":"0 K"})", kWien},
+                    Case{"wien_peak", R"({"T":"-5 K"})", kWien},
+                    Case{"stefan_boltzmann", R"({"T":"0 K","emissivity":1,"A":"1 m^2"})", kStefan},
+                    Case{"stefan_boltzmann", R"({"T":"1000 K","emissivity":1,"A":"0 m^2"})", kStefan},
+                    Case{"stefan_boltzmann", R"({"T":"1000 K","emissivity":0,"A":"1 m^2"})", kStefan},
+                    Case{"stefan_boltzmann", R"({"T":"1000 K","emissivity":-0.5,"A":"1 m^2"})", kStefan},
+                    Case{"stefan_boltzmann", R"({"T":"1000 K","emissivity":1.5,"A":"1 m^2"})", kStefan},
+                    Case{"photon_gas", R"({"T":"0 K"})", kPhoton},
+                    Case{"blackbody_band_fraction", R"({"lam1":"700 nm","lam2":"400 nm","T":"5778 K"})", kBand},
+                    Case{"blackbody_band_fraction", R"({"lam1":"400 nm","lam2":"400 nm","T":"5778 K"})", kBand},
+                    Case{"blackbody_band_fraction", R"({"lam1":"0 m","lam2":"1 m","T":"5778 K"})", kBand},
+                    Case{"blackbody_band_fraction", R"({"lam1":"400 nm","lam2":"700 nm","T":"0 K"})", kBand},
+                    Case{"fermi_dirac_occupation", R"({"E":"8.01088317e-19 J","mu":"8.01088317e-19 J","T":"0 K"})",
+                         kFermi},
+                    Case{"bose_einstein_occupation", R"({"E":"0.01 eV","mu":"0.02 eV","T":"300 K"})", kBoseE},
+                    Case{"bose_einstein_occupation", R"({"E":"0.01 eV","mu":"0.01 eV","T":"300 K"})", kBoseE},
+                    Case{"bose_einstein_occupation", R"({"E":"0.01 eV","mu":"0.02 eV","T":"0 K"})", kBoseT},
+                    Case{"two_level_thermodynamics", R"({"dE":"0 J","T":"300 K","g0":1,"g1":1})", kTwoLevel},
+                    Case{"two_level_thermodynamics", R"({"dE":"2.870978885078724e-21 J","T":"0 K","g0":1,"g1":1})",
+                         kTwoLevel},
+                    Case{"two_level_thermodynamics", R"({"dE":"2.870978885078724e-21 J","T":"300 K","g0":0,"g1":1})",
+                         "g0: must be at least 1, got 0."}));
+
+// Requests whose answer is an error outcome with a fixed message.
+struct Failing {
+  const char* request;
+  const char* outcome;
+  const char* message;
+};
+
+class StatisticalRadiationFails : public ::testing::TestWithParam<Failing> {};
+
+TEST_P(StatisticalRadiationFails, WithItsMessage) {
+  const Failing& c = GetParam();
+  ov::Json a = solve(c.request);
+  EXPECT_EQ(a.find("outcome")->as_string(), c.outcome) << a.dump();
+  EXPECT_EQ(a.find("message")->as_string(), c.message) << c.request;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Radiation, StatisticalRadiationFails,
+    testing::Values(
+        // lam ** 5 past the double range; T ** 4 likewise; (n k) T underflows.
+        Failing{R"({"key":"planck_spectral_radiance","inputs":{"lam":"1e62 m","T":"300 K"}})", "INTERNAL_ERROR",
+                kInternal},
+        Failing{R"({"key":"stefan_boltzmann","inputs":{"T":"1.2e77 K","emissivity":1,"A":"1 m^2"}})",
+                "INTERNAL_ERROR", kInternal},
+        Failing{R"({"key":"photon_gas","inputs":{"T":"1e-80 K"}})", "INTERNAL_ERROR", kInternal},
+        // k T is 0.0.
+        Failing{R"({"key":"fermi_dirac_occupation","inputs":{"E":"1 J","mu":"0 J","T":"1e-302 K"}})",
+                "INTERNAL_ERROR", kInternal},
+        // x * x overflows: C/k is not a number and fails the self-check.
+        Failing{R"({"key":"two_level_thermodynamics","inputs":{"dE":"1 J","T":"1e-150 K","g0":1,"g1":1}})",
+                "INTERNAL_ERROR", kUnchecked},
+        Failing{R"({"key":"wien_peak","inputs":{}})", "NEEDS_INPUT",
+                "wien_peak needs T (temperature of the blackbody). Example: solve('wien_peak', T='5778 K')."},
+        Failing{R"({"key":"blackbody_band_fraction","inputs":{"lam1":"400 nm","lam2":"700 nm"}})", "NEEDS_INPUT",
+                "blackbody_band_fraction needs T (temperature). Example: solve('blackbody_band_fraction', "
+                "lam1='1e-12 m', lam2='1 m', T='5778 K')."}));
+
+double f64(const ov::Value& v) { return v.as_float(); }
+
+ov::Value tail(double x) {
+  ov::PyResult r = brellan::planck_tail_integral(ov::Value::from_float(x));
+  EXPECT_TRUE(r.ok());
+  return r.ok() ? std::move(r).value() : ov::Value();
+}
+
+TEST(PlanckTailIntegral, ZeroGivesPiToTheFourthOver15Exactly) {
+  EXPECT_EQ(f64(tail(0.0)), brellan::PI4_OVER_15);
+}
+
+TEST(PlanckTailIntegral, TheTwoSeriesMeetAtOne) {
+  const double above = f64(tail(1.0));  // the exponential series
+  const double below = f64(tail(std::nextafter(1.0, 0.0)));  // the Bernoulli series
+  EXPECT_NEAR(above, 6.269134214240889, 1e-15);
+  EXPECT_LE(std::fabs(above - below) / above, 3e-16);
+}
+
+TEST(PlanckTailIntegral, AHugeExponentRunsEveryTermToZero) {
+  const std::uint64_t before = ov::WORK_COUNT;
+  EXPECT_EQ(f64(tail(2.490094976642322e6)), 0.0);
+  // The branch test, then 17 units for each of the 2001 terms, the last
+  // without its step to the next n.
+  EXPECT_EQ(ov::WORK_COUNT - before, 1u + 2001u * 17u - 1u);
+}
+
+TEST(BernoulliNumbers, SixtyOneExactFractionsSharedOnTheThread) {
+  ov::PyResult first = brellan::BERNOULLI_NUMBERS();
+  ASSERT_TRUE(first.ok());
+  const ov::Value& list = first.value();
+  ASSERT_TRUE(list.is_list());
+  const auto& b = list.list_items();
+  ASSERT_EQ(b.size(), 61u);
+  for (const ov::Value& v : b) ASSERT_TRUE(v.is_fraction());
+  EXPECT_EQ(b[0].as_fraction(), mpq_class(1));
+  EXPECT_EQ(b[1].as_fraction(), mpq_class(-1, 2));
+  EXPECT_EQ(b[2].as_fraction(), mpq_class(1, 6));
+  EXPECT_EQ(b[60].as_fraction(),
+            mpq_class("-1215233140483755572040304994079820246041491/56786730"));
+  for (std::size_t k = 3; k < b.size(); k += 2) EXPECT_EQ(b[k].as_fraction(), 0) << k;
+  ov::PyResult again = brellan::BERNOULLI_NUMBERS();
+  ASSERT_TRUE(again.ok());
+  EXPECT_TRUE(again.value().same_payload(list));
+}
+
+// A request whose longer wavelength takes the Bernoulli branch.
+constexpr const char* kBernoulliBand =
+    R"({"key":"blackbody_band_fraction","inputs":{"lam1":"400 nm","lam2":"3000 nm","T":"5778 K"}})";
+
+TEST(BernoulliNumbers, AFailedBuildIsKeptForTheThread) {
+  std::thread([] {
+    ov::WORK_LIMIT = ov::WORK_COUNT + 1000;
+    ov::WORK_LIMIT_HIT = false;
+    EXPECT_EQ(solve(kBernoulliBand).find("outcome")->as_string(), "INTERNAL_ERROR");
+    EXPECT_TRUE(ov::WORK_LIMIT_HIT);
+    ov::WORK_LIMIT = ov::WORK_UNLIMITED;
+    ov::WORK_LIMIT_HIT = false;
+    EXPECT_EQ(solve(kBernoulliBand).find("outcome")->as_string(), "INTERNAL_ERROR");
+    EXPECT_FALSE(ov::WORK_LIMIT_HIT);
+  }).join();
+  std::thread([] { EXPECT_EQ(solve(kBernoulliBand).find("outcome")->as_string(), "SOLVED"); }).join();
+}
+
+// The inputs each answered documented question keeps at its documented value
+// when read as a template: a value written twice in the question cannot be
+// placed; every other input is read from the question.
+TEST(StatisticalRadiationForms, EachSolvedFormGivesATemplate) {
+  const std::map<std::string, std::set<std::string>> fixed = {
+      {"Stefan-Boltzmann: T = 1000 K, emissivity = 1, A = 1 m^2", {"emissivity", "A"}},
+      {"Fermi-Dirac occupation: E = 5 eV, mu = 5 eV, T = 300 K", {"E", "mu"}},
+      {"Two-level system: dE = 0.025 eV, T = 300 K, g0 = 1, g1 = 1", {"g0", "g1"}}};
+  const std::set<std::string> keys = {"planck_spectral_radiance", "wien_peak", "stefan_boltzmann",
+                                      "photon_gas", "blackbody_band_fraction", "fermi_dirac_occupation",
+                                      "bose_einstein_occupation", "two_level_thermodynamics"};
+  const ov::Package& package = brellan::get_model().package;
+  int answered = 0;
+  for (const ov::Json& form : package.forms) {
+    const ov::Json* key = form.find("key");
+    if (!key || !keys.count(key->as_string())) continue;
+    ++answered;
+    const std::string& q = form.find("q")->as_string();
+    std::optional<ov::ask::DocQuestion> doc = ov::ask::build_doc_question(package, form);
+    ASSERT_TRUE(doc) << q;
+    auto kept = fixed.find(q);
+    for (const ov::ask::DocSlot& slot : doc->slots)
+      EXPECT_EQ(slot.is_fixed(), kept != fixed.end() && kept->second.count(slot.symbol) > 0) << q << " " << slot.symbol;
+  }
+  EXPECT_EQ(answered, 10);
+}
+
+}  // namespace

@@ -1,0 +1,438 @@
+// The particle in a box and the harmonic oscillator end to end through
+// solve_json with the built-in model (values, refusals, internal errors), the
+// bodies called directly where a request cannot reach them, the working
+// precision around the forbidden-region probability, and the topic's
+// documented questions and structured examples.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "brellan/dispatch.h"
+#include "brellan/model.h"
+#include "brellan/wells/box_oscillator.h"
+#include "data/embedded.h"
+#include "engine/ask/forms.h"
+#include "engine/base/json.h"
+#include "engine/base/num.h"
+#include "engine/core/answer.h"
+#include "engine/core/pack.h"
+#include "engine/mp/mpfloat.h"
+#include "engine/script/builtins.h"
+#include "engine/script/value.h"
+#include "engine/script/worklimit.h"
+#include "tests/brellan/solve_cases.h"
+
+namespace {
+
+using namespace brellan::testing_cases;
+using ov::Value;
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kHbar = 1.0545718176461565e-34;
+constexpr double kC = 299792458.0;
+
+ov::Json ask(const std::string& key, const std::string& inputs) {
+  return solve(R"({"key":")" + key + R"(","inputs":)" + inputs + "}");
+}
+
+std::string outcome(const ov::Json& a) { return a.find("outcome")->as_string(); }
+std::string message(const ov::Json& a) { return a.find("message")->as_string(); }
+
+// An output as a double (NaN when absent or not a number).
+double number(const ov::Json& a, const std::string& symbol) {
+  std::string text = output(a, symbol);
+  double x = std::numeric_limits<double>::quiet_NaN();
+  std::from_chars(text.data(), text.data() + text.size(), x);
+  return x;
+}
+
+// Two values agree to the 12 digits kept.
+void expect_digits(double got, double want, const std::string& what) {
+  EXPECT_NEAR(got, want, std::abs(want) * 1e-11) << what;
+}
+
+// A body's refusal or error message ("<ok>" for a result).
+std::string refusal(const ov::PyResult& r) { return r.ok() ? "<ok>" : r.error().message; }
+
+Value F(double x) { return Value::from_float(x); }
+Value I(std::int64_t n) { return Value::from_int(n); }
+
+constexpr const char* kElectronBox = R"("m":"9.1093837139e-31 kg","L":"1 nm")";
+
+INSTANTIATE_TEST_SUITE_P(
+    WellsBoxOscillator, Solved,
+    testing::Values(
+        // Levels and transitions of a box.
+        Case{"infinite_well_levels", R"({"m":"9.1093837139e-31 kg","L":"1 nm","n":1})",
+             "E=6.02466739404e-20 E_eV=0.376030162105 E1_eV=0.376030162105 p=3.313035075e-25 wavelength=2e-09"},
+        Case{"infinite_well_levels", R"({"m":"9.1093837139e-31 kg","L":"1 nm","n":3})",
+             "E=5.42220065463e-19 E_eV=3.38427145894 E1_eV=0.376030162105 p=9.939105225e-25 "
+             "wavelength=6.66666666667e-10"},
+        Case{"infinite_well_levels", R"({"m":"9.1093837139e-31 kg","L":"1 nm","n":100000})",
+             "E_eV=3760301621.05 E1_eV=0.376030162105 wavelength=2e-14"},
+        Case{"infinite_well_transition", R"({"m":"9.1093837139e-31 kg","L":"1 nm","n_upper":2,"n_lower":1})",
+             "E_photon_eV=1.12809048631 lam=1.09906253033e-06 lambda_nm=1099.06253033 f=272771066001000.0"},
+        Case{"infinite_well_transition",
+             R"({"m":"9.1093837139e-31 kg","L":"1 nm","n_upper":100000,"n_lower":99999})",
+             "E_photon_eV=75205.6563908 lambda_nm=0.0164860203851"},
+        // Probability of an interval and the spreads.
+        Case{"infinite_well_probability", R"({"n":1,"L":"1 nm","x1":"0.25 nm","x2":"0.75 nm"})",
+             "P=0.818309886184 classical=0.5"},
+        Case{"infinite_well_probability", R"({"n":1,"L":"1 nm","x1":"0 nm","x2":"1 nm"})",
+             "P=1.0 classical=1.0"},
+        Case{"infinite_well_probability", R"({"n":100000,"L":"1 nm","x1":"0 nm","x2":"1 nm"})",
+             "P=1.0 classical=1.0"},
+        Case{"infinite_well_probability", R"({"n":2,"L":"1 nm","x1":"0 nm","x2":"0.5 nm"})",
+             "P=0.5 classical=0.5"},
+        Case{"infinite_well_probability", R"({"n":1,"L":"1 m","x1":"0.5 m","x2":"0.5001 m"})",
+             "P=0.00019999999342 classical=0.0001"},
+        Case{"infinite_well_uncertainty", R"({"n":1,"L":"1 m"})",
+             "x_mean=0.5 dx=0.180756027596 dx_over_L=0.180756027596 dp=3.313035075e-34 "
+             "product_over_hbar=0.567861808387"},
+        Case{"infinite_well_uncertainty", R"({"n":1,"L":"1 nm"})",
+             "x_mean=5e-10 dx=1.80756027596e-10 dx_over_L=0.180756027596 product_over_hbar=0.567861808387"},
+        Case{"infinite_well_uncertainty", R"({"n":100000,"L":"1 nm"})",
+             "dx_over_L=0.288675134586 product_over_hbar=90689.968209"},
+        // The oscillator.
+        Case{"harmonic_oscillator_levels", R"({"m":"1.67262192595e-27 kg","omega":"1e14 rad/s","n":0})",
+             "E=5.27285908823e-21 E_eV=0.0329105978475 E0_eV=0.0329105978475 spacing_eV=0.0658211956951 "
+             "amplitude=2.51095649273e-11 dx=1.77551436327e-11"},
+        Case{"harmonic_oscillator_levels", R"({"m":"1.67262192595e-27 kg","omega":"1e14 rad/s","n":3})",
+             "E=3.69100136176e-20 E_eV=0.230374184933 E0_eV=0.0329105978475 spacing_eV=0.0658211956951 "
+             "amplitude=6.64336643265e-11 dx=4.69756945444e-11"},
+        // m omega overflows: the length unit is 0.
+        Case{"harmonic_oscillator_levels", R"({"m":"1e200 kg","omega":"1e200 rad/s","n":1})",
+             "amplitude=0.0 dx=0.0"},
+        Case{"harmonic_oscillator_forbidden_probability", R"({"n":0})",
+             "P_forbidden=0.15729920705 P_allowed=0.84270079295 xi_turning=1.0"},
+        Case{"harmonic_oscillator_forbidden_probability", R"({"n":1})",
+             "P_forbidden=0.111610225095 P_allowed=0.888389774905 xi_turning=1.73205080757"},
+        Case{"harmonic_oscillator_forbidden_probability", R"({"n":2})",
+             "P_forbidden=0.0950694348857 P_allowed=0.904930565114 xi_turning=2.2360679775"},
+        Case{"harmonic_oscillator_forbidden_probability", R"({"n":30})",
+             "P_forbidden=0.0425009882611 P_allowed=0.957499011739 xi_turning=7.81024967591"},
+        Case{"harmonic_oscillator_forbidden_probability", R"({"n":60})",
+             "P_forbidden=0.0339323151547 P_allowed=0.966067684845 xi_turning=11.0"}));
+
+constexpr const char* kLevels = "Energy levels of a particle in a box: the mass and the width must be positive.";
+constexpr const char* kTransition =
+    "Photon from a particle-in-a-box transition: the mass and the width must be positive.";
+constexpr const char* kOrder =
+    "Photon from a particle-in-a-box transition: the upper level must lie above the lower level.";
+constexpr const char* kInterval = "Probability of finding a particle in part of a box: need 0 <= x1 < x2 <= L.";
+constexpr const char* kSpread = "Position and momentum spread in a box: the width must be positive.";
+constexpr const char* kOscillator =
+    "Quantum harmonic oscillator levels: the mass and the angular frequency must be positive.";
+
+INSTANTIATE_TEST_SUITE_P(
+    WellsBoxOscillator, Refused,
+    testing::Values(
+        Case{"infinite_well_levels", R"({"m":"0 kg","L":"1 nm","n":1})", kLevels},
+        Case{"infinite_well_levels", R"({"m":"-1 kg","L":"1 nm","n":1})", kLevels},
+        Case{"infinite_well_levels", R"({"m":"9.1e-31 kg","L":"0 nm","n":1})", kLevels},
+        Case{"infinite_well_levels", R"({"m":"9.1e-31 kg","L":"-1 nm","n":1})", kLevels},
+        Case{"infinite_well_levels", R"({"m":"9.1e-31 kg","L":"1 nm","n":0})", "n: must be at least 1, got 0."},
+        Case{"infinite_well_transition", R"({"m":"0 kg","L":"1 nm","n_upper":2,"n_lower":1})", kTransition},
+        Case{"infinite_well_transition", R"({"m":"-1 kg","L":"1 nm","n_upper":2,"n_lower":3})", kTransition},
+        Case{"infinite_well_transition", R"({"m":"9.1e-31 kg","L":"0 nm","n_upper":2,"n_lower":1})", kTransition},
+        Case{"infinite_well_transition", R"({"m":"9.1e-31 kg","L":"-1 nm","n_upper":2,"n_lower":1})",
+             kTransition},
+        Case{"infinite_well_transition", R"({"m":"9.1e-31 kg","L":"1 nm","n_upper":1,"n_lower":2})",
+             "n_upper: must be at least 2, got 1."},
+        Case{"infinite_well_transition", R"({"m":"9.1e-31 kg","L":"1 nm","n_upper":2,"n_lower":3})", kOrder},
+        Case{"infinite_well_transition", R"({"m":"9.1e-31 kg","L":"1 nm","n_upper":3,"n_lower":3})", kOrder},
+        Case{"infinite_well_probability", R"({"n":1,"L":"1 nm","x1":"0.5 nm","x2":"0.5 nm"})", kInterval},
+        Case{"infinite_well_probability", R"({"n":1,"L":"1 nm","x1":"0.75 nm","x2":"0.25 nm"})", kInterval},
+        Case{"infinite_well_probability", R"({"n":1,"L":"1 nm","x1":"-0.1 nm","x2":"0.5 nm"})", kInterval},
+        Case{"infinite_well_probability", R"({"n":1,"L":"1 nm","x1":"0.5 nm","x2":"1.1 nm"})", kInterval},
+        Case{"infinite_well_probability", R"({"n":1,"L":"0 nm","x1":"0 nm","x2":"0 nm"})", kInterval},
+        Case{"infinite_well_probability", R"({"n":1,"L":"1e308 m","x1":"0 m","x2":"1e308 m"})",
+             "Probability of finding a particle in part of a box: math domain error."},
+        Case{"infinite_well_uncertainty", R"({"n":1,"L":"0 m"})", kSpread},
+        Case{"infinite_well_uncertainty", R"({"n":1,"L":"-1 m"})", kSpread},
+        Case{"infinite_well_uncertainty", R"({"n":0,"L":"1 nm"})", "n: must be at least 1, got 0."},
+        Case{"harmonic_oscillator_levels", R"({"m":"1e-27 kg","omega":"-1e14 rad/s","n":0})", kOscillator},
+        Case{"harmonic_oscillator_levels", R"({"m":"0 kg","omega":"1e14 rad/s","n":0})", kOscillator},
+        Case{"harmonic_oscillator_levels", R"({"m":"1e-27 kg","omega":"0 rad/s","n":0})", kOscillator},
+        Case{"harmonic_oscillator_forbidden_probability", R"({"n":100})", "n: must be at most 60, got 100."}));
+
+TEST(WellsBoxOscillator, BoxLevelsAndPhotonsAgreeWithEachOther) {
+  const ov::Json ground = ask("infinite_well_levels", std::string("{") + kElectronBox + R"(,"n":1})");
+  const ov::Json third = ask("infinite_well_levels", std::string("{") + kElectronBox + R"(,"n":3})");
+  const double E1 = number(ground, "E_eV");
+  EXPECT_NEAR(E1, 0.376, 0.0005);
+  EXPECT_EQ(output(ground, "E_eV"), output(ground, "E1_eV"));
+  expect_digits(number(third, "E_eV"), 9 * E1, "nine times the ground state");
+  EXPECT_EQ(output(third, "E1_eV"), output(ground, "E1_eV"));
+  expect_digits(number(third, "p"), 3 * number(ground, "p"), "three times the momentum");
+  expect_digits(number(third, "wavelength"), number(ground, "wavelength") / 3, "a third of the wavelength");
+
+  const ov::Json photon =
+      ask("infinite_well_transition", std::string("{") + kElectronBox + R"(,"n_upper":2,"n_lower":1})");
+  expect_digits(number(photon, "E_photon_eV"), 3 * E1, "E2 - E1 = 3 E1");
+  expect_digits(number(photon, "f") * number(photon, "lam"), kC, "f lambda = c");
+  expect_digits(number(photon, "lambda_nm"), number(photon, "lam") * 1e9, "lambda in nm");
+}
+
+TEST(WellsBoxOscillator, SpreadsApproachTheClassicalBoxAndKeepAboveTheBound) {
+  const ov::Json one = ask("infinite_well_uncertainty", R"({"n":1,"L":"1 m"})");
+  expect_digits(number(one, "dp"), kPi * kHbar, "dp = pi hbar");
+  expect_digits(number(one, "product_over_hbar"), kPi * number(one, "dx_over_L"), "pi dx/L");
+  EXPECT_GT(number(one, "product_over_hbar"), 0.5);
+
+  const ov::Json high = ask("infinite_well_uncertainty", R"({"n":100000,"L":"1 nm"})");
+  EXPECT_NEAR(number(high, "dx_over_L"), 1 / std::sqrt(12.0), 1e-10);
+  expect_digits(number(high, "product_over_hbar"), kPi * 100000 * number(high, "dx_over_L"), "pi n dx/L");
+}
+
+TEST(WellsBoxOscillator, OscillatorLevelsScaleWithTheLevel) {
+  const std::string proton = R"({"m":"1.67262192595e-27 kg","omega":"1e14 rad/s","n":)";
+  const ov::Json zero = ask("harmonic_oscillator_levels", proton + "0}");
+  const ov::Json three = ask("harmonic_oscillator_levels", proton + "3}");
+  EXPECT_EQ(output(zero, "E_eV"), output(zero, "E0_eV"));
+  expect_digits(number(zero, "E_eV"), number(zero, "spacing_eV") / 2, "half the spacing");
+  expect_digits(number(zero, "amplitude"), std::sqrt(2.0) * number(zero, "dx"), "A = sqrt(2) dx");
+  expect_digits(number(three, "E_eV"), 7 * number(zero, "E_eV"), "seven times");
+  expect_digits(number(three, "amplitude"), std::sqrt(7.0) * number(zero, "amplitude"), "amplitude");
+  expect_digits(number(three, "dx"), std::sqrt(7.0) * number(zero, "dx"), "dx");
+  for (const char* same : {"E0_eV", "spacing_eV"}) EXPECT_EQ(output(three, same), output(zero, same)) << same;
+}
+
+// Over the whole range the two probabilities stay probabilities, add up to
+// one, and the forbidden one falls as the level rises.
+TEST(WellsBoxOscillator, ForbiddenProbabilityOverTheWholeRange) {
+  double previous = 1.0;
+  for (int n = 0; n <= 60; ++n) {
+    const ov::Json a = ask("harmonic_oscillator_forbidden_probability", R"({"n":)" + std::to_string(n) + "}");
+    ASSERT_EQ(outcome(a), "SOLVED") << n;
+    const double forbidden = number(a, "P_forbidden"), allowed = number(a, "P_allowed");
+    EXPECT_GE(forbidden, 0.0) << n;
+    EXPECT_LE(allowed, 1.0) << n;
+    EXPECT_NEAR(forbidden + allowed, 1.0, 1e-11) << n;
+    EXPECT_LT(forbidden, previous) << n;
+    previous = forbidden;
+    expect_digits(number(a, "xi_turning"), std::sqrt(2.0 * n + 1), "turning point");
+  }
+  // erf(sqrt 3) - 2 sqrt(3/pi) e^-3 inside at n = 1.
+  const double inside = std::erf(std::sqrt(3.0)) - 2 * std::sqrt(3 / kPi) * std::exp(-3.0);
+  expect_digits(number(ask("harmonic_oscillator_forbidden_probability", R"({"n":1})"), "P_allowed"), inside, "n = 1");
+}
+
+TEST(WellsBoxOscillator, OverflowsAndUnderflowsEndAsInternalErrors) {
+  const std::pair<const char*, const char*> cases[] = {
+      // An infinite mass makes the photon energy 0.
+      {"infinite_well_transition", R"({"m":"1e999 kg","L":"1 nm","n_upper":2,"n_lower":1})"},
+      // (pi hbar / L)^2 overflows.
+      {"infinite_well_levels", R"({"m":"9.1e-31 kg","L":"1e-300 m","n":1})"},
+      // m omega underflows to 0.
+      {"harmonic_oscillator_levels", R"({"m":"1e-200 kg","omega":"1e-200 rad/s","n":0})"},
+  };
+  for (const auto& [key, inputs] : cases) EXPECT_EQ(outcome(ask(key, inputs)), "INTERNAL_ERROR") << key;
+}
+
+TEST(WellsBoxOscillator, MissingInputsQuoteTheStructuredExample) {
+  const ov::Json oscillator = ask("harmonic_oscillator_levels", R"({"m":"1e-27 kg","n":0})");
+  EXPECT_EQ(outcome(oscillator), "NEEDS_INPUT");
+  EXPECT_EQ(message(oscillator),
+            "harmonic_oscillator_levels needs omega (angular frequency). Example: solve('harmonic_oscillator_levels', "
+            "m='1.67262e-27 kg', omega='1e+14 rad/s', n=0).");
+  const ov::Json forbidden = ask("harmonic_oscillator_forbidden_probability", "{}");
+  EXPECT_EQ(outcome(forbidden), "NEEDS_INPUT");
+  EXPECT_EQ(message(forbidden),
+            "harmonic_oscillator_forbidden_probability needs n (quantum number (0 to 60)). "
+            "Example: solve('harmonic_oscillator_forbidden_probability', n=0).");
+}
+
+// Inputs no request can carry, straight into the dispatcher: a NaN in the
+// interval fails its chain and is refused; a NaN mass or an infinite width
+// passes the positivity tests and ends in outputs the self-check cannot
+// confirm.
+TEST(WellsBoxOscillator, NotANumberAndInfiniteInputs) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  using In = ov::CoercedInput;
+  using Kind = ov::NativeOutcome::Kind;
+  auto dispatch = [](const char* key, std::vector<std::pair<const char*, In>> inputs) {
+    ov::ArgMap args;
+    for (auto& [symbol, value] : inputs) args.emplace(symbol, value);
+    return brellan::native_dispatch(key, args);
+  };
+
+  const ov::NativeOutcome interval = dispatch(
+      "infinite_well_probability", {{"n", In::integer(1)}, {"L", In::number(1e-9)}, {"x1", In::number(nan)},
+                                    {"x2", In::number(5e-10)}});
+  EXPECT_EQ(interval.kind, Kind::Refused);
+  EXPECT_EQ(interval.message, "need 0 <= x1 < x2 <= L");
+
+  const std::vector<std::pair<const char*, std::vector<std::pair<const char*, In>>>> unconfirmed = {
+      {"infinite_well_levels", {{"m", In::number(nan)}, {"L", In::number(1e-9)}, {"n", In::integer(1)}}},
+      {"infinite_well_transition",
+       {{"m", In::number(9.1e-31)}, {"L", In::number(nan)}, {"n_upper", In::integer(2)}, {"n_lower", In::integer(1)}}},
+      {"infinite_well_uncertainty", {{"n", In::integer(1)}, {"L", In::number(inf)}}},
+      {"harmonic_oscillator_levels", {{"m", In::number(nan)}, {"omega", In::number(1e14)}, {"n", In::integer(0)}}},
+  };
+  for (const auto& [key, inputs] : unconfirmed) {
+    const ov::NativeOutcome o = dispatch(key, inputs);
+    EXPECT_FALSE(o.kind == Kind::Computed && o.residual <= 1e-9) << key;
+    EXPECT_NE(o.kind, Kind::Refused) << key << ": " << o.message;
+  }
+}
+
+// The checks the engine's input limits make before any body runs.
+TEST(WellsBoxOscillator, BodiesRefuseWhatTheLimitsStopFirst) {
+  using namespace brellan;
+  EXPECT_EQ(refusal(infinite_well_levels_body(F(9.1e-31), F(1e-9), I(0))), "n must be a positive whole number");
+  EXPECT_EQ(refusal(infinite_well_probability_body(I(0), F(1e-9), F(0.0), F(1e-9))),
+            "n must be a positive whole number");
+  EXPECT_EQ(refusal(infinite_well_uncertainty_body(I(0), F(-1.0))), "n must be a positive whole number");
+  EXPECT_EQ(refusal(infinite_well_transition_body(F(9.1e-31), F(1e-9), I(2), I(0))),
+            "n_lower must be a positive whole number");
+  // The width comes before the level in the transition.
+  EXPECT_EQ(refusal(infinite_well_transition_body(F(9.1e-31), F(0.0), I(2), I(0))),
+            "the mass and the width must be positive");
+  EXPECT_EQ(refusal(harmonic_oscillator_levels_body(F(1e-27), F(1e14), I(-1))), "n must be a whole number >= 0");
+  EXPECT_EQ(refusal(harmonic_oscillator_levels_body(F(0.0), F(1e14), I(-1))),
+            "the mass and the angular frequency must be positive");
+  for (std::int64_t n : {61, -1})
+    EXPECT_EQ(refusal(harmonic_oscillator_forbidden_probability_body(I(n))), "n must be a whole number from 0 to 60")
+        << n;
+  const ov::PyResult real = harmonic_oscillator_forbidden_probability_body(F(2.0));
+  ASSERT_FALSE(real.ok());
+  EXPECT_EQ(real.error().kind, ov::PyErrorKind::Type);
+  EXPECT_EQ(real.error().message, "an integer is required");
+}
+
+// a = n pi (x2 - x1) / L of exactly 0.001 (L = pi, x1 = 0, x2 = 0.001) takes
+// the series, whose P differs from that of a - sin(a) in the 12th digit
+// (2.1220654835e-10).
+TEST(WellsBoxOscillator, ProbabilityTakesTheSeriesUpToAThousandth) {
+  const ov::PyResult r = brellan::infinite_well_probability_body(I(1), F(kPi), F(0.0), F(0.001));
+  ASSERT_TRUE(r.ok()) << refusal(r);
+  const ov::PyResult P = ov::value_getitem(r.value(), ov::value_from_str("P"));
+  ASSERT_TRUE(P.ok());
+  EXPECT_EQ(P.value().as_float(), 2.12206548348e-10);
+}
+
+// The forbidden-region probability raises the working precision to 169 bits
+// and leaves the caller's precision in place on every way out: a refusal, a
+// result, an error inside the multiprecision steps (the work limit running
+// out there) and a Float level that the wrapper reports as not computed.
+TEST(WellsBoxOscillator, ForbiddenProbabilityRestoresTheWorkingPrecision) {
+  using brellan::harmonic_oscillator_forbidden_probability_body;
+  const std::uint64_t before = ov::get_precision();
+  struct Restore {
+    std::uint64_t bits;
+    ~Restore() { ov::set_precision(bits); }
+  } restore{before};
+  ov::set_precision(80);
+
+  EXPECT_FALSE(harmonic_oscillator_forbidden_probability_body(I(61)).ok());
+  EXPECT_EQ(ov::get_precision(), 80u);
+
+  const std::uint64_t start = ov::WORK_COUNT;
+  ASSERT_TRUE(harmonic_oscillator_forbidden_probability_body(I(60)).ok());
+  EXPECT_EQ(ov::get_precision(), 80u);
+  const std::uint64_t units = ov::WORK_COUNT - start;
+
+  {
+    // The last 20 units fall among the incomplete gamma terms and the norm.
+    ov::WorkBudget budget(units - 20);
+    const ov::PyResult r = harmonic_oscillator_forbidden_probability_body(I(60));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, "work limit");
+    EXPECT_EQ(ov::get_precision(), 80u);
+  }
+
+  ov::ArgMap args;
+  args.emplace("n", ov::CoercedInput::number(2.0));
+  EXPECT_EQ(brellan::native_dispatch("harmonic_oscillator_forbidden_probability", args).kind,
+            ov::NativeOutcome::Kind::NotComputed);
+  EXPECT_EQ(ov::get_precision(), 80u);
+}
+
+const char* const kTopic[] = {"infinite_well_levels",       "infinite_well_transition",
+                              "infinite_well_probability",  "infinite_well_uncertainty",
+                              "harmonic_oscillator_levels", "harmonic_oscillator_forbidden_probability"};
+
+bool in_topic(const std::string& key) {
+  for (const char* k : kTopic)
+    if (key == k) return true;
+  return false;
+}
+
+// Every input that a check changes is read from the question; every other
+// input (a value written twice, such as L = 1 nm, n = 1) keeps its documented
+// value.
+TEST(WellsBoxOscillator, DocumentedQuestionsPlaceTheInputsTheirChecksChange) {
+  const ov::Package& package = brellan::get_model().package;
+  int answered = 0;
+  for (const ov::Json& form : package.forms) {
+    const ov::Json* key = form.find("key");
+    if (!key || !in_topic(key->as_string())) continue;
+    ++answered;
+    std::set<std::string> changed;
+    for (const ov::Json& check : form.find("checks")->items())
+      for (const auto& [symbol, value] : check.find("inputs")->members())
+        if (value.dump() != form.find("inputs")->find(symbol)->dump()) changed.insert(symbol);
+    std::optional<ov::ask::DocQuestion> doc = ov::ask::build_doc_question(package, form);
+    ASSERT_TRUE(doc) << form.dump();
+    for (const ov::ask::DocSlot& slot : doc->slots)
+      EXPECT_EQ(slot.is_fixed(), !changed.count(slot.symbol)) << form.find("q")->as_string() << " " << slot.symbol;
+  }
+  EXPECT_EQ(answered, 6);
+}
+
+TEST(WellsBoxOscillator, OscillatorQuestionReadsUnitsAndALevel) {
+  const ov::Package& package = brellan::get_model().package;
+  for (const ov::Json& form : package.forms) {
+    const ov::Json* key = form.find("key");
+    if (!key || key->as_string() != "harmonic_oscillator_levels") continue;
+    std::optional<ov::ask::DocQuestion> doc = ov::ask::build_doc_question(package, form);
+    ASSERT_TRUE(doc && doc->slots.size() == 3);
+    const ov::ask::SlotKind kinds[] = {ov::ask::SlotKind::text("kg", false), ov::ask::SlotKind::text("rad/s", false),
+                                       ov::ask::SlotKind::number(true)};
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_FALSE(doc->slots[i].is_fixed()) << doc->slots[i].symbol;
+      EXPECT_EQ(doc->slots[i].from_token().kind, kinds[i]) << doc->slots[i].symbol;
+    }
+    return;
+  }
+  FAIL() << "no oscillator form";
+}
+
+// solve('<key>', ...) from the worked example: every input in package order, a
+// quantity as its SI value in 6 digits with the kind's unit, quoted; a whole
+// number unquoted.
+TEST(WellsBoxOscillator, StructuredExamplesFollowTheWorkedExamples) {
+  ov::JsonParse description = ov::parse_json(ov::data::file("description.json"));
+  ASSERT_TRUE(description.ok());
+  const ov::Package& package = brellan::get_model().package;
+  for (const char* key : kTopic) {
+    const ov::Procedure* proc = ov::find_procedure(package, key);
+    const ov::Json* example = description.value->find("caps")->find(key)->find("example");
+    ASSERT_TRUE(proc && example) << key;
+    std::string want = std::string("solve('") + key + "'";
+    for (const ov::InputSpec& in : proc->inputs) {
+      const std::string text = example->find(in.symbol)->items()[0].as_string();
+      want += ", " + in.symbol + "=";
+      if (in.type == ov::InputType::Integer) {
+        want += text;
+        continue;
+      }
+      const std::string digits = ov::format_number(*ov::parse_decimal(text), 6);
+      want += "'" + digits + " " + ov::kind_unit(package, in.kind) + "'";
+    }
+    EXPECT_EQ(proc->structured_example, want + ")");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,528 @@
+// The finite square well, the potential step, the rectangular barrier and
+// field emission end to end through solve_json with the built-in model
+// (values, refusals, internal errors), the root finder and the state
+// equations called directly, inputs no request can carry straight into the
+// dispatcher, and the topic's documented questions and structured examples.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "brellan/dispatch.h"
+#include "brellan/model.h"
+#include "brellan/wells/tunnelling.h"
+#include "data/embedded.h"
+#include "engine/ask/forms.h"
+#include "engine/base/json.h"
+#include "engine/base/num.h"
+#include "engine/core/pack.h"
+#include "engine/script/builtins.h"
+#include "engine/script/value.h"
+#include "engine/script/worklimit.h"
+#include "tests/brellan/solve_cases.h"
+
+namespace {
+
+using namespace brellan::testing_cases;
+using ov::Value;
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kHbar = 1.0545718176461565e-34;
+constexpr double kEV = 1.602176634e-19;
+constexpr double kElectron = 9.1093837139e-31;
+
+ov::Json ask(const std::string& key, const std::string& inputs) {
+  return solve(R"({"key":")" + key + R"(","inputs":)" + inputs + "}");
+}
+
+std::string outcome(const ov::Json& a) { return a.find("outcome")->as_string(); }
+std::string message(const ov::Json& a) { return a.find("message")->as_string(); }
+
+double to_double(const std::string& text) {
+  double x = std::numeric_limits<double>::quiet_NaN();
+  std::from_chars(text.data(), text.data() + text.size(), x);
+  return x;
+}
+
+// An output as a double (NaN when absent or not a number).
+double number(const ov::Json& a, const std::string& symbol) { return to_double(output(a, symbol)); }
+
+// The elements of a list output.
+std::vector<double> numbers(const ov::Json& a, const std::string& symbol) {
+  std::vector<double> xs;
+  ov::JsonParse p = ov::parse_json(output(a, symbol));
+  if (p.ok() && p.value->is_array())
+    for (const ov::Json& x : p.value->items()) xs.push_back(to_double(x.dump()));
+  return xs;
+}
+
+// Two values agree to the 12 digits kept.
+void expect_digits(double got, double want, const std::string& what) {
+  EXPECT_NEAR(got, want, std::abs(want) * 1e-11) << what;
+}
+
+// The shortest text of a double that reads back exactly.
+std::string shortest(double x) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, x);
+  return std::string(buf, r.ptr);
+}
+
+// The depth in joules that gives an electron in a 0.5 nm wide well the
+// strength z0 = (a/2) sqrt(2 m V0)/hbar.
+double depth_for_strength(double z0) {
+  const double k = 2 * z0 * kHbar / 5e-10;
+  return k * k / (2 * kElectron);
+}
+
+ov::Json electron_well(double V0) {
+  return ask("finite_square_well",
+             R"({"V0":")" + shortest(V0) + R"( J","a":"0.5 nm","m":"9.1093837139e-31 kg"})");
+}
+
+ov::Json electron_barrier(const std::string& E, const std::string& V0, const std::string& a) {
+  return ask("barrier_transmission",
+             R"({"E":")" + E + R"(","V0":")" + V0 + R"(","a":")" + a + R"(","m":"9.1093837139e-31 kg"})");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WellsTunnelling, Solved,
+    testing::Values(
+        Case{"finite_square_well", R"({"V0":"10 eV","a":"0.5 nm","m":"9.1093837139e-31 kg"})",
+             "n_bound=3.0 E1_eV=0.961042905305 energies_eV=[0.961042905305,3.75528284707,7.95049450895] "
+             "z0=4.05021931478"},
+        // A shallow well keeps its even ground state.
+        Case{"finite_square_well", R"({"V0":"0.1 eV","a":"0.5 nm","m":"9.1093837139e-31 kg"})",
+             "n_bound=1.0 z0=0.405021931478"},
+        Case{"step_potential", R"({"E":"4 eV","V0":"3 eV"})",
+             "R=0.111111111111 T=0.888888888889 k2_over_k1=0.5"},
+        Case{"step_potential", R"({"E":"5 eV","V0":"3 eV"})", "k2_over_k1=0.632455532034"},
+        Case{"step_potential", R"({"E":"1 eV","V0":"3 eV"})",
+             "R=1.0 T=0.0 k2_over_k1=0.0"},
+        Case{"step_potential", R"({"E":"3 eV","V0":"3 eV"})",
+             "R=1.0 T=0.0 k2_over_k1=0.0"},
+        Case{"barrier_transmission", R"({"E":"1 eV","V0":"2 eV","a":"0.5 nm","m":"9.1093837139e-31 kg"})",
+             "T=0.0235471198377 R=0.976452880162 kappa_a=2.56158361158"},
+        Case{"barrier_transmission", R"({"E":"2 eV","V0":"2 eV","a":"0.5 nm","m":"9.1093837139e-31 kg"})",
+             "T=0.233598178407 R=0.766401821593 kappa_a=0.0"},
+        Case{"barrier_transmission", R"({"E":"3 eV","V0":"2 eV","a":"0.5 nm","m":"9.1093837139e-31 kg"})",
+             "T=0.908997661061 R=0.0910023389388 kappa_a=0.0"},
+        Case{"barrier_transmission", R"({"E":"1 eV","V0":"2 eV","a":"5 nm","m":"9.1093837139e-31 kg"})",
+             "T=2.25126926597e-22 R=1.0 kappa_a=25.6158361158"},
+        // Thick: e^(-2 kappa a) underflows, sinh would overflow.
+        Case{"barrier_transmission", R"({"E":"1 eV","V0":"2 eV","a":"500 nm","m":"9.1093837139e-31 kg"})",
+             "T=0.0 R=1.0 kappa_a=2561.58361158"},
+        // Thin: the series of sinh(x)/x.
+        Case{"barrier_transmission", R"({"E":"1 eV","V0":"2 eV","a":"1e-20 m","m":"9.1093837139e-31 kg"})",
+             "T=1.0 R=2.62468423965e-21 kappa_a=5.12316722316e-11"},
+        Case{"wkb_field_emission", R"({"W":"4.5 eV","F":"5e9 V/m"})",
+             "exponent=13.0414546247 T=2.16854391025e-06 log10_T=-5.66383177952 width=9e-10 width_nm=0.9"},
+        Case{"wkb_field_emission", R"({"W":"4.5 eV","F":"1e7 V/m"})",
+             "exponent=6520.72731237 T=0.0 log10_T=-2831.91588976 width=4.5e-07 width_nm=450.0"},
+        Case{"wkb_field_emission", R"({"W":"4.5 eV","F":"1e-200 V/m"})",
+             "exponent=6.52072731237e+210 T=0.0 log10_T=-2.83191588976e+210 width=4.5e+200"}));
+
+constexpr const char* kWell = "Bound states of a finite square well: the depth, width and mass must be positive.";
+constexpr const char* kStep =
+    "Reflection and transmission at a potential step: the energy and the step height must be positive.";
+constexpr const char* kBarrier =
+    "Transmission through a rectangular barrier: the energy, barrier height, width and mass must be positive.";
+constexpr const char* kField =
+    "WKB tunnelling through a triangular barrier (field emission): the barrier height (work function) and the "
+    "field must be positive.";
+
+INSTANTIATE_TEST_SUITE_P(
+    WellsTunnelling, Refused,
+    testing::Values(
+        Case{"finite_square_well", R"({"V0":"-10 eV","a":"0.5 nm","m":"9.1e-31 kg"})", kWell},
+        Case{"finite_square_well", R"({"V0":"10 eV","a":"0 nm","m":"9.1e-31 kg"})", kWell},
+        Case{"finite_square_well", R"({"V0":"10 eV","a":"0.5 nm","m":"0 kg"})", kWell},
+        Case{"step_potential", R"({"E":"-1 eV","V0":"3 eV"})", kStep},
+        Case{"step_potential", R"({"E":"4 eV","V0":"0 eV"})", kStep},
+        Case{"barrier_transmission", R"({"E":"-1 eV","V0":"2 eV","a":"0.5 nm","m":"9.1e-31 kg"})", kBarrier},
+        Case{"barrier_transmission", R"({"E":"1 eV","V0":"0 eV","a":"0.5 nm","m":"9.1e-31 kg"})", kBarrier},
+        Case{"barrier_transmission", R"({"E":"1 eV","V0":"-2 eV","a":"0.5 nm","m":"9.1e-31 kg"})", kBarrier},
+        Case{"barrier_transmission", R"({"E":"1 eV","V0":"2 eV","a":"0 nm","m":"9.1e-31 kg"})", kBarrier},
+        Case{"barrier_transmission", R"({"E":"1 eV","V0":"2 eV","a":"-1 nm","m":"9.1e-31 kg"})", kBarrier},
+        Case{"barrier_transmission", R"({"E":"1 eV","V0":"2 eV","a":"0.5 nm","m":"0 kg"})", kBarrier},
+        Case{"barrier_transmission", R"({"E":"1 eV","V0":"2 eV","a":"0.5 nm","m":"-1 kg"})", kBarrier},
+        Case{"wkb_field_emission", R"({"W":"4.5 eV","F":"-5e9 V/m"})", kField},
+        Case{"wkb_field_emission", R"({"W":"0 eV","F":"5e9 V/m"})", kField},
+        Case{"wkb_field_emission", R"({"W":"4.5 eV","F":"0 V/m"})", kField}));
+
+// ---- The root finder and the state equations ------------------------------------
+
+Value F(double x) { return Value::from_float(x); }
+
+// A Function of one argument that counts its calls and keeps their arguments.
+struct Probe {
+  std::vector<double> at;
+  Value function(double (*f)(double)) {
+    return ov::function_value([this, f](std::span<const Value> args) -> ov::PyResult {
+      const double x = args[0].as_float();
+      at.push_back(x);
+      return F(f(x));
+    });
+  }
+};
+
+double root(const ov::PyResult& r) { return r.ok() ? r.value().as_float() : std::nan(""); }
+
+TEST(WellsTunnellingRoots, AnEmptyBracketEvaluatesOnceAndReturnsItsEnd) {
+  Probe probe;
+  const ov::PyResult r = brellan::bisect_root(probe.function([](double x) { return x - 1; }), F(0.25), F(0.25));
+  EXPECT_EQ(root(r), 0.25);
+  EXPECT_EQ(probe.at, std::vector<double>{0.25});
+}
+
+TEST(WellsTunnellingRoots, AFunctionThatKeepsItsSignConvergesToTheUpperEnd) {
+  Probe probe;
+  const ov::PyResult r = brellan::bisect_root(probe.function([](double) { return 1.0; }), F(0.0), F(1.0));
+  EXPECT_NEAR(root(r), 1.0, 1e-15);
+  EXPECT_LE(probe.at.size(), 201u);
+  for (double x : probe.at) EXPECT_LT(x, 1.0) << "never at hi";
+}
+
+// Zero counts as non-negative: f(lo) = 0 is not a root the search stops at,
+// and f(mid) = 0 after a negative f(lo) moves hi there.
+TEST(WellsTunnellingRoots, ZeroCountsAsNonNegative) {
+  Probe from_zero;
+  const ov::PyResult r =
+      brellan::bisect_root(from_zero.function([](double x) { return x * (0.5 - x); }), F(0.0), F(1.0));
+  EXPECT_NEAR(root(r), 0.5, 1e-15);
+
+  Probe rising;
+  const ov::PyResult s = brellan::bisect_root(rising.function([](double x) { return x - 0.5; }), F(0.0), F(1.0));
+  ASSERT_GE(rising.at.size(), 3u);
+  EXPECT_EQ(rising.at[1], 0.5);
+  EXPECT_EQ(rising.at[2], 0.25) << "hi moved to 0.5";
+  EXPECT_NEAR(root(s), 0.5, 1e-15);
+}
+
+TEST(WellsTunnellingRoots, ErrorsEndTheSearch) {
+  const ov::PyResult not_callable = brellan::bisect_root(F(1.0), F(0.0), F(1.0));
+  ASSERT_FALSE(not_callable.ok());
+  EXPECT_EQ(not_callable.error().kind, ov::PyErrorKind::Type);
+  EXPECT_EQ(not_callable.error().message, "object is not callable");
+
+  // An error of the function on its third call is the result.
+  int calls = 0;
+  const Value failing = ov::function_value([&calls](std::span<const Value> args) -> ov::PyResult {
+    if (++calls == 3) return ov::err_value("math domain error");
+    return F(args[0].as_float() - 0.3);
+  });
+  const ov::PyResult r = brellan::bisect_root(failing, F(0.0), F(1.0));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message, "math domain error");
+  EXPECT_EQ(calls, 3);
+
+  ov::WorkBudget budget(50);
+  const ov::PyResult limited = brellan::bisect_root(brellan::even_state_equation(F(4.0)), F(0.0), F(kPi / 2));
+  ASSERT_FALSE(limited.ok());
+  EXPECT_EQ(limited.error().message, "work limit");
+}
+
+double at(const Value& f, double z) {
+  const Value arg[1] = {F(z)};
+  return root(ov::call_value(f, arg));
+}
+
+TEST(WellsTunnellingRoots, StateEquationsAtTheEndsOfTheirRange) {
+  const double z0 = 4.05;
+  const Value even = brellan::even_state_equation(F(z0));
+  const Value odd = brellan::odd_state_equation(F(z0));
+  EXPECT_EQ(at(even, 0.0), -z0);
+  EXPECT_EQ(at(even, z0), z0 * std::sin(z0));
+  EXPECT_EQ(at(odd, z0), z0 * std::cos(z0));
+  // Past z0 the square root stays 0.
+  EXPECT_EQ(at(odd, 5.0), 5.0 * std::cos(5.0));
+}
+
+// For pi < z0 < 3 pi/2 the three brackets hold one root each, of the even,
+// the odd and the even condition before it is multiplied out.
+TEST(WellsTunnellingRoots, ThreeBracketsOfAMediumWell) {
+  const double z0 = 4.05;
+  const Value even = brellan::even_state_equation(F(z0));
+  const Value odd = brellan::odd_state_equation(F(z0));
+  const double z1 = root(brellan::bisect_root(even, F(0.0), F(kPi / 2)));
+  const double z2 = root(brellan::bisect_root(odd, F(kPi / 2), F(kPi)));
+  const double z3 = root(brellan::bisect_root(even, F(kPi), F(z0)));
+  EXPECT_LT(0.0, z1);
+  EXPECT_LT(z1, z2);
+  EXPECT_LT(z2, z3);
+  EXPECT_LT(z3, z0);
+  for (double z : {z1, z3}) EXPECT_NEAR(z * std::tan(z), std::sqrt(z0 * z0 - z * z), 1e-9) << z;
+  EXPECT_NEAR(-z2 / std::tan(z2), std::sqrt(z0 * z0 - z2 * z2), 1e-9);
+}
+
+// ---- The finite well's strengths --------------------------------------------------
+
+TEST(WellsTunnelling, FiniteWellWorkedExample) {
+  const ov::Json a = ask("finite_square_well", R"({"V0":"10 eV","a":"0.5 nm","m":"9.1093837139e-31 kg"})");
+  const double z0 = number(a, "z0");
+  EXPECT_GT(z0, kPi);
+  EXPECT_LT(z0, 1.5 * kPi);
+  const std::vector<double> E = numbers(a, "energies_eV");
+  ASSERT_EQ(E.size(), 3u);
+  EXPECT_EQ(number(a, "n_bound"), 3.0);
+  EXPECT_EQ(number(a, "E1_eV"), E[0]);
+  EXPECT_LT(E[0], E[1]);
+  EXPECT_LT(E[1], E[2]);
+  EXPECT_LT(E[2], 10.0);
+}
+
+// State j has its z between (j - 1) pi/2 and j pi/2, so its energy lies
+// between those of the levels j - 1 and j of a box twice as wide (E = 2
+// hbar^2 z^2/(m a^2)); it is the bisection's bracket.
+void expect_levels_in_their_brackets(const std::vector<double>& energies_eV) {
+  const double unit = 2 * kHbar * kHbar / (kElectron * 5e-10 * 5e-10) / kEV * (kPi / 2) * (kPi / 2);
+  for (std::size_t j = 1; j <= energies_eV.size(); ++j) {
+    EXPECT_GT(energies_eV[j - 1], unit * double((j - 1) * (j - 1))) << j;
+    EXPECT_LT(energies_eV[j - 1], unit * double(j * j)) << j;
+  }
+}
+
+TEST(WellsTunnelling, FiniteWellCountsItsStatesUpTo128) {
+  // Just below pi/2 (the depth's round trip moves z0 by a few ulps).
+  const ov::Json weak = electron_well(depth_for_strength(kPi / 2 * (1 - 1e-12)));
+  EXPECT_EQ(number(weak, "n_bound"), 1.0);
+  EXPECT_EQ(numbers(weak, "energies_eV").size(), 1u);
+
+  const ov::Json strong = electron_well(depth_for_strength(199.8));
+  ASSERT_EQ(outcome(strong), "SOLVED");
+  EXPECT_EQ(number(strong, "n_bound"), 128.0);
+  const std::vector<double> E = numbers(strong, "energies_eV");
+  ASSERT_EQ(E.size(), 128u);
+  expect_levels_in_their_brackets(E);
+
+  const ov::Json too_strong = electron_well(depth_for_strength(200.5));
+  EXPECT_EQ(outcome(too_strong), "INVALID_INPUT");
+  EXPECT_EQ(message(too_strong),
+            "Bound states of a finite square well: the well holds more than 127 bound states; give a shallower or "
+            "narrower well.");
+}
+
+TEST(WellsTunnelling, FiniteWellRefusesAStateAtTheTop) {
+  const ov::Json top = electron_well(depth_for_strength(kPi * (1 + 1e-10)));
+  EXPECT_EQ(outcome(top), "INVALID_INPUT");
+  EXPECT_EQ(message(top),
+            "Bound states of a finite square well: a bound state sits exactly at the top of the well; its energy is "
+            "not determined to the stated precision.");
+
+  const double V0 = depth_for_strength(kPi * (1 + 1e-6));
+  const ov::Json near = electron_well(V0);
+  ASSERT_EQ(outcome(near), "SOLVED");
+  EXPECT_EQ(number(near, "n_bound"), 3.0);
+  const std::vector<double> E = numbers(near, "energies_eV");
+  ASSERT_EQ(E.size(), 3u);
+  EXPECT_LT(E[2], V0 / kEV);
+  EXPECT_GT(E[2], V0 / kEV * (1 - 1e-5));
+  expect_levels_in_their_brackets(E);
+}
+
+// ---- Step, barrier and field emission ------------------------------------------
+
+TEST(WellsTunnelling, StepProbabilitiesAddUpToOne) {
+  for (const char* E : {"3.5 eV", "4 eV", "5 eV", "300 eV"}) {
+    const ov::Json a = ask("step_potential", std::string(R"({"E":")") + E + R"(","V0":"3 eV"})");
+    expect_digits(number(a, "R") + number(a, "T"), 1.0, E);
+  }
+  const ov::Json a = ask("step_potential", R"({"E":"4 eV","V0":"3 eV"})");
+  EXPECT_EQ(a.find("equation")->as_string(),
+            "R = ((1 - r)/(1 + r))^2, T = 4 r/(1 + r)^2 with r = k2/k1 = sqrt((E - V0)/E); R = 1, T = 0 for E <= V0");
+}
+
+// The regime texts follow how E compares with the height alone.
+TEST(WellsTunnelling, RegimesNameTheComparisonOfEnergyAndHeight) {
+  const std::pair<const char*, const char*> steps[] = {{"4 eV", "partial transmission (E > V0)"},
+                                                       {"3 eV", "total reflection (E <= V0)"},
+                                                       {"1 eV", "total reflection (E <= V0)"}};
+  for (const auto& [E, regime] : steps)
+    EXPECT_EQ(output(ask("step_potential", std::string(R"({"E":")") + E + R"(","V0":"3 eV"})"), "regime"),
+              std::string("\"") + regime + "\"")
+        << E;
+  const std::pair<const char*, const char*> barriers[] = {{"1 eV", "tunnelling (E < V0)"},
+                                                          {"2 eV", "E = V0"},
+                                                          {"3 eV", "over the barrier (E > V0)"}};
+  for (const auto& [E, regime] : barriers)
+    EXPECT_EQ(output(electron_barrier(E, "2 eV", "500 nm"), "regime"), std::string("\"") + regime + "\"") << E;
+}
+
+// T = 1/(1 + V0^2 sinh^2(kappa a)/(4 E (V0 - E))) as the textbook writes it.
+double textbook_tunnelling(double E, double V0, double a) {
+  const double kappa = std::sqrt(2 * kElectron * (V0 - E)) / kHbar;
+  const double s = std::sinh(kappa * a);
+  return 1 / (1 + V0 * V0 * s * s / (4 * E * (V0 - E)));
+}
+
+TEST(WellsTunnelling, BarrierAgreesWithTheTextbookFormulaOnBothSidesOfItsSwitch) {
+  const double E = kEV, V0 = 2 * kEV;
+  const double kappa = std::sqrt(2 * kElectron * (V0 - E)) / kHbar;
+  const ov::Json worked = electron_barrier("1 eV", "2 eV", "0.5 nm");
+  expect_digits(number(worked, "kappa_a"), 5e-10 * kappa, "kappa a");
+  expect_digits(number(worked, "T"), textbook_tunnelling(E, V0, 5e-10), "T");
+  expect_digits(number(worked, "R"), 1 - number(worked, "T"), "R = 1 - T");
+  // x = 29.99 takes the general form, x = 30.01 the thick one.
+  for (double x : {29.99, 30.01}) {
+    const double a = x / kappa;
+    const ov::Json thick = electron_barrier("1 eV", "2 eV", shortest(a) + " m");
+    expect_digits(number(thick, "T"), textbook_tunnelling(E, V0, a), shortest(x));
+    EXPECT_EQ(output(thick, "R"), "1.0");
+  }
+}
+
+TEST(WellsTunnelling, BarrierAtAndAboveItsTop) {
+  const ov::Json top = electron_barrier("2 eV", "2 eV", "0.5 nm");
+  const double V0 = 2 * kEV;
+  const double T = 1 / (1 + kElectron * 5e-10 * 5e-10 * V0 / (2 * kHbar * kHbar));
+  expect_digits(number(top, "T"), T, "T at E = V0");
+  expect_digits(number(top, "R"), 1 - T, "R at E = V0");
+
+  const ov::Json over = electron_barrier("3 eV", "2 eV", "0.5 nm");
+  EXPECT_GT(number(over, "T"), 0.9);
+  expect_digits(number(over, "R"), 1 - number(over, "T"), "R = 1 - T");
+
+  // k a = pi: a whole half-wave fits, the resonance lets everything through.
+  const double k = std::sqrt(2 * kElectron * kEV) / kHbar;
+  const ov::Json resonance = electron_barrier("3 eV", "2 eV", shortest(kPi / k) + " m");
+  EXPECT_EQ(output(resonance, "T"), "1.0");
+  EXPECT_NE(output(resonance, "R"), "0.0");
+  EXPECT_LT(number(resonance, "R"), 1e-20);
+}
+
+TEST(WellsTunnelling, FieldEmissionExponentAndProbability) {
+  const ov::Json a = ask("wkb_field_emission", R"({"W":"4.5 eV","F":"5e9 V/m"})");
+  const double W = 4.5 * kEV;
+  const double exponent = 4.0 / 3.0 * std::sqrt(2 * kElectron) * std::pow(W, 1.5) / (kEV * kHbar * 5e9);
+  expect_digits(number(a, "exponent"), exponent, "exponent");
+  // From the exponent before it is rounded to 12 digits.
+  expect_digits(number(a, "T"), std::exp(-exponent), "T");
+  expect_digits(number(a, "log10_T"), -exponent / std::log(10.0), "log10 T");
+}
+
+TEST(WellsTunnelling, ExtremeInputsEndAsInternalErrors) {
+  // z0 comes out 0: no state is searched and the first energy is missing.
+  EXPECT_EQ(outcome(ask("finite_square_well", R"({"V0":"1e-320 J","a":"0.5 nm","m":"1e-320 kg"})")),
+            "INTERNAL_ERROR");
+  // 3 e hbar F underflows to 0.
+  EXPECT_EQ(outcome(ask("wkb_field_emission", R"({"W":"4.5 eV","F":"1e-300 V/m"})")), "INTERNAL_ERROR");
+}
+
+TEST(WellsTunnelling, MissingInputsQuoteTheStructuredExample) {
+  const std::pair<const char*, const char*> cases[][1] = {
+      {{R"({"key":"finite_square_well","inputs":{"V0":"10 eV","a":"0.5 nm"}})",
+        "finite_square_well needs m (particle mass). Example: solve('finite_square_well', V0='1.60218e-18 J', "
+        "a='5e-10 m', m='9.10938e-31 kg')."}},
+      {{R"({"key":"step_potential","inputs":{"E":"4 eV"}})",
+        "step_potential needs V0 (height of the step). Example: solve('step_potential', E='6.40871e-19 J', "
+        "V0='4.80653e-19 J')."}},
+      {{R"({"key":"barrier_transmission","inputs":{"E":"1 eV","V0":"2 eV","a":"0.5 nm"}})",
+        "barrier_transmission needs m (particle mass). Example: solve('barrier_transmission', E='1.60218e-19 J', "
+        "V0='3.20435e-19 J', a='5e-10 m', m='9.10938e-31 kg')."}},
+      {{R"({"key":"wkb_field_emission","inputs":{"W":"4.5 eV"}})",
+        "wkb_field_emission needs F (applied electric field (V/m)). Example: solve('wkb_field_emission', "
+        "W='7.20979e-19 J', F='5e+09 V/m')."}},
+  };
+  for (const auto& [c] : cases) {
+    const ov::Json a = solve(c.first);
+    EXPECT_EQ(outcome(a), "NEEDS_INPUT") << c.first;
+    EXPECT_EQ(message(a), c.second);
+  }
+}
+
+// Inputs no request can carry, straight into the dispatcher: the step's
+// check stops a NaN energy; the other checks let NaN through to outputs that
+// the self-check cannot confirm.
+TEST(WellsTunnelling, NotANumberInputs) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  using In = ov::CoercedInput;
+  using Kind = ov::NativeOutcome::Kind;
+  auto dispatch = [](const char* key, std::vector<std::pair<const char*, In>> inputs) {
+    ov::ArgMap args;
+    for (auto& [symbol, value] : inputs) args.emplace(symbol, value);
+    return brellan::native_dispatch(key, args);
+  };
+  const ov::NativeOutcome step = dispatch("step_potential", {{"E", In::number(nan)}, {"V0", In::number(3 * kEV)}});
+  EXPECT_EQ(step.kind, Kind::Refused);
+  EXPECT_EQ(step.message, "the energy and the step height must be positive");
+
+  const std::vector<std::pair<const char*, std::vector<std::pair<const char*, In>>>> unconfirmed = {
+      {"finite_square_well", {{"V0", In::number(nan)}, {"a", In::number(5e-10)}, {"m", In::number(kElectron)}}},
+      {"barrier_transmission",
+       {{"E", In::number(nan)}, {"V0", In::number(2 * kEV)}, {"a", In::number(5e-10)}, {"m", In::number(kElectron)}}},
+      {"wkb_field_emission", {{"W", In::number(4.5 * kEV)}, {"F", In::number(nan)}}},
+  };
+  for (const auto& [key, inputs] : unconfirmed) {
+    const ov::NativeOutcome o = dispatch(key, inputs);
+    EXPECT_FALSE(o.kind == Kind::Computed && o.residual <= 1e-9) << key;
+    EXPECT_NE(o.kind, Kind::Refused) << key << ": " << o.message;
+  }
+}
+
+// ---- Documented questions and structured examples ----------------------------------
+
+const char* const kTopic[] = {"finite_square_well", "step_potential", "barrier_transmission", "wkb_field_emission"};
+
+bool in_topic(const std::string& key) {
+  for (const char* k : kTopic)
+    if (key == k) return true;
+  return false;
+}
+
+// Every input of the answered forms is read from its token, a quantity with
+// its unit; the barrier's units must follow their numbers exactly.
+TEST(WellsTunnelling, DocumentedQuestionsReadEveryQuantity) {
+  const ov::Package& package = brellan::get_model().package;
+  int answered = 0;
+  for (const ov::Json& form : package.forms) {
+    const ov::Json* key = form.find("key");
+    if (!key || !in_topic(key->as_string())) continue;
+    ++answered;
+    std::optional<ov::ask::DocQuestion> doc = ov::ask::build_doc_question(package, form);
+    ASSERT_TRUE(doc) << form.dump();
+    for (const ov::ask::DocSlot& slot : doc->slots) {
+      ASSERT_FALSE(slot.is_fixed()) << key->as_string() << " " << slot.symbol;
+      EXPECT_EQ(slot.from_token().kind.type, ov::ask::SlotKind::Type::Text) << slot.symbol;
+    }
+    if (key->as_string() != "barrier_transmission") continue;
+    ASSERT_EQ(doc->slots.size(), 4u);
+    const char* units[] = {"eV", "eV", "nm", "kg"};
+    for (std::size_t i = 0; i < 4; ++i) {
+      const ov::ask::TokenSource& source = doc->slots[i].from_token();
+      EXPECT_EQ(source.kind, ov::ask::SlotKind::text(units[i], false)) << doc->slots[i].symbol;
+      ASSERT_LT(source.token + 1, doc->exact.size());
+      EXPECT_TRUE(doc->exact[source.token + 1]) << doc->slots[i].symbol;
+      EXPECT_FALSE(doc->exact[source.token]) << doc->slots[i].symbol;
+    }
+  }
+  EXPECT_EQ(answered, 4);
+}
+
+// solve('<key>', ...) from the worked example: every input in package order, a
+// quantity as its SI value in 6 digits with the kind's unit, quoted.
+TEST(WellsTunnelling, StructuredExamplesFollowTheWorkedExamples) {
+  ov::JsonParse description = ov::parse_json(ov::data::file("description.json"));
+  ASSERT_TRUE(description.ok());
+  const ov::Package& package = brellan::get_model().package;
+  for (const char* key : kTopic) {
+    const ov::Procedure* proc = ov::find_procedure(package, key);
+    const ov::Json* example = description.value->find("caps")->find(key)->find("example");
+    ASSERT_TRUE(proc && example) << key;
+    std::string want = std::string("solve('") + key + "'";
+    for (const ov::InputSpec& in : proc->inputs) {
+      const std::string text = example->find(in.symbol)->items()[0].as_string();
+      want += ", " + in.symbol + "='" + ov::format_number(*ov::parse_decimal(text), 6) + " " +
+              ov::kind_unit(package, in.kind) + "'";
+    }
+    EXPECT_EQ(proc->structured_example, want + ")");
+  }
+}
+
+}  // namespace
