@@ -21,6 +21,7 @@ engine/mp/library    3 numlib
 engine/mp/roots      3 numlib
 engine/mp/quad       3 numlib
 engine/mp/zetagamma  3 numlib
+engine/mp/calculus   3 numlib
 engine/core          4 engine
 engine/ask           5 ask
 engine/figures       5 figures

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/mp/calculus.h"
 #include "engine/mp/elementary.h"
 #include "engine/mp/mpfloat.h"
 #include "engine/mp/quad.h"
@@ -208,7 +209,8 @@ PyResult mpmath_call(std::string_view name, std::span<const Value> args) {
                      name == "findroot" || name == "polyroots" || name == "quad" || name == "fsum" ||
                      name == "diff" || name == "taylor" || name == "mpf" || name == "re" || name == "im";
   if (!known) return err_unsupported("mpmath." + std::string(name));
-  if (name == "diff" || name == "taylor") return err_unsupported("mpmath." + std::string(name));
+  if (name == "diff") return mpmath_diff(args);
+  if (name == "taylor") return mpmath_taylor(args);
   // Every other row reads a first argument.
   if (args.empty()) return missing(name);
   const Value& a0 = args[0];

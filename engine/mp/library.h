@@ -15,8 +15,7 @@ namespace ov {
 // Calls the library function `name` (exact, case-sensitive) with the
 // positional arguments. A name outside the table fails with Unsupported
 // "mpmath.{name}"; a missing second or third argument with Type
-// "{name}() missing an argument"; "diff" and "taylor" are not served yet
-// (Unsupported "mpmath.diff", "mpmath.taylor").
+// "{name}() missing an argument".
 PyResult mpmath_call(std::string_view name, std::span<const Value> args);
 
 // The complex constructor: complex(x) or complex(re, im); Type

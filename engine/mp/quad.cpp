@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/mp/mpfloat.h"
+#include "engine/sym/lambdify.h"
 
 namespace ov {
 
@@ -271,12 +272,7 @@ PyResultOf<Estimate> quad_infinite(const Value& f, double a, double b) {
 
 PyResult mp_quad(const Value& f, const Value& points) {
   OV_TRY(std::vector<Value> items, value_iter(points));
-  std::vector<double> pts;
-  pts.reserve(items.size());
-  for (const Value& v : items) {
-    OV_TRY(double x, value_to_f64(v));
-    pts.push_back(x);
-  }
+  OV_TRY(std::vector<double> pts, values_to_f64s_next(items));
   if (pts.size() < 2) return err_type("quad needs at least two points");
   const std::uint64_t P = get_precision();
   Cx total;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/sym/builders.h"
+#include "engine/sym/operators.h"
 
 namespace ov {
 
@@ -17,15 +18,9 @@ std::optional<PyResult> mp_binary_hook(const Value& a, const Value& b, std::stri
   return mpf_binary_op(a, b, op);  // engine/mp/mpfloat.h
 }
 
-std::optional<PyResult> sym_binary_hook(const Value& a, const Value& b, std::string_view op) {
-  (void)op;
-  if (!(a.is_expr() || a.is_poly() || b.is_expr() || b.is_poly())) return std::nullopt;
-  return PyResult(err_unsupported("expr_binary_op"));
-}
-
 std::optional<PyResult> sym_neg_hook(const Value& v) {
   if (v.is_expr()) return PyResult(expr_to_value(expr_neg(v.expr())));
-  if (v.is_poly()) return PyResult(err_unsupported("poly_neg"));
+  if (v.is_poly()) return PyResult(poly_to_value(poly_value_neg(v.poly())));
   return std::nullopt;
 }
 
@@ -137,7 +132,7 @@ Value concat_items(const std::vector<Value>& x, const std::vector<Value>& y, Op 
 
 PyResult add_rules(const Value& a, const Value& b) {
   if (auto r = mp_binary_hook(a, b, "+")) return std::move(*r);
-  if (auto r = sym_binary_hook(a, b, "+")) return std::move(*r);
+  if (auto r = expr_binary_op(a, b, "+")) return std::move(*r);
   if (a.is_small_int() && b.is_small_int()) {
     std::int64_t x = a.small_int(), y = b.small_int(), s;
     if (!__builtin_add_overflow(x, y, &s)) return Value::from_int(s);
@@ -167,7 +162,7 @@ PyResult add_rules(const Value& a, const Value& b) {
 
 PyResult sub_rules(const Value& a, const Value& b) {
   if (auto r = mp_binary_hook(a, b, "-")) return std::move(*r);
-  if (auto r = sym_binary_hook(a, b, "-")) return std::move(*r);
+  if (auto r = expr_binary_op(a, b, "-")) return std::move(*r);
   if (auto s = set_binary_op(a, b, '-')) return std::move(*s);
   if (a.is_small_int() && b.is_small_int()) {
     std::int64_t x = a.small_int(), y = b.small_int(), d;
@@ -195,7 +190,7 @@ PyResult sub_rules(const Value& a, const Value& b) {
 
 PyResult mul_rules(const Value& a, const Value& b) {
   if (auto r = mp_binary_hook(a, b, "*")) return std::move(*r);
-  if (auto r = sym_binary_hook(a, b, "*")) return std::move(*r);
+  if (auto r = expr_binary_op(a, b, "*")) return std::move(*r);
   if (a.is_small_int() && b.is_small_int()) {
     std::int64_t x = a.small_int(), y = b.small_int(), p;
     if (!__builtin_mul_overflow(x, y, &p)) return Value::from_int(p);
@@ -236,7 +231,7 @@ PyResult mul_rules(const Value& a, const Value& b) {
 
 PyResult div_rules(const Value& a, const Value& b) {
   if (auto r = mp_binary_hook(a, b, "/")) return std::move(*r);
-  if (auto r = sym_binary_hook(a, b, "/")) return std::move(*r);
+  if (auto r = expr_binary_op(a, b, "/")) return std::move(*r);
   if (auto c = complex_pair(a, b)) {
     OV_TRY(CPair q, complex_div(c->first, c->second));
     return Value::from_complex(q.re, q.im);

@@ -23,16 +23,13 @@ namespace ov {
 //
 // The operators offer their operands to these first (after the work-limit
 // charge), multiprecision before symbolic; a hook returns nothing when it
-// does not take the pair, and the operator goes on with its own rules.
-// Until those subsystems are built, a pair that a hook would take fails with
-// Unsupported naming the missing operation.
+// does not take the pair, and the operator goes on with its own rules. The
+// symbolic operands go to expr_binary_op (engine/sym/operators.h).
 
 // Takes the pair when one operand is an Mpf and neither is a Complex: the
 // mixed arithmetic of mpf_binary_op (engine/mp/mpfloat.h).
 // op is "+", "-", "*", "/" or "**".
 std::optional<PyResult> mp_binary_hook(const Value& a, const Value& b, std::string_view op);
-// Takes the pair when either operand is an Expr or a Poly.
-std::optional<PyResult> sym_binary_hook(const Value& a, const Value& b, std::string_view op);
 // Unary minus of an Expr or a Poly; nothing for any other kind.
 std::optional<PyResult> sym_neg_hook(const Value& v);
 

@@ -3,7 +3,6 @@
 #include "engine/script/methods.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +12,7 @@
 #include "engine/script/arith.h"
 #include "engine/script/re.h"
 #include "engine/script/strmethods.h"
+#include "engine/sym/method_tables.h"
 
 namespace ov {
 
@@ -227,177 +227,16 @@ PyResult translate_method(const Value& str, Args args) {
   return value_from_string(std::move(out));
 }
 
-// --- Symbolic values ---------------------------------------------------------------------------
-//
-// The operations below that need the canonical symbolic algebra (building
-// sums, products and powers in canonical form, differentiation, expansion,
-// integration, numeric evaluation, square-free factorisation) are not part
-// of this runtime yet; their methods check their arguments and then fail
-// with Unsupported naming the missing operation.
-
-PyError symbolic_missing(std::string_view operation) {
-  return err_unsupported(std::string(operation) + " is not available yet");
-}
-
-// A number, a Poly's expression or an Expr; Type "cannot use {} as an
-// expression" for other kinds.
-PyResultOf<Expr> value_as_expr(const Value& v) {
-  if (v.is_poly()) return poly_as_expr(v.poly());
-  if (auto e = value_to_expr(v)) return *e;
-  return err_type(std::string("cannot use ") + value_type_name(v) + " as an expression");
-}
-
-// The text of a Str or the name of a Symbol; Type "a variable is expected".
-PyResultOf<std::string> value_to_symbol_name(const Value& v) {
-  if (v.is_str()) return v.as_str();
-  if (v.is_expr() && v.expr_node().kind == ExprKind::Symbol) return v.expr_node().name;
-  return err_type("a variable is expected");
-}
-
-using SubsPairs = std::vector<std::pair<std::string, Expr>>;
-
-PyResultOf<SubsPairs> read_subs_pairs(const std::vector<DictPair>& entries) {
-  SubsPairs pairs;
-  for (const auto& [k, v] : entries) {
-    OV_TRY(std::string name, value_to_symbol_name(k));
-    OV_TRY(Expr e, value_as_expr(v));
-    pairs.emplace_back(std::move(name), std::move(e));
-  }
-  return pairs;
-}
-
-// sub equals e or one of its subexpressions.
-bool expr_has(const Expr& e, const Expr& sub) {
-  if (expr_eq(e, sub)) return true;
-  switch (e.kind()) {
-    case ExprKind::Add:
-    case ExprKind::Mul:
-    case ExprKind::Pow:
-    case ExprKind::Func:
-      for (const Expr& a : e.args())
-        if (expr_has(a, sub)) return true;
-      return false;
-    default: return false;
-  }
-}
-
-PyResult subs_method(const Value& receiver, Args args) {
-  SubsPairs pairs;
-  if (args.empty()) return err_type(".subs() missing an argument");
-  if (args.size() == 1) {
-    if (!args[0].is_dict()) return err_type("subs() arguments");
-    std::vector<DictPair> entries = args[0].dict_items();
-    OV_TRY(pairs, read_subs_pairs(entries));
-  } else {
-    OV_TRY(std::string name, value_to_symbol_name(args[0]));
-    OV_TRY(Expr e, value_as_expr(args[1]));
-    pairs.emplace_back(std::move(name), std::move(e));
-  }
-  if (pairs.empty()) return expr_to_value(receiver.expr());  // nothing to replace
-  return symbolic_missing("expr_subs");
-}
-
-// Rational coefficients without trailing zeros.
-std::vector<mpq_class> trimmed(std::vector<mpq_class> c) {
-  while (!c.empty() && sgn(c.back()) == 0) c.pop_back();
-  return c;
-}
-
-Value poly_with(const Poly& p, std::vector<mpq_class> coeffs) {
-  Poly out;
-  out.coeffs = trimmed(std::move(coeffs));
-  out.gen = p.gen;
-  return poly_to_value(std::move(out));
-}
-
-Value rational_poly_diff(const Poly& p) {
-  std::vector<mpq_class> c;
-  for (std::size_t k = 1; k < p.coeffs.size(); ++k) c.push_back(p.coeffs[k] * static_cast<unsigned long>(k));
-  return poly_with(p, std::move(c));
-}
-
-Value rational_poly_integrate(const Poly& p) {
-  std::vector<mpq_class> c;
-  if (!p.coeffs.empty()) c.emplace_back(0);
-  for (std::size_t k = 0; k < p.coeffs.size(); ++k) {
-    mpq_class q = p.coeffs[k] / mpq_class(static_cast<unsigned long>(k + 1));
-    q.canonicalize();
-    c.push_back(std::move(q));
-  }
-  return poly_with(p, std::move(c));
-}
-
-Value rational_poly_monic(const Poly& p) {
-  if (p.coeffs.empty()) return poly_with(p, {});
-  const mpq_class lead = p.coeffs.back();
-  std::vector<mpq_class> c;
-  for (const mpq_class& q : p.coeffs) {
-    mpq_class r = q / lead;
-    r.canonicalize();
-    c.push_back(std::move(r));
-  }
-  return poly_with(p, std::move(c));
-}
-
-PyResult poly_eval(const Poly& p, Args args) {
-  if (args.empty()) return err_type("eval() needs a point");
-  const Value& x = args[0];
-  if (!x.is_float()) {
-    std::optional<Expr> e = value_to_expr(x);
-    if (e && e->is(ExprKind::Number)) {
-      const mpq_class& at = e->number();
-      mpq_class s = 0;
-      for (std::size_t k = p.coeffs.size(); k-- > 0;) s = s * at + p.coeffs[k];
-      s.canonicalize();
-      return expr_to_value(Expr::number(std::move(s)));
-    }
-  }
-  OV_TRY(double at, value_to_f64(x));
-  double s = 0.0;
-  for (std::size_t k = p.coeffs.size(); k-- > 0;) s = s * at + nearest_double(p.coeffs[k]);
-  return Value::from_float(s);
-}
-
 }  // namespace
 
+// --- Symbolic values ---------------------------------------------------------------------------
+
 PyResult expr_method(const Value& receiver, std::string_view name, Args args) {
-  const Expr e = receiver.expr();
-  if (name == "has") {
-    for (const Value& a : args)
-      if (a.is_expr() && expr_has(e, a.expr())) return Value::from_bool(true);
-    return Value::from_bool(false);
-  }
-  if (name == "subs") return subs_method(receiver, args);
-  if (name == "diff") return symbolic_missing("diff");
-  if (name == "evalf") return symbolic_missing("N");
-  if (name == "expand") return symbolic_missing("expr_expand");
-  if (name == "as_expr") return expr_to_value(e);
-  if (name == "integrate") {
-    if (args.empty()) return err_unsupported("integrate without a variable");
-    return symbolic_missing("sym_integrate");
-  }
-  return err_unsupported("expression method ." + std::string(name));
+  return expr_method_table(receiver, name, args);
 }
 
 PyResult poly_method(const Value& receiver, std::string_view name, Args args) {
-  const Poly& p = receiver.poly();
-  if (p.expr_coeffs) {
-    if (name == "degree") return Value::from_int(static_cast<std::int64_t>(p.expr_coeffs->items.size()) - 1);
-    if (name == "as_expr") return expr_to_value(poly_as_expr(p));
-    return err_unsupported("method ." + std::string(name) + " of a polynomial with irrational coefficients");
-  }
-  if (name == "diff") return rational_poly_diff(p);
-  if (name == "integrate") return rational_poly_integrate(p);
-  if (name == "monic") return rational_poly_monic(p);
-  if (name == "sqf_part") return symbolic_missing("poly_sqf_part");
-  if (name == "sqf_list") return symbolic_missing("poly_sqf_list");
-  if (name == "degree") {
-    if (p.coeffs.empty()) return Value::from_float(-HUGE_VAL);
-    return Value::from_int(static_cast<std::int64_t>(p.coeffs.size()) - 1);
-  }
-  if (name == "as_expr") return expr_to_value(poly_as_expr(p));
-  if (name == "eval") return poly_eval(p, args);
-  return err_unsupported("polynomial method ." + std::string(name));
+  return poly_method_table(receiver, name, args);
 }
 
 // --- Sets --------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/script/arith.h"
+#include "engine/sym/operators.h"
 
 namespace ov {
 
@@ -219,7 +220,7 @@ PyResult value_pow(const Value& a, const Value& b) {
   if (a.is_small_int() && b.is_small_int()) return small_int_pow(a.small_int(), b.small_int());
   if (a.is_float() && b.is_float()) return float_pow(a.as_float(), b.as_float());
   if (auto r = mp_binary_hook(a, b, "**")) return std::move(*r);
-  if (auto r = sym_binary_hook(a, b, "**")) return std::move(*r);
+  if (auto r = expr_binary_op(a, b, "**")) return std::move(*r);
   if (a.is_complex() || b.is_complex()) {
     auto x = value_to_complex(a);
     auto y = x ? value_to_complex(b) : std::nullopt;

@@ -22,9 +22,7 @@ Value mp_pi() {
   if (p <= 53) return Value::from_float(3.141592653589793);
   for (const PiEntry& e : pi_cache)
     if (e.bits == p) return e.pi;
-  MpFloat x(p);
-  mpfr_const_pi(x.raw(), MPFR_RNDN);
-  Value v = mpf_to_value(std::move(x));
+  Value v = mpf_to_value(mp_const_pi(p));
   if (pi_cache.size() >= kPiCacheEntries) pi_cache.clear();
   pi_cache.push_back({p, v});
   return v;

@@ -3,9 +3,7 @@
 #include "engine/sym/expr.h"
 
 #include <algorithm>
-#include <cmath>
 
-#include "engine/script/value.h"
 #include "engine/sym/builders.h"
 #include "engine/sym/powers.h"
 
@@ -199,21 +197,6 @@ Expr poly_as_expr(const Poly& p) {
     for (std::size_t k = 0; k < p.coeffs.size(); ++k) add_term(Expr::number(p.coeffs[k]), k);
   }
   return expr_sum(std::move(terms));
-}
-
-// --- Numeric value ------------------------------------------------------------------
-
-PyResultOf<double> expr_value_f64(const Expr& e) {
-  switch (e.kind()) {
-    case ExprKind::Number: return nearest_double(e.number());
-    case ExprKind::Pi: return 3.141592653589793;
-    case ExprKind::E: return 2.718281828459045;
-    default: break;
-  }
-  if (!expr_is_constant(e) || expr_undefined_name(e) != nullptr)
-    return err_type("Cannot convert expression to float");
-  // Compound constant expressions wait for the numeric evaluator.
-  return err_unsupported("expr_eval_f64");
 }
 
 }  // namespace ov

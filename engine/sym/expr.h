@@ -129,9 +129,10 @@ mpq_class term_degree(const Expr& e);
 // polynomial with coefficient expressions, their sum of products.
 Expr poly_as_expr(const Poly& p);
 
-// An expression as a double with no symbol bound, for the runtime's
-// conversion to float: Type "Cannot convert expression to float" when the
-// evaluation fails (a free symbol, an undefined value).
+// An expression as a double with no symbol bound (expr_eval_f64 with
+// EmptyEnv, eval.h), for the runtime's conversion to float: Type "Cannot
+// convert expression to float" when the evaluation fails (a free symbol, an
+// undefined value, a value that is not real or not finite).
 PyResultOf<double> expr_value_f64(const Expr& e);
 
 }  // namespace ov

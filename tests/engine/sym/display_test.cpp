@@ -97,9 +97,8 @@ TEST(SymDisplay, UnaryMinus) {
     EXPECT_EQ(value_repr(*r), c.text);
   }
   PyResult r = unary_minus(poly_to_value(Poly{{mpq_class(1)}, "x", nullptr}));
-  ASSERT_TRUE(r.is_err());
-  EXPECT_EQ(r.error().kind, PyErrorKind::Unsupported);
-  EXPECT_EQ(r.error().message, "poly_neg");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(value_repr(*r), "Poly(-1, x, domain='QQ')");
 }
 
 }  // namespace

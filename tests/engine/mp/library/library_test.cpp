@@ -79,8 +79,9 @@ TEST(MpLibrary, DispatchAndDoublePrecisionRows) {
   EXPECT_EQ(as_f(call("legendre", {I(2), F(0.5)})), -0.125);
   expect_error(call("foo", {I(1)}), PyErrorKind::Unsupported, "mpmath.foo");
   expect_error(call("Sin", {I(1)}), PyErrorKind::Unsupported, "mpmath.Sin");
-  expect_error(call("diff", {I(1), I(2)}), PyErrorKind::Unsupported, "mpmath.diff");
-  expect_error(call("taylor", {I(1), I(2), I(3)}), PyErrorKind::Unsupported, "mpmath.taylor");
+  expect_error(call("diff", {I(1), I(2)}), PyErrorKind::Type, "object is not callable");
+  expect_error(call("taylor", {I(1), I(2), I(3)}), PyErrorKind::Unsupported,
+               "mpmath.taylor of a function with no expression");
   expect_error(call("beta", {I(1)}), PyErrorKind::Type, "beta() missing an argument");
   expect_error(call("beta", {I(0), I(1)}), PyErrorKind::Value, "beta");
   EXPECT_LT(as_f(call("beta", {F(-0.5), I(1)})), 0.0);

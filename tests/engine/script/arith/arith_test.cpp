@@ -291,7 +291,9 @@ TEST_F(ArithTest, MultiprecisionAndSymbolicOperands) {
   EXPECT_TRUE(IsFloat(value_truediv(I(1), m), 0.6666666666666666));
   // The multiprecision hook comes before the symbolic one and refuses an Expr.
   EXPECT_TRUE(IsErr(value_mul(m, x), kType, "unsupported operand type(s) for *"));
-  EXPECT_TRUE(IsErr(value_sub(x, I(1)), kUnsupported, "expr_binary_op"));
+  PyResult d = value_sub(x, I(1));
+  ASSERT_TRUE(d.ok() && d->is_expr());
+  EXPECT_EQ(value_repr(*d), "x - 1");
   EXPECT_EQ(WORK_COUNT - start, 4u);  // charged before the hooks
   // With a Complex the multiprecision subsystem declines: the complex rules take the pair.
   EXPECT_TRUE(IsComplex(value_mul(m, C(0, 2)), 0, 3));

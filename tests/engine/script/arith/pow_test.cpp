@@ -120,7 +120,9 @@ TEST(PowTest, ChargesNoWork) {
 TEST(PowTest, MultiprecisionAndSymbolicOperands) {
   Value m = mpf_value(MpFloat::from_double(1.5, 64));
   EXPECT_TRUE(IsFloat(value_pow(m, I(2)), 2.25));
-  EXPECT_TRUE(IsErr(value_pow(I(2), expr_to_value(Expr::symbol("x"))), kUnsupported, "expr_binary_op"));
+  PyResult p = value_pow(I(2), expr_to_value(Expr::symbol("x")));
+  ASSERT_TRUE(p.ok() && p->is_expr());
+  EXPECT_EQ(value_repr(*p), "2**x");
   // An Mpf with a Complex goes to the complex rule.
   EXPECT_TRUE(IsComplex(value_pow(m, C(1, 0)), 1.5, 0.0));
 }

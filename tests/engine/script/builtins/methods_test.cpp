@@ -243,19 +243,14 @@ TEST(ExprMethods, HasAndArguments) {
   EXPECT_EQ(show(method_call(Sym("x"), "foo", {})), "Unsupported(\"expression method .foo\")");
 }
 
-TEST(ExprMethods, SymbolicAlgebraNotYetAvailable) {
-  // These need the canonical symbolic algebra; they fail as a limit of the
-  // runtime, never with a wrong result.
-  EXPECT_EQ(show(method_call(Sym("x"), "subs", {S("x"), I(2)})), "Unsupported(\"expr_subs is not available yet\")");
-  EXPECT_EQ(show(method_call(Sym("x"), "diff", {Sym("x")})), "Unsupported(\"diff is not available yet\")");
-  EXPECT_EQ(show(method_call(Sym("x"), "evalf", {I(5)})), "Unsupported(\"N is not available yet\")");
-  EXPECT_EQ(show(method_call(Sym("x"), "expand", {})), "Unsupported(\"expr_expand is not available yet\")");
-  EXPECT_EQ(show(method_call(Sym("x"), "integrate", {Sym("x")})),
-            "Unsupported(\"sym_integrate is not available yet\")");
-  EXPECT_EQ(show(method_call(poly({1, 0, 1}), "sqf_part", {})),
-            "Unsupported(\"poly_sqf_part is not available yet\")");
-  EXPECT_EQ(show(method_call(poly({1, 0, 1}), "sqf_list", {})),
-            "Unsupported(\"poly_sqf_list is not available yet\")");
+TEST(ExprMethods, SymbolicAlgebra) {
+  EXPECT_EQ(show(method_call(Sym("x"), "subs", {S("x"), I(2)})), "Expr 2");
+  EXPECT_EQ(show(method_call(Sym("x"), "diff", {Sym("x")})), "Expr 1");
+  EXPECT_EQ(show(method_call(Sym("x"), "evalf", {I(5)})), "float nan");
+  EXPECT_EQ(show(method_call(Sym("x"), "expand", {})), "Expr x");
+  EXPECT_EQ(show(method_call(Sym("x"), "integrate", {Sym("x")})), "Expr x**2/2");
+  EXPECT_EQ(show(method_call(poly({1, 0, 1}), "sqf_part", {})), "Poly Poly(x**2 + 1, x, domain='QQ')");
+  EXPECT_EQ(show(method_call(poly({1, 0, 1}), "sqf_list", {})), "tuple (1, [(Poly(x**2 + 1, x, domain='QQ'), 1)])");
 }
 
 TEST(PolyMethods, Rational) {

@@ -13,6 +13,7 @@
 
 #include "engine/base/unicode.h"
 #include "engine/script/re.h"
+#include "engine/sym/notation.h"
 
 namespace ov {
 namespace {
@@ -27,12 +28,6 @@ constexpr const char* kAngle =
 constexpr const char* kPairGate =
     "\\s*(?:(CNOT|CX)(01|10)|(CZ)|(SWAP)|(SDG|TDG|RX|RY|RZ|H|X|Y|Z|S|T|I|P)([01])(?:\\s*\\(([^)]*)\\))?)\\s*"
     "(?:,|\\s|$)";
-constexpr const char* kFunctionPower =
-    "\\b(arcsin|arccos|arctan|sinh|cosh|tanh|asin|acos|atan|sqrt|sin|cos|tan|sec|csc|cot|exp|log|ln)"
-    "\\s*\\*\\*\\s*(\\d+)\\s*\\(";
-constexpr const char* kLetters = "[A-Za-z_]+";
-constexpr const char* kDigitProduct = "(\\d)\\s*(?![eE][-+]?\\d)([A-Za-z(])";
-constexpr const char* kBracketProduct = "\\)\\s*([A-Za-z0-9(])";
 
 // The largest limits any recorded search needed.
 struct Needs {
@@ -220,7 +215,8 @@ TEST(ReFixedPatterns, ExpressionRewriting) {
       std::string(300, '1'),              std::string(299, ' ') + "x",
       repeat_to("2 e5 2e-3 2 E+ ", 300),  repeat_to("abc_def", 300),
   };
-  for (const char* pattern : {kFunctionPower, kLetters, kDigitProduct, kBracketProduct}) {
+  for (const char* pattern :
+       {function_power_pattern().c_str(), kLetterRunPattern, kDigitProductPattern, kBracketProductPattern}) {
     auto p = compile(pattern);
     for (const std::string& t : texts) probe_successive(n, *p, t);
   }
