@@ -1,14 +1,24 @@
-// bench-deps: ov_ask
-// Documented-question matching as the question reader runs it for every
-// question: tokenize the text, trim it, and match it against every template
-// of the ask index (here 300 templates built from fixture forms).
+// bench-deps: ov_ask brellan
+// The question reader's hot paths. Documented-question matching as it runs
+// for every question: tokenize the text, trim it, and match it against every
+// template of the ask index (here 300 templates built from fixture forms).
+// Building the ask index of the built-in package, and the capability search
+// on every keystroke of a typed query against the warm index. Matching one
+// question against each of 12 fixture procedures, as the reader does for the
+// capabilities retrieval proposes.
 #include <benchmark/benchmark.h>
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "brellan/model.h"
+#include "engine/ask/cache.h"
+#include "engine/ask/capability.h"
 #include "engine/ask/docq.h"
+#include "engine/ask/index.h"
+#include "engine/ask/search.h"
 #include "engine/ask/forms.h"
 #include "engine/ask/tokens.h"
 #include "engine/base/json.h"
@@ -83,5 +93,88 @@ void BM_AskBuildTemplates(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(fixture_templates());
 }
 BENCHMARK(BM_AskBuildTemplates)->Unit(benchmark::kMillisecond);
+
+// The ask index of the built-in package, built from scratch.
+void BM_AskIndexBuiltIn(benchmark::State& state) {
+  const ov::Package& package = brellan::get_model().package;
+  for (auto _ : state) benchmark::DoNotOptimize(ov::ask::build_ask_index(package));
+  state.counters["capabilities"] = static_cast<double>(package.procedures.size() + package.relations.size());
+}
+BENCHMARK(BM_AskIndexBuiltIn)->Unit(benchmark::kMillisecond);
+
+// One search per prefix of a typed query ("l", "lo", ... "lorentz factor "),
+// the index already built; the argument is the prefix's length.
+void BM_CapabilitySearchPrefix(benchmark::State& state) {
+  const ov::Package& package = brellan::get_model().package;
+  const std::string query = std::string("lorentz factor ").substr(0, static_cast<std::size_t>(state.range(0)));
+  benchmark::DoNotOptimize(ov::ask::ask_index_for(package));
+  for (auto _ : state) benchmark::DoNotOptimize(ov::ask::capability_search(package, query, 20));
+  state.SetLabel("\"" + query + "\"");
+}
+BENCHMARK(BM_CapabilitySearchPrefix)->DenseRange(1, 15)->Unit(benchmark::kMicrosecond);
+
+// 12 procedures of two to four inputs (masses, speeds, energies, lengths,
+// pure numbers, a choice and a vector) with two or three outputs each.
+ov::Package matching_package() {
+  ov::Package p;
+  for (auto [name, unit] : {std::pair{"mass", "kg"}, {"speed", "m/s"}, {"energy", "J"}, {"length", "m"}}) {
+    ov::Kind k;
+    k.name = name;
+    k.unit = unit;
+    k.dim = ov::read_unit(unit).value().dim;
+    p.kinds.emplace(k.name, k);
+  }
+  const char* subjects[] = {"ball", "electron", "photon", "proton", "rocket", "atom",
+                            "neutron", "muon", "car", "planet", "ion", "nucleus"};
+  for (int i = 0; i < 12; ++i) {
+    const std::string s = subjects[i];
+    ov::Procedure proc;
+    proc.key = "cap_" + std::to_string(i);
+    proc.name = "Kinetic energy of a moving " + s;
+    proc.topic = "mechanics";
+    proc.keywords = {s + " energy", "motion"};
+    auto add = [&proc](std::string symbol, std::string kind, ov::InputType type, std::string meaning) {
+      ov::InputSpec in;
+      in.symbol = std::move(symbol);
+      in.kind = std::move(kind);
+      in.type = type;
+      in.meaning = std::move(meaning);
+      proc.inputs.push_back(std::move(in));
+    };
+    add("m", "mass", ov::InputType::Number, "mass of the " + s);
+    add("v", "speed", ov::InputType::Number, "speed of the " + s);
+    if (i % 3 == 0) add("n", "", ov::InputType::Integer, "number of " + s + "s");
+    if (i % 4 == 1) add("mode", "", ov::InputType::Choice, "how the " + s + " moves");
+    if (i % 4 == 1) proc.inputs.back().choices = {"linear", "circular motion"};
+    if (i % 5 == 2) add("r", "", ov::InputType::Vector, "position of the " + s);
+    for (auto [symbol, meaning] : {std::pair{"KE", "kinetic energy of the "}, {"p", "momentum of the "},
+                                   {"E_total", "total energy of the "}}) {
+      ov::OutputSpec out;
+      out.symbol = symbol;
+      out.meaning = meaning + s;
+      proc.outputs.push_back(std::move(out));
+    }
+    proc.primary = "KE";
+    p.procedures.push_back(std::move(proc));
+  }
+  return p;
+}
+
+// A question of 60 tokens matched against each of the 12 procedures, the
+// index built once.
+void BM_AskMatchCapability(benchmark::State& state) {
+  const ov::Package package = matching_package();
+  const ov::ask::AskIndex index = ov::ask::build_ask_index(package);
+  const std::vector<ov::ask::WordToken> tokens = ov::ask::tokenize_words(
+      "A 3 kg ball moves at 4 m/s along a circular motion path, and a second ball of 2 kg follows it at "
+      "5 m/s, positions [1, 2, 3]. Given m = 3 kg and n = 4, what is the total "
+      "kinetic energy of the moving ball, per KE / mass?");
+  for (auto _ : state)
+    for (const ov::Procedure& proc : package.procedures)
+      benchmark::DoNotOptimize(ov::ask::match_capability(package, index, proc, tokens));
+  state.counters["tokens"] = static_cast<double>(tokens.size());
+  state.counters["procedures"] = static_cast<double>(package.procedures.size());
+}
+BENCHMARK(BM_AskMatchCapability)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

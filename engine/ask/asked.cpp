@@ -1,0 +1,151 @@
+#include "engine/ask/asked.h"
+
+#include <algorithm>
+
+#include "engine/ask/match.h"
+#include "engine/ask/phrases.h"
+#include "engine/ask/reading.h"
+#include "engine/ask/words.h"
+#include "engine/base/unicode.h"
+#include "engine/core/pack.h"
+
+namespace ov::ask {
+namespace {
+
+// The words an output answers to: its meaning's content words, its symbol's
+// "_"-pieces and its whole symbol, normalised.
+WordSet output_words(const OutputSpec& out) {
+  WordSet words;
+  for (std::string& w : content_words(out.meaning)) words.insert(std::move(w));
+  for (std::string& w : symbol_words(out.symbol)) words.insert(std::move(w));
+  words.insert(normalize_word(uni::to_lower(out.symbol)));
+  return words;
+}
+
+// The last head word of a text's noun phrase, normalised; empty when the
+// head is.
+std::string last_head_word(std::string_view text) {
+  const std::vector<WordToken> tokens = tokenize_words(text);
+  const NounPhrase phrase = noun_phrase(tokens, tokens.size(), 0, tokens.size());
+  return phrase.head.empty() ? std::string() : normalize_word(phrase.head.back());
+}
+
+// The word the asked words turn on, or none when they give none.
+std::optional<std::string> key_word(const std::vector<std::string>& asked) {
+  if (asked.size() == 1) return asked.front();
+  for (auto it = asked.rbegin(); it != asked.rend(); ++it)
+    if (uni::count_chars(*it) > 1) return *it;
+  return std::nullopt;
+}
+
+// Step 5: each candidate that holds the key word scores the asked words it
+// holds, repeats counted: (output position, score).
+std::vector<std::pair<std::size_t, std::size_t>> candidate_scores(const std::vector<std::size_t>& candidates,
+                                                                  const std::vector<WordSet>& words,
+                                                                  const std::vector<std::string>& asked,
+                                                                  const std::string& key) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  for (std::size_t c : candidates) {
+    if (!words[c].contains(key)) continue;
+    std::size_t score = 0;
+    for (const std::string& w : asked) score += words[c].contains(w) ? 1 : 0;
+    out.emplace_back(c, score);
+  }
+  return out;
+}
+
+// The symbol of the single highest score; none on a tie.
+std::optional<std::string> single_best(const Procedure& proc,
+                                       const std::vector<std::pair<std::size_t, std::size_t>>& scores) {
+  std::size_t best = 0;
+  for (const auto& [c, score] : scores) best = std::max(best, score);
+  std::optional<std::string> out;
+  for (const auto& [c, score] : scores) {
+    if (score != best) continue;
+    if (out) return std::nullopt;
+    out = proc.outputs[c].symbol;
+  }
+  return out;
+}
+
+// Step 6: the capability's name asks for the key word: its primary output,
+// or its only output.
+std::optional<std::string> by_name(const Procedure& proc, const std::string& key) {
+  const std::string last = last_head_word(proc.name);
+  if (last.empty() || last != key || proc.outputs.empty()) return std::nullopt;
+  if (find_output(proc, proc.primary) != nullptr) return proc.primary;
+  if (proc.outputs.size() == 1) return proc.outputs.front().symbol;
+  return std::nullopt;
+}
+
+// Step 7: the output that shares the most words with the asked clause, when
+// it shares some and more than any other.
+std::optional<std::string> by_clause(const Procedure& proc, std::span<const WordToken> tokens) {
+  const auto [start, end] = asked_clause(tokens);
+  WordSet clause;
+  for (std::size_t i = start; i < end; ++i) {
+    if (!tokens[i].is_word()) continue;
+    std::string n = normalize_word(without_apostrophes(tokens[i].lower));
+    if (!is_empty_word(n)) clause.insert(std::move(n));
+  }
+  std::vector<std::pair<std::size_t, std::size_t>> scores;  // (score, output position)
+  for (std::size_t o = 0; o < proc.outputs.size(); ++o) {
+    WordSet words;
+    for (std::string& w : content_words(proc.outputs[o].meaning)) words.insert(std::move(w));
+    words.insert(normalize_word(uni::to_lower(proc.outputs[o].symbol)));
+    std::size_t shared = 0;
+    for (const std::string& w : clause) shared += words.contains(w) ? 1 : 0;
+    scores.emplace_back(shared, o);
+  }
+  if (scores.empty()) return std::nullopt;
+  std::stable_sort(scores.begin(), scores.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  if (scores[0].first == 0) return std::nullopt;
+  if (scores.size() > 1 && scores[0].first <= scores[1].first) return std::nullopt;
+  return proc.outputs[scores[0].second].symbol;
+}
+
+}  // namespace
+
+std::vector<std::string> value_words(std::span<const std::string> words) {
+  std::vector<std::string> out;
+  auto keep = [&out](std::string n) {
+    if (!is_empty_word(n)) out.push_back(std::move(n));
+  };
+  for (const std::string& w : words) {
+    keep(normalize_word(w));
+    if (w.find('-') == std::string::npos) continue;
+    for (std::string_view piece : dash_pieces(w))
+      if (!piece.empty()) keep(normalize_word(piece));
+  }
+  return out;
+}
+
+std::vector<std::size_t> output_named_by(std::span<const OutputSpec> outputs, std::string_view word) {
+  std::vector<std::size_t> out;
+  for (std::size_t o = 0; o < outputs.size(); ++o) {
+    bool named = last_head_word(outputs[o].meaning) == word;
+    if (!named) {
+      const std::vector<std::string> pieces = symbol_words(outputs[o].symbol);
+      named = std::find(pieces.begin(), pieces.end(), word) != pieces.end();
+    }
+    if (named) out.push_back(o);
+  }
+  return out;
+}
+
+std::optional<std::string> asked_output(const Procedure& procedure, std::span<const WordToken> tokens) {
+  const std::vector<std::string> asked_list = asked_words(tokens);
+  const std::vector<std::string> asked = value_words(asked_list);
+  const std::optional<std::string> key = key_word(asked);
+  if (!key) return by_clause(procedure, tokens);
+  std::vector<WordSet> words;
+  for (const OutputSpec& out : procedure.outputs) words.push_back(output_words(out));
+  std::vector<std::size_t> candidates = output_named_by(procedure.outputs, *key);
+  if (candidates.empty())
+    for (std::size_t o = 0; o < procedure.outputs.size(); ++o) candidates.push_back(o);
+  const auto scores = candidate_scores(candidates, words, asked, *key);
+  if (!scores.empty()) return single_best(procedure, scores);
+  return by_name(procedure, *key);
+}
+
+}  // namespace ov::ask

@@ -1,0 +1,227 @@
+// The model's shared pieces: constants, input checks, Lorentz factors, output
+// tidying, the value residual, and the bodies' refusals the engine never lets
+// through.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "brellan/checks.h"
+#include "brellan/constants.h"
+#include "brellan/relativity/lorentz.h"
+#include "brellan/relativity/procedures.h"
+#include "brellan/residual.h"
+#include "brellan/tidy.h"
+#include "engine/script/arith.h"
+
+namespace {
+
+using ov::Value;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::nan("");
+
+Value F(double x) { return Value::from_float(x); }
+Value I(std::int64_t i) { return Value::from_int(i); }
+Value S(const char* s) { return ov::value_from_str(s); }
+Value L(std::vector<Value> v) { return ov::list_from_vec(std::move(v)); }
+Value T(std::vector<Value> v) { return ov::tuple_from_vec(std::move(v)); }
+
+double f64(const ov::PyResult& r) {
+  EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().message);
+  return r.ok() ? r.value().as_float() : kNaN;
+}
+
+std::string refusal(const ov::PyResult& r) {
+  if (r.ok() || r.error().kind != ov::PyErrorKind::Value) return "<no refusal>";
+  return r.error().message;
+}
+
+// The constants agree with the relations of physics that tie them together,
+// so that a mistyped digit shows; the unit multiples are products in double
+// precision, not their decimal values.
+TEST(Constants, AgreeWithEachOther) {
+  using namespace brellan;
+  const double pi = 3.141592653589793;
+  auto close = [](double a, double b, double rel) { return std::fabs(a / b - 1) <= rel; };
+  EXPECT_EQ(EV, E_CHARGE);
+  EXPECT_EQ(MEV, 1e6 * EV);
+  EXPECT_NE(MEV, 1.602176634e-13);
+  EXPECT_EQ(HBAR, H_PLANCK / (2 * pi));
+  EXPECT_EQ(R_GAS, K_B * N_A);
+  EXPECT_TRUE(close(PI4_OVER_15, pi * pi * pi * pi / 15, 1e-15));
+  EXPECT_TRUE(close(SIGMA_SB, 2 * std::pow(pi, 5) * std::pow(K_B, 4) / (15 * std::pow(H_PLANCK, 3) * C_LIGHT * C_LIGHT),
+                    1e-14));
+  EXPECT_TRUE(close(R_INF, ALPHA * ALPHA * M_ELECTRON * C_LIGHT / (2 * H_PLANCK), 1e-10));
+  EXPECT_TRUE(close(A0, HBAR / (M_ELECTRON * C_LIGHT * ALPHA), 1e-10));
+  EXPECT_TRUE(close(MU_B, E_CHARGE * HBAR / (2 * M_ELECTRON), 1e-10));
+  EXPECT_TRUE(close(U_MEV, U_KG * C_LIGHT * C_LIGHT / MEV, 1e-10));
+  EXPECT_TRUE(close(M_P / M_ELECTRON, 1836.15267343, 1e-10));
+  EXPECT_LE(std::fabs(WIEN_X_WAVELENGTH - 5 * (1 - std::exp(-WIEN_X_WAVELENGTH))), 2e-15);
+  EXPECT_LE(std::fabs(WIEN_X_FREQUENCY - 3 * (1 - std::exp(-WIEN_X_FREQUENCY))), 2e-15);
+}
+
+TEST(Checks, RequirePositiveWhole) {
+  EXPECT_TRUE(brellan::require_positive_whole(I(1), S("n")).value().is_none());
+  EXPECT_TRUE(brellan::require_positive_whole(F(2.5), S("n")).ok());
+  for (Value v : {I(0), I(-3), F(0.5)})
+    EXPECT_EQ(refusal(brellan::require_positive_whole(v, S("n"))), "n must be a positive whole number");
+}
+
+TEST(Checks, RequireHalfInteger) {
+  auto frac = [](double x) {
+    ov::PyResult r = brellan::require_half_integer(F(x), S("j1"));
+    EXPECT_TRUE(r.ok() && r.value().is_fraction()) << x;
+    return r.ok() ? r.value().as_fraction() : mpq_class(99);
+  };
+  EXPECT_EQ(frac(1.5), mpq_class(3, 2));
+  EXPECT_EQ(frac(2.0), mpq_class(2));
+  EXPECT_EQ(frac(-0.5), mpq_class(-1, 2));
+  EXPECT_EQ(frac(0.5000000001), mpq_class(1, 2));
+  for (double x : {0.3, 2.25, kInf, kNaN})
+    EXPECT_EQ(refusal(brellan::require_half_integer(F(x), S("j1"))), "j1 must be a whole or half-whole number");
+}
+
+TEST(Checks, ReadVector3) {
+  ov::PyResult r = brellan::read_vector3(L({I(1), I(2), I(3)}), S("p1"));
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(r.value().list_items()[0].is_float());
+  EXPECT_EQ(r.value().list_items()[2].as_float(), 3.0);
+  ov::PyResult t = brellan::read_vector3(L({S("1"), S("2"), S("3")}), S("p1"));
+  ASSERT_TRUE(t.ok());
+  EXPECT_EQ(t.value().list_items()[1].as_float(), 2.0);
+  EXPECT_EQ(refusal(brellan::read_vector3(L({F(1), F(2)}), S("p1"))), "p1 needs three components");
+  EXPECT_EQ(refusal(brellan::read_vector3(L({F(1), F(2), F(3), F(4)}), S("p1"))), "p1 needs three components");
+}
+
+TEST(Checks, ChopSmall) {
+  EXPECT_EQ(f64(brellan::chop_small(F(1e-13), F(1.0))), 0.0);
+  EXPECT_EQ(f64(brellan::chop_small(F(1e-12), F(1.0))), 0.0);
+  EXPECT_EQ(f64(brellan::chop_small(F(2e-12), F(1.0))), 2e-12);
+  EXPECT_EQ(f64(brellan::chop_small(Value::from_complex(3e-14, 4e-14), F(1.0))), 0.0);
+  EXPECT_TRUE(std::isnan(f64(brellan::chop_small(F(kNaN), F(1.0)))));
+  EXPECT_EQ(f64(brellan::chop_small(F(1e-10), F(1000.0))), 0.0);
+}
+
+TEST(Lorentz, Factors) {
+  struct Row {
+    double v, beta, gamma, g1;
+  };
+  for (const Row& r : {Row{179875474.79999998, 0.6, 1.25, 0.24999999999999997}, Row{0.0, 0.0, 1.0, 0.0},
+                       Row{2.99792458, 1e-8, 1.0000000000000002, 5.000000000000001e-17},
+                       Row{299792457.99999994, 0.9999999999999998, 47453132.81212578, 47453131.81212577},
+                       Row{-149896229.0, -0.5, std::nan(""), std::nan("")}}) {
+    ov::PyResult beta = brellan::require_subluminal(F(r.v));
+    ASSERT_TRUE(beta.ok()) << r.v;
+    EXPECT_EQ(beta.value().as_float(), r.beta) << r.v;
+    if (std::isnan(r.gamma)) continue;
+    EXPECT_EQ(f64(brellan::gamma_from_beta(beta.value())), r.gamma) << r.v;
+    EXPECT_EQ(f64(brellan::gamma_minus_one(beta.value())), r.g1) << r.v;
+  }
+  for (double v : {299792458.0, -299792458.0, kNaN, kInf, -kInf})
+    EXPECT_EQ(refusal(brellan::require_subluminal(F(v))),
+              "the speed must be smaller than the speed of light (|v| < c)");
+}
+
+TEST(Tidy, Values) {
+  EXPECT_EQ(f64(brellan::tidy_value(F(0.1 + 0.2))), 0.3);
+  EXPECT_EQ(f64(brellan::tidy_value(F(1.0 / 3.0))), 0.333333333333);
+  EXPECT_EQ(f64(brellan::tidy_value(F(12345.678901234))), 12345.6789012);
+  EXPECT_EQ(f64(brellan::tidy_value(I(5))), 5.0);
+  EXPECT_EQ(f64(brellan::tidy_value(I(1234567890123456789))), 1234567890120000000.0);
+  for (Value z : {F(-0.0), I(0), ov::fraction_value(mpq_class(0))}) {
+    double x = f64(brellan::tidy_value(z));
+    EXPECT_EQ(x, 0.0);
+    EXPECT_FALSE(std::signbit(x));
+  }
+  ov::PyResult b = brellan::tidy_value(Value::from_bool(false));
+  EXPECT_TRUE(b.ok() && b.value().is_bool() && !b.value().as_bool());
+  EXPECT_TRUE(std::isnan(f64(brellan::tidy_value(F(kNaN)))));
+  EXPECT_EQ(f64(brellan::tidy_value(F(-kInf))), -kInf);
+  ov::PyResult t = brellan::tidy_value(T({I(1), F(2.0000000000001)}));
+  ASSERT_TRUE(t.ok() && t.value().is_list());
+  EXPECT_EQ(t.value().list_items()[0].as_float(), 1.0);
+  EXPECT_EQ(t.value().list_items()[1].as_float(), 2.0);
+  ov::PyResult c = brellan::tidy_value(Value::from_complex(0.1 + 0.2, -0.0));
+  ASSERT_TRUE(c.ok() && c.value().is_complex());
+  EXPECT_EQ(c.value().complex_re(), 0.3);
+  EXPECT_EQ(c.value().complex_im(), 0.0);
+  EXPECT_FALSE(std::signbit(c.value().complex_im()));
+}
+
+TEST(Tidy, Outputs) {
+  Value d = ov::dict_from_pairs({{S("a"), F(1.0 / 3.0)}, {S("b"), S("x")}});
+  ov::PyResult r = brellan::tidy_outputs(d);
+  ASSERT_TRUE(r.ok());
+  const auto& items = r.value().dict_items();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].first.as_str(), "a");
+  EXPECT_EQ(items[0].second.as_float(), 0.333333333333);
+  EXPECT_EQ(items[1].second.as_str(), "x");
+  ov::PyResult bad = brellan::tidy_outputs(ov::dict_from_pairs({{S("a"), Value::none()}}));
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error(), ov::err_type("a number is required"));
+  ov::PyResult list = brellan::tidy_outputs(L({F(1.0)}));
+  ASSERT_FALSE(list.ok());
+  EXPECT_EQ(list.error().kind, ov::PyErrorKind::Unsupported);
+}
+
+TEST(Residual, Table) {
+  struct Row {
+    Value a, b;
+    double want;
+  };
+  Value dict = ov::dict_from_pairs({{S("k"), F(1.0)}});
+  Value dict2 = ov::dict_from_pairs({{S("k"), F(1.0)}});
+  const Row rows[] = {
+      {F(1.0), F(1.0), 0.0},
+      {F(1.0), F(1.5), 0.5 / 1.5},
+      {I(0), F(0.0), 0.0},
+      {F(0.0), F(1e-300), 1.0},
+      {Value::from_complex(3, 4), F(0.0), 1.0},
+      {F(kNaN), F(kNaN), kInf},
+      {F(kNaN), F(2.0), kInf},
+      {F(2.0), F(kNaN), kNaN},
+      {F(0.0), F(kNaN), kInf},
+      {F(kInf), F(kInf), kNaN},
+      {F(kInf), F(5.0), kNaN},
+      {F(1e308), F(-1e308), kInf},
+      {S("a"), S("a"), 0.0},
+      {S("a"), S("b"), kInf},
+      {S("1"), I(1), kInf},
+      {L({F(1.0), F(2.0)}), T({F(1.0), F(2.0)}), 0.0},
+      {L({F(1.0)}), L({F(1.0), F(2.0)}), kInf},
+      {L({F(1.0)}), F(1.0), kInf},
+      {L({}), T({}), 0.0},
+      {L({F(1.0), F(5.0)}), L({F(1.0), F(kNaN)}), 0.0},
+      {L({F(5.0), F(1.0)}), L({F(kNaN), F(1.0)}), kNaN},
+      {L({F(kNaN), F(1.0)}), L({F(kNaN), F(1.0)}), kInf},
+      {Value::none(), Value::none(), kInf},
+      {dict, dict2, kInf},
+  };
+  int i = 0;
+  for (const Row& r : rows) {
+    double got = f64(brellan::value_residual(r.a, r.b));
+    if (std::isnan(r.want))
+      EXPECT_TRUE(std::isnan(got)) << "row " << i;
+    else
+      EXPECT_EQ(got, r.want) << "row " << i;
+    ++i;
+  }
+}
+
+// Refusals that the engine's input reading never lets reach the bodies.
+TEST(Bodies, RefuseWhatTheEngineCannotPass) {
+  EXPECT_EQ(refusal(brellan::rest_energy_body(F(kInf))), "the mass must be positive");
+  EXPECT_EQ(refusal(brellan::spacetime_interval_body(F(kInf), F(3.0))), "the two events must be distinct");
+  EXPECT_EQ(refusal(brellan::spacetime_interval_body(F(1.0), F(kNaN))), "the two events must be distinct");
+  EXPECT_EQ(refusal(brellan::invariant_mass_body(F(50), L({F(30), F(0)}), F(50), L({F(0), F(0), F(0)}))),
+            "p1 needs three components");
+  EXPECT_EQ(refusal(brellan::invariant_mass_body(F(50), L({F(30), F(0), F(40)}), F(50), L({F(0)}))),
+            "p2 needs three components");
+  EXPECT_EQ(refusal(brellan::relativistic_aberration_body(F(kNaN), F(0.0))),
+            "the angle must lie between 0 and 180 degrees");
+  EXPECT_EQ(refusal(brellan::relativistic_velocity_addition_body(F(kNaN), F(0.0))),
+            "the object's speed in the moving frame cannot exceed c");
+}
+
+}  // namespace
