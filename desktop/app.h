@@ -25,7 +25,7 @@ struct CapabilityPage {
   CapabilityForm form;
   std::vector<ShownFigure> figures;
   std::optional<ComputeResult> result;
-  std::optional<std::string> request_text;
+  std::optional<std::string> request;
   const ModelEntry* model_entry = nullptr;
   const CapData* description = nullptr;
   bool figures_dark = false;

@@ -193,7 +193,7 @@ void drain_job_channel(App& app) {
     } else if (auto* outcome = std::get_if<ComputeOutcome>(&*message)) {
       if (outcome->ticket != ticket) continue;
       page.busy = false;
-      page.request_text = outcome->result.request_text;
+      page.request = std::move(outcome->request);
       page.result = std::move(outcome->result);
       page.figures = upload_figure_textures(std::move(outcome->figures));
       page.figures_dark = outcome->dark;

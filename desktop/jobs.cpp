@@ -116,16 +116,18 @@ void compute_worker(ComputeJob job, const ComputeSteps& steps) {
   outcome.dark = job.dark;
   try {
     if (job.model_entry == nullptr) throw std::logic_error("a compute job without its model");
-    ComputeResult result = steps.run(*job.model_entry, job.form);
+    ComputeRun run = steps.run(*job.model_entry, job.form);
     std::vector<Figure> figures;
-    if (result.solved) figures = steps.figures(*job.model_entry, result.request_text, job.dark, 2.0f);
-    outcome.result = std::move(result);
+    if (run.result.solved) figures = steps.figures(*job.model_entry, run.request, job.dark, 2.0f);
+    outcome.result = std::move(run.result);
+    outcome.request = std::move(run.request);
     outcome.figures = std::move(figures);
   } catch (...) {
     ComputeResult stopped;
     stopped.outcome = "INTERNAL_ERROR";
     stopped.message = std::string(kComputeStopped);
     outcome.result = std::move(stopped);
+    outcome.request.clear();
     outcome.figures.clear();
   }
   job.job_sender.send(std::move(outcome));

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -29,6 +30,7 @@ struct App;
 
 struct ComputeOutcome {
   ComputeResult result;
+  std::string request;          // the compact JSON text of the request; empty after a failure
   std::vector<Figure> figures;  // empty unless the result is solved
   std::uint64_t ticket = 0;
   bool dark = false;
@@ -137,7 +139,7 @@ struct FigureJob {
 // The two steps of a compute job; compute_worker(job) uses run_capability and
 // build_figures of the compute road.
 struct ComputeSteps {
-  ComputeResult (*run)(const ModelEntry& entry, const CapabilityForm& form);
+  ComputeRun (*run)(const ModelEntry& entry, const CapabilityForm& form);
   std::vector<Figure> (*figures)(const ModelEntry& entry, std::string_view request_text, bool dark,
                                  float scale);
 };

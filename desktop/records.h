@@ -34,30 +34,36 @@ struct CapabilityForm {
   std::optional<std::string> target;
   std::optional<std::string> example_target;
   std::string_view model_id;
-  bool target_choice = false;  // true for a relation (a formula whose target is chosen)
+  bool formula = false;  // true for a relation, false for a procedure
 };
 
 // --- Compute result -------------------------------------------------------------
 
 // One shown output value.
-struct ValueItem {
+struct ResultRow {
   std::string symbol;
   std::string meaning;
-  std::string value_text;
+  std::string text;       // the value as shown
   std::string full_text;  // every digit, for copying
-  std::string unit;       // empty when there is none or it is "1"
+  std::string unit;       // empty when the engine's unit is "1"
 };
 
 struct ComputeResult {
-  std::string outcome;  // the answer's outcome code
+  std::string outcome;  // the answer's outcome code; "INTERNAL_ERROR" when it has none
   std::string message;
-  std::vector<ValueItem> values;
-  std::string note;  // the answer's phrase and equation
+  std::vector<ResultRow> rows;  // empty unless solved
+  std::string heading;          // the answer's name, or "{name}: {equation}"; empty unless solved
   std::vector<std::string> assumptions;
   std::optional<std::string> explanation;
-  double elapsed_ms = 0.0;
+  double elapsed_ms = 0.0;  // of the engine call
   bool solved = false;
-  std::string request_text;  // the JSON text of the request that was solved
+};
+
+// What run_capability gives: the result and the compact JSON text of the
+// request it sent, which the figures are drawn from.
+struct ComputeRun {
+  ComputeResult result;
+  std::string request;
 };
 
 // --- Figures --------------------------------------------------------------------

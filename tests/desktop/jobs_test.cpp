@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -34,12 +36,17 @@ App app_on_capability_page() {
   return app;
 }
 
+constexpr std::string_view kRequest = R"({"key":"rest_energy"})";
+
 ComputeResult result_with(std::string outcome, bool solved) {
   ComputeResult r;
   r.outcome = std::move(outcome);
   r.solved = solved;
-  r.request_text = R"({"key":"rest_energy"})";
   return r;
+}
+
+ComputeRun run_with(std::string outcome, bool solved) {
+  return ComputeRun{result_with(std::move(outcome), solved), std::string(kRequest)};
 }
 
 Figure figure(std::string slug) {
@@ -73,7 +80,7 @@ TEST(TicketRule, AStaleOutcomeIsDroppedAndTheNewestApplied) {
   App app = app_on_capability_page();
   app.job_ticket = 2;
   app.capability_page()->busy = true;
-  ComputeOutcome stale{result_with("SOLVED", true), {figure("a")}, 1, false};
+  ComputeOutcome stale{result_with("SOLVED", true), std::string(kRequest), {figure("a")}, 1, false};
   app.job_sender.send(std::move(stale));
   drain_job_channel(app);
   CapabilityPage& page = *app.capability_page();
@@ -81,19 +88,20 @@ TEST(TicketRule, AStaleOutcomeIsDroppedAndTheNewestApplied) {
   EXPECT_FALSE(page.result.has_value());
   EXPECT_TRUE(page.figures.empty());
 
-  app.job_sender.send(ComputeOutcome{result_with("INVALID_INPUT", false), {}, 1, true});
-  app.job_sender.send(ComputeOutcome{result_with("SOLVED", true), {figure("a"), figure("b")}, 2, true});
+  app.job_sender.send(ComputeOutcome{result_with("INVALID_INPUT", false), "", {}, 1, true});
+  app.job_sender.send(
+      ComputeOutcome{result_with("SOLVED", true), std::string(kRequest), {figure("a"), figure("b")}, 2, true});
   drain_job_channel(app);
   EXPECT_FALSE(page.busy);
   ASSERT_TRUE(page.result.has_value());
   EXPECT_EQ(page.result->outcome, "SOLVED");
-  EXPECT_EQ(page.request_text, R"({"key":"rest_energy"})");
+  EXPECT_EQ(page.request, kRequest);
   ASSERT_EQ(page.figures.size(), 2u);
   EXPECT_EQ(page.figures[1].figure.slug, "b");
   EXPECT_FALSE(page.figures[0].texture.has_value()) << "a figure without an image has no texture";
   EXPECT_TRUE(page.figures_dark);
 
-  app.job_sender.send(ComputeOutcome{result_with("INVALID_INPUT", false), {}, 2, false});
+  app.job_sender.send(ComputeOutcome{result_with("INVALID_INPUT", false), "", {}, 2, false});
   drain_job_channel(app);
   EXPECT_EQ(page.result->outcome, "INVALID_INPUT");
   EXPECT_TRUE(page.figures.empty()) << "an outcome without figures empties the list";
@@ -120,7 +128,7 @@ TEST(TicketRule, EveryMessageIsDroppedOffTheCapabilityPage) {
     App app = make_app();
     if (overview) app.page = OverviewPage{kModelId};
     app.job_sender.send(FigureSet{{figure("a")}, 0, false});
-    app.job_sender.send(ComputeOutcome{result_with("SOLVED", true), {}, 0, false});
+    app.job_sender.send(ComputeOutcome{result_with("SOLVED", true), "", {}, 0, false});
     drain_job_channel(app);
     EXPECT_FALSE(app.job_receiver.try_receive().has_value()) << "all waiting messages are taken";
     EXPECT_EQ(app.capability_page(), nullptr);
@@ -136,14 +144,14 @@ struct Recorded {
   static inline std::string request;
 };
 
-ComputeResult solved_run(const ModelEntry& entry, const CapabilityForm& form) {
+ComputeRun solved_run(const ModelEntry& entry, const CapabilityForm& form) {
   ++Recorded::runs;
   EXPECT_EQ(entry.id, "brellan");
   EXPECT_EQ(form.rows.at(0).value, "2");
-  return result_with("SOLVED", true);
+  return run_with("SOLVED", true);
 }
-ComputeResult refused_run(const ModelEntry&, const CapabilityForm&) { return result_with("INVALID_INPUT", false); }
-ComputeResult throwing_run(const ModelEntry&, const CapabilityForm&) { throw std::out_of_range("index"); }
+ComputeRun refused_run(const ModelEntry&, const CapabilityForm&) { return run_with("INVALID_INPUT", false); }
+ComputeRun throwing_run(const ModelEntry&, const CapabilityForm&) { throw std::out_of_range("index"); }
 std::vector<Figure> two_figures(const ModelEntry&, std::string_view request, bool dark, float scale) {
   Recorded::scale = scale;
   Recorded::dark = dark;
@@ -180,7 +188,8 @@ TEST(ComputeWorker, SendsTheOutcomeWithItsFiguresAndAsksForARepaint) {
   EXPECT_EQ(outcome.figures.size(), 2u);
   EXPECT_EQ(Recorded::scale, 2.0f);
   EXPECT_TRUE(Recorded::dark);
-  EXPECT_EQ(Recorded::request, R"({"key":"rest_energy"})");
+  EXPECT_EQ(Recorded::request, kRequest) << "the figures are drawn from the request the run returned";
+  EXPECT_EQ(outcome.request, kRequest);
 }
 
 TEST(ComputeWorker, AnUnsolvedResultHasNoFigures) {
@@ -203,9 +212,9 @@ TEST(ComputeWorker, AFailureInEitherStepBecomesAnInternalError) {
     EXPECT_EQ(outcome.result.outcome, "INTERNAL_ERROR");
     EXPECT_EQ(outcome.result.message, "This computation stopped unexpectedly. Try other inputs.");
     EXPECT_FALSE(outcome.result.solved);
-    EXPECT_TRUE(outcome.result.values.empty());
+    EXPECT_TRUE(outcome.result.rows.empty());
     EXPECT_EQ(outcome.result.elapsed_ms, 0.0);
-    EXPECT_EQ(outcome.result.request_text, "");
+    EXPECT_EQ(outcome.request, "") << "a stopped computation carries no request";
     EXPECT_TRUE(outcome.figures.empty());
     EXPECT_EQ(outcome.ticket, 3u);
     EXPECT_EQ(repaints, 1);
@@ -329,6 +338,34 @@ TEST(FigureRerender, SendsTheFiguresWithTheTicketOfTheSwitch) {
   EXPECT_EQ(set.figures[0].slug, "x");
   EXPECT_EQ(set.figures[0].svg, "<svg/>");
   EXPECT_EQ(repaints, 1);
+}
+
+TEST(FigureRerender, DrawsTheFiguresInTheJobsTheme) {
+  // A grey swatch of the figures' palette, which the dark theme lightens.
+  constexpr std::string_view kSwatch =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10">)"
+      R"(<rect x="0" y="0" width="20" height="10" fill="#85828f"/></svg>)";
+  std::array<std::array<std::uint8_t, 4>, 2> seen{};
+  for (const bool dark : {false, true}) {
+    JobChannel channel = make_job_channel();
+    FigureJob job;
+    job.job_sender = channel.sender;
+    Figure f = figure("swatch");
+    f.svg = std::string(kSwatch);
+    job.figures = {f};
+    job.dark = dark;
+    figure_rerender_worker(std::move(job));
+    auto message = channel.receiver.try_receive();
+    ASSERT_TRUE(message.has_value());
+    const auto& set = std::get<FigureSet>(*message);
+    ASSERT_EQ(set.figures.size(), 1u);
+    ASSERT_TRUE(set.figures[0].image);
+    const RasterImage& image = *set.figures[0].image;
+    EXPECT_EQ(image.width, 40u) << "re-rendered at scale 2.0";
+    std::copy_n(image.pixels.begin(), 4, seen[dark].begin());
+  }
+  EXPECT_EQ(seen[0], (std::array<std::uint8_t, 4>{0x85, 0x82, 0x8f, 255}));
+  EXPECT_EQ(seen[1], (std::array<std::uint8_t, 4>{0xb4, 0xb1, 0xbf, 255}));
 }
 
 }  // namespace

@@ -1,0 +1,99 @@
+// The figures of the special-relativity capabilities, through solve_json and
+// then figures_request on one thread, with a frozen clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "brellan/model.h"
+#include "engine/core/solve_json.h"
+#include "engine/figures/entry.h"
+#include "tests/engine/figures/render_check.h"
+
+namespace {
+
+class FrozenClock final : public ov::fig::FigureClock {
+ public:
+  std::chrono::nanoseconds now() const override { return std::chrono::seconds(1); }
+};
+
+const char* const kWorkedExamples[] = {
+    R"({"key":"lorentz_factor","inputs":{"v":"179875474.79999998 m/s"}})",
+    R"({"key":"time_dilation","inputs":{"t0":"1 s","v":"179875474.79999998 m/s"}})",
+    R"({"key":"length_contraction","inputs":{"L0":"100 m","v":"179875474.79999998 m/s"}})",
+    R"({"key":"rest_energy","inputs":{"m":"9.1093837139e-31 kg"}})",
+    R"({"key":"relativistic_momentum_energy","inputs":{"m":"9.1093837139e-31 kg","v":"179875474.79999998 m/s"}})",
+    R"({"key":"relativistic_energy_from_momentum","inputs":{"m":"1 kg","p":"224844343.5 kg*m/s"}})",
+    R"({"key":"relativistic_speed_from_kinetic_energy","inputs":{"m":"1 kg","K":"2.246887946842044e+16 J"}})",
+    R"({"key":"relativistic_velocity_addition","inputs":{"u_prime":"149896229 m/s","v":"149896229 m/s"}})",
+    R"({"key":"relativistic_doppler","inputs":{"f":"1e14 Hz","v":"179875474.79999998 m/s","motion":"approaching"}})",
+    R"({"key":"relativistic_aberration","inputs":{"theta":"1.5707963267948966 rad","v":"179875474.79999998 m/s"}})",
+    R"({"key":"spacetime_interval","inputs":{"dt":"5 s","dx":"899377374 m"}})",
+    R"({"key":"invariant_mass","inputs":{"E1":50,"p1":"30, 0, 40","E2":50,"p2":"-30, 0, -40"}})",
+    R"({"key":"fixed_target_cm_energy","inputs":{"m1":1,"E1":7,"m2":1}})",
+};
+
+// solve_json, then figures_request of the same text on this thread.
+std::string figures_after_solve(const std::string& request) {
+  const ov::Package& package = brellan::get_model().package;
+  ov::solve_json(package, request);
+  const FrozenClock clock;
+  return ov::fig::figures_request(package, request, clock);
+}
+
+TEST(ModelFigures, ZeroIntervalHasNone) {
+  EXPECT_EQ(figures_after_solve(R"({"key":"spacetime_interval","inputs":{"dt":"0 s","dx":"0 m"}})"), "[]");
+}
+
+TEST(ModelFigures, LorentzFactor) {
+  const std::string text = figures_after_solve(kWorkedExamples[0]);
+  const ov::JsonParse p = ov::parse_json(text);
+  ASSERT_TRUE(p.ok()) << text;
+  ASSERT_FALSE(p.value->items().empty());
+  std::size_t n = 0;
+  for (const ov::Json& figure : p.value->items()) {
+    EXPECT_EQ(figure.find("slug")->as_string(), "lorentz-factor-live-" + std::to_string(++n));
+    EXPECT_TRUE(figure.find("caption")->as_string().ends_with(" Your inputs: v = 179875474.79999998 m/s."));
+    const auto r = ov::fig::testing::render_svg(figure.find("svg")->as_string());
+    EXPECT_TRUE(r.parsed && r.rendered) << r.error;
+  }
+}
+
+TEST(ModelFigures, LorentzFactorOverARangeOfV) {
+  const ov::JsonParse p = ov::parse_json(figures_after_solve(kWorkedExamples[0]));
+  ASSERT_TRUE(p.ok());
+  ASSERT_FALSE(p.value->items().empty());
+  const ov::Json& first = p.value->items().front();
+  EXPECT_EQ(first.find("slug")->as_string(), "lorentz-factor-live-1");
+  EXPECT_NE(first.find("caption")->as_string().find(" as v runs from "), std::string::npos)
+      << first.find("caption")->as_string();
+}
+
+TEST(ModelFigures, EveryWorkedExampleRenders) {
+  for (const char* request : kWorkedExamples) {
+    const ov::JsonParse p = ov::parse_json(figures_after_solve(request));
+    ASSERT_TRUE(p.ok()) << request;
+    EXPECT_FALSE(p.value->items().empty()) << request;
+    for (const ov::Json& figure : p.value->items()) {
+      const auto r = ov::fig::testing::render_svg(figure.find("svg")->as_string());
+      EXPECT_TRUE(r.parsed && r.rendered) << request << ": " << r.error;
+    }
+  }
+}
+
+TEST(ModelFigures, ThreadsGiveTheSingleThreadedTexts) {
+  std::vector<std::string> expected;
+  for (const char* request : kWorkedExamples) expected.push_back(figures_after_solve(request));
+  std::vector<std::vector<std::string>> results(8);
+  std::vector<std::thread> threads;
+  for (auto& out : results) {
+    threads.emplace_back([&out] {
+      for (const char* request : kWorkedExamples) out.push_back(figures_after_solve(request));
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const auto& out : results) EXPECT_EQ(out, expected);
+}
+
+}  // namespace
