@@ -19,17 +19,6 @@ function(tamsel_layer name)
   target_link_libraries(${name} PUBLIC ${L_DEPS})
 endfunction()
 
-# tamsel_folder_library(name folder deps...)
-# An OBJECT library of the .cpp files directly in <folder> (the desktop's
-# parts, which tests link without main()).
-function(tamsel_folder_library name folder)
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
-  if(sources)
-    add_library(${name} OBJECT ${sources})
-    target_link_libraries(${name} PUBLIC ${ARGN})
-  endif()
-endfunction()
-
 # tamsel_link_existing(target libs...): links the libraries that exist.
 function(tamsel_link_existing target)
   foreach(lib IN LISTS ARGN)

@@ -8,6 +8,7 @@
 
 #include "desktop/model_data.h"
 #include "desktop/overview.h"
+#include "desktop/page.h"
 
 namespace tamsel {
 
@@ -37,8 +38,9 @@ void capability_page(App& app, GuiContext& gui, const Palette& p, float column_w
     model_overview(app, gui, p, kModelId, column_width);
   } else if (const auto* overview = std::get_if<OverviewPage>(&app.page)) {
     model_overview(app, gui, p, overview->model_id, column_width);
+  } else if (app.capability_page() != nullptr) {
+    capability_cards(app, gui, p, column_width);
   }
-  // The capability page's cards arrive with the capability page.
   ImGui::Dummy(ImVec2(1.0f, 24.0f));
 }
 

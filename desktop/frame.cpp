@@ -34,15 +34,16 @@ constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWind
 
 void handle_keys(App& app, GuiContext& gui) {
   // Ctrl+K and Ctrl+Enter were consumed by the window before Dear ImGui saw
-  // them; here they take effect.
+  // them; here they take effect. Only presses count, never a held key's
+  // repeats.
   if (gui.ctrl_k_presses > 0) app.focus_search = true;
   const ImGuiIO& io = ImGui::GetIO();
   const bool widget_focused = io.WantTextInput || ImGui::IsAnyItemActive() || ImGui::IsAnyItemFocused();
   if (gui.ctrl_enter_presses > 0) {
     start_compute(app, gui.repaint);
   } else if (app.capability_page() != nullptr && !widget_focused &&
-             (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
-              ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)))) {
+             (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+              ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false))) {
     start_compute(app, gui.repaint);
   }
   gui.ctrl_k_presses = 0;
@@ -169,10 +170,11 @@ App create_app(std::optional<std::string> open, std::optional<std::string> theme
     const std::string_view capability =
         slash == std::string::npos ? std::string_view() : std::string_view(*open).substr(slash + 1);
     if (model == kModelId) {
-      // Until capability pages are part of the build, a capability opens
-      // the model's overview like the model alone.
-      (void)capability;
-      app.page = OverviewPage{kModelId};
+      if (capability.empty()) {
+        app.page = OverviewPage{kModelId};
+      } else {
+        open_capability(app, gui, model, capability, true);
+      }
     }
   }
   return app;
@@ -180,29 +182,31 @@ App create_app(std::optional<std::string> open, std::optional<std::string> theme
 
 // --- Frame loop ---------------------------------------------------------------------
 
-void drain_job_channel(App& app) {
+void drain_job_channel(App& app, GuiContext& gui) {
   const bool on_capability_page = app.capability_page() != nullptr;
   const std::uint64_t ticket = app.job_ticket;
   while (std::optional<JobMessage> message = app.job_receiver.try_receive()) {
     if (!on_capability_page) continue;
     CapabilityPage& page = *app.capability_page();
     if (auto* figures = std::get_if<FigureSet>(&*message)) {
-      if (figures->ticket != ticket) continue;
-      page.figures = upload_figure_textures(std::move(figures->figures));
+      // A re-render for a theme that was switched away from again meanwhile
+      // would leave the figures in the wrong theme.
+      if (figures->ticket != ticket || figures->dark != app.dark) continue;
+      page.figures = upload_figure_textures(gui, std::move(figures->figures));
       page.figures_dark = figures->dark;
     } else if (auto* outcome = std::get_if<ComputeOutcome>(&*message)) {
       if (outcome->ticket != ticket) continue;
       page.busy = false;
       page.request = std::move(outcome->request);
       page.result = std::move(outcome->result);
-      page.figures = upload_figure_textures(std::move(outcome->figures));
+      page.figures = upload_figure_textures(gui, std::move(outcome->figures));
       page.figures_dark = outcome->dark;
     }
   }
 }
 
 void update_frame(App& app, GuiContext& gui) {
-  drain_job_channel(app);
+  drain_job_channel(app, gui);
   const Palette p = palette(app.dark);
   handle_keys(app, gui);
   draw_top_panel(app, gui, p);

@@ -23,8 +23,9 @@ void update_frame(App& app, GuiContext& gui);
 
 // Step 1 of a frame: applies the waiting job messages that still belong to
 // the page on screen (a capability page, and the ticket equal to job_ticket)
-// and drops every other one.
-void drain_job_channel(App& app);
+// and drops every other one, and a figure re-render drawn for a theme that
+// is no longer current. Figures become textures through gui.textures.
+void drain_job_channel(App& app, GuiContext& gui);
 
 // The left panel's width range; the user drags its right edge.
 inline constexpr float kSidePanelMin = 250.0f;

@@ -1,12 +1,13 @@
 // What the views get of the window besides the App: the repaint handle that
 // jobs take along, the system's theme as the window found it, the Ctrl+K and
 // Ctrl+Enter presses that the window consumed before Dear ImGui saw them, and
-// the toolkit memory of the panels.
+// the toolkit memory of the panels, and the store of figure textures.
 #pragma once
 
 #include <optional>
 
 #include "desktop/jobs.h"
+#include "desktop/textures.h"
 
 namespace tamsel {
 
@@ -19,6 +20,8 @@ struct GuiContext {
   // A theme whose visuals wait for the end of the frame: Dear ImGui restores
   // the colours pushed during a frame, so the style changes between frames.
   std::optional<bool> pending_visuals;
+  // Where figure textures are made: the window's OpenGL store, or a test's.
+  TextureStore* textures = nullptr;
 };
 
 }  // namespace tamsel

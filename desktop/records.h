@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/textures.h"
+
 namespace tamsel {
 
 // --- Capability form ----------------------------------------------------------
@@ -83,35 +85,13 @@ struct Figure {
   std::shared_ptr<const RasterImage> image;  // none when the SVG cannot be drawn
 };
 
-// A GUI texture owned by the figure it shows; released with it.
-class Texture {
- public:
-  Texture() = default;
-  Texture(unsigned id, std::uint32_t width, std::uint32_t height);
-  Texture(Texture&& other) noexcept;
-  Texture& operator=(Texture&& other) noexcept;
-  Texture(const Texture&) = delete;
-  Texture& operator=(const Texture&) = delete;
-  ~Texture();
-
-  unsigned id() const { return id_; }
-  std::uint32_t width() const { return width_; }
-  std::uint32_t height() const { return height_; }
-
- private:
-  unsigned id_ = 0;
-  std::uint32_t width_ = 0;
-  std::uint32_t height_ = 0;
-};
-
 // One entry of a capability page's figure list.
 struct ShownFigure {
   std::optional<Texture> texture;  // none when the figure has no image
   Figure figure;
 };
 
-// Turns figures into GUI textures, on the GUI thread only.
-std::vector<ShownFigure> upload_figure_textures(std::vector<Figure> figures);
+// upload_figure_textures (desktop/textures.h) makes the entries.
 
 // --- Questions and search hits ----------------------------------------------------
 

@@ -43,7 +43,7 @@ void label(std::string_view text, FontFamily family, float size, ImU32 colour) {
 
 void label(std::string_view text) { wrapped_text(text); }
 
-void small_label(std::string_view text, ImU32 colour) { label(text, FontFamily::Bold, 11.5f, colour); }
+void section_caption(std::string_view text, ImU32 colour) { label(text, FontFamily::Bold, 11.5f, colour); }
 
 void add_space(float pixels) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + pixels); }
 
@@ -90,6 +90,20 @@ bool link(std::string_view text, std::string_view id_text, ImU32 colour) {
   return clicked;
 }
 
+ContentRight::ContentRight(float right_x) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  old_work_ = window->WorkRect.Max.x;
+  old_content_ = window->ContentRegionRect.Max.x;
+  window->WorkRect.Max.x = right_x;
+  window->ContentRegionRect.Max.x = right_x;
+}
+
+ContentRight::~ContentRight() {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  window->WorkRect.Max.x = old_work_;
+  window->ContentRegionRect.Max.x = old_content_;
+}
+
 Card::Card(const Palette& palette, float width)
     : palette_(palette), start_(ImGui::GetCursorScreenPos()), width_(width), content_width_(width - 2 * kCardMargin) {
   if (content_width_ < 1.0f) content_width_ = 1.0f;
@@ -100,9 +114,11 @@ Card::Card(const Palette& palette, float width)
   ImGui::BeginGroup();
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + content_width_);
   ImGui::PushItemWidth(content_width_);
+  right_.emplace(start_.x + kCardMargin + content_width_);
 }
 
 Card::~Card() {
+  right_.reset();
   ImGui::PopItemWidth();
   ImGui::PopTextWrapPos();
   ImGui::EndGroup();

@@ -4,6 +4,7 @@
 
 #include <imgui.h>
 
+#include <optional>
 #include <string_view>
 
 #include "desktop/fonts.h"
@@ -28,8 +29,9 @@ class FontScope {
 void label(std::string_view text, FontFamily family, float size, ImU32 colour);
 // A label in the body style and the default text colour.
 void label(std::string_view text);
-// A label at 11.5 points in the family "bold".
-void small_label(std::string_view text, ImU32 colour);
+// A section's caption ("Holds when", "Figures for these inputs"): a label at
+// 11.5 points in the family "bold".
+void section_caption(std::string_view text, ImU32 colour);
 
 // Space in the layout direction, in addition to the item spacing.
 void add_space(float pixels);
@@ -37,6 +39,20 @@ void add_space(float pixels);
 // A link: the text in the accent colour, underlined while hovered; true when
 // clicked or activated from the keyboard. id_text gives the widget its id.
 bool link(std::string_view text, std::string_view id_text, ImU32 colour);
+
+// Ends the available content width at a screen x until the guard ends, so
+// that widgets sized by the available width stay inside a box.
+class ContentRight {
+ public:
+  explicit ContentRight(float right_x);
+  ~ContentRight();
+  ContentRight(const ContentRight&) = delete;
+  ContentRight& operator=(const ContentRight&) = delete;
+
+ private:
+  float old_work_;
+  float old_content_;
+};
 
 // A card: fill, 1-pixel border, corner radius 10, inner margin 16, no shadow,
 // as wide as given. Cards cannot be nested.
@@ -52,6 +68,7 @@ class Card {
   ImVec2 start_;
   float width_;
   float content_width_;
+  std::optional<ContentRight> right_;
 };
 
 inline constexpr float kCardMargin = 16.0f;

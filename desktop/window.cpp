@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "desktop/frame.h"
+#include "desktop/gl_textures.h"
 
 namespace tamsel {
 
@@ -105,6 +106,17 @@ bool system_prefers_dark() {
   return dark;
 }
 
+// --- Keys ---------------------------------------------------------------------------
+
+KeyRoute route_key(int key, int action, int mods) {
+  if ((mods & GLFW_MOD_CONTROL) == 0 || action == GLFW_RELEASE) return KeyRoute::Toolkit;
+  const bool enter = key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER;
+  if (key != GLFW_KEY_K && !enter) return KeyRoute::Toolkit;
+  // Only presses count: a key held down starts one action.
+  if (action != GLFW_PRESS) return KeyRoute::Swallowed;
+  return enter ? KeyRoute::CtrlEnter : KeyRoute::CtrlK;
+}
+
 // --- Window -------------------------------------------------------------------------
 
 namespace {
@@ -138,22 +150,16 @@ WindowUserData* user_data(GLFWwindow* window) {
 
 void wake(GLFWwindow* window) { user_data(window)->wake->woken = true; }
 
-bool is_enter(int key) { return key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER; }
-
 // Ctrl+K and Ctrl+Enter are consumed here: counted for the frame loop and not
 // handed to Dear ImGui, so no widget sees them.
 void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
   wake(window);
-  if ((action == GLFW_PRESS || action == GLFW_REPEAT) && (mods & GLFW_MOD_CONTROL) != 0) {
-    GuiContext* gui = user_data(window)->gui;
-    if (key == GLFW_KEY_K) {
-      gui->ctrl_k_presses += 1;
-      return;
-    }
-    if (is_enter(key)) {
-      gui->ctrl_enter_presses += 1;
-      return;
-    }
+  GuiContext* gui = user_data(window)->gui;
+  switch (route_key(key, action, mods)) {
+    case KeyRoute::CtrlK: gui->ctrl_k_presses += 1; return;
+    case KeyRoute::CtrlEnter: gui->ctrl_enter_presses += 1; return;
+    case KeyRoute::Swallowed: return;
+    case KeyRoute::Toolkit: break;
   }
   ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
 }
@@ -293,6 +299,8 @@ void draw_frame(GLFWwindow* window, App& app, GuiContext& gui) {
   glClearColor(kClearColour[0], kClearColour[1], kClearColour[2], kClearColour[3]);
   glClear(GL_COLOR_BUFFER_BIT);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  // The frame's draw data is rendered: textures released during it can go.
+  if (gui.textures != nullptr) gui.textures->delete_released();
   glfwSwapBuffers(window);
 }
 
@@ -352,7 +360,14 @@ std::optional<std::string> run_window(const WindowSettings& settings, const std:
   glfwSetWindowUserPointer(window, &data);
 
   ImGuiContext* imgui = create_imgui(window, glsl_version);
-  run_frames(window, create, gui, *wake_state);
+  {
+    GlTextureStore textures;
+    gui.textures = &textures;
+    run_frames(window, create, gui, *wake_state);
+    // The App has gone; its textures are deleted while the context is current.
+    textures.delete_released();
+    gui.textures = nullptr;
+  }
   close_window(window, imgui, *wake_state);
   return std::nullopt;
 }

@@ -30,6 +30,13 @@ struct WindowSettings {
 // created. Nothing is written to disk.
 std::optional<std::string> run_window(const WindowSettings& settings, const std::function<App(GuiContext&)>& create);
 
+// What the window does with a key event before Dear ImGui sees it: Ctrl+K
+// and Ctrl+Enter presses are counted for the frame loop, their repeats are
+// swallowed (holding the keys acts once), and every other event goes on to
+// the toolkit. Key codes, actions and modifiers are GLFW's.
+enum class KeyRoute { Toolkit, CtrlK, CtrlEnter, Swallowed };
+KeyRoute route_key(int key, int action, int mods);
+
 // The built-in icon decoded into RGBA pixels, or none.
 std::optional<RasterImage> decode_png(std::string_view bytes);
 

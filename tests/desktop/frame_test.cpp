@@ -135,8 +135,6 @@ TEST_F(Headless, OpenValues) {
   const Case cases[] = {
       {"brellan", std::nullopt, true},
       {"brellan/", std::nullopt, true},
-      // Until capability pages exist a capability opens the overview.
-      {"brellan/lorentz_factor", std::nullopt, true},
       {"other/lorentz_factor", std::nullopt, false},
       {"/lorentz_factor", std::nullopt, false},
       {"Brellan", std::nullopt, false},

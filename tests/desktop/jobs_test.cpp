@@ -14,9 +14,13 @@
 
 #include "desktop/app.h"
 #include "desktop/frame.h"
+#include "desktop/gui.h"
 
 namespace tamsel {
 namespace {
+
+// Frames of these tests make no textures.
+GuiContext no_gui;
 
 App make_app(bool dark = false) {
   JobChannel channel = make_job_channel();
@@ -82,7 +86,7 @@ TEST(TicketRule, AStaleOutcomeIsDroppedAndTheNewestApplied) {
   app.capability_page()->busy = true;
   ComputeOutcome stale{result_with("SOLVED", true), std::string(kRequest), {figure("a")}, 1, false};
   app.job_sender.send(std::move(stale));
-  drain_job_channel(app);
+  drain_job_channel(app, no_gui);
   CapabilityPage& page = *app.capability_page();
   EXPECT_TRUE(page.busy) << "a stale outcome leaves the page busy";
   EXPECT_FALSE(page.result.has_value());
@@ -91,7 +95,7 @@ TEST(TicketRule, AStaleOutcomeIsDroppedAndTheNewestApplied) {
   app.job_sender.send(ComputeOutcome{result_with("INVALID_INPUT", false), "", {}, 1, true});
   app.job_sender.send(
       ComputeOutcome{result_with("SOLVED", true), std::string(kRequest), {figure("a"), figure("b")}, 2, true});
-  drain_job_channel(app);
+  drain_job_channel(app, no_gui);
   EXPECT_FALSE(page.busy);
   ASSERT_TRUE(page.result.has_value());
   EXPECT_EQ(page.result->outcome, "SOLVED");
@@ -102,7 +106,7 @@ TEST(TicketRule, AStaleOutcomeIsDroppedAndTheNewestApplied) {
   EXPECT_TRUE(page.figures_dark);
 
   app.job_sender.send(ComputeOutcome{result_with("INVALID_INPUT", false), "", {}, 2, false});
-  drain_job_channel(app);
+  drain_job_channel(app, no_gui);
   EXPECT_EQ(page.result->outcome, "INVALID_INPUT");
   EXPECT_TRUE(page.figures.empty()) << "an outcome without figures empties the list";
   EXPECT_FALSE(page.figures_dark);
@@ -110,12 +114,13 @@ TEST(TicketRule, AStaleOutcomeIsDroppedAndTheNewestApplied) {
 
 TEST(TicketRule, FigureSetsReplaceOnlyTheFigures) {
   App app = app_on_capability_page();
+  app.dark = true;
   app.job_ticket = 4;
   CapabilityPage& page = *app.capability_page();
   page.busy = true;
   app.job_sender.send(FigureSet{{figure("old")}, 3, true});
   app.job_sender.send(FigureSet{{figure("new")}, 4, true});
-  drain_job_channel(app);
+  drain_job_channel(app, no_gui);
   ASSERT_EQ(page.figures.size(), 1u);
   EXPECT_EQ(page.figures[0].figure.slug, "new");
   EXPECT_TRUE(page.figures_dark);
@@ -129,7 +134,7 @@ TEST(TicketRule, EveryMessageIsDroppedOffTheCapabilityPage) {
     if (overview) app.page = OverviewPage{kModelId};
     app.job_sender.send(FigureSet{{figure("a")}, 0, false});
     app.job_sender.send(ComputeOutcome{result_with("SOLVED", true), "", {}, 0, false});
-    drain_job_channel(app);
+    drain_job_channel(app, no_gui);
     EXPECT_FALSE(app.job_receiver.try_receive().has_value()) << "all waiting messages are taken";
     EXPECT_EQ(app.capability_page(), nullptr);
   }
@@ -278,7 +283,7 @@ TEST(StartCompute, RaisesTheTicketMarksBusyAndRunsOnAJobThread) {
   EXPECT_TRUE(std::get<ComputeOutcome>(*a).dark);
   app.job_sender.send(std::move(*a));
   app.job_sender.send(std::move(*b));
-  drain_job_channel(app);
+  drain_job_channel(app, no_gui);
   EXPECT_FALSE(app.capability_page()->busy);
   EXPECT_EQ(app.capability_page()->figures.size(), 2u);
   EXPECT_TRUE(repaints->wait_for(2));

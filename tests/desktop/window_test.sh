@@ -2,7 +2,8 @@
 # Tests of tamsel-brellan as a program: the console lines, the failure
 # without a display, and the window under a virtual X server (its size,
 # title and class, screenshots of the start page, the overview and the dark
-# theme with their colours checked, the About window, and that nothing is
+# theme with their colours checked, the About window, capability pages with
+# their answers (one against a reference picture), and that nothing is
 # written to the home or working directory while the window runs).
 #
 # Usage: window_test.sh <tamsel-brellan> <folder for the screenshots>
@@ -44,9 +45,7 @@ expect_eq "--selftest --help" "$("$app" --selftest --help 2>&1)" "$usage"
 out=$("$app" --version --selftest 2>&1); rc=$?
 expect_eq "--version --selftest" "$out" "$version"
 expect_eq "--version --selftest exit code" "$rc" 0
-out=$("$app" --selftest 2>/dev/null); rc=$?
-expect_eq "--selftest exit code" "$rc" 1
-expect_eq "--selftest line" "$out" "The self-test is not part of this build yet."
+# The self-test's report: tests/desktop/selftest/program_test.sh.
 
 # Without a display: one line on standard error, nothing on standard output.
 for args in "" "--Version" "--open brellan/ --theme dark"; do
@@ -173,6 +172,50 @@ if start_app dark --theme dark; then
   [ "$(count_colour "$shots/dark.png" ffffff)" -lt 1000 ] || fail "dark: light cards"
   stop_app dark
 fi
+
+# --- Capability pages ---------------------------------------------------------------
+
+# --open brellan/lorentz_factor computes its worked example at once; the page
+# matches its reference picture but for the timing line, which varies.
+if start_app lorentz --open brellan/lorentz_factor --theme light; then
+  sleep 2
+  shoot lorentz
+  reference="$(dirname "$0")/lorentz_factor_light.png"
+  differ=$(compare -metric AE -fuzz 8% "$reference" "$shots/lorentz.png" null: 2>&1)
+  [ "${differ%%.*}" -lt 2500 ] 2>/dev/null || fail "lorentz: [$differ] pixels differ from $reference"
+  [ "$(count_colour "$shots/lorentz.png" 128a5e)" -gt 50 ] || fail "lorentz: no answer caption in good"
+  stop_app lorentz
+fi
+
+# rest_energy in both themes: the header, the form, the answer in good.
+for theme in light dark; do
+  if start_app "rest-$theme" --open brellan/rest_energy --theme "$theme"; then
+    sleep 2
+    shoot "rest_$theme"
+    if [ "$theme" = light ]; then good=128a5e; accent=e0306f; card=ffffff; else good=3dd69b; accent=ff5c93; card=1d1c25; fi
+    [ "$(count_colour "$shots/rest_$theme.png" "$good")" -gt 50 ] || fail "rest $theme: no answer caption in good"
+    [ "$(count_colour "$shots/rest_$theme.png" "$accent")" -gt 100 ] || fail "rest $theme: no accent (symbols)"
+    [ "$(count_colour "$shots/rest_$theme.png" e0306f)" -gt 2000 ] || fail "rest $theme: no Compute button"
+    [ "$(count_colour "$shots/rest_$theme.png" "$card")" -gt 100000 ] || fail "rest $theme: no cards"
+    if [ "$theme" = light ]; then
+      # m = -1 kg: refused, captioned in bad.
+      xdotool mousemove 540 375 click 1
+      sleep 0.5
+      xdotool key End
+      xdotool key --delay 60 --repeat 24 BackSpace
+      xdotool type -- "-1"
+      xdotool key Return
+      sleep 2
+      shoot rest_refused
+      [ "$(count_colour "$shots/rest_refused.png" b43a2a)" -gt 50 ] || fail "rest refused: no caption in bad"
+      [ "$(count_colour "$shots/rest_refused.png" 128a5e)" -lt 20 ] || fail "rest refused: still the answer"
+      convert "$shots/rest_refused.png" -crop 900x40+360+510 +repage "$tmp/message.png"
+      dark_ink=$(convert "$tmp/message.png" -colorspace Gray -threshold 50% -negate -format "%[fx:round(mean*w*h)]" info:)
+      [ "$dark_ink" -gt 300 ] || fail "rest refused: no message under the caption"
+    fi
+    stop_app "rest-$theme"
+  fi
+done
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed; screenshots in $shots" >&2

@@ -1,0 +1,120 @@
+#include "desktop/page.h"
+
+#include <imgui.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "desktop/answer_view.h"
+#include "desktop/figures_view.h"
+#include "desktop/fonts.h"
+#include "desktop/input_form.h"
+#include "desktop/jobs.h"
+#include "desktop/layout.h"
+#include "desktop/math/app_shaper.h"
+#include "desktop/math/tree.h"
+#include "desktop/math/widgets.h"
+#include "desktop/model_data.h"
+#include "desktop/widgets.h"
+
+namespace tamsel {
+
+namespace {
+
+std::string breadcrumb(const CapabilityPage& page) {
+  const std::string_view model_id = page.model_entry != nullptr ? page.model_entry->id : page.form.model_id;
+  const IndexModel* entry = index_entry(model_id);
+  const std::string display = entry != nullptr ? entry->display : std::string(model_id);
+  return display + " \u00b7 " + page.topic;
+}
+
+void formula_box(const CapData& cap, const Palette& p, const math::TextShaper& shaper) {
+  InsetFrame box(p.field_bg, p.border, 8.0f, 14.0f, 10.0f);
+  math::show_formula_block(shaper, cap.math ? &*cap.math : nullptr, cap.eq, p.text);
+}
+
+void conditions(const CapData& cap, const Palette& p, const math::TextShaper& shaper) {
+  section_caption("Holds when", p.muted);
+  for (std::size_t i = 0; i < cap.conditions.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    math::show_condition_formula(shaper, p.text, p.accent, condition_tree(cap, i), cap.conditions[i]);
+    ImGui::PopID();
+  }
+}
+
+template <class Body>
+void card(const Palette& p, float width, Body&& body) {
+  {
+    Card c(p, width);
+    body();
+  }
+  add_space(kCardGap);
+}
+
+}  // namespace
+
+const ov::Json* condition_tree(const CapData& cap, std::size_t i) {
+  if (i >= cap.cond_math.size() || !cap.cond_math[i]) return nullptr;
+  const ov::Json& tree = *cap.cond_math[i];
+  if (tree.is_null() || math::check_math_node(tree)) return nullptr;
+  return &tree;
+}
+
+void capability_header(const CapabilityPage& page, const Palette& p) {
+  section_caption(breadcrumb(page), p.muted);
+  label(page.display_name, FontFamily::Bold, 24.0f, p.text);
+  const CapData* cap = page.description;
+  if (cap == nullptr) return;
+  const math::ImGuiTextShaper shaper = math::app_text_shaper();
+  if (!cap->eq.empty() || cap->math) {
+    add_space(4.0f);
+    formula_box(*cap, p, shaper);
+  }
+  if (!cap->purpose.empty()) {
+    add_space(4.0f);
+    label(cap->purpose);
+  }
+  if (!cap->conditions.empty()) {
+    add_space(4.0f);
+    conditions(*cap, p, shaper);
+  }
+}
+
+void explanation_card(const std::string& explanation, const Palette& p) {
+  label("What this means", FontFamily::Bold, 17.0f, p.text);
+  label(explanation);
+}
+
+void reset_to_example(CapabilityForm& form) {
+  for (FormRow& row : form.rows) {
+    row.value = row.example_value;
+    row.unit = row.example_unit;
+  }
+  form.target = form.example_target;
+}
+
+void capability_cards(App& app, GuiContext& gui, const Palette& p, float width) {
+  CapabilityPage& page = *app.capability_page();
+  // The pending input lives for this one frame.
+  const std::optional<std::string> pending = std::exchange(app.pending_input, std::nullopt);
+  FormRequests requests;
+
+  card(p, width, [&] { capability_header(page, p); });
+  card(p, width, [&] { input_form(page, pending, p, requests); });
+  if (page.result) {
+    const ComputeResult& result = *page.result;
+    card(p, width, [&] { answer_view(result, p); });
+    if (result.solved && result.explanation) card(p, width, [&] { explanation_card(*result.explanation, p); });
+  }
+  if (!page.figures.empty()) {
+    figures_section(page.figures, p, gui, width);
+  } else if (page.result && page.result->solved && !page.busy) {
+    label("No figure is drawn for these inputs.", FontFamily::Proportional, kSmallSize, p.muted);
+  }
+
+  if (requests.reset) reset_to_example(page.form);
+  if (requests.compute || requests.reset) start_compute(app, gui.repaint);
+}
+
+}  // namespace tamsel
