@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "brellan/ask.h"
 #include "brellan/model.h"
 #include "engine/ask/cache.h"
 #include "engine/ask/capability.h"
@@ -176,5 +177,29 @@ void BM_AskMatchCapability(benchmark::State& state) {
   state.counters["procedures"] = static_cast<double>(package.procedures.size());
 }
 BENCHMARK(BM_AskMatchCapability)->Unit(benchmark::kMicrosecond);
+
+// A whole question read on the built-in package with a warm ask index: a
+// documented question (argument 0), a free question (1) and a worst case of
+// 2000 characters, many stated values and rare words, below the token limit
+// (2).
+std::string question_case(std::int64_t which) {
+  if (which == 0) return "Velocity addition: u_prime = 0.5 c, v = 0.5 c";
+  if (which == 1) return "A proton moves at 0.8 c. What is its relativistic kinetic energy?";
+  std::string q;
+  const char* words[] = {"relativistic", "photon", "momentum", "wavelength", "tunnelling", "entropy"};
+  for (int i = 0; q.size() < 1960; ++i) q += std::string(words[i % 6]) + " energy of " + std::to_string(i) + ".5 kg ";
+  q += "What is the relativistic energy?";
+  q.resize(2000, ' ');
+  return q;
+}
+
+void BM_ReadQuestion(benchmark::State& state) {
+  const std::string question = question_case(state.range(0));
+  benchmark::DoNotOptimize(brellan::read_question(question));
+  for (auto _ : state) benchmark::DoNotOptimize(brellan::read_question(question));
+  state.counters["tokens"] = static_cast<double>(ov::ask::tokenize_words(question).size());
+  state.SetLabel(brellan::read_question(question).find("outcome")->as_string());
+}
+BENCHMARK(BM_ReadQuestion)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "desktop/cli.h"
 #include "desktop/frame.h"
 #include "desktop/model_data.h"
+#include "desktop/selftest_main.h"
 #include "desktop/window.h"
 
 namespace {
@@ -35,8 +36,7 @@ int run(const std::vector<std::string>& args) {
       return 0;
     case CommandLine::Action::Selftest:
       attach_parent_console();
-      print_line(stdout, "The self-test is not part of this build yet.");
-      return 1;
+      return selftest();
     case CommandLine::Action::Window: break;
   }
 

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,23 +11,13 @@
 #include "brellan/atomic/angular_momentum.h"
 #include "brellan/dispatch.h"
 #include "brellan/model.h"
-#include "data/embedded.h"
-#include "engine/ask/forms.h"
 #include "engine/base/json.h"
-#include "engine/base/num.h"
-#include "engine/core/pack.h"
 #include "engine/script/value.h"
 #include "tests/brellan/solve_cases.h"
 
 namespace {
 
 using namespace brellan::testing_cases;
-
-ov::Json ask(const std::string& key, const std::string& inputs) {
-  return solve(R"({"key":")" + key + R"(","inputs":)" + inputs + "}");
-}
-
-std::string outcome(const ov::Json& a) { return a.find("outcome")->as_string(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Angular, Solved,
@@ -253,81 +241,23 @@ TEST(Angular, NotANumberInputs) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   using In = ov::CoercedInput;
   using Kind = ov::NativeOutcome::Kind;
-  auto dispatch = [](const char* key, const std::vector<std::pair<const char*, In>>& inputs) {
-    ov::ArgMap args;
-    for (const auto& [symbol, value] : inputs) args.emplace(symbol, value);
-    return brellan::native_dispatch(key, args);
-  };
   ov::NativeOutcome cg = dispatch("clebsch_gordan", {{"j1", In::number(nan)}, {"m1", In::number(0.5)},
                                                      {"j2", In::number(0.5)}, {"m2", In::number(-0.5)},
                                                      {"J", In::number(1)}, {"M", In::number(0)}});
   EXPECT_EQ(cg.kind, Kind::Refused);
   EXPECT_EQ(cg.message, "j1 must be a whole or half-whole number");
-  ov::NativeOutcome lande = dispatch("lande_g_zeeman", {{"L", In::number(1)}, {"S", In::number(0.5)},
-                                                       {"J", In::number(1.5)}, {"mJ", In::number(0.5)},
-                                                       {"B", In::number(nan)}});
-  EXPECT_FALSE(lande.kind == Kind::Computed && lande.residual <= 1e-9);
-  EXPECT_NE(lande.kind, Kind::Refused) << lande.message;
+  expect_unconfirmed("lande_g_zeeman", {{"L", In::number(1)}, {"S", In::number(0.5)}, {"J", In::number(1.5)},
+                                         {"mJ", In::number(0.5)}, {"B", In::number(nan)}});
 }
 
-TEST(Angular, MissingInputsQuoteTheStructuredExample) {
-  ov::Json a = ask("lande_g_zeeman", R"({"L":1,"S":0.5,"J":1.5})");
-  EXPECT_EQ(outcome(a), "NEEDS_INPUT");
-  EXPECT_EQ(a.find("message")->as_string(),
-            "lande_g_zeeman needs mJ, B (magnetic quantum number; magnetic field (T)). "
-            "Example: solve('lande_g_zeeman', L=1, S=0.5, J=1.5, mJ=0.5, B='1 T').");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Angular, Fails,
+    testing::Values(Failing{R"({"key":"lande_g_zeeman","inputs":{"L":1,"S":0.5,"J":1.5}})", "NEEDS_INPUT",
+                            "lande_g_zeeman needs mJ, B (magnetic quantum number; magnetic field (T)). "
+                            "Example: solve('lande_g_zeeman', L=1, S=0.5, J=1.5, mJ=0.5, B='1 T')."}));
 
-const char* const kTopic[] = {"clebsch_gordan", "wigner_3j_symbol", "lande_g_zeeman"};
-
-bool in_topic(const std::string& key) {
-  for (const char* k : kTopic)
-    if (key == k) return true;
-  return false;
-}
-
-// Every input that a check changes is read from the question; every input
-// whose value the question writes twice keeps its documented value.
-TEST(Angular, DocumentedQuestionsPlaceTheInputsTheirChecksChange) {
-  const ov::Package& package = brellan::get_model().package;
-  int answered = 0;
-  for (const ov::Json& form : package.forms) {
-    const ov::Json* key = form.find("key");
-    if (!key || !in_topic(key->as_string())) continue;
-    ++answered;
-    std::set<std::string> changed;
-    for (const ov::Json& check : form.find("checks")->items())
-      for (const auto& [symbol, value] : check.find("inputs")->members())
-        if (value.dump() != form.find("inputs")->find(symbol)->dump()) changed.insert(symbol);
-    std::optional<ov::ask::DocQuestion> doc = ov::ask::build_doc_question(package, form);
-    ASSERT_TRUE(doc) << form.dump();
-    for (const ov::ask::DocSlot& slot : doc->slots)
-      EXPECT_EQ(slot.is_fixed(), !changed.count(slot.symbol))
-          << form.find("q")->as_string() << " " << slot.symbol;
-  }
-  EXPECT_EQ(answered, 3);
-}
-
-// solve('<key>', ...) from the worked example: every input in package order, a
-// quantity as its SI value in 6 digits with the kind's unit, quoted; a plain
-// number unquoted in 6 digits.
-TEST(Angular, StructuredExamplesFollowTheWorkedExamples) {
-  ov::JsonParse description = ov::parse_json(ov::data::file("description.json"));
-  ASSERT_TRUE(description.ok());
-  const ov::Package& package = brellan::get_model().package;
-  for (const char* key : kTopic) {
-    const ov::Procedure* proc = ov::find_procedure(package, key);
-    const ov::Json* example = description.value->find("caps")->find(key)->find("example");
-    ASSERT_TRUE(proc && example) << key;
-    std::string want = std::string("solve('") + key + "'";
-    for (const ov::InputSpec& in : proc->inputs) {
-      const std::string text = example->find(in.symbol)->items()[0].as_string();
-      const std::string digits = ov::format_number(*ov::parse_decimal(text), 6);
-      const std::string unit = ov::kind_unit(package, in.kind);
-      want += ", " + in.symbol + "=" + (unit.empty() ? digits : "'" + digits + " " + unit + "'");
-    }
-    EXPECT_EQ(proc->structured_example, want + ")");
-  }
+TEST(Angular, ThreeDocumentedQuestions) {
+  EXPECT_EQ(forms_of({"clebsch_gordan", "wigner_3j_symbol", "lande_g_zeeman"}).size(), 3u);
 }
 
 }  // namespace

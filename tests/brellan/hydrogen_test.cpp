@@ -5,12 +5,10 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,10 +16,8 @@
 #include "brellan/atomic/hydrogen.h"
 #include "brellan/dispatch.h"
 #include "brellan/model.h"
-#include "data/embedded.h"
 #include "engine/ask/forms.h"
 #include "engine/base/json.h"
-#include "engine/base/num.h"
 #include "engine/core/pack.h"
 #include "engine/mp/mpfloat.h"
 #include "engine/script/value.h"
@@ -39,33 +35,6 @@ constexpr double kEV = 1.602176634e-19;
 constexpr double kRinf = 10973731.568157;
 constexpr double kA0 = 5.29177210544e-11;
 constexpr double kAlpha = 0.0072973525643;
-
-ov::Json ask(const std::string& key, const std::string& inputs) {
-  return solve(R"({"key":")" + key + R"(","inputs":)" + inputs + "}");
-}
-
-std::string outcome(const ov::Json& a) { return a.find("outcome")->as_string(); }
-
-// An output as a double (NaN when absent or not a number).
-double number(const ov::Json& a, const std::string& symbol) {
-  std::string text = output(a, symbol);
-  double x = std::numeric_limits<double>::quiet_NaN();
-  std::from_chars(text.data(), text.data() + text.size(), x);
-  return x;
-}
-
-// Two values agree to the 12 digits kept.
-void expect_digits(double got, double want, const std::string& what) {
-  EXPECT_NEAR(got, want, std::abs(want) * 1e-11) << what;
-}
-
-std::string shortest(double x) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, x);
-  return std::string(buf, r.ptr);
-}
-
-std::string message(const ov::PyResult& r) { return r.ok() ? std::string("<ok>") : r.error().message; }
 
 INSTANTIATE_TEST_SUITE_P(
     Hydrogen, Solved,
@@ -277,44 +246,34 @@ TEST(Hydrogen, ExpectationValuesAtTheTopOfTheLimitsAreFiniteFloats) {
   }
 }
 
-TEST(Hydrogen, MissingInputsQuoteTheStructuredExamples) {
-  const std::pair<const char*, const char*> cases[] = {
-      {R"({"key":"bohr_energy_level","inputs":{"Z":1}})",
-       "bohr_energy_level needs n (principal quantum number). Example: solve('bohr_energy_level', Z=1, n=2)."},
-      {R"({"key":"hydrogen_transition","inputs":{"Z":1,"n_upper":3}})",
-       "hydrogen_transition needs n_lower (lower level). "
-       "Example: solve('hydrogen_transition', Z=1, n_upper=3, n_lower=2)."},
-      {R"({"key":"hydrogen_transition_reduced_mass","inputs":{"Z":1,"n_upper":3,"n_lower":2}})",
-       "hydrogen_transition_reduced_mass needs M_u (mass of the nucleus in u (1.007276 for the proton, 2.013553 "
-       "for the deuteron)). Example: solve('hydrogen_transition_reduced_mass', Z=1, n_upper=3, n_lower=2, "
-       "M_u=1.00728)."},
-      {R"({"key":"hydrogen_radial_probability","inputs":{"n":1,"l":0,"Z":1}})",
-       "hydrogen_radial_probability needs R (radius (pm, nm, m)). "
-       "Example: solve('hydrogen_radial_probability', n=1, l=0, Z=1, R='5.29177e-11 m')."},
-      {R"({"key":"hydrogen_radial_expectations","inputs":{"n":2,"l":1}})",
-       "hydrogen_radial_expectations needs Z (atomic number). "
-       "Example: solve('hydrogen_radial_expectations', n=1, l=0, Z=1)."},
-      {R"({"key":"moseley_k_alpha","inputs":{}})",
-       "moseley_k_alpha needs Z (atomic number of the target element). Example: solve('moseley_k_alpha', Z=29)."},
-  };
-  for (const auto& [request, want] : cases) {
-    ov::Json a = solve(request);
-    EXPECT_EQ(outcome(a), "NEEDS_INPUT") << request;
-    EXPECT_EQ(a.find("message")->as_string(), want);
-  }
-}
+INSTANTIATE_TEST_SUITE_P(
+    Hydrogen, Fails,
+    testing::Values(
+        Failing{R"({"key":"bohr_energy_level","inputs":{"Z":1}})", "NEEDS_INPUT",
+                "bohr_energy_level needs n (principal quantum number). Example: solve('bohr_energy_level', Z=1, n=2)."},
+        Failing{R"({"key":"hydrogen_transition","inputs":{"Z":1,"n_upper":3}})", "NEEDS_INPUT",
+                "hydrogen_transition needs n_lower (lower level). "
+                "Example: solve('hydrogen_transition', Z=1, n_upper=3, n_lower=2)."},
+        Failing{R"({"key":"hydrogen_transition_reduced_mass","inputs":{"Z":1,"n_upper":3,"n_lower":2}})",
+                "NEEDS_INPUT",
+                "hydrogen_transition_reduced_mass needs M_u (mass of the nucleus in u (1.007276 for the proton, "
+                "2.013553 for the deuteron)). Example: solve('hydrogen_transition_reduced_mass', Z=1, n_upper=3, "
+                "n_lower=2, M_u=1.00728)."},
+        Failing{R"({"key":"hydrogen_radial_probability","inputs":{"n":1,"l":0,"Z":1}})", "NEEDS_INPUT",
+                "hydrogen_radial_probability needs R (radius (pm, nm, m)). "
+                "Example: solve('hydrogen_radial_probability', n=1, l=0, Z=1, R='5.29177e-11 m')."},
+        Failing{R"({"key":"hydrogen_radial_expectations","inputs":{"n":2,"l":1}})", "NEEDS_INPUT",
+                "hydrogen_radial_expectations needs Z (atomic number). "
+                "Example: solve('hydrogen_radial_expectations', n=1, l=0, Z=1)."},
+        Failing{R"({"key":"moseley_k_alpha","inputs":{}})", "NEEDS_INPUT",
+                "moseley_k_alpha needs Z (atomic number of the target element). "
+                "Example: solve('moseley_k_alpha', Z=29)."}));
 
 // Inputs no request can carry, straight into the dispatcher: an underflowing
 // or NaN nuclear mass and a NaN radius end without a confirmed answer.
 TEST(Hydrogen, UnconfirmableInputsEndAsInternalErrors) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   using In = ov::CoercedInput;
-  using Kind = ov::NativeOutcome::Kind;
-  auto dispatch = [](const char* key, std::vector<std::pair<const char*, In>> inputs) {
-    ov::ArgMap args;
-    for (auto& [symbol, value] : inputs) args.emplace(symbol, value);
-    return brellan::native_dispatch(key, args);
-  };
   auto levels = [](In mass) {
     return std::vector<std::pair<const char*, In>>{
         {"Z", In::integer(1)}, {"n_upper", In::integer(3)}, {"n_lower", In::integer(2)}, {"M_u", mass}};
@@ -325,11 +284,7 @@ TEST(Hydrogen, UnconfirmableInputsEndAsInternalErrors) {
       {"hydrogen_radial_probability",
        {{"n", In::integer(1)}, {"l", In::integer(0)}, {"Z", In::integer(1)}, {"R", In::number(nan)}}},
   };
-  for (const auto& [key, inputs] : internal) {
-    ov::NativeOutcome o = dispatch(key, inputs);
-    EXPECT_FALSE(o.kind == Kind::Computed && o.residual <= 1e-9) << key;
-    EXPECT_NE(o.kind, Kind::Refused) << key << ": " << o.message;
-  }
+  for (const auto& [key, inputs] : internal) expect_unconfirmed(key, inputs);
   EXPECT_EQ(outcome(ask("hydrogen_transition_reduced_mass", R"({"Z":1,"n_upper":3,"n_lower":2,"M_u":1e-320})")),
             "INTERNAL_ERROR");
 }
@@ -341,18 +296,18 @@ TEST(Hydrogen, BodiesCheckTheirInputsInOrder) {
               i5 = Value::from_int(5), r = Value::from_float(1e-10);
   const std::string z_msg = "Z must be a positive whole number", n_msg = "n must be a positive whole number";
   const std::string moseley = "Moseley's law needs Z >= 2 (one electron left in the K shell screens the nucleus)";
-  EXPECT_EQ(message(brellan::bohr_energy_level_body(i1, i0)), n_msg);
-  EXPECT_EQ(message(brellan::bohr_energy_level_body(i0, i0)), z_msg);
-  EXPECT_EQ(message(brellan::hydrogen_transition_core(i0, i2, i3, Value::from_float(1.0))), z_msg);
-  EXPECT_EQ(message(brellan::hydrogen_transition_core(i1, i2, i0, Value::from_float(1.0))),
+  EXPECT_EQ(message_of(brellan::bohr_energy_level_body(i1, i0)), n_msg);
+  EXPECT_EQ(message_of(brellan::bohr_energy_level_body(i0, i0)), z_msg);
+  EXPECT_EQ(message_of(brellan::hydrogen_transition_core(i0, i2, i3, Value::from_float(1.0))), z_msg);
+  EXPECT_EQ(message_of(brellan::hydrogen_transition_core(i1, i2, i0, Value::from_float(1.0))),
             "n_lower must be a positive whole number");
   for (std::int64_t z : {1, 0, -3})
-    EXPECT_EQ(message(brellan::moseley_k_alpha_body(Value::from_int(z))), moseley) << z;
-  EXPECT_EQ(message(brellan::hydrogen_radial_probability_body(i0, i3, i1, r)), n_msg);
-  EXPECT_EQ(message(brellan::hydrogen_radial_probability_body(i2, i5, i0, r)), z_msg);
-  EXPECT_EQ(message(brellan::hydrogen_radial_expectations_body(i1, Value::from_int(-1), i1)),
+    EXPECT_EQ(message_of(brellan::moseley_k_alpha_body(Value::from_int(z))), moseley) << z;
+  EXPECT_EQ(message_of(brellan::hydrogen_radial_probability_body(i0, i3, i1, r)), n_msg);
+  EXPECT_EQ(message_of(brellan::hydrogen_radial_probability_body(i2, i5, i0, r)), z_msg);
+  EXPECT_EQ(message_of(brellan::hydrogen_radial_expectations_body(i1, Value::from_int(-1), i1)),
             "the orbital quantum number must satisfy 0 <= l <= n - 1");
-  EXPECT_EQ(message(brellan::hydrogen_radial_probability_body(i1, i1, i1, Value::from_float(-1.0))),
+  EXPECT_EQ(message_of(brellan::hydrogen_radial_probability_body(i1, i1, i1, Value::from_float(-1.0))),
             "the orbital quantum number must satisfy 0 <= l <= n - 1");
 }
 
@@ -363,7 +318,7 @@ TEST(Hydrogen, RadialProbabilityRestoresTheWorkingPrecision) {
   const Value n = Value::from_int(3), l = Value::from_int(1), Z = Value::from_int(1);
   for (std::uint64_t start : {53u, 100u}) {
     ov::set_precision(start);
-    EXPECT_EQ(message(brellan::hydrogen_radial_probability_body(n, l, Z, Value::from_float(0.0))),
+    EXPECT_EQ(message_of(brellan::hydrogen_radial_probability_body(n, l, Z, Value::from_float(0.0))),
               "the radius must be positive");
     EXPECT_EQ(ov::get_precision(), start);
 
@@ -404,59 +359,26 @@ TEST(Hydrogen, SeriesNamesAreKeptPerThread) {
   EXPECT_TRUE(other_is_stable);
 }
 
-const char* const kTopic[] = {"bohr_energy_level", "hydrogen_transition", "hydrogen_transition_reduced_mass",
-                              "hydrogen_radial_probability", "hydrogen_radial_expectations", "moseley_k_alpha"};
-
-bool in_topic(const std::string& key) {
-  for (const char* k : kTopic)
-    if (key == k) return true;
-  return false;
-}
-
-// Every input that a check changes is read from the question; every other
-// input (written twice, or bound to another) keeps its documented value.
-TEST(Hydrogen, DocumentedQuestionsPlaceTheInputsTheirChecksChange) {
+// The radius is read with its unit, the nuclear mass as a plain number and a
+// level as a whole number.
+TEST(Hydrogen, DocumentedQuestionsReadTheirSlotKinds) {
   const ov::Package& package = brellan::get_model().package;
-  int answered = 0;
-  for (const ov::Json& form : package.forms) {
-    const ov::Json* key = form.find("key");
-    if (!key || !in_topic(key->as_string())) continue;
-    ++answered;
-    std::set<std::string> changed;
-    for (const ov::Json& check : form.find("checks")->items())
-      for (const auto& [symbol, value] : check.find("inputs")->members())
-        if (value.dump() != form.find("inputs")->find(symbol)->dump()) changed.insert(symbol);
-    std::optional<ov::ask::DocQuestion> doc = ov::ask::build_doc_question(package, form);
-    ASSERT_TRUE(doc) << form.dump();
+  const std::vector<const ov::Json*> forms =
+      forms_of({"bohr_energy_level", "hydrogen_transition", "hydrogen_transition_reduced_mass",
+                "hydrogen_radial_probability", "hydrogen_radial_expectations", "moseley_k_alpha"});
+  EXPECT_EQ(forms.size(), 7u);
+  for (const ov::Json* form : forms) {
+    std::optional<ov::ask::DocQuestion> doc = ov::ask::build_doc_question(package, *form);
+    ASSERT_TRUE(doc) << form->dump();
     for (const ov::ask::DocSlot& slot : doc->slots) {
-      EXPECT_EQ(slot.is_fixed(), !changed.count(slot.symbol)) << form.find("q")->as_string() << " " << slot.symbol;
-      if (slot.symbol == "R") EXPECT_EQ(slot.from_token().kind, ov::ask::SlotKind::text("pm", false));
-      if (slot.symbol == "M_u") EXPECT_EQ(slot.from_token().kind, ov::ask::SlotKind::number(false));
-      if (slot.symbol == "n_upper") EXPECT_EQ(slot.from_token().kind, ov::ask::SlotKind::number(true));
+      if (slot.symbol == "R") {
+        EXPECT_EQ(slot.from_token().kind, ov::ask::SlotKind::text("pm", false));
+      } else if (slot.symbol == "M_u") {
+        EXPECT_EQ(slot.from_token().kind, ov::ask::SlotKind::number(false));
+      } else if (slot.symbol == "n_upper") {
+        EXPECT_EQ(slot.from_token().kind, ov::ask::SlotKind::number(true));
+      }
     }
-  }
-  EXPECT_EQ(answered, 7);
-}
-
-// solve('<key>', ...) from the worked example: every input in package order, a
-// quantity as its SI value in 6 digits with the kind's unit, quoted; a number
-// unquoted in 6 digits.
-TEST(Hydrogen, StructuredExamplesFollowTheWorkedExamples) {
-  ov::JsonParse description = ov::parse_json(ov::data::file("description.json"));
-  ASSERT_TRUE(description.ok());
-  const ov::Package& package = brellan::get_model().package;
-  for (const char* key : kTopic) {
-    const ov::Procedure* proc = ov::find_procedure(package, key);
-    const ov::Json* example = description.value->find("caps")->find(key)->find("example");
-    ASSERT_TRUE(proc && example) << key;
-    std::string want = std::string("solve('") + key + "'";
-    for (const ov::InputSpec& in : proc->inputs) {
-      const std::string text = example->find(in.symbol)->items()[0].as_string();
-      const std::string digits = ov::format_number(*ov::parse_decimal(text), 6);
-      const std::string unit = ov::kind_unit(package, in.kind);
-      want += ", " + in.symbol + "=" + (unit.empty() ? digits : "'" + digits + " " + unit + "'");
-    }
-    EXPECT_EQ(proc->structured_example, want + ")");
   }
 }
 

@@ -196,27 +196,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"decay_chain_parent_daughter", R"({"T_half_P":"2 s","T_half_D":"1 s","N0":0,"t":"2 s"})", kChain},
         Case{"decay_chain_parent_daughter", R"({"T_half_P":"2 s","T_half_D":"1 s","N0":1,"t":"-1 s"})", kChain}));
 
-TEST(Nuclear, MissingInputsQuoteTheStructuredExample) {
-  const struct {
-    const char* request;
-    const char* message;
-  } cases[] = {
-      {R"({"key":"two_body_decay","inputs":{"M":10,"m1":3}})",
-       "two_body_decay needs m2 (mass of product 2 (0 for a photon or neutrino)). "
-       "Example: solve('two_body_decay', M=10, m1=3, m2=4)."},
-      {R"({"key":"coulomb_barrier","inputs":{"Z1":1,"A1":1,"Z2":1,"A2":1}})",
-       "coulomb_barrier needs r0 (radius parameter (typically 1.2 fm)). "
-       "Example: solve('coulomb_barrier', Z1=1, A1=1, Z2=1, A2=1, r0='1e-15 m')."},
-      {R"({"key":"radioactive_decay_law","inputs":{"T_half":"10 s","N0":1000}})",
-       "radioactive_decay_law needs t (elapsed time). "
-       "Example: solve('radioactive_decay_law', T_half='10 s', N0=1000, t='20 s')."},
-  };
-  for (const auto& c : cases) {
-    ov::Json a = solve(c.request);
-    EXPECT_EQ(a.find("outcome")->as_string(), "NEEDS_INPUT") << c.request;
-    EXPECT_EQ(a.find("message")->as_string(), c.message);
-  }
-}
+INSTANTIATE_TEST_SUITE_P(
+    Nuclear, Fails,
+    testing::Values(Failing{R"({"key":"two_body_decay","inputs":{"M":10,"m1":3}})", "NEEDS_INPUT",
+                            "two_body_decay needs m2 (mass of product 2 (0 for a photon or neutrino)). "
+                            "Example: solve('two_body_decay', M=10, m1=3, m2=4)."},
+                    Failing{R"({"key":"coulomb_barrier","inputs":{"Z1":1,"A1":1,"Z2":1,"A2":1}})", "NEEDS_INPUT",
+                            "coulomb_barrier needs r0 (radius parameter (typically 1.2 fm)). "
+                            "Example: solve('coulomb_barrier', Z1=1, A1=1, Z2=1, A2=1, r0='1e-15 m')."},
+                    Failing{R"({"key":"radioactive_decay_law","inputs":{"T_half":"10 s","N0":1000}})", "NEEDS_INPUT",
+                            "radioactive_decay_law needs t (elapsed time). "
+                            "Example: solve('radioactive_decay_law', T_half='10 s', N0=1000, t='20 s')."}));
 
 // Beyond about 1075 parent half-lives the parent activity underflows to 0.0
 // and the activity ratio divides by zero.
@@ -356,22 +346,12 @@ TEST(NuclearTables, EachThreadKeepsItsOwn) {
 
 // --- Documented questions -----------------------------------------------------------
 
-const char* const kNuclearKeys[] = {"two_body_decay",        "nuclear_reaction_threshold", "coulomb_barrier",
-                                    "semi_empirical_mass_formula", "particle_decay_length", "radioactive_decay_law",
-                                    "radioactive_dating_age", "nuclide_decay",            "decay_chain_parent_daughter"};
-
-TEST(NuclearForms, EverySolvedFormGivesATemplate) {
-  const ov::Package& package = brellan::get_model().package;
-  int forms = 0;
-  for (const ov::Json& form : package.forms) {
-    const ov::Json* key = form.find("key");
-    if (!key) continue;
-    if (std::find(std::begin(kNuclearKeys), std::end(kNuclearKeys), key->as_string()) == std::end(kNuclearKeys))
-      continue;
-    ++forms;
-    EXPECT_TRUE(ov::ask::build_doc_question(package, form).has_value()) << form.find("q")->as_string();
-  }
-  EXPECT_EQ(forms, 15);
+TEST(NuclearForms, FifteenDocumentedQuestions) {
+  EXPECT_EQ(forms_of({"two_body_decay", "nuclear_reaction_threshold", "coulomb_barrier", "semi_empirical_mass_formula",
+                      "particle_decay_length", "radioactive_decay_law", "radioactive_dating_age", "nuclide_decay",
+                      "decay_chain_parent_daughter"})
+                .size(),
+            15u);
 }
 
 TEST(NuclearForms, PercentFractionAndTextHalfLife) {

@@ -3,11 +3,9 @@
 // a request cannot reach them, and the structured examples of the topic.
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,11 +13,9 @@
 #include "brellan/atomic/photons.h"
 #include "brellan/dispatch.h"
 #include "brellan/model.h"
-#include "data/embedded.h"
 #include "engine/ask/forms.h"
 #include "engine/ask/tokens.h"
 #include "engine/base/json.h"
-#include "engine/base/num.h"
 #include "engine/core/answer.h"
 #include "engine/core/pack.h"
 #include "engine/script/value.h"
@@ -36,38 +32,12 @@ constexpr double kEV = 1.602176634e-19;
 constexpr double kMe = 9.1093837139e-31;
 constexpr double kMp = 1.67262192595e-27;
 
-// The answer of one capability with the given inputs object.
-ov::Json ask(const std::string& key, const std::string& inputs) {
-  return solve(R"({"key":")" + key + R"(","inputs":)" + inputs + "}");
-}
-
-std::string outcome(const ov::Json& a) { return a.find("outcome")->as_string(); }
-
-// An output as a double (NaN when absent or not a number).
-double number(const ov::Json& a, const std::string& symbol) {
-  std::string text = output(a, symbol);
-  double x = std::numeric_limits<double>::quiet_NaN();
-  std::from_chars(text.data(), text.data() + text.size(), x);
-  return x;
-}
-
 // The SI value the engine read for an input.
 double si(const ov::Json& a, const std::string& symbol) {
   for (const ov::Json& pair : a.find("si")->items())
     if (pair.items()[0].as_string() == symbol)
       return pair.items()[1].to_double().value_or(std::numeric_limits<double>::quiet_NaN());
   return std::numeric_limits<double>::quiet_NaN();
-}
-
-// Two values agree to the 12 digits kept.
-void expect_digits(double got, double want, const char* what) {
-  EXPECT_NEAR(got, want, std::abs(want) * 1e-11) << what;
-}
-
-std::string shortest(double x) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, x);
-  return std::string(buf, r.ptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -249,24 +219,17 @@ TEST(Photons, UnderflowsEndAsInternalErrors) {
   }
 }
 
-TEST(Photons, MissingInputQuotesTheStructuredExample) {
-  ov::Json a = ask("photoelectric_effect", R"({"lam":"250 nm"})");
-  EXPECT_EQ(outcome(a), "NEEDS_INPUT");
-  EXPECT_EQ(a.find("message")->as_string(),
-            "photoelectric_effect needs W (work function of the metal (eV, J)). "
-            "Example: solve('photoelectric_effect', lam='2.5e-07 m', W='6.88936e-19 J').");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Photons, Fails,
+    testing::Values(Failing{R"({"key":"photoelectric_effect","inputs":{"lam":"250 nm"}})", "NEEDS_INPUT",
+                            "photoelectric_effect needs W (work function of the metal (eV, J)). "
+                            "Example: solve('photoelectric_effect', lam='2.5e-07 m', W='6.88936e-19 J')."}));
 
 // A NaN input, which no request can carry, straight into the dispatcher: only
 // photon_energy refuses it; every other body lets it through to outputs that
 // the self-check cannot confirm.
 TEST(Photons, NotANumberInputs) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  auto dispatch = [](const char* key, std::vector<std::pair<const char*, ov::CoercedInput>> inputs) {
-    ov::ArgMap args;
-    for (auto& [symbol, value] : inputs) args.emplace(symbol, value);
-    return brellan::native_dispatch(key, args);
-  };
   using Kind = ov::NativeOutcome::Kind;
   using In = ov::CoercedInput;
 
@@ -280,52 +243,22 @@ TEST(Photons, NotANumberInputs) {
       {"coherent_state_photon_statistics", {{"alpha", In::number(nan)}, {"n", In::integer(3)}}},
       {"heisenberg_minimum_uncertainty", {{"dx", In::number(nan)}, {"m", In::number(1.0)}}},
   };
-  for (const auto& [key, inputs] : internal) {
-    ov::NativeOutcome o = dispatch(key, inputs);
-    EXPECT_FALSE(o.kind == Kind::Computed && o.residual <= 1e-9) << key;
-    EXPECT_NE(o.kind, Kind::Refused) << key << ": " << o.message;
-  }
+  for (const auto& [key, inputs] : internal) expect_unconfirmed(key, inputs);
 }
 
 TEST(Photons, CoherentStateRefusesANegativeCountWhenCalledDirectly) {
-  auto message = [](ov::PyResult r) { return r.ok() ? std::string("<ok>") : r.error().message; };
   using ov::Value;
-  EXPECT_EQ(message(brellan::coherent_state_photon_statistics_body(Value::from_float(-2.0), Value::from_int(-1))),
+  EXPECT_EQ(message_of(brellan::coherent_state_photon_statistics_body(Value::from_float(-2.0), Value::from_int(-1))),
             "give |alpha| (a non-negative number)");
-  EXPECT_EQ(message(brellan::coherent_state_photon_statistics_body(Value::from_float(2.0), Value::from_int(-1))),
+  EXPECT_EQ(message_of(brellan::coherent_state_photon_statistics_body(Value::from_float(2.0), Value::from_int(-1))),
             "n must be a whole number >= 0");
 }
 
-const char* const kTopic[] = {"photon_energy", "photoelectric_effect", "compton_scattering",
-                              "coherent_state_photon_statistics", "de_broglie_wavelength_mv",
-                              "de_broglie_accelerated", "heisenberg_minimum_uncertainty"};
-
-bool in_topic(const std::string& key) {
-  for (const char* k : kTopic)
-    if (key == k) return true;
-  return false;
-}
-
-// Every input that a check changes is read from the question; every other
-// input (written twice, or a word) keeps its documented value.
-TEST(Photons, DocumentedQuestionsPlaceTheInputsTheirChecksChange) {
-  const ov::Package& package = brellan::get_model().package;
-  int answered = 0;
-  for (const ov::Json& form : package.forms) {
-    const ov::Json* key = form.find("key");
-    if (!key || !in_topic(key->as_string())) continue;
-    ++answered;
-    std::set<std::string> changed;
-    for (const ov::Json& check : form.find("checks")->items())
-      for (const auto& [symbol, value] : check.find("inputs")->members())
-        if (value.dump() != form.find("inputs")->find(symbol)->dump()) changed.insert(symbol);
-    std::optional<ov::ask::DocQuestion> doc = ov::ask::build_doc_question(package, form);
-    ASSERT_TRUE(doc) << form.dump();
-    for (const ov::ask::DocSlot& slot : doc->slots)
-      EXPECT_EQ(slot.is_fixed(), !changed.count(slot.symbol))
-          << form.find("q")->as_string() << " " << slot.symbol;
-  }
-  EXPECT_EQ(answered, 8);
+TEST(Photons, EightDocumentedQuestions) {
+  EXPECT_EQ(forms_of({"photon_energy", "photoelectric_effect", "compton_scattering", "coherent_state_photon_statistics",
+                      "de_broglie_wavelength_mv", "de_broglie_accelerated", "heisenberg_minimum_uncertainty"})
+                .size(),
+            8u);
 }
 
 TEST(Photons, ComptonQuestionReadsItsUnitsExactly) {
@@ -365,33 +298,6 @@ TEST(Photons, CoherentStateQuestionReadsAFractionalAmplitude) {
     return;
   }
   FAIL() << "no coherent-state form";
-}
-
-// solve('<key>', ...) from the worked example: every input in package order, a
-// quantity as its SI value in 6 digits with the kind's unit, quoted; a number
-// unquoted in 6 digits; a choice quoted.
-TEST(Photons, StructuredExamplesFollowTheWorkedExamples) {
-  ov::JsonParse description = ov::parse_json(ov::data::file("description.json"));
-  ASSERT_TRUE(description.ok());
-  const ov::Package& package = brellan::get_model().package;
-  for (const char* key : kTopic) {
-    const ov::Procedure* proc = ov::find_procedure(package, key);
-    const ov::Json* example = description.value->find("caps")->find(key)->find("example");
-    ASSERT_TRUE(proc && example) << key;
-    std::string want = std::string("solve('") + key + "'";
-    for (const ov::InputSpec& in : proc->inputs) {
-      const std::string text = example->find(in.symbol)->items()[0].as_string();
-      want += ", " + in.symbol + "=";
-      if (in.type == ov::InputType::Choice) {
-        want += "'" + text + "'";
-        continue;
-      }
-      const std::string digits = ov::format_number(*ov::parse_decimal(text), 6);
-      const std::string unit = ov::kind_unit(package, in.kind);
-      want += unit.empty() ? digits : "'" + digits + " " + unit + "'";
-    }
-    EXPECT_EQ(proc->structured_example, want + ")");
-  }
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "brellan/dispatch.h"
@@ -39,11 +38,6 @@ std::string gates_inputs(const std::string& gates, const std::string& start = ""
   std::string out = "{";
   if (!start.empty()) out += R"("start":")" + start + R"(",)";
   return out + R"("gates":)" + text.dump() + "}";
-}
-
-std::string message(const ov::Json& a) {
-  const ov::Json* m = a.find("message");
-  return m && m->is_string() ? m->as_string() : a.dump();
 }
 
 std::string repeated(const std::string& unit, int n) {
@@ -636,20 +630,7 @@ TEST(QuantumGateLists, EightThreadsAnswerAsOne) {
       request("two_qubit_circuit", R"j({"start":"00","gates":"H0 Ry1(pi/5) CNOT01 CZ SWAP"})j"),
       request("gate_rotation_axis", R"j({"gates":"H T Rx(0.3)"})j"),
   };
-  std::vector<std::string> want;
-  for (const std::string& r : requests) want.push_back(solve(r).dump());
-  std::vector<std::vector<std::string>> got(8);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 8; ++t)
-    threads.emplace_back([&, t] {
-      const brellan::Model& model = brellan::get_model();
-      for (int round = 0; round < 20; ++round)
-        for (const std::string& r : requests) got[t].push_back(ov::solve_json(model.package, r));
-    });
-  for (std::thread& th : threads) th.join();
-  for (int t = 0; t < 8; ++t)
-    for (std::size_t i = 0; i < got[t].size(); ++i)
-      EXPECT_EQ(ov::parse_json(got[t][i]).value->dump(), want[i % requests.size()]) << "thread " << t;
+  expect_threads_answer_as_one(requests, 20);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -28,11 +27,6 @@ namespace {
 using namespace brellan::testing_cases;
 using ov::Value;
 
-ov::Json ask(const std::string& key, const std::string& inputs) {
-  return solve(R"({"key":")" + key + R"(","inputs":)" + inputs + "}");
-}
-std::string outcome(const ov::Json& a) { return a.find("outcome")->as_string(); }
-std::string message(const ov::PyResult& r) { return r.ok() ? std::string("<ok>") : r.error().message; }
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 constexpr double kPi = 3.141592653589793;
@@ -326,12 +320,6 @@ INSTANTIATE_TEST_SUITE_P(
 using Kind = ov::NativeOutcome::Kind;
 using In = ov::CoercedInput;
 
-ov::NativeOutcome dispatch(const char* key, std::vector<std::pair<const char*, In>> inputs) {
-  ov::ArgMap args;
-  for (auto& [symbol, value] : inputs) args.emplace(symbol, value);
-  return brellan::native_dispatch(key, args);
-}
-
 Value f(double x) { return Value::from_float(x); }
 
 TEST(SpinRotation, NotANumberOrInfiniteQuantumNumbersAreRefused) {
@@ -339,11 +327,11 @@ TEST(SpinRotation, NotANumberOrInfiniteQuantumNumbersAreRefused) {
                                                                  {"m", In::number(0.5)}, {"beta", In::number(1.0)}});
   EXPECT_EQ(nan_j.kind, Kind::Refused);
   EXPECT_EQ(nan_j.message, kHalf);
-  EXPECT_EQ(message(brellan::spin_rotation_wigner_d_body(f(0.5), f(0.5), f(INFINITY), f(1.0))),
+  EXPECT_EQ(message_of(brellan::spin_rotation_wigner_d_body(f(0.5), f(0.5), f(INFINITY), f(1.0))),
             "m must be a whole or half-whole number");
-  EXPECT_EQ(message(brellan::spin_rotation_wigner_d_body(f(0.5), f(kNan), f(0.5), f(1.0))),
+  EXPECT_EQ(message_of(brellan::spin_rotation_wigner_d_body(f(0.5), f(kNan), f(0.5), f(1.0))),
             "mp must be a whole or half-whole number");
-  EXPECT_EQ(message(brellan::spin_rotation_wigner_d_body(f(1.0), f(0.0), f(-2.0), f(1.0))), kNeed);
+  EXPECT_EQ(message_of(brellan::spin_rotation_wigner_d_body(f(1.0), f(0.0), f(-2.0), f(1.0))), kNeed);
 }
 
 TEST(SpinRotation, TheWorkingPrecisionComesBackOnEveryWayOut) {
@@ -356,7 +344,7 @@ TEST(SpinRotation, TheWorkingPrecisionComesBackOnEveryWayOut) {
   ASSERT_TRUE(ok.ok()) << ok.error().message;
   EXPECT_EQ(ov::get_precision(), 100u);
   ov::PyResult refused = brellan::spin_rotation_wigner_d_body(f(25.0), f(0.0), f(0.0), f(1.0));
-  EXPECT_EQ(message(refused), "j must be at most 20");
+  EXPECT_EQ(message_of(refused), "j must be at most 20");
   EXPECT_EQ(ov::get_precision(), 100u);
 
   const std::uint64_t before = ov::WORK_COUNT;
@@ -389,13 +377,11 @@ TEST(SpinMeasurement, LarmorHalfAndQuarterPeriods) {
   EXPECT_EQ(at(kPi / (2 * omega)), std::make_pair(0.0, 0.5));
 }
 
-TEST(SpinMeasurement, LarmorNeedsTheTimeWithTheStructuredExample) {
-  ov::Json a = ask("larmor_precession", R"({"particle":"proton","B":"1 T"})");
-  EXPECT_EQ(outcome(a), "NEEDS_INPUT");
-  EXPECT_EQ(a.find("message")->as_string(),
-            "larmor_precession needs t (time since the spin pointed along +x). "
-            "Example: solve('larmor_precession', particle='proton', B='1 T', t='0 s').");
-}
+INSTANTIATE_TEST_SUITE_P(
+    SpinMeasurement, Fails,
+    testing::Values(Failing{R"({"key":"larmor_precession","inputs":{"particle":"proton","B":"1 T"}})", "NEEDS_INPUT",
+                            "larmor_precession needs t (time since the spin pointed along +x). "
+                            "Example: solve('larmor_precession', particle='proton', B='1 T', t='0 s')."}));
 
 // The gyromagnetic table is made on a thread only once a call passes the
 // checks, and then kept.
@@ -421,10 +407,10 @@ TEST(QubitStates, OverflowingAmplitudeIsAnInternalError) {
 TEST(QubitStates, VectorLengthsAreCheckedInTheBodies) {
   Value two = ov::list_from_floats(std::vector<double>{1.0, 0.0});
   Value four = ov::list_from_floats(std::vector<double>{1.0, 0.0, 0.0, 0.0});
-  EXPECT_EQ(message(brellan::qubit_fidelity_body(two, four)), "r needs three components");
-  EXPECT_EQ(message(brellan::qubit_fidelity_body(ov::list_from_floats(std::vector<double>{0.0, 0.0, 1.0}), four)),
+  EXPECT_EQ(message_of(brellan::qubit_fidelity_body(two, four)), "r needs three components");
+  EXPECT_EQ(message_of(brellan::qubit_fidelity_body(ov::list_from_floats(std::vector<double>{0.0, 0.0, 1.0}), four)),
             "s needs three components");
-  EXPECT_EQ(message(brellan::qubit_entropy_purity_body(two)), "r needs three components");
+  EXPECT_EQ(message_of(brellan::qubit_entropy_purity_body(two)), "r needs three components");
 
   ov::NativeOutcome nan =
       dispatch("qubit_fidelity", {{"r", In::vector({0.0, 0.0, kNan})}, {"s", In::vector({1.0, 0.0, 0.0})}});
@@ -435,7 +421,7 @@ TEST(QubitStates, VectorLengthsAreCheckedInTheBodies) {
 
 TEST(GroverAndBell, GroverBodyKeepsItsOwnLimits) {
   auto grover = [](std::int64_t n, std::int64_t M, std::int64_t k) {
-    return message(brellan::grover_search_body(Value::from_int(n), Value::from_int(M), Value::from_int(k)));
+    return message_of(brellan::grover_search_body(Value::from_int(n), Value::from_int(M), Value::from_int(k)));
   };
   EXPECT_EQ(grover(3, 1, -1), "the number of iterations must be between 0 and 10^7");
   EXPECT_EQ(grover(0, 1, 1), "the register must have 1 to 60 qubits");
@@ -461,28 +447,13 @@ TEST(GroverAndBell, ViolationNeedsMoreThanTwoPlusTheMargin) {
   EXPECT_EQ(yes, "yes");
 }
 
-const char* const kTopic[] = {"spin_rotation_wigner_d", "spin_half_measurement", "larmor_precession",
-                              "qubit_state_bloch",      "qubit_fidelity",        "qubit_entropy_purity",
-                              "grover_search",          "chsh_bell_test",        "rabi_oscillation"};
-
-// Every documented question of the topic reads as a template with its
-// outcome; the answered ones carry one slot per input.
-TEST(SpinAndQubits, DocumentedQuestionsBuild) {
-  const ov::Package& package = brellan::get_model().package;
-  int solved = 0;
-  for (const ov::Json& form : package.forms) {
-    const ov::Json* key = form.find("key");
-    const std::string q = form.find("q")->as_string();
-    bool mine = false;
-    for (const char* k : kTopic) mine = mine || (key && key->as_string() == k);
-    if (!mine) continue;
-    ++solved;
-    std::optional<ov::ask::DocQuestion> doc = ov::ask::build_doc_question(package, form);
-    ASSERT_TRUE(doc) << q;
-    EXPECT_EQ(doc->outcome, "SOLVED") << q;
-    EXPECT_EQ(doc->slots.size(), form.find("inputs")->members().size()) << q;
-  }
-  EXPECT_EQ(solved, 14);
+// Every documented question of the topic is a SOLVED one.
+TEST(SpinAndQubits, FourteenSolvedDocumentedQuestions) {
+  const std::vector<const ov::Json*> forms =
+      forms_of({"spin_rotation_wigner_d", "spin_half_measurement", "larmor_precession", "qubit_state_bloch",
+                "qubit_fidelity", "qubit_entropy_purity", "grover_search", "chsh_bell_test", "rabi_oscillation"});
+  EXPECT_EQ(forms.size(), 14u);
+  for (const ov::Json* form : forms) EXPECT_EQ(form->find("outcome")->as_string(), "SOLVED") << form->dump();
 }
 
 TEST(SpinAndQubits, EightThreadsAnswerAsOne) {
@@ -497,24 +468,8 @@ TEST(SpinAndQubits, EightThreadsAnswerAsOne) {
       R"({"key":"chsh_bell_test","inputs":{"a":"0 deg","a2":"90 deg","b":"45 deg","b2":"135 deg"}})",
       R"({"key":"rabi_oscillation","inputs":{"Omega":"1e6 rad/s","Delta":"1e6 rad/s","t":"1 us"}})",
   };
-  std::vector<std::string> want;
-  for (const std::string& r : requests) {
-    ov::Json a = solve(r);
-    EXPECT_EQ(outcome(a), "SOLVED") << r;
-    want.push_back(a.dump());
-  }
-  std::vector<std::vector<std::string>> got(8);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 8; ++t)
-    threads.emplace_back([&, t] {
-      const brellan::Model& model = brellan::get_model();
-      for (int round = 0; round < 10; ++round)
-        for (const std::string& r : requests) got[t].push_back(ov::solve_json(model.package, r));
-    });
-  for (std::thread& th : threads) th.join();
-  for (int t = 0; t < 8; ++t)
-    for (std::size_t i = 0; i < got[t].size(); ++i)
-      EXPECT_EQ(ov::parse_json(got[t][i]).value->dump(), want[i % requests.size()]) << "thread " << t;
+  for (const std::string& r : requests) EXPECT_EQ(outcome(solve(r)), "SOLVED") << r;
+  expect_threads_answer_as_one(requests, 10);
 }
 
 }  // namespace

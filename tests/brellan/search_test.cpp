@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "brellan/ask.h"
 #include "brellan/model.h"
 #include "engine/ask/cache.h"
 #include "engine/ask/forms.h"
@@ -20,6 +21,15 @@ ov::Json hits(std::string_view query, std::size_t limit) {
   ov::JsonParse p = ov::parse_json(ov::ask::capability_search(package(), query, limit));
   EXPECT_TRUE(p.ok());
   return p.ok() ? *p.value : ov::Json::array({});
+}
+
+// The model-bound entries pass the built-in package and share its cached index.
+TEST(BuiltInSearch, ModelBoundEntriesUseTheBuiltInPackage) {
+  EXPECT_EQ(brellan::capability_search("lorentz factor", 3), ov::ask::capability_search(package(), "lorentz factor", 3));
+  const auto index = brellan::ask_index_for();
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(index.get(), brellan::ask_index_for().get());
+  EXPECT_EQ(index.get(), ov::ask::ask_index_for(package()).get());
 }
 
 TEST(BuiltInSearch, EnergyGivesOneProcedure) {

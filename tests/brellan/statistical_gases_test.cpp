@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -148,23 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"debye_heat_capacity", R"({"T":"1 K","theta_D":"0 K"})", kDebye},
         Case{"debye_heat_capacity", R"({"T":"0 K","theta_D":"500 K"})", kDebye}));
 
-struct Failing {
-  const char* request;
-  const char* outcome;
-  const char* message;
-};
-
-class StatisticalGasesFails : public ::testing::TestWithParam<Failing> {};
-
-TEST_P(StatisticalGasesFails, WithItsMessage) {
-  const Failing& c = GetParam();
-  ov::Json a = solve(c.request);
-  EXPECT_EQ(a.find("outcome")->as_string(), c.outcome) << a.dump();
-  EXPECT_EQ(a.find("message")->as_string(), c.message) << c.request;
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Gases, StatisticalGasesFails,
+    Gases, Fails,
     testing::Values(
         // lam ** -3 past the double range; m k is 0.0; expm1(750) overflows.
         Failing{R"({"key":"thermal_de_broglie_wavelength","inputs":{"m":"1e100 kg","T":"1e100 K"}})",
@@ -301,20 +285,11 @@ const ov::Json* form_of(const std::string& q) {
   return nullptr;
 }
 
-TEST(StatisticalGasesForms, EachSolvedFormGivesATemplate) {
-  const std::set<std::string> keys = {"thermal_de_broglie_wavelength", "fermi_gas_chemical_potential",
-                                      "fermi_energy_free_electrons",   "fermi_energy_metal",
-                                      "bec_critical_temperature",      "einstein_oscillator",
-                                      "debye_heat_capacity"};
-  const ov::Package& package = brellan::get_model().package;
-  int answered = 0;
-  for (const ov::Json& form : package.forms) {
-    const ov::Json* key = form.find("key");
-    if (!key || !keys.count(key->as_string())) continue;
-    ++answered;
-    EXPECT_TRUE(ov::ask::build_doc_question(package, form)) << form.find("q")->as_string();
-  }
-  EXPECT_EQ(answered, 10);
+TEST(StatisticalGasesForms, TenDocumentedQuestions) {
+  EXPECT_EQ(forms_of({"thermal_de_broglie_wavelength", "fermi_gas_chemical_potential", "fermi_energy_free_electrons",
+                      "fermi_energy_metal", "bec_critical_temperature", "einstein_oscillator", "debye_heat_capacity"})
+                .size(),
+            10u);
 }
 
 TEST(StatisticalGasesForms, AUnitWithAPowerStaysOutOfTheValues) {

@@ -133,23 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                          "g0: must be at least 1, got 0."}));
 
 // Requests whose answer is an error outcome with a fixed message.
-struct Failing {
-  const char* request;
-  const char* outcome;
-  const char* message;
-};
-
-class StatisticalRadiationFails : public ::testing::TestWithParam<Failing> {};
-
-TEST_P(StatisticalRadiationFails, WithItsMessage) {
-  const Failing& c = GetParam();
-  ov::Json a = solve(c.request);
-  EXPECT_EQ(a.find("outcome")->as_string(), c.outcome) << a.dump();
-  EXPECT_EQ(a.find("message")->as_string(), c.message) << c.request;
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Radiation, StatisticalRadiationFails,
+    Radiation, Fails,
     testing::Values(
         // lam ** 5 past the double range; T ** 4 likewise; (n k) T underflows.
         Failing{R"({"key":"planck_spectral_radiance","inputs":{"lam":"1e62 m","T":"300 K"}})", "INTERNAL_ERROR",
@@ -236,28 +221,23 @@ TEST(BernoulliNumbers, AFailedBuildIsKeptForTheThread) {
 // The inputs each answered documented question keeps at its documented value
 // when read as a template: a value written twice in the question cannot be
 // placed; every other input is read from the question.
-TEST(StatisticalRadiationForms, EachSolvedFormGivesATemplate) {
+TEST(StatisticalRadiationForms, InputsWrittenTwiceKeepTheirValues) {
   const std::map<std::string, std::set<std::string>> fixed = {
       {"Stefan-Boltzmann: T = 1000 K, emissivity = 1, A = 1 m^2", {"emissivity", "A"}},
       {"Fermi-Dirac occupation: E = 5 eV, mu = 5 eV, T = 300 K", {"E", "mu"}},
       {"Two-level system: dE = 0.025 eV, T = 300 K, g0 = 1, g1 = 1", {"g0", "g1"}}};
-  const std::set<std::string> keys = {"planck_spectral_radiance", "wien_peak", "stefan_boltzmann",
-                                      "photon_gas", "blackbody_band_fraction", "fermi_dirac_occupation",
-                                      "bose_einstein_occupation", "two_level_thermodynamics"};
-  const ov::Package& package = brellan::get_model().package;
-  int answered = 0;
-  for (const ov::Json& form : package.forms) {
-    const ov::Json* key = form.find("key");
-    if (!key || !keys.count(key->as_string())) continue;
-    ++answered;
-    const std::string& q = form.find("q")->as_string();
-    std::optional<ov::ask::DocQuestion> doc = ov::ask::build_doc_question(package, form);
+  const std::vector<const ov::Json*> forms =
+      forms_of({"planck_spectral_radiance", "wien_peak", "stefan_boltzmann", "photon_gas", "blackbody_band_fraction",
+                "fermi_dirac_occupation", "bose_einstein_occupation", "two_level_thermodynamics"});
+  EXPECT_EQ(forms.size(), 10u);
+  for (const ov::Json* form : forms) {
+    const std::string& q = form->find("q")->as_string();
+    std::optional<ov::ask::DocQuestion> doc = ov::ask::build_doc_question(brellan::get_model().package, *form);
     ASSERT_TRUE(doc) << q;
     auto kept = fixed.find(q);
     for (const ov::ask::DocSlot& slot : doc->slots)
       EXPECT_EQ(slot.is_fixed(), kept != fixed.end() && kept->second.count(slot.symbol) > 0) << q << " " << slot.symbol;
   }
-  EXPECT_EQ(answered, 10);
 }
 
 }  // namespace

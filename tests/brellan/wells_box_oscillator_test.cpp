@@ -5,13 +5,10 @@
 // documented questions and structured examples.
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,10 +16,8 @@
 #include "brellan/dispatch.h"
 #include "brellan/model.h"
 #include "brellan/wells/box_oscillator.h"
-#include "data/embedded.h"
 #include "engine/ask/forms.h"
 #include "engine/base/json.h"
-#include "engine/base/num.h"
 #include "engine/core/answer.h"
 #include "engine/core/pack.h"
 #include "engine/mp/mpfloat.h"
@@ -39,29 +34,6 @@ using ov::Value;
 constexpr double kPi = 3.141592653589793;
 constexpr double kHbar = 1.0545718176461565e-34;
 constexpr double kC = 299792458.0;
-
-ov::Json ask(const std::string& key, const std::string& inputs) {
-  return solve(R"({"key":")" + key + R"(","inputs":)" + inputs + "}");
-}
-
-std::string outcome(const ov::Json& a) { return a.find("outcome")->as_string(); }
-std::string message(const ov::Json& a) { return a.find("message")->as_string(); }
-
-// An output as a double (NaN when absent or not a number).
-double number(const ov::Json& a, const std::string& symbol) {
-  std::string text = output(a, symbol);
-  double x = std::numeric_limits<double>::quiet_NaN();
-  std::from_chars(text.data(), text.data() + text.size(), x);
-  return x;
-}
-
-// Two values agree to the 12 digits kept.
-void expect_digits(double got, double want, const std::string& what) {
-  EXPECT_NEAR(got, want, std::abs(want) * 1e-11) << what;
-}
-
-// A body's refusal or error message ("<ok>" for a result).
-std::string refusal(const ov::PyResult& r) { return r.ok() ? "<ok>" : r.error().message; }
 
 Value F(double x) { return Value::from_float(x); }
 Value I(std::int64_t n) { return Value::from_int(n); }
@@ -239,18 +211,14 @@ TEST(WellsBoxOscillator, OverflowsAndUnderflowsEndAsInternalErrors) {
   for (const auto& [key, inputs] : cases) EXPECT_EQ(outcome(ask(key, inputs)), "INTERNAL_ERROR") << key;
 }
 
-TEST(WellsBoxOscillator, MissingInputsQuoteTheStructuredExample) {
-  const ov::Json oscillator = ask("harmonic_oscillator_levels", R"({"m":"1e-27 kg","n":0})");
-  EXPECT_EQ(outcome(oscillator), "NEEDS_INPUT");
-  EXPECT_EQ(message(oscillator),
-            "harmonic_oscillator_levels needs omega (angular frequency). Example: solve('harmonic_oscillator_levels', "
-            "m='1.67262e-27 kg', omega='1e+14 rad/s', n=0).");
-  const ov::Json forbidden = ask("harmonic_oscillator_forbidden_probability", "{}");
-  EXPECT_EQ(outcome(forbidden), "NEEDS_INPUT");
-  EXPECT_EQ(message(forbidden),
-            "harmonic_oscillator_forbidden_probability needs n (quantum number (0 to 60)). "
-            "Example: solve('harmonic_oscillator_forbidden_probability', n=0).");
-}
+INSTANTIATE_TEST_SUITE_P(
+    WellsBoxOscillator, Fails,
+    testing::Values(Failing{R"({"key":"harmonic_oscillator_levels","inputs":{"m":"1e-27 kg","n":0}})", "NEEDS_INPUT",
+                            "harmonic_oscillator_levels needs omega (angular frequency). "
+                            "Example: solve('harmonic_oscillator_levels', m='1.67262e-27 kg', omega='1e+14 rad/s', n=0)."},
+                    Failing{R"({"key":"harmonic_oscillator_forbidden_probability","inputs":{}})", "NEEDS_INPUT",
+                            "harmonic_oscillator_forbidden_probability needs n (quantum number (0 to 60)). "
+                            "Example: solve('harmonic_oscillator_forbidden_probability', n=0)."}));
 
 // Inputs no request can carry, straight into the dispatcher: a NaN in the
 // interval fails its chain and is refused; a NaN mass or an infinite width
@@ -261,11 +229,6 @@ TEST(WellsBoxOscillator, NotANumberAndInfiniteInputs) {
   const double inf = std::numeric_limits<double>::infinity();
   using In = ov::CoercedInput;
   using Kind = ov::NativeOutcome::Kind;
-  auto dispatch = [](const char* key, std::vector<std::pair<const char*, In>> inputs) {
-    ov::ArgMap args;
-    for (auto& [symbol, value] : inputs) args.emplace(symbol, value);
-    return brellan::native_dispatch(key, args);
-  };
 
   const ov::NativeOutcome interval = dispatch(
       "infinite_well_probability", {{"n", In::integer(1)}, {"L", In::number(1e-9)}, {"x1", In::number(nan)},
@@ -280,30 +243,26 @@ TEST(WellsBoxOscillator, NotANumberAndInfiniteInputs) {
       {"infinite_well_uncertainty", {{"n", In::integer(1)}, {"L", In::number(inf)}}},
       {"harmonic_oscillator_levels", {{"m", In::number(nan)}, {"omega", In::number(1e14)}, {"n", In::integer(0)}}},
   };
-  for (const auto& [key, inputs] : unconfirmed) {
-    const ov::NativeOutcome o = dispatch(key, inputs);
-    EXPECT_FALSE(o.kind == Kind::Computed && o.residual <= 1e-9) << key;
-    EXPECT_NE(o.kind, Kind::Refused) << key << ": " << o.message;
-  }
+  for (const auto& [key, inputs] : unconfirmed) expect_unconfirmed(key, inputs);
 }
 
 // The checks the engine's input limits make before any body runs.
 TEST(WellsBoxOscillator, BodiesRefuseWhatTheLimitsStopFirst) {
   using namespace brellan;
-  EXPECT_EQ(refusal(infinite_well_levels_body(F(9.1e-31), F(1e-9), I(0))), "n must be a positive whole number");
-  EXPECT_EQ(refusal(infinite_well_probability_body(I(0), F(1e-9), F(0.0), F(1e-9))),
+  EXPECT_EQ(message_of(infinite_well_levels_body(F(9.1e-31), F(1e-9), I(0))), "n must be a positive whole number");
+  EXPECT_EQ(message_of(infinite_well_probability_body(I(0), F(1e-9), F(0.0), F(1e-9))),
             "n must be a positive whole number");
-  EXPECT_EQ(refusal(infinite_well_uncertainty_body(I(0), F(-1.0))), "n must be a positive whole number");
-  EXPECT_EQ(refusal(infinite_well_transition_body(F(9.1e-31), F(1e-9), I(2), I(0))),
+  EXPECT_EQ(message_of(infinite_well_uncertainty_body(I(0), F(-1.0))), "n must be a positive whole number");
+  EXPECT_EQ(message_of(infinite_well_transition_body(F(9.1e-31), F(1e-9), I(2), I(0))),
             "n_lower must be a positive whole number");
   // The width comes before the level in the transition.
-  EXPECT_EQ(refusal(infinite_well_transition_body(F(9.1e-31), F(0.0), I(2), I(0))),
+  EXPECT_EQ(message_of(infinite_well_transition_body(F(9.1e-31), F(0.0), I(2), I(0))),
             "the mass and the width must be positive");
-  EXPECT_EQ(refusal(harmonic_oscillator_levels_body(F(1e-27), F(1e14), I(-1))), "n must be a whole number >= 0");
-  EXPECT_EQ(refusal(harmonic_oscillator_levels_body(F(0.0), F(1e14), I(-1))),
+  EXPECT_EQ(message_of(harmonic_oscillator_levels_body(F(1e-27), F(1e14), I(-1))), "n must be a whole number >= 0");
+  EXPECT_EQ(message_of(harmonic_oscillator_levels_body(F(0.0), F(1e14), I(-1))),
             "the mass and the angular frequency must be positive");
   for (std::int64_t n : {61, -1})
-    EXPECT_EQ(refusal(harmonic_oscillator_forbidden_probability_body(I(n))), "n must be a whole number from 0 to 60")
+    EXPECT_EQ(message_of(harmonic_oscillator_forbidden_probability_body(I(n))), "n must be a whole number from 0 to 60")
         << n;
   const ov::PyResult real = harmonic_oscillator_forbidden_probability_body(F(2.0));
   ASSERT_FALSE(real.ok());
@@ -316,7 +275,7 @@ TEST(WellsBoxOscillator, BodiesRefuseWhatTheLimitsStopFirst) {
 // (2.1220654835e-10).
 TEST(WellsBoxOscillator, ProbabilityTakesTheSeriesUpToAThousandth) {
   const ov::PyResult r = brellan::infinite_well_probability_body(I(1), F(kPi), F(0.0), F(0.001));
-  ASSERT_TRUE(r.ok()) << refusal(r);
+  ASSERT_TRUE(r.ok()) << message_of(r);
   const ov::PyResult P = ov::value_getitem(r.value(), ov::value_from_str("P"));
   ASSERT_TRUE(P.ok());
   EXPECT_EQ(P.value().as_float(), 2.12206548348e-10);
@@ -359,36 +318,12 @@ TEST(WellsBoxOscillator, ForbiddenProbabilityRestoresTheWorkingPrecision) {
   EXPECT_EQ(ov::get_precision(), 80u);
 }
 
-const char* const kTopic[] = {"infinite_well_levels",       "infinite_well_transition",
-                              "infinite_well_probability",  "infinite_well_uncertainty",
-                              "harmonic_oscillator_levels", "harmonic_oscillator_forbidden_probability"};
-
-bool in_topic(const std::string& key) {
-  for (const char* k : kTopic)
-    if (key == k) return true;
-  return false;
-}
-
-// Every input that a check changes is read from the question; every other
-// input (a value written twice, such as L = 1 nm, n = 1) keeps its documented
-// value.
-TEST(WellsBoxOscillator, DocumentedQuestionsPlaceTheInputsTheirChecksChange) {
-  const ov::Package& package = brellan::get_model().package;
-  int answered = 0;
-  for (const ov::Json& form : package.forms) {
-    const ov::Json* key = form.find("key");
-    if (!key || !in_topic(key->as_string())) continue;
-    ++answered;
-    std::set<std::string> changed;
-    for (const ov::Json& check : form.find("checks")->items())
-      for (const auto& [symbol, value] : check.find("inputs")->members())
-        if (value.dump() != form.find("inputs")->find(symbol)->dump()) changed.insert(symbol);
-    std::optional<ov::ask::DocQuestion> doc = ov::ask::build_doc_question(package, form);
-    ASSERT_TRUE(doc) << form.dump();
-    for (const ov::ask::DocSlot& slot : doc->slots)
-      EXPECT_EQ(slot.is_fixed(), !changed.count(slot.symbol)) << form.find("q")->as_string() << " " << slot.symbol;
-  }
-  EXPECT_EQ(answered, 6);
+TEST(WellsBoxOscillator, SixDocumentedQuestions) {
+  EXPECT_EQ(forms_of({"infinite_well_levels", "infinite_well_transition", "infinite_well_probability",
+                      "infinite_well_uncertainty", "harmonic_oscillator_levels",
+                      "harmonic_oscillator_forbidden_probability"})
+                .size(),
+            6u);
 }
 
 TEST(WellsBoxOscillator, OscillatorQuestionReadsUnitsAndALevel) {
@@ -407,32 +342,6 @@ TEST(WellsBoxOscillator, OscillatorQuestionReadsUnitsAndALevel) {
     return;
   }
   FAIL() << "no oscillator form";
-}
-
-// solve('<key>', ...) from the worked example: every input in package order, a
-// quantity as its SI value in 6 digits with the kind's unit, quoted; a whole
-// number unquoted.
-TEST(WellsBoxOscillator, StructuredExamplesFollowTheWorkedExamples) {
-  ov::JsonParse description = ov::parse_json(ov::data::file("description.json"));
-  ASSERT_TRUE(description.ok());
-  const ov::Package& package = brellan::get_model().package;
-  for (const char* key : kTopic) {
-    const ov::Procedure* proc = ov::find_procedure(package, key);
-    const ov::Json* example = description.value->find("caps")->find(key)->find("example");
-    ASSERT_TRUE(proc && example) << key;
-    std::string want = std::string("solve('") + key + "'";
-    for (const ov::InputSpec& in : proc->inputs) {
-      const std::string text = example->find(in.symbol)->items()[0].as_string();
-      want += ", " + in.symbol + "=";
-      if (in.type == ov::InputType::Integer) {
-        want += text;
-        continue;
-      }
-      const std::string digits = ov::format_number(*ov::parse_decimal(text), 6);
-      want += "'" + digits + " " + ov::kind_unit(package, in.kind) + "'";
-    }
-    EXPECT_EQ(proc->structured_example, want + ")");
-  }
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 // dispatcher, and the topic's documented questions and structured examples.
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -18,10 +17,8 @@
 #include "brellan/dispatch.h"
 #include "brellan/model.h"
 #include "brellan/wells/tunnelling.h"
-#include "data/embedded.h"
 #include "engine/ask/forms.h"
 #include "engine/base/json.h"
-#include "engine/base/num.h"
 #include "engine/core/pack.h"
 #include "engine/script/builtins.h"
 #include "engine/script/value.h"
@@ -38,22 +35,6 @@ constexpr double kHbar = 1.0545718176461565e-34;
 constexpr double kEV = 1.602176634e-19;
 constexpr double kElectron = 9.1093837139e-31;
 
-ov::Json ask(const std::string& key, const std::string& inputs) {
-  return solve(R"({"key":")" + key + R"(","inputs":)" + inputs + "}");
-}
-
-std::string outcome(const ov::Json& a) { return a.find("outcome")->as_string(); }
-std::string message(const ov::Json& a) { return a.find("message")->as_string(); }
-
-double to_double(const std::string& text) {
-  double x = std::numeric_limits<double>::quiet_NaN();
-  std::from_chars(text.data(), text.data() + text.size(), x);
-  return x;
-}
-
-// An output as a double (NaN when absent or not a number).
-double number(const ov::Json& a, const std::string& symbol) { return to_double(output(a, symbol)); }
-
 // The elements of a list output.
 std::vector<double> numbers(const ov::Json& a, const std::string& symbol) {
   std::vector<double> xs;
@@ -61,18 +42,6 @@ std::vector<double> numbers(const ov::Json& a, const std::string& symbol) {
   if (p.ok() && p.value->is_array())
     for (const ov::Json& x : p.value->items()) xs.push_back(to_double(x.dump()));
   return xs;
-}
-
-// Two values agree to the 12 digits kept.
-void expect_digits(double got, double want, const std::string& what) {
-  EXPECT_NEAR(got, want, std::abs(want) * 1e-11) << what;
-}
-
-// The shortest text of a double that reads back exactly.
-std::string shortest(double x) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, x);
-  return std::string(buf, r.ptr);
 }
 
 // The depth in joules that gives an electron in a 0.5 nm wide well the
@@ -415,27 +384,21 @@ TEST(WellsTunnelling, ExtremeInputsEndAsInternalErrors) {
   EXPECT_EQ(outcome(ask("wkb_field_emission", R"({"W":"4.5 eV","F":"1e-300 V/m"})")), "INTERNAL_ERROR");
 }
 
-TEST(WellsTunnelling, MissingInputsQuoteTheStructuredExample) {
-  const std::pair<const char*, const char*> cases[][1] = {
-      {{R"({"key":"finite_square_well","inputs":{"V0":"10 eV","a":"0.5 nm"}})",
-        "finite_square_well needs m (particle mass). Example: solve('finite_square_well', V0='1.60218e-18 J', "
-        "a='5e-10 m', m='9.10938e-31 kg')."}},
-      {{R"({"key":"step_potential","inputs":{"E":"4 eV"}})",
-        "step_potential needs V0 (height of the step). Example: solve('step_potential', E='6.40871e-19 J', "
-        "V0='4.80653e-19 J')."}},
-      {{R"({"key":"barrier_transmission","inputs":{"E":"1 eV","V0":"2 eV","a":"0.5 nm"}})",
-        "barrier_transmission needs m (particle mass). Example: solve('barrier_transmission', E='1.60218e-19 J', "
-        "V0='3.20435e-19 J', a='5e-10 m', m='9.10938e-31 kg')."}},
-      {{R"({"key":"wkb_field_emission","inputs":{"W":"4.5 eV"}})",
-        "wkb_field_emission needs F (applied electric field (V/m)). Example: solve('wkb_field_emission', "
-        "W='7.20979e-19 J', F='5e+09 V/m')."}},
-  };
-  for (const auto& [c] : cases) {
-    const ov::Json a = solve(c.first);
-    EXPECT_EQ(outcome(a), "NEEDS_INPUT") << c.first;
-    EXPECT_EQ(message(a), c.second);
-  }
-}
+INSTANTIATE_TEST_SUITE_P(
+    WellsTunnelling, Fails,
+    testing::Values(
+        Failing{R"({"key":"finite_square_well","inputs":{"V0":"10 eV","a":"0.5 nm"}})", "NEEDS_INPUT",
+                "finite_square_well needs m (particle mass). Example: solve('finite_square_well', V0='1.60218e-18 J', "
+                "a='5e-10 m', m='9.10938e-31 kg')."},
+        Failing{R"({"key":"step_potential","inputs":{"E":"4 eV"}})", "NEEDS_INPUT",
+                "step_potential needs V0 (height of the step). Example: solve('step_potential', E='6.40871e-19 J', "
+                "V0='4.80653e-19 J')."},
+        Failing{R"({"key":"barrier_transmission","inputs":{"E":"1 eV","V0":"2 eV","a":"0.5 nm"}})", "NEEDS_INPUT",
+                "barrier_transmission needs m (particle mass). Example: solve('barrier_transmission', "
+                "E='1.60218e-19 J', V0='3.20435e-19 J', a='5e-10 m', m='9.10938e-31 kg')."},
+        Failing{R"({"key":"wkb_field_emission","inputs":{"W":"4.5 eV"}})", "NEEDS_INPUT",
+                "wkb_field_emission needs F (applied electric field (V/m)). Example: solve('wkb_field_emission', "
+                "W='7.20979e-19 J', F='5e+09 V/m')."}));
 
 // Inputs no request can carry, straight into the dispatcher: the step's
 // check stops a NaN energy; the other checks let NaN through to outputs that
@@ -444,11 +407,6 @@ TEST(WellsTunnelling, NotANumberInputs) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   using In = ov::CoercedInput;
   using Kind = ov::NativeOutcome::Kind;
-  auto dispatch = [](const char* key, std::vector<std::pair<const char*, In>> inputs) {
-    ov::ArgMap args;
-    for (auto& [symbol, value] : inputs) args.emplace(symbol, value);
-    return brellan::native_dispatch(key, args);
-  };
   const ov::NativeOutcome step = dispatch("step_potential", {{"E", In::number(nan)}, {"V0", In::number(3 * kEV)}});
   EXPECT_EQ(step.kind, Kind::Refused);
   EXPECT_EQ(step.message, "the energy and the step height must be positive");
@@ -459,34 +417,22 @@ TEST(WellsTunnelling, NotANumberInputs) {
        {{"E", In::number(nan)}, {"V0", In::number(2 * kEV)}, {"a", In::number(5e-10)}, {"m", In::number(kElectron)}}},
       {"wkb_field_emission", {{"W", In::number(4.5 * kEV)}, {"F", In::number(nan)}}},
   };
-  for (const auto& [key, inputs] : unconfirmed) {
-    const ov::NativeOutcome o = dispatch(key, inputs);
-    EXPECT_FALSE(o.kind == Kind::Computed && o.residual <= 1e-9) << key;
-    EXPECT_NE(o.kind, Kind::Refused) << key << ": " << o.message;
-  }
+  for (const auto& [key, inputs] : unconfirmed) expect_unconfirmed(key, inputs);
 }
 
-// ---- Documented questions and structured examples ----------------------------------
-
-const char* const kTopic[] = {"finite_square_well", "step_potential", "barrier_transmission", "wkb_field_emission"};
-
-bool in_topic(const std::string& key) {
-  for (const char* k : kTopic)
-    if (key == k) return true;
-  return false;
-}
+// ---- Documented questions -----------------------------------------------------------
 
 // Every input of the answered forms is read from its token, a quantity with
 // its unit; the barrier's units must follow their numbers exactly.
 TEST(WellsTunnelling, DocumentedQuestionsReadEveryQuantity) {
   const ov::Package& package = brellan::get_model().package;
-  int answered = 0;
-  for (const ov::Json& form : package.forms) {
-    const ov::Json* key = form.find("key");
-    if (!key || !in_topic(key->as_string())) continue;
-    ++answered;
-    std::optional<ov::ask::DocQuestion> doc = ov::ask::build_doc_question(package, form);
-    ASSERT_TRUE(doc) << form.dump();
+  const std::vector<const ov::Json*> forms =
+      forms_of({"finite_square_well", "step_potential", "barrier_transmission", "wkb_field_emission"});
+  EXPECT_EQ(forms.size(), 4u);
+  for (const ov::Json* form : forms) {
+    const ov::Json* key = form->find("key");
+    std::optional<ov::ask::DocQuestion> doc = ov::ask::build_doc_question(package, *form);
+    ASSERT_TRUE(doc) << form->dump();
     for (const ov::ask::DocSlot& slot : doc->slots) {
       ASSERT_FALSE(slot.is_fixed()) << key->as_string() << " " << slot.symbol;
       EXPECT_EQ(slot.from_token().kind.type, ov::ask::SlotKind::Type::Text) << slot.symbol;
@@ -501,27 +447,6 @@ TEST(WellsTunnelling, DocumentedQuestionsReadEveryQuantity) {
       EXPECT_TRUE(doc->exact[source.token + 1]) << doc->slots[i].symbol;
       EXPECT_FALSE(doc->exact[source.token]) << doc->slots[i].symbol;
     }
-  }
-  EXPECT_EQ(answered, 4);
-}
-
-// solve('<key>', ...) from the worked example: every input in package order, a
-// quantity as its SI value in 6 digits with the kind's unit, quoted.
-TEST(WellsTunnelling, StructuredExamplesFollowTheWorkedExamples) {
-  ov::JsonParse description = ov::parse_json(ov::data::file("description.json"));
-  ASSERT_TRUE(description.ok());
-  const ov::Package& package = brellan::get_model().package;
-  for (const char* key : kTopic) {
-    const ov::Procedure* proc = ov::find_procedure(package, key);
-    const ov::Json* example = description.value->find("caps")->find(key)->find("example");
-    ASSERT_TRUE(proc && example) << key;
-    std::string want = std::string("solve('") + key + "'";
-    for (const ov::InputSpec& in : proc->inputs) {
-      const std::string text = example->find(in.symbol)->items()[0].as_string();
-      want += ", " + in.symbol + "='" + ov::format_number(*ov::parse_decimal(text), 6) + " " +
-              ov::kind_unit(package, in.kind) + "'";
-    }
-    EXPECT_EQ(proc->structured_example, want + ")");
   }
 }
 

@@ -1,0 +1,24 @@
+// The self-test over what this program carries: the carried models with
+// their catalogue rows, descriptions and the compute road, the question
+// reader, the processor count, the monotonic clock, the environment and the
+// process's standard streams.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "desktop/selftest.h"
+
+namespace tamsel {
+
+// The program's SelftestSystem; `typeset` lays out the formula trees (the
+// typesetting is linked into the program, not into the application's
+// objects, so the caller supplies it).
+SelftestSystem builtin_selftest_system(SelftestTypeset typeset);
+
+// The question probe's view of asking a question in the ask box: for a
+// reading, its capability and at most 6 other capabilities, neither repeated
+// nor equal to it; nothing for a question the reader does not read.
+std::optional<AskedCapabilities> ask_for_selftest(std::string_view question);
+
+}  // namespace tamsel
