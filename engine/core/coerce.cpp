@@ -76,22 +76,33 @@ std::optional<std::string> length_message(const InputSpec& decl, std::uint64_t n
 }
 
 // A text split at white space, "," and ";" after one enclosing "[...]" pair
-// is removed.
-std::vector<EngineValue> split_row(std::string_view text) {
+// is removed. Only the first `keep` pieces are kept; `count` is the number of
+// all of them.
+std::vector<EngineValue> split_row(std::string_view text, std::size_t keep, std::size_t& count) {
   std::string_view t = uni::trim(text);
   if (t.size() > 1 && t.front() == '[' && t.back() == ']') t = t.substr(1, t.size() - 2);
   std::vector<EngineValue> out;
+  count = 0;
+  auto piece = [&](std::size_t from, std::size_t to) {
+    if (to <= from) return;
+    if (count++ < keep) out.push_back(EngineValue::text(std::string(t.substr(from, to - from))));
+  };
   std::size_t pos = 0, start = 0;
   while (pos < t.size()) {
     std::size_t at = pos;
     char32_t c = uni::next_char(t, pos);
     if (c == U',' || c == U';' || uni::is_white_space(c)) {
-      if (at > start) out.push_back(EngineValue::text(std::string(t.substr(start, at - start))));
+      piece(start, at);
       start = pos;
     }
   }
-  if (t.size() > start) out.push_back(EngineValue::text(std::string(t.substr(start))));
+  piece(start, t.size());
   return out;
+}
+
+std::vector<EngineValue> split_row(std::string_view text) {
+  std::size_t count = 0;
+  return split_row(text, std::numeric_limits<std::size_t>::max(), count);
 }
 
 // A text's characters, each a one-character Text.
@@ -185,10 +196,15 @@ CoerceResult coerce_integer(const InputSpec& decl, const EngineValue& v) {
 
 CoerceResult coerce_vector(const InputSpec& decl, const EngineValue& v) {
   std::vector<EngineValue> items;
+  std::size_t count = 0;
   if (v.kind() == EngineValue::Kind::Text) {
-    items = split_row(v.as_text());
+    // A text far beyond the allowed length is counted, not split whole.
+    constexpr std::uint64_t kAll = std::numeric_limits<std::size_t>::max();
+    const std::size_t keep = decl.max_length && *decl.max_length < kAll ? *decl.max_length + 1 : kAll;
+    items = split_row(v.as_text(), keep, count);
   } else if (auto list = engine_value_items(v)) {
     items = std::move(*list);
+    count = items.size();
   } else {
     return CoerceResult::wrong_shape();
   }
@@ -199,7 +215,7 @@ CoerceResult coerce_vector(const InputSpec& decl, const EngineValue& v) {
     if (!x) return CoerceResult::message(x.error());
     out.push_back(*x);
   }
-  if (auto m = length_message(decl, out.size())) return CoerceResult::message(*m);
+  if (auto m = length_message(decl, count)) return CoerceResult::message(*m);
   return CoerceResult::ok(CoercedInput::vector(std::move(out)));
 }
 

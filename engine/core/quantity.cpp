@@ -1,5 +1,7 @@
 #include "engine/core/quantity.h"
 
+#include <cmath>
+
 #include "engine/base/num.h"
 #include "engine/base/unicode.h"
 #include "engine/core/units.h"
@@ -92,6 +94,7 @@ std::variant<SiQuantity, Answer> quantity_to_si(std::string_view symbol, const E
                                                   ": its unit must be like " + kind.unit + ", not '" +
                                                   quantity->second + "'.");
   const double si = quantity->first * unit->factor + (kind.difference ? 0.0 : unit->offset);
+  if (std::isnan(si)) return not_finite_answer(symbol, value);
   return SiQuantity{quantity->first, std::move(quantity->second), si};
 }
 
@@ -99,6 +102,11 @@ Answer unreadable_quantity_answer(std::string_view symbol, const EngineValue& va
   return make_answer(Outcome::InvalidInput, "cannot read " + std::string(symbol) + "=" + engine_value_text(value) +
                                                 ": give a number and a unit of " + underscores_to_spaces(kind.name) +
                                                 " (e.g. '3 " + kind.unit + "').");
+}
+
+Answer not_finite_answer(std::string_view symbol, const EngineValue& value) {
+  return make_answer(Outcome::InvalidInput,
+                     std::string(symbol) + ": " + engine_value_text(value) + " is not a finite number.");
 }
 
 std::optional<double> read_plain_number(const EngineValue& value) {

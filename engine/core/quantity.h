@@ -28,12 +28,16 @@ struct SiQuantity {
 
 // The value of `symbol` read as a quantity of `kind` and converted to SI
 // (the unit's factor, and its offset unless the kind holds differences), or
-// the INVALID_INPUT answer that refuses it.
+// the INVALID_INPUT answer that refuses it (a NaN SI value included: a JSON
+// number that does not read as a finite double arrives as NaN).
 std::variant<SiQuantity, Answer> quantity_to_si(std::string_view symbol, const EngineValue& value,
                                                const Kind& kind);
 
 // INVALID_INPUT "cannot read {}={}: give a number and a unit of {} (e.g. '3 {}')."
 Answer unreadable_quantity_answer(std::string_view symbol, const EngineValue& value, const Kind& kind);
+
+// INVALID_INPUT "{}: {} is not a finite number." with the value as written.
+Answer not_finite_answer(std::string_view symbol, const EngineValue& value);
 
 // A number given without a unit ("3/4", " 1 2 ", true); none when it does not read.
 std::optional<double> read_plain_number(const EngineValue& value);

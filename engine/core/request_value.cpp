@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/base/num.h"
+#include "engine/base/unicode.h"
 #include "engine/script/value.h"
 
 namespace ov {
@@ -18,14 +19,42 @@ std::string decimal(std::int64_t v) {
   return std::string(buf, r.ptr);
 }
 
+constexpr std::size_t kStopBytes = kQuotedStopBytes;
+
+void append_scalar_text(std::string& out, const Json& v) {
+  switch (v.type()) {
+    case Json::Type::Null: out += "None"; return;
+    case Json::Type::Bool: out += v.as_bool() ? "True" : "False"; return;
+    case Json::Type::Number: {
+      if (auto i = v.to_int64()) {
+        out += decimal(*i);
+        return;
+      }
+      auto d = v.to_double();
+      out += float_repr(d && std::isfinite(*d) ? *d : kNaN);
+      return;
+    }
+    case Json::Type::String: out += str_repr(v.as_string()); return;
+    case Json::Type::Array:
+    case Json::Type::Object: return;
+  }
+}
+
 }  // namespace
+
+std::string cut_quoted(std::string text) {
+  if (text.size() <= kQuotedValueChars || uni::count_chars(text) <= kQuotedValueChars) return text;
+  text.resize(uni::byte_offset(text, kQuotedValueChars));
+  return text + "\u2026";
+}
 
 EngineValue json_to_engine_value(const Json& v) {
   switch (v.type()) {
     case Json::Type::Number: {
       if (auto i = v.to_int64()) return EngineValue::integer(*i);
       auto d = v.to_double();
-      return EngineValue::floating(d && std::isfinite(*d) ? *d : kNaN);
+      if (d && std::isfinite(*d)) return EngineValue::floating(*d);
+      return EngineValue::floating(kNaN, v.as_number_text());
     }
     case Json::Type::String:
       return EngineValue::text(v.as_string());
@@ -34,40 +63,43 @@ EngineValue json_to_engine_value(const Json& v) {
   }
 }
 
-std::string json_value_text(const Json& v) {
-  switch (v.type()) {
-    case Json::Type::Null: return "None";
-    case Json::Type::Bool: return v.as_bool() ? "True" : "False";
-    case Json::Type::Number: {
-      if (auto i = v.to_int64()) return decimal(*i);
-      auto d = v.to_double();
-      return float_repr(d && std::isfinite(*d) ? *d : kNaN);
-    }
-    case Json::Type::String: return str_repr(v.as_string());
-    case Json::Type::Array: {
-      std::string out = "[";
-      bool first = true;
-      for (const Json& item : v.items()) {
-        if (!first) out += ", ";
-        first = false;
-        out += json_value_text(item);
+std::string json_value_text(const Json& root) {
+  std::string out;
+  // The arrays and objects being written, each with the index of its next
+  // item; a loop rather than recursion, so that no nesting depth can exhaust
+  // the stack, and it stops once the text is certainly too long to show whole.
+  std::vector<std::pair<const Json*, std::size_t>> open;
+  const Json* next = &root;
+  while (true) {
+    if (next) {
+      if (next->is_array() || next->is_object()) {
+        out += next->is_array() ? '[' : '{';
+        open.emplace_back(next, 0);
+      } else {
+        append_scalar_text(out, *next);
       }
-      return out + "]";
+      next = nullptr;
     }
-    case Json::Type::Object: {
-      std::string out = "{";
-      bool first = true;
-      for (const auto& [name, value] : v.members()) {
-        if (!first) out += ", ";
-        first = false;
-        out += str_repr(name);
-        out += ": ";
-        out += json_value_text(value);
-      }
-      return out + "}";
+    if (open.empty() || out.size() > kStopBytes) break;
+    auto& [node, i] = open.back();
+    const bool array = node->is_array();
+    if (i == (array ? node->items().size() : node->members().size())) {
+      out += array ? ']' : '}';
+      open.pop_back();
+      continue;
     }
+    if (i) out += ", ";
+    if (array) {
+      next = &node->items()[i];
+    } else {
+      const Json::Member& m = node->members()[i];
+      out += str_repr(m.first);
+      out += ": ";
+      next = &m.second;
+    }
+    ++i;
   }
-  return "None";
+  return cut_quoted(std::move(out));
 }
 
 std::string engine_value_plain_text(const EngineValue& v) {
@@ -75,13 +107,14 @@ std::string engine_value_plain_text(const EngineValue& v) {
     case EngineValue::Kind::Json: return json_value_text(v.as_json());
     case EngineValue::Kind::Text: return v.as_text();
     case EngineValue::Kind::Int: return decimal(v.as_int());
-    case EngineValue::Kind::Float: return float_repr(v.as_float());
+    case EngineValue::Kind::Float: return v.written.empty() ? float_repr(v.as_float()) : v.written;
   }
   return {};
 }
 
 std::string engine_value_text(const EngineValue& v) {
-  if (v.kind() == EngineValue::Kind::Text) return str_repr(v.as_text());
+  if (v.kind() == EngineValue::Kind::Text) return cut_quoted(str_repr(v.as_text()));
+  if (v.kind() == EngineValue::Kind::Float && !v.written.empty()) return cut_quoted(v.written);
   return engine_value_plain_text(v);
 }
 
@@ -90,8 +123,9 @@ std::string engine_value_list_text(const std::vector<EngineValue>& items) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i) out += ", ";
     out += engine_value_text(items[i]);
+    if (out.size() > kStopBytes) break;
   }
-  return out + "]";
+  return cut_quoted(out + "]");
 }
 
 std::optional<std::vector<EngineValue>> engine_value_items(const EngineValue& v) {

@@ -20,12 +20,18 @@ struct EngineValue {
   // built it so, a number or a string).
   using Data = std::variant<Json, std::string, std::int64_t, double>;
   Data data;
+  // The number as the request wrote it, kept only for a Float made from a
+  // JSON number that does not read as a finite double (its value is NaN), so
+  // that a message quotes "1e400" rather than "nan".
+  std::string written;
 
   Kind kind() const { return static_cast<Kind>(data.index()); }
-  static EngineValue json(Json v) { return {Data(std::in_place_index<0>, std::move(v))}; }
-  static EngineValue text(std::string s) { return {Data(std::in_place_index<1>, std::move(s))}; }
-  static EngineValue integer(std::int64_t i) { return {Data(std::in_place_index<2>, i)}; }
-  static EngineValue floating(double x) { return {Data(std::in_place_index<3>, x)}; }
+  static EngineValue json(Json v) { return {Data(std::in_place_index<0>, std::move(v)), {}}; }
+  static EngineValue text(std::string s) { return {Data(std::in_place_index<1>, std::move(s)), {}}; }
+  static EngineValue integer(std::int64_t i) { return {Data(std::in_place_index<2>, i), {}}; }
+  static EngineValue floating(double x, std::string written = {}) {
+    return {Data(std::in_place_index<3>, x), std::move(written)};
+  }
   const Json& as_json() const { return std::get<0>(data); }
   const std::string& as_text() const { return std::get<1>(data); }
   std::int64_t as_int() const { return std::get<2>(data); }
@@ -33,16 +39,24 @@ struct EngineValue {
 };
 
 // A JSON number becomes Int when its text reads as a signed 64-bit integer,
-// else Float (NaN when the text does not read or reads as an infinity); a
-// string becomes Text; everything else stays Json.
+// else Float (NaN when the text does not read or reads as an infinity, with
+// the text kept as written); a string becomes Text; everything else stays Json.
 EngineValue json_to_engine_value(const Json& v);
 
 // The texts that messages quote for request values: None, True, False,
 // numbers, 'quoted' texts, [lists] and {'objects': ...} as Python writes them.
+// A text longer than kQuotedValueChars characters is cut there and ends in "…".
 std::string json_value_text(const Json& v);
+inline constexpr std::size_t kQuotedValueChars = 200;
+// A text cut to kQuotedValueChars characters and "…" when it is longer.
+std::string cut_quoted(std::string text);
+// More bytes than kQuotedValueChars characters can take: a writer may stop
+// once its text is this long, since it will be cut anyway.
+inline constexpr std::size_t kQuotedStopBytes = 4 * kQuotedValueChars + 4;
 // As json_value_text; a Text is quoted.
 std::string engine_value_text(const EngineValue& v);
-// As engine_value_text, except that a Text is shown unchanged.
+// As engine_value_text, except that a Text is shown unchanged. A Float that
+// kept its written text shows that text.
 std::string engine_value_plain_text(const EngineValue& v);
 // "[...]" around the quoted texts of the values.
 std::string engine_value_list_text(const std::vector<EngineValue>& items);

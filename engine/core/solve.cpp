@@ -60,6 +60,8 @@ std::optional<Answer> read_number_input(const Package& package, const InputSpec&
     if (auto* refusal = std::get_if<Answer>(&quantity)) return std::move(*refusal);
     si_value = std::get<SiQuantity>(quantity).si;
   }
+  // No procedure sees a NaN (an infinity is left to the procedures).
+  if (std::isnan(si_value)) return not_finite_answer(symbol, value);
   if (!in.si_map.contains(symbol)) in.numeric.push_back(symbol);
   in.si_map.insert_or_assign(symbol, si_value);
   in.args.insert_or_assign(symbol, CoercedInput::number(si_value));

@@ -1,5 +1,6 @@
 #include "engine/core/solve_json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <exception>
@@ -39,6 +40,38 @@ std::string unrecognized_format_json(const JsonError& error) {
   append_json_string(out, message);
   out += '}';
   return out;
+}
+
+// The deepest nesting of arrays and objects in a JSON text, counted without
+// reading it; the scan stops as soon as `limit` is passed.
+std::size_t nesting_depth(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0, deepest = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size() && deepest <= limit; ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+// The refusal of a request too large or too deep to read, before it is read.
+std::optional<Answer> oversized_request(std::string_view text) {
+  if (text.size() > kMaxRequestBytes)
+    return make_answer(Outcome::InvalidInput, "the request is larger than 1 MiB (" + decimal(kMaxRequestBytes) +
+                                                  " bytes) and is not read.");
+  if (nesting_depth(text, kMaxRequestDepth) > kMaxRequestDepth)
+    return make_answer(Outcome::InvalidInput, "the request nests arrays and objects deeper than " +
+                                                  decimal(kMaxRequestDepth) + " levels and is not read.");
+  return std::nullopt;
 }
 
 }  // namespace
@@ -82,6 +115,10 @@ std::string request_fingerprint(const Json& request) {
 const std::optional<LastSolved>& last_solved() { return last_solved_cell; }
 
 std::string solve_json(const Package& package, std::string_view text) {
+  if (auto refusal = oversized_request(text)) {
+    last_solved_cell.reset();
+    return answer_to_json(*refusal);
+  }
   JsonParse parsed = parse_json(text);
   if (!parsed.ok()) return unrecognized_format_json(parsed.error);
   const Json& request = *parsed.value;

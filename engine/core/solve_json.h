@@ -2,6 +2,7 @@
 // out, keeping this thread's record of the last solved request.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,11 @@ struct Request {
   RequestInputs inputs;
   std::optional<std::string> target;
 };
+
+// The largest request text solve_json reads, and the deepest nesting of
+// arrays and objects in it; beyond either it answers INVALID_INPUT unread.
+inline constexpr std::size_t kMaxRequestBytes = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxRequestDepth = 64;
 
 // Request text in, Answer JSON out; keeps this thread's LastSolved.
 std::string solve_json(const Package& package, std::string_view text);

@@ -66,6 +66,7 @@ const SymbolRow kSymbols[] = {
     {"yd", {{0, 1}, 0.9144, false}},
     {"mi", {{0, 1}, 1609.344, false}},
     {"mph", {{0, 1, -1}, 0.44704, false}},
+    {"c", {{0, 1, -1}, 299792458, false}},  // the speed of light: "0.8 c"
     {"rpm", {{0, 0, -1, 0, 0, 0, 0, 1}, 2 * kPi / 60, false}},
     {"%", {{}, 0.01, false}},
 };
@@ -463,6 +464,9 @@ Fallible<Unit> read_unit(std::string_view text) {
   Fallible<Unit> u = parser.product();
   if (!u) return u;
   if (!parser.at_end()) return parser.not_a_unit();
+  // A factor that overflowed or underflowed on the way ("km^200/km^199")
+  // would turn every value into NaN, infinity or zero.
+  if (!std::isfinite(u->factor) || u->factor == 0) return parser.not_a_unit();
   return u;
 }
 

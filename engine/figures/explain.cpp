@@ -1,8 +1,11 @@
 #include "engine/figures/explain.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/base/num.h"
+#include "engine/core/request_value.h"
 
 namespace ov::fig {
 
@@ -139,66 +142,88 @@ std::optional<std::string> fill_explanation(std::string_view tmpl, const Json& r
   return out;
 }
 
-std::optional<std::string> value_text(const Json& value) {
+namespace {
+
+// A complex number written as {"re": x, "im": y}: "x + yi" (none when a part
+// is not a number); not applicable to any other value.
+std::optional<std::optional<std::string>> complex_text(const Json& value) {
+  if (!value.is_object() || value.members().size() != 2) return std::nullopt;
+  const Json* re = value.find("re");
+  const Json* im = value.find("im");
+  if (re == nullptr || im == nullptr) return std::nullopt;
+  if (!re->is_number() || !im->is_number()) return std::optional<std::string>();
+  const std::optional<double> r = re->to_double();
+  const std::optional<double> i = im->to_double();
+  if (!r || !i) return std::optional<std::string>();
+  std::string out = format_number(*r, 6);
+  out += std::signbit(*i) && !std::isnan(*i) ? " - " : " + ";
+  out += format_number(std::fabs(*i), 6);
+  out += 'i';
+  return std::optional<std::string>(std::move(out));
+}
+
+// The text of a value that holds no other value; none for null.
+std::optional<std::string> leaf_text(const Json& value) {
+  if (auto c = complex_text(value)) return std::move(*c);
   switch (value.type()) {
-    case Json::Type::Null:
-      return std::nullopt;
-    case Json::Type::Bool:
-      return std::string(value.as_bool() ? "yes" : "no");
-    case Json::Type::Number:
-      return number_text(value);
-    case Json::Type::String:
-      return value.as_string();
-    case Json::Type::Array: {
-      std::string out = "[";
-      bool first = true;
-      for (const Json& item : value.items()) {
-        std::optional<std::string> t = value_text(item);
-        if (!t) return std::nullopt;
-        if (!first) out += ", ";
-        first = false;
-        out += *t;
-      }
-      out += ']';
-      return out;
-    }
-    case Json::Type::Object: {
-      const auto& members = value.members();
-      if (members.size() == 2) {
-        const Json* re = nullptr;
-        const Json* im = nullptr;
-        for (const auto& [key, member] : members) {
-          if (key == "re") re = &member;
-          if (key == "im") im = &member;
-        }
-        if (re != nullptr && im != nullptr) {
-          if (!re->is_number() || !im->is_number()) return std::nullopt;
-          const std::optional<double> r = re->to_double();
-          const std::optional<double> i = im->to_double();
-          if (!r || !i) return std::nullopt;
-          std::string out = format_number(*r, 6);
-          out += std::signbit(*i) && !std::isnan(*i) ? " - " : " + ";
-          out += format_number(std::fabs(*i), 6);
-          out += 'i';
-          return out;
-        }
-      }
-      std::string out = "{";
-      bool first = true;
-      for (const auto& [key, member] : members) {
-        std::optional<std::string> t = value_text(member);
-        if (!t) return std::nullopt;
-        if (!first) out += ", ";
-        first = false;
-        out += key;
-        out += ": ";
-        out += *t;
-      }
-      out += '}';
-      return out;
-    }
+    case Json::Type::Null: return std::nullopt;
+    case Json::Type::Bool: return std::string(value.as_bool() ? "yes" : "no");
+    case Json::Type::Number: return number_text(value);
+    case Json::Type::String: return value.as_string();
+    case Json::Type::Array:
+    case Json::Type::Object: break;
   }
   return std::nullopt;
+}
+
+bool is_container(const Json& value) {
+  return value.is_array() || (value.is_object() && !complex_text(value));
+}
+
+}  // namespace
+
+std::optional<std::string> value_text(const Json& root) {
+  // A loop rather than recursion: no nesting depth can exhaust the stack.
+  // The whole value is still looked at (a null anywhere gives none), but the
+  // text stops growing once it is certainly longer than is shown.
+  std::string out;
+  auto put = [&](std::string_view piece) {
+    if (out.size() <= kQuotedStopBytes) out += piece;
+  };
+  std::vector<std::pair<const Json*, std::size_t>> open;
+  const Json* next = &root;
+  while (true) {
+    if (next) {
+      if (is_container(*next)) {
+        put(next->is_array() ? "[" : "{");
+        open.emplace_back(next, 0);
+      } else {
+        std::optional<std::string> t = leaf_text(*next);
+        if (!t) return std::nullopt;
+        put(*t);
+      }
+      next = nullptr;
+    }
+    if (open.empty()) break;
+    auto& [node, i] = open.back();
+    const bool array = node->is_array();
+    if (i == (array ? node->items().size() : node->members().size())) {
+      put(array ? "]" : "}");
+      open.pop_back();
+      continue;
+    }
+    if (i) put(", ");
+    if (array) {
+      next = &node->items()[i];
+    } else {
+      const Json::Member& m = node->members()[i];
+      put(m.first);
+      put(": ");
+      next = &m.second;
+    }
+    ++i;
+  }
+  return cut_quoted(std::move(out));
 }
 
 }  // namespace ov::fig

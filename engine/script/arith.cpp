@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/unicode.h"
 #include "engine/sym/builders.h"
 #include "engine/sym/operators.h"
 
@@ -82,6 +83,26 @@ std::optional<std::pair<mpq_class, mpq_class>> ratio_pair(const Value& a, const 
   return std::pair{std::move(*x), std::move(*y)};
 }
 
+// Whether the product of x and y stays within the integer bound, judged
+// before multiplying as the BigInt product is.
+bool product_fits(const mpz_class& x, const mpz_class& y) {
+  const std::size_t bx = sgn(x) ? mpz_sizeinbase(x.get_mpz_t(), 2) : 0;
+  const std::size_t by = sgn(y) ? mpz_sizeinbase(y.get_mpz_t(), 2) : 0;
+  return !bx || !by || bx + by - 1 <= kMaxIntBits;
+}
+
+// a/b + c/d is (a d + c b) / (b d) before reduction: every product must fit.
+bool fraction_sum_fits(const mpq_class& x, const mpq_class& y) {
+  return product_fits(x.get_num(), y.get_den()) && product_fits(y.get_num(), x.get_den()) &&
+         product_fits(x.get_den(), y.get_den());
+}
+
+// a/b * c/d is (a c) / (b d); a/b / (c/d) is (a d) / (b c).
+bool fraction_product_fits(const mpq_class& x, const mpq_class& y, bool divide) {
+  if (divide) return product_fits(x.get_num(), y.get_den()) && product_fits(x.get_den(), y.get_num());
+  return product_fits(x.get_num(), y.get_num()) && product_fits(x.get_den(), y.get_den());
+}
+
 // One operand a Fraction and the other a Float, in either order.
 bool fraction_float_pair(const Value& a, const Value& b) {
   return (a.is_fraction() && b.is_float()) || (a.is_float() && b.is_fraction());
@@ -98,21 +119,26 @@ Value big_result(mpz_class z) { return bigint_to_value(std::move(z)); }
 
 // ---- Sequences ----------------------------------------------------------------------
 
-Value repeat_text(const std::string& s, std::int64_t count) {
+// Whether n copies of `size` items stay within the result bound.
+bool repetition_fits(std::uint64_t size, std::int64_t count) {
+  std::uint64_t total;
+  return !__builtin_mul_overflow(size, static_cast<std::uint64_t>(count), &total) && total <= kMaxResultItems;
+}
+
+PyResult repeat_text(const std::string& s, std::int64_t count) {
   if (count < 1 || s.empty()) return value_from_str("");
-  std::size_t total;
-  if (__builtin_mul_overflow(s.size(), static_cast<std::uint64_t>(count), &total)) throw std::bad_alloc();
+  if (!repetition_fits(uni::count_chars(s), count)) return err_result_too_large();
   std::string out;
-  out.reserve(total);
+  out.reserve(s.size() * static_cast<std::size_t>(count));
   for (std::int64_t i = 0; i < count; ++i) out += s;
   return value_from_string(std::move(out));
 }
 
-Value repeat_list(const std::vector<Value>& items, std::int64_t count) {
+PyResult repeat_list(const std::vector<Value>& items, std::int64_t count) {
   std::vector<Value> out;
   if (count >= 1 && !items.empty()) {
-    std::size_t total;
-    if (__builtin_mul_overflow(items.size(), static_cast<std::uint64_t>(count), &total)) throw std::bad_alloc();
+    if (!repetition_fits(items.size(), count)) return err_result_too_large();
+    const std::size_t total = items.size() * static_cast<std::size_t>(count);
     out.reserve(total);
     for (std::int64_t i = 0; i < count; ++i) out.insert(out.end(), items.begin(), items.end());
   }
@@ -120,7 +146,8 @@ Value repeat_list(const std::vector<Value>& items, std::int64_t count) {
 }
 
 template <class Op>
-Value concat_items(const std::vector<Value>& x, const std::vector<Value>& y, Op make) {
+PyResult concat_items(const std::vector<Value>& x, const std::vector<Value>& y, Op make) {
+  if (x.size() + y.size() > kMaxResultItems) return err_result_too_large();
   std::vector<Value> out;
   out.reserve(x.size() + y.size());
   out.insert(out.end(), x.begin(), x.end());
@@ -144,7 +171,10 @@ PyResult add_rules(const Value& a, const Value& b) {
     return big_result(std::move(z));
   }
   if (auto c = complex_pair(a, b)) return Value::from_complex(c->first.re + c->second.re, c->first.im + c->second.im);
-  if (auto q = ratio_pair(a, b)) return fraction_value(q->first + q->second);
+  if (auto q = ratio_pair(a, b)) {
+    if (!fraction_sum_fits(q->first, q->second)) return err_unsupported("an integer beyond 64 bits");
+    return fraction_value(q->first + q->second);
+  }
   if (fraction_float_pair(a, b)) {
     auto [x, y] = as_float_pair(a, b);
     return value_add(x, y);
@@ -154,7 +184,14 @@ PyResult add_rules(const Value& a, const Value& b) {
     OV_TRY(double y, value_to_f64(b));
     return Value::from_float(x + y);
   }
-  if (a.is_str() && b.is_str()) return value_from_string(a.as_str() + b.as_str());
+  if (a.is_str() && b.is_str()) {
+    // Bytes bound characters from above: count them only for a long result.
+    const std::string& x = a.as_str();
+    const std::string& y = b.as_str();
+    if (x.size() + y.size() > kMaxResultItems && uni::count_chars(x) + uni::count_chars(y) > kMaxResultItems)
+      return err_result_too_large();
+    return value_from_string(x + y);
+  }
   if (a.is_list() && b.is_list()) return concat_items(a.list_items(), b.list_items(), list_from_vec);
   if (a.is_tuple() && b.is_tuple()) return concat_items(a.tuple_items(), b.tuple_items(), tuple_from_vec);
   return unsupported_operand("+");
@@ -175,7 +212,10 @@ PyResult sub_rules(const Value& a, const Value& b) {
     return big_result(std::move(z));
   }
   if (auto c = complex_pair(a, b)) return Value::from_complex(c->first.re - c->second.re, c->first.im - c->second.im);
-  if (auto q = ratio_pair(a, b)) return fraction_value(q->first - q->second);
+  if (auto q = ratio_pair(a, b)) {
+    if (!fraction_sum_fits(q->first, q->second)) return err_unsupported("an integer beyond 64 bits");
+    return fraction_value(q->first - q->second);
+  }
   if (fraction_float_pair(a, b)) {
     auto [x, y] = as_float_pair(a, b);
     return value_sub(x, y);
@@ -211,7 +251,10 @@ PyResult mul_rules(const Value& a, const Value& b) {
     CPair p = complex_mul(c->first, c->second);
     return Value::from_complex(p.re, p.im);
   }
-  if (auto q = ratio_pair(a, b)) return fraction_value(q->first * q->second);
+  if (auto q = ratio_pair(a, b)) {
+    if (!fraction_product_fits(q->first, q->second, false)) return err_unsupported("an integer beyond 64 bits");
+    return fraction_value(q->first * q->second);
+  }
   if (fraction_float_pair(a, b)) {
     auto [x, y] = as_float_pair(a, b);
     return value_mul(x, y);
@@ -238,6 +281,7 @@ PyResult div_rules(const Value& a, const Value& b) {
   }
   if (auto q = ratio_pair(a, b)) {
     if (sgn(q->second) == 0) return err_zero_division();
+    if (!fraction_product_fits(q->first, q->second, true)) return err_unsupported("an integer beyond 64 bits");
     return fraction_value(q->first / q->second);
   }
   if (fraction_float_pair(a, b)) {

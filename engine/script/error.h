@@ -41,6 +41,12 @@ PyError err_index();
 PyError err_unsupported(std::string message);
 PyError err_other(std::string message);
 
+// The most characters of a text, or items of a list, that an operation
+// builds from its inputs; a larger result is refused before it is built.
+inline constexpr std::uint64_t kMaxResultItems = std::uint64_t{1} << 27;
+// Unsupported "a result beyond 134217728 items".
+inline PyError err_result_too_large() { return err_unsupported("a result beyond 134217728 items"); }
+
 // Kind name: "Value", "ZeroDivision", ...
 const char* error_kind_label(PyErrorKind kind);
 

@@ -360,7 +360,25 @@ PyResultOf<std::string> format_float(double x, std::string_view text) {
   return format_float_core(x, text);
 }
 
+// Whether the spec writes a width beyond kMaxFormatWidth: such a spec is
+// refused rather than read as one without a width.
+bool width_beyond_bound(std::string_view text) {
+  const std::u32string s = uni::to_u32(text);
+  std::size_t i = 0;
+  if (s.size() >= 2 && is_align(s[1])) i = 2;
+  else if (!s.empty() && is_align(s[0])) i = 1;
+  if (i < s.size() && (s[i] == U'+' || s[i] == U'-' || s[i] == U' ')) ++i;
+  if (i < s.size() && s[i] == U'z') ++i;
+  if (i < s.size() && s[i] == U'#') ++i;
+  if (i < s.size() && s[i] == U'0') ++i;
+  std::uint64_t width = 0;
+  for (; i < s.size() && is_ascii_digit(s[i]); ++i)
+    if (!push_digit(width, s[i]) || width > kMaxFormatWidth) return true;
+  return false;
+}
+
 PyResult format_value(const Value& v, std::string_view fmt) {
+  if (width_beyond_bound(fmt)) return err_unsupported("a width beyond 1048576");
   switch (v.kind()) {
     case ValueKind::Bool:
       if (fmt.empty()) return value_from_str(v.as_bool() ? "True" : "False");

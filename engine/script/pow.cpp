@@ -209,6 +209,13 @@ PyResultOf<mpq_class> fraction_pow(const mpq_class& q, std::int64_t e) {
     }
     e = -e;
   }
+  // Each part is bounded as an integer power is, before it is computed.
+  for (const mpz_class* part : {&num, &den}) {
+    std::uint64_t size;
+    const std::uint64_t bits = sgn(*part) ? mpz_sizeinbase(part->get_mpz_t(), 2) : 0;
+    if (bits > 1 && (__builtin_mul_overflow(static_cast<std::uint64_t>(e), bits - 1, &size) || size > kMaxIntBits))
+      return too_big();
+  }
   // Powers of coprime parts stay coprime: the result is in lowest terms.
   mpq_class r;
   mpz_pow_ui(r.get_num_mpz_t(), num.get_mpz_t(), static_cast<unsigned long>(e));

@@ -39,9 +39,13 @@ inline constexpr std::int64_t kReVerbose = 64;
 // --- Compiling -------------------------------------------------------------------
 
 // The pattern body as the engine reads it: Python's "$" (without MULTILINE),
-// "\Z", "{,n}", a "]" first in a class, a "[" inside a class and braces that
-// are no repetition rewritten. Fails with Other
-// "re.error: bad escape (end of pattern)" for a final lone backslash.
+// "\Z", "{,n}", a "]" first in a class, a "[" inside a class, braces that
+// are no repetition, numeric escapes (group references and octal codes by
+// Python's rule) and a leading "(?u)" rewritten; the flags the pattern's
+// leading inline groups set count as given. Fails with Other "re.error: ..."
+// for a final lone backslash ("bad escape (end of pattern)"), a reference to
+// a group that does not exist yet ("invalid group reference N") or is still
+// open ("cannot refer to an open group"), and an octal code above 0o377.
 PyResultOf<std::string> translate_pattern(std::string_view text, std::int64_t flags);
 
 // Python's re.compile on a text: the calling thread's cached record for

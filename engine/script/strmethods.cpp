@@ -88,9 +88,26 @@ PyResult endswith_method(std::string_view text, Args args) {
   return Value::from_bool(false);
 }
 
+// Whether text with every old replaced by new stays within the result
+// bound, counted before the result is built.
+bool replacement_fits(std::string_view text, std::string_view old_text, std::string_view new_text) {
+  const std::uint64_t chars = uni::count_chars(text);
+  const std::uint64_t added = uni::count_chars(new_text);
+  if (old_text.empty()) return chars + (chars + 1) * added <= kMaxResultItems;
+  const std::uint64_t removed = uni::count_chars(old_text);
+  if (added <= removed) return chars <= kMaxResultItems;
+  // Both texts are whole UTF-8, so a byte match is a character match.
+  std::uint64_t matches = 0;
+  for (std::size_t pos = text.find(old_text); pos != std::string_view::npos;
+       pos = text.find(old_text, pos + old_text.size()))
+    ++matches;
+  return chars + matches * (added - removed) <= kMaxResultItems;
+}
+
 PyResult replace_method(std::string_view text, Args args) {
   OV_TRY(std::string_view old_text, required_text(args, 0));
   OV_TRY(std::string_view new_text, required_text(args, 1));
+  if (!replacement_fits(text, old_text, new_text)) return err_result_too_large();
   std::string out;
   if (old_text.empty()) {
     // new before every character and at the end.
@@ -153,8 +170,12 @@ PyResult join_method(std::string_view text, Args args) {
   if (args.empty()) return err_type("join");
   OV_TRY(std::vector<Value> items, value_iter(args[0]));
   std::string out;
+  std::uint64_t chars = 0;
+  const std::uint64_t separator = uni::count_chars(text);
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (!items[i].is_str()) return err_type("a str is required");
+    chars += (i ? separator : 0) + uni::count_chars(items[i].as_str());
+    if (chars > kMaxResultItems) return err_result_too_large();
     if (i) out.append(text);
     out.append(items[i].as_str());
   }

@@ -149,6 +149,61 @@ TEST(ReadUnit, HugeExponentsAreNotUnits) {
   EXPECT_EQ(u.error(), "not a unit: (m^9999999999)^9999999999");
 }
 
+TEST(ReadUnit, SpeedOfLight) {
+  auto c = read_unit("c");
+  ASSERT_TRUE(c.ok()) << c.error();
+  EXPECT_EQ(c->dim, dim({0, 1, -1}));
+  EXPECT_EQ(c->factor, 299792458);
+  auto p = read_unit("kg*c");
+  ASSERT_TRUE(p.ok());
+  EXPECT_EQ(p->dim, dim({1, 1, -1}));
+  // "c" takes no prefix, and stays the prefix centi before other symbols.
+  EXPECT_EQ(read_unit("kc").error(), "unknown unit: kc");
+  EXPECT_EQ(read_unit("mc").error(), "unknown unit: mc");
+  EXPECT_EQ(read_unit("cm/s")->factor, 0.01);
+}
+
+// Every word of the table, alone and after every prefix, means what the
+// table and the prefix rule say: the speed of light changed no other word.
+TEST(ReadUnit, WholeTableWithPrefixes) {
+  const char* const symbols[] = {"m",  "g",  "kg",  "t",   "s",   "h",   "hr",  "min",  "day",  "yr",
+                                 "A",  "K",  "mol", "cd",  "rad", "L",   "Hz",  "N",    "Pa",   "bar",
+                                 "atm", "mmHg", "J", "Nm", "eV",  "Wh",  "cal", "Cal",  "W",    "VA",
+                                 "var", "VAr", "hp", "C",  "V",   "ohm", "\u03A9", "S", "mho", "F",
+                                 "H",  "T",  "Wb",  "ft",  "yd",  "mi",  "mph", "rpm",  "c"};
+  const std::pair<const char*, double> prefixes[] = {
+      {"G", 1e9}, {"M", 1e6}, {"k", 1e3}, {"c", 0.01}, {"m", 0.001}, {"u", 1e-6},
+      {"\u00B5", 1e-6}, {"\u03BC", 1e-6}, {"n", 1e-9}, {"p", 1e-12}, {"f", 1e-15}};
+  for (const char* sym : symbols) {
+    auto entry = unit_symbol(sym);
+    ASSERT_TRUE(entry.has_value()) << sym;
+    auto u = read_unit(sym);
+    ASSERT_TRUE(u.ok()) << sym;
+    EXPECT_EQ(u->factor, entry->factor) << sym;
+    for (auto [prefix, factor] : prefixes) {
+      const std::string word = std::string(prefix) + sym;
+      auto w = read_unit(word);
+      if (auto own = unit_symbol(word)) {  // "kg", "cd", "mi", "min", ...
+        ASSERT_TRUE(w.ok()) << word;
+        EXPECT_EQ(w->factor, own->factor) << word;
+      } else if (entry->prefix) {
+        ASSERT_TRUE(w.ok()) << word;
+        EXPECT_EQ(w->factor, factor * entry->factor) << word;
+      } else if (w.ok()) {
+        ADD_FAILURE() << word << " reads although " << sym << " takes no prefix";
+      }
+    }
+  }
+}
+
+TEST(ReadUnit, FactorsThatLeaveTheDoubles) {
+  for (const char* text : {"km^200/km^199/s", "fm^30/fm^29/s", "Gm^400", "fm^400"}) {
+    auto u = read_unit(text);
+    ASSERT_FALSE(u.ok()) << text;
+    EXPECT_EQ(u.error(), "not a unit: " + std::string(text));
+  }
+}
+
 TEST(ReadDimension, Cases) {
   EXPECT_EQ(read_dimension("1/2"), (Rational{1, 2}));
   EXPECT_EQ(read_dimension("-2/4"), (Rational{-1, 2}));
