@@ -87,6 +87,17 @@ shoot() {  # name
   xwd -root -silent | convert xwd:- -crop 1320x860+0+0 +repage png:"$shots/$1.png"
 }
 
+# Shoots until more than `least` pixels have the colour (a computation's
+# answer has arrived), for at most 30 s; the checks then judge the last shot.
+shoot_when() {  # name rrggbb least
+  for _ in $(seq 1 150); do
+    shoot "$1"
+    [ "$(count_colour "$shots/$1.png" "$2")" -gt "$3" ] && return 0
+    sleep 0.2
+  done
+  return 0
+}
+
 # Starts the program in a home and working folder of its own and waits until
 # its window shows its first frame.
 start_app() {  # name args...
@@ -178,7 +189,8 @@ fi
 # --open brellan/lorentz_factor computes its worked example at once; the page
 # matches its reference picture but for the timing line, which varies.
 if start_app lorentz --open brellan/lorentz_factor --theme light; then
-  sleep 2
+  shoot_when lorentz 128a5e 50
+  sleep 1
   shoot lorentz
   reference="$(dirname "$0")/lorentz_factor_light.png"
   differ=$(compare -metric AE -fuzz 8% "$reference" "$shots/lorentz.png" null: 2>&1)
@@ -190,9 +202,8 @@ fi
 # rest_energy in both themes: the header, the form, the answer in good.
 for theme in light dark; do
   if start_app "rest-$theme" --open brellan/rest_energy --theme "$theme"; then
-    sleep 2
-    shoot "rest_$theme"
     if [ "$theme" = light ]; then good=128a5e; accent=e0306f; card=ffffff; else good=3dd69b; accent=ff5c93; card=1d1c25; fi
+    shoot_when "rest_$theme" "$good" 50
     [ "$(count_colour "$shots/rest_$theme.png" "$good")" -gt 50 ] || fail "rest $theme: no answer caption in good"
     [ "$(count_colour "$shots/rest_$theme.png" "$accent")" -gt 100 ] || fail "rest $theme: no accent (symbols)"
     [ "$(count_colour "$shots/rest_$theme.png" e0306f)" -gt 2000 ] || fail "rest $theme: no Compute button"
@@ -204,9 +215,12 @@ for theme in light dark; do
       xdotool key End
       xdotool key --delay 60 --repeat 24 BackSpace
       xdotool type -- "-1"
-      xdotool key Return
-      sleep 2
-      shoot rest_refused
+      # Held over a few frames: a slow (sanitizer) build draws a frame in
+      # longer than a tap lasts.
+      xdotool keydown Return
+      sleep 0.4
+      xdotool keyup Return
+      shoot_when rest_refused b43a2a 50
       [ "$(count_colour "$shots/rest_refused.png" b43a2a)" -gt 50 ] || fail "rest refused: no caption in bad"
       [ "$(count_colour "$shots/rest_refused.png" 128a5e)" -lt 20 ] || fail "rest refused: still the answer"
       convert "$shots/rest_refused.png" -crop 900x40+360+510 +repage "$tmp/message.png"

@@ -13,12 +13,6 @@
 #include <thread>
 #include <vector>
 
-// fontconfig keeps its patterns' values as encoded offsets and Pango keeps a
-// font map per thread, which the leak checker cannot follow; neither is ours.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libpango-1.0.so\nleak:libpangoft2-1.0.so\n";
-}
-
 namespace tamsel {
 namespace {
 
