@@ -106,15 +106,21 @@ start_app() {  # name args...
   home="$tmp/$name-home"
   work="$tmp/$name-work"
   mkdir -p "$home" "$work"
-  (cd "$work" && exec env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$home/run" HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
-    XDG_DATA_HOME="$home/.local/share" "$app" "$@") >"$tmp/$name.out" 2>&1 &
-  app_pid=$!
   wid=
-  for _ in $(seq 1 600); do
-    wid=$(xdotool search --name '^Tamsel Brellan$' 2>/dev/null | head -n 1)
+  # A connection the virtual server refuses now and then is tried again.
+  for _attempt in 1 2 3; do
+    (cd "$work" && exec env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$home/run" HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
+      XDG_DATA_HOME="$home/.local/share" "$app" "$@") >"$tmp/$name.out" 2>&1 &
+    app_pid=$!
+    for _ in $(seq 1 600); do
+      wid=$(xdotool search --name '^Tamsel Brellan$' 2>/dev/null | head -n 1)
+      [ -n "$wid" ] && break
+      if ! kill -0 "$app_pid" 2>/dev/null; then break; fi
+      sleep 0.1
+    done
     [ -n "$wid" ] && break
-    if ! kill -0 "$app_pid" 2>/dev/null; then break; fi
-    sleep 0.1
+    grep -q 'Failed to open display' "$tmp/$name.out" || break
+    sleep 1
   done
   if [ -z "$wid" ]; then
     fail "$name: no window appeared; output: $(cat "$tmp/$name.out")"
