@@ -29,12 +29,12 @@ struct Bench {
   FigureContext context;
 
   void input(const std::string& symbol, ov::InputType type, std::string text) {
-    ov::InputSpec spec;
-    spec.symbol = symbol;
-    spec.kind = "number";
-    spec.type = type;
+    ov::InputSpec declared;
+    declared.symbol = symbol;
+    declared.kind = "number";
+    declared.type = type;
     static const ov::Package package;
-    context.inputs.push_back(ov::fig::describe_input(package, spec));
+    context.inputs.push_back(ov::fig::describe_input(package, declared));
     inputs.emplace_back(symbol, EngineValue::text(std::move(text)));
     context.request_inputs = inputs;
   }

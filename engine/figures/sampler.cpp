@@ -172,13 +172,8 @@ std::vector<OutputEntry> answer_outputs(const Package& package, std::string_view
   if (const Procedure* proc = find_procedure(package, key)) {
     out.reserve(answer.values.size());
     for (const OutputValue& v : answer.values) {
-      std::string meaning;
-      for (const OutputSpec& spec : proc->outputs) {
-        if (spec.symbol == v.symbol) {
-          meaning = spec.meaning;
-          break;
-        }
-      }
+      const OutputSpec* declared = find_output(*proc, v.symbol);
+      std::string meaning = declared ? declared->meaning : std::string();
       out.push_back(OutputEntry{v.symbol, v.unit, std::move(meaning), v.value});
     }
     return out;

@@ -360,7 +360,7 @@ PyResultOf<std::string> format_float(double x, std::string_view text) {
   return format_float_core(x, text);
 }
 
-// Whether the spec writes a width beyond kMaxFormatWidth: such a spec is
+// Whether the format writes a width beyond kMaxFormatWidth: such a format is
 // refused rather than read as one without a width.
 bool width_beyond_bound(std::string_view text) {
   const std::u32string s = uni::to_u32(text);

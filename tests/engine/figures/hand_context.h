@@ -47,11 +47,11 @@ class HandContext {
   }
   // A declared input (type by name) without a value in the request.
   HandContext& declare(const std::string& symbol, std::string_view type, std::string kind = "number") {
-    InputSpec spec;
-    spec.symbol = symbol;
-    spec.kind = std::move(kind);
-    spec.type = read_input_type(type).value();
-    context_.inputs.push_back(describe_input(unit_package(), spec));
+    InputSpec declared;
+    declared.symbol = symbol;
+    declared.kind = std::move(kind);
+    declared.type = read_input_type(type).value();
+    context_.inputs.push_back(describe_input(unit_package(), declared));
     return *this;
   }
   // A declared input with its value in the request.
