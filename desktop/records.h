@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "desktop/textures.h"
@@ -95,35 +96,42 @@ struct ShownFigure {
 
 // --- Questions and search hits ----------------------------------------------------
 
-struct HitRecord {
+// One capability row: a search hit, a closest capability of an unread
+// question, or an alternative reading.
+struct HitRow {
   std::string key;
   std::string name;
   std::string topic;
   std::string model_display;
-  std::string_view model_id;
-  float score = 0.0f;
+  std::string_view model_id;  // the static id of a ModelEntry, or a literal
+  float score = 0.0f;         // 0 when the row did not come from a search
 };
 
-struct AskInput {
+// One form entry read from a question, as the user would type it.
+struct ReadInput {
   std::string symbol;
   std::string value;
   std::string unit;
 };
 
+// A question read as a capability.
 struct AskReading {
-  std::string key;
-  std::string model;
-  std::vector<AskInput> inputs;
-  std::vector<HitRecord> alternatives;
+  HitRow capability;
+  std::vector<ReadInput> inputs;
+  std::vector<HitRow> alternatives;  // at most 6, never the capability itself
+  std::string outcome;
   std::string message;
   std::vector<std::string> needs;
   std::optional<std::string> target;
-  bool complete = false;
+  bool answered = false;
 };
 
+// A question that nothing reads: a message and the closest capabilities.
 struct AskNotice {
   std::string message;
-  std::vector<HitRecord> hits;
+  std::vector<HitRow> hits;  // at most 6
 };
+
+using AskResult = std::variant<AskReading, AskNotice>;
 
 }  // namespace tamsel

@@ -18,6 +18,7 @@
 #include "desktop/input_form.h"
 #include "desktop/window.h"
 #include "brellan/model.h"
+#include "tests/desktop/page_fixture.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -142,23 +143,6 @@ TEST(WindowKeys, OnlyPressesOfTheConsumedKeysCount) {
 
 // --- Textures ----------------------------------------------------------------------------
 
-// Records what is made and deleted instead of talking to a GPU.
-class RecordingTextures final : public TextureStore {
- public:
-  std::vector<std::string> names;
-  std::vector<std::vector<std::uint8_t>> pixels;
-  std::vector<unsigned> deleted;
-
- protected:
-  unsigned create(std::string_view name, std::uint32_t width, std::uint32_t height,
-                  const std::uint8_t* premultiplied) override {
-    names.emplace_back(name);
-    pixels.emplace_back(premultiplied, premultiplied + std::size_t{width} * height * 4);
-    return static_cast<unsigned>(names.size());
-  }
-  void destroy(unsigned id) override { deleted.push_back(id); }
-};
-
 Figure figure_with_image(std::string slug, bool drawn = true) {
   Figure f;
   f.slug = std::move(slug);
@@ -196,66 +180,8 @@ TEST(Textures, UploadKeepsOrderNamesBySlugAndPremultiplies) {
 
 // --- Frames ----------------------------------------------------------------------------
 
-class Page : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    io.KeyMap[ImGuiKey_Enter] = kEnter;
-    io.KeyMap[ImGuiKey_KeyPadEnter] = kPadEnter;
-  }
-  static void TearDownTestSuite() { ImGui::DestroyContext(context_); }
+class Page : public HeadlessPage {};
 
-  void SetUp() override { gui_.textures = &store_; }
-
-  App create(std::optional<std::string> open, std::optional<std::string> theme = "light") {
-    return create_app(std::move(open), std::move(theme), std::nullopt, gui_);
-  }
-
-  // One frame, rendered, after which the window deletes released textures.
-  void frame(App& app) {
-    begin_frame(app);
-    end_frame();
-  }
-  void begin_frame(App& app) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(1320.0f, 860.0f);
-    io.DeltaTime = 1.0f / 60.0f;
-    ImGui::NewFrame();
-    update_frame(app, gui_);
-  }
-  void end_frame() {
-    ImGui::Render();
-    store_.delete_released();
-  }
-
-  // Frames until the page's computation has come back.
-  void settle(App& app) {
-    for (int i = 0; i < 500 && app.capability_page() != nullptr && app.capability_page()->busy; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      frame(app);
-    }
-    ASSERT_FALSE(app.capability_page() == nullptr || app.capability_page()->busy) << "the computation came back";
-  }
-
-  void press_enter(App& app, int frames = 1) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.KeysDown[kEnter] = true;
-    for (int i = 0; i < frames; ++i) frame(app);
-    io.KeysDown[kEnter] = false;
-    frame(app);
-  }
-
-  static float central_scroll() { return ImGui::FindWindowByName("##central panel")->Scroll.y; }
-
-  static constexpr int kEnter = 257;
-  static constexpr int kPadEnter = 335;
-  static inline ImGuiContext* context_ = nullptr;
-  RecordingTextures store_;
-  GuiContext gui_;
-};
 
 TEST_F(Page, OpeningRestEnergy) {
   App app = create(std::nullopt);
