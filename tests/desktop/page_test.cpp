@@ -12,10 +12,13 @@
 
 #include "desktop/actions.h"
 #include "desktop/answer_view.h"
+#include "desktop/central.h"
 #include "desktop/figures_view.h"
 #include "desktop/form.h"
 #include "desktop/frame.h"
 #include "desktop/input_form.h"
+#include "desktop/model_data.h"
+#include "desktop/top_bar.h"
 #include "desktop/window.h"
 #include "brellan/model.h"
 #include "tests/desktop/page_fixture.h"
@@ -180,8 +183,70 @@ TEST(Textures, UploadKeepsOrderNamesBySlugAndPremultiplies) {
 
 // --- Frames ----------------------------------------------------------------------------
 
-class Page : public HeadlessPage {};
+class Page : public HeadlessPage {
+ protected:
+  // The form's grid lines of this frame, top to bottom.
+  static std::vector<const ImGuiTable*> grid_lines() {
+    std::vector<const ImGuiTable*> lines;
+    const ImGuiTable* first = grid_line(0);
+    if (first == nullptr || first->LastFrameActive != ImGui::GetFrameCount()) return lines;
+    for (int at = 0;; at += first->ColumnsCount) {
+      const ImGuiTable* line = grid_line(at);
+      if (line == nullptr || line->LastFrameActive != ImGui::GetFrameCount()) return lines;
+      lines.push_back(line);
+    }
+  }
 
+  // Clicks a widget ("##value", "##unit", "##choice") of form row `index`,
+  // shown as the `visible`-th cell of the grid.
+  bool click_widget(App& app, int visible, int index, const std::string& symbol, const char* name) {
+    const std::vector<const ImGuiTable*> lines = grid_lines();
+    if (lines.empty()) return false;
+    const int n = lines[0]->ColumnsCount;
+    const int first = visible / n * n;
+    const ImGuiTable* line = lines[static_cast<std::size_t>(visible / n)];
+    const ImGuiTableColumn& column = line->Columns[visible % n];
+    const float x = std::string_view(name) == "##unit" ? column.MaxX - 20.0f : column.MinX + 20.0f;
+    return click_item(app, grid_item(first, index, symbol, name), x, line->OuterRect.Min.y, line->OuterRect.Max.y);
+  }
+
+  // Opens a combo box of the grid and clicks an entry of its list.
+  bool choose(App& app, int visible, int index, const std::string& symbol, const std::string& entry) {
+    if (!click_widget(app, visible, index, symbol, "##choice")) return false;
+    const ImGuiWindow* list = open_popup();
+    if (list == nullptr) return false;
+    return click_item(app, ImHashStr(entry.c_str(), 0, list->ID), list->Pos.x + 12.0f, list->Pos.y,
+                      list->Pos.y + list->Size.y);
+  }
+
+  // Where a button of the form's button row is: `dx` pixels right of the
+  // grid's left edge. Enabled buttons only (a disabled one is not hovered).
+  std::optional<ImVec2> find_button(App& app, const char* name, float dx) {
+    const std::vector<const ImGuiTable*> lines = grid_lines();
+    if (lines.empty()) return std::nullopt;
+    const ImRect below = lines.back()->OuterRect;
+    return find_on_line(app, central_item(name), below.Min.x + dx, below.Max.y, below.Max.y + 80.0f);
+  }
+
+  // Turns the mouse wheel over the central panel (negative: down the page).
+  void wheel(App& app, float notches) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(1000.0f, 500.0f);
+    io.MouseWheel = notches;
+    frame(app);
+    io.MouseWheel = 0.0f;
+    io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    frame(app);
+  }
+
+  static std::optional<ov::Json> request_inputs(const CapabilityPage& page) {
+    if (!page.request) return std::nullopt;
+    ov::JsonParse parsed = ov::parse_json(*page.request);
+    const ov::Json* inputs = parsed.ok() ? parsed.value->find("inputs") : nullptr;
+    if (inputs == nullptr) return std::nullopt;
+    return *inputs;
+  }
+};
 
 TEST_F(Page, OpeningRestEnergy) {
   App app = create(std::nullopt);
@@ -250,26 +315,46 @@ TEST_F(Page, OpeningScrollsToTheTopOnce) {
   App app = create("brellan/rest_energy");
   settle(app);
   frame(app);
-  ImGui::SetScrollY(ImGui::FindWindowByName("##central panel"), 200.0f);
+  wheel(app, -2.0f);
+  const float scrolled = central_scroll();
+  EXPECT_GT(scrolled, 0.0f);
   frame(app);
   frame(app);
-  EXPECT_GT(central_scroll(), 0.0f) << "the user's position stays";
-  open_capability(app, gui_, "brellan", "rest_energy", false);
+  EXPECT_EQ(central_scroll(), scrolled) << "the user's position stays";
+  open_capability(app, gui_, "brellan", "rest_energy", true);
   frame(app);
   frame(app);
   EXPECT_EQ(central_scroll(), 0.0f);
   EXPECT_FALSE(app.scroll_to_top);
+  settle(app);
+  wheel(app, -1.0f);
+  EXPECT_GT(central_scroll(), 0.0f) << "only once";
 }
 
-TEST_F(Page, AnOverviewLinkOpensItsPageBeingComputed) {
+TEST_F(Page, AnOverviewLinkOpensItsPageScrolledToTheTopAndBeingComputed) {
   App app = create("brellan");
   frame(app);
   frame(app);
-  // What the first link of the first topic card asks for when clicked.
-  open_capability(app, gui_, "brellan", index_entry("brellan")->topics[0].caps[0].id, true);
+  // The first link of the first topic card, below the model's card.
+  const std::string first = index_entry("brellan")->topics[0].caps[0].id;
+  const ImGuiWindow* panel = central_window();
+  const float x = panel->ContentRegionRect.Min.x + central_column(panel->ContentRegionRect.GetWidth()).margin + 24.0f;
+  const ImGuiID link = ImHashStr("link", 0, ImHashStr(first.c_str(), 0, panel->ID));
+  const std::optional<ImVec2> at = find_on_line(app, link, x, panel->Pos.y, panel->Pos.y + panel->Size.y);
+  ASSERT_TRUE(at.has_value()) << "the link is drawn";
+  const float found_at = central_scroll();
+  wheel(app, -0.5f);
+  const float moved = central_scroll() - found_at;
+  ASSERT_GT(moved, 0.0f);
+  ASSERT_LT(moved, at->y - panel->Pos.y - 20.0f) << "the link stays in view";
+  click(app, ImVec2(at->x, at->y - moved));
   ASSERT_NE(app.capability_page(), nullptr);
-  EXPECT_TRUE(app.capability_page()->busy);
-  EXPECT_TRUE(app.scroll_to_top);
+  const CapabilityPage& page = *app.capability_page();
+  EXPECT_EQ(page.key, first);
+  EXPECT_EQ(app.job_ticket, 1u) << "its worked example is being computed";
+  for (const FormRow& row : page.form.rows) EXPECT_EQ(row.value, row.example_value) << row.symbol;
+  EXPECT_EQ(central_scroll(), 0.0f);
+  settle(app);
 }
 
 TEST_F(Page, EnterComputesWhileNothingIsFocusedAndAHeldKeyOnce) {
@@ -300,34 +385,186 @@ TEST_F(Page, EnterInAValueFieldComputesAndAPendingInputTakesTheFocusOnce) {
   settle(app);
 }
 
+TEST_F(Page, EnterInAValueOrUnitFieldComputes) {
+  App app = create("brellan/rest_energy");
+  settle(app);
+  frame(app);
+  for (const char* field : {"##value", "##unit"}) {
+    SCOPED_TRACE(field);
+    ASSERT_TRUE(click_widget(app, 0, 0, "m", field)) << "the field is drawn";
+    EXPECT_TRUE(ImGui::GetIO().WantTextInput) << "the click gave it the focus";
+    const std::uint64_t before = app.job_ticket;
+    frame(app);
+    EXPECT_EQ(app.job_ticket, before) << "the focus alone computes nothing";
+    press_enter(app);
+    EXPECT_EQ(app.job_ticket, before + 1) << "one computation: the field's, not also the window's";
+    frame(app);
+    EXPECT_FALSE(ImGui::GetIO().WantTextInput) << "Enter left the field";
+    settle(app);
+  }
+}
+
+// two_body_decay's last input, "unit", is an optional choice of "MeV" or "u"
+// that its worked example leaves empty.
+TEST_F(Page, AComboChoiceComputesNothingAndTheDefaultLeavesTheInputOut) {
+  App app = create("brellan/two_body_decay");
+  settle(app);
+  frame(app);
+  CapabilityPage& page = *app.capability_page();
+  ASSERT_EQ(page.form.rows.size(), 4u);
+  const FormRow& unit = page.form.rows[3];
+  ASSERT_EQ(unit.symbol, "unit");
+  ASSERT_FALSE(unit.required);
+  EXPECT_TRUE(shows(frame_text(app), "\u2014 default \u2014"));
+
+  const std::uint64_t opened = app.job_ticket;
+  ASSERT_TRUE(choose(app, 3, 3, "unit", "u"));
+  EXPECT_EQ(unit.value, "u");
+  EXPECT_EQ(app.job_ticket, opened) << "choosing an entry does not compute";
+  EXPECT_FALSE(shows(frame_text(app), "\u2014 default \u2014"));
+  press_enter(app);
+  settle(app);
+  std::optional<ov::Json> inputs = request_inputs(page);
+  ASSERT_TRUE(inputs.has_value());
+  ASSERT_NE(inputs->find("unit"), nullptr);
+  EXPECT_EQ(inputs->find("unit")->as_string(), "u");
+
+  const std::uint64_t chosen = app.job_ticket;
+  ASSERT_TRUE(choose(app, 3, 3, "unit", "\u2014 default \u2014"));
+  EXPECT_EQ(unit.value, "");
+  EXPECT_EQ(app.job_ticket, chosen) << "nor does choosing the default";
+  EXPECT_TRUE(shows(frame_text(app), "\u2014 default \u2014")) << "the box shows the default again";
+  press_enter(app);
+  settle(app);
+  inputs = request_inputs(page);
+  ASSERT_TRUE(inputs.has_value());
+  EXPECT_EQ(inputs->find("unit"), nullptr) << *page.request;
+  EXPECT_NE(inputs->find("M"), nullptr);
+}
+
+// A relation's form with "v" as the quantity to find: the grid leaves its
+// row out, and the "Find" list still offers every row.
+TEST_F(Page, TheTargetsRowLeavesTheGridButNotTheFindList) {
+  App app = create(std::nullopt);
+  CapabilityPage page;
+  page.key = "fixture_relation";
+  page.display_name = "A fixture relation";
+  page.model_entry = &models()[0];
+  page.form.key = page.key;
+  page.form.formula = true;
+  for (const auto& [symbol, meaning] : std::vector<std::pair<std::string, std::string>>{
+           {"u", "first quantity"}, {"v", "second quantity"}, {"t", "third quantity"}}) {
+    page.form.rows.push_back(FormRow{symbol, meaning, "", "number", {}, "1", "", "1", "", true});
+  }
+  page.form.target = "v";
+  app.page = std::move(page);
+  frame(app);
+  const auto count = [](const std::string& text, const std::string& words) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(words); at != std::string::npos; at = text.find(words, at + 1)) ++n;
+    return n;
+  };
+  std::string text = frame_text(app);
+  EXPECT_EQ(count(text, "firstquantity"), 1u);
+  EXPECT_EQ(count(text, "thirdquantity"), 1u);
+  EXPECT_EQ(count(text, "v\u2014secondquantity"), 1u) << "the Find box's text";
+  EXPECT_EQ(count(text, "secondquantity"), 1u) << "and no cell of the grid";
+
+  const std::vector<const ImGuiTable*> lines = grid_lines();
+  ASSERT_FALSE(lines.empty());
+  const ImRect grid = lines.front()->OuterRect;
+  const ImGuiID find = ImHashStr("##find", 0, ImHashStr("fixture_relation", 0, central_window()->ID));
+  ASSERT_TRUE(click_item(app, find, grid.Min.x + 80.0f, grid.Min.y - 60.0f, grid.Min.y));
+  ASSERT_NE(open_popup(), nullptr);
+  text = frame_text(app);
+  EXPECT_EQ(count(text, "u\u2014firstquantity"), 1u);
+  EXPECT_EQ(count(text, "v\u2014secondquantity"), 2u) << "the box's text and its entry";
+  EXPECT_EQ(count(text, "t\u2014thirdquantity"), 1u);
+  EXPECT_EQ(app.job_ticket, 0u);
+}
+
+TEST_F(Page, ComputeWaitsWhileBusyButResetAndEnterInAFieldDoNot) {
+  App app = create("brellan/rest_energy");
+  settle(app);
+  frame(app);
+  CapabilityPage& page = *app.capability_page();
+  const std::optional<ImVec2> compute = find_button(app, "Compute", 30.0f);
+  const std::optional<ImVec2> reset = find_button(app, "Reset", 150.0f);
+  ASSERT_TRUE(compute && reset) << "both buttons are drawn under the grid";
+  const std::uint64_t before = app.job_ticket;
+  click(app, *compute);
+  EXPECT_EQ(app.job_ticket, before + 1) << "a click on Compute computes";
+  settle(app);
+
+  // A job that has not come back yet.
+  page.busy = true;
+  page.form.rows[0].value = "-1";
+  click(app, *compute);
+  EXPECT_EQ(app.job_ticket, before + 1) << "Compute is disabled while busy";
+  click(app, *reset);
+  EXPECT_EQ(app.job_ticket, before + 2) << "Reset starts a job";
+  EXPECT_EQ(page.form.rows[0].value, "9.1093837139e-31");
+  EXPECT_TRUE(page.busy);
+  ASSERT_TRUE(click_widget(app, 0, 0, "m", "##value"));
+  press_enter(app);
+  EXPECT_EQ(app.job_ticket, before + 3) << "Enter in a field is not blocked while busy";
+  settle(app);
+}
+
 TEST_F(Page, ResetDuringAJobRestoresTheExampleAndItsTicketWins) {
   App app = create("brellan/rest_energy");
   settle(app);
+  frame(app);
   CapabilityPage& page = *app.capability_page();
+  const std::optional<ImVec2> compute = find_button(app, "Compute", 30.0f);
+  const std::optional<ImVec2> reset = find_button(app, "Reset", 150.0f);
+  ASSERT_TRUE(compute && reset);
   page.form.rows[0].value = "-1";
-  start_compute(app, gui_.repaint);
+  page.form.rows[0].unit = "g";
+  click(app, *compute);
   const std::uint64_t refused = app.job_ticket;
-  // The Reset button sits right of Compute in the form's button row; its
-  // request is what the page acts on.
-  reset_to_example(page.form);
-  start_compute(app, gui_.repaint);
+  click(app, *reset);
   EXPECT_EQ(page.form.rows[0].value, "9.1093837139e-31");
+  EXPECT_EQ(page.form.rows[0].unit, "kg");
   EXPECT_EQ(app.job_ticket, refused + 1);
   settle(app);
   EXPECT_EQ(page.result->outcome, "SOLVED") << "the refused computation's outcome was dropped";
+  // However late it comes.
+  ComputeResult late;
+  late.outcome = "INVALID_INPUT";
+  app.job_sender.send(ComputeOutcome{late, "{}", {}, refused, false});
+  frame(app);
+  EXPECT_EQ(page.result->outcome, "SOLVED");
 }
 
-TEST_F(Page, ARefusedInputShowsItsMessageAndNoFigureLine) {
+TEST_F(Page, TheNoFigureLineFollowsASolvedResultOnceTheJobIsDone) {
   App app = create("brellan/rest_energy");
   settle(app);
   CapabilityPage& page = *app.capability_page();
+  constexpr std::string_view kNoFigure = "No figure is drawn for these inputs.";
+  // A solved outcome without figures.
+  app.job_sender.send(ComputeOutcome{*page.result, "{}", {}, app.job_ticket, false});
+  std::string text = frame_text(app);
+  EXPECT_TRUE(shows(text, "What this means"));
+  EXPECT_TRUE(shows(text, kNoFigure)) << text;
+  // Not while a computation runs.
+  page.busy = true;
+  EXPECT_FALSE(shows(frame_text(app), kNoFigure));
+  page.busy = false;
+
+  // A refused input: its caption and message, no explanation and no figure line.
   page.form.rows[0].value = "-1";
-  start_compute(app, gui_.repaint);
+  const std::optional<ImVec2> compute = find_button(app, "Compute", 30.0f);
+  ASSERT_TRUE(compute);
+  click(app, *compute);
   settle(app);
   EXPECT_EQ(page.result->outcome, "INVALID_INPUT");
-  EXPECT_EQ(page.result->message, "Rest energy (mass-energy equivalence): the mass must be positive.");
   EXPECT_TRUE(page.figures.empty());
-  frame(app);
+  text = frame_text(app);
+  EXPECT_TRUE(shows(text, "An input cannot be used"));
+  EXPECT_TRUE(shows(text, "Rest energy (mass-energy equivalence): the mass must be positive."));
+  EXPECT_FALSE(shows(text, kNoFigure));
+  EXPECT_FALSE(shows(text, "What this means"));
 }
 
 TEST_F(Page, OutcomesReplaceTheFiguresAndReleaseTexturesAfterRendering) {
@@ -386,12 +623,21 @@ TEST_F(Page, ALateRerenderOfASwitchedBackThemeIsDropped) {
 TEST_F(Page, HomeDuringAComputeDropsTheResult) {
   App app = create("brellan/rest_energy");
   frame(app);
-  app.page = StartPage{};  // what the home button does
-  for (int i = 0; i < 50; ++i) {
+  // Held back: however quickly the job ends, its outcome arrives only after
+  // the click.
+  ComputeOutcome outcome{ComputeResult{}, "{}", {figure_with_image("late")}, app.job_ticket, false};
+  outcome.result.outcome = "SOLVED";
+  outcome.result.solved = true;
+  click(app, ImVec2(40.0f, 9.0f + kTopRowHeight / 2.0f));
+  EXPECT_TRUE(std::holds_alternative<StartPage>(app.page));
+  const std::size_t made = store_.names.size();
+  app.job_sender.send(std::move(outcome));
+  for (int i = 0; i < 30; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     frame(app);
   }
   EXPECT_TRUE(std::holds_alternative<StartPage>(app.page));
+  EXPECT_EQ(store_.names.size(), made) << "no texture is made for a dropped outcome";
 }
 
 }  // namespace

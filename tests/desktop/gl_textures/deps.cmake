@@ -1,0 +1,8 @@
+set(TEST_DEPS tamsel_app)
+# Textures need an OpenGL context, hence an X display: CTest runs the program
+# in a virtual one. Without xvfb-run (or any display) the test fails rather
+# than passing unseen.
+find_program(TAMSEL_XVFB_RUN xvfb-run)
+if(TAMSEL_XVFB_RUN)
+  set(TEST_COMMAND ${TAMSEL_XVFB_RUN} -a -s "-screen 0 640x480x24" $<TARGET_FILE:${TEST_NAME}> --gtest_brief=1)
+endif()
