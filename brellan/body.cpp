@@ -29,8 +29,11 @@ ov::PyResult outputs(std::initializer_list<Output> items) {
   if (Body::halted()) return Body::first_error();
   std::vector<ov::DictPair> pairs;
   pairs.reserve(items.size());
-  for (const Output& o : items) pairs.emplace_back(ov::value_from_str(o.symbol), o.value.value());
-  return tidy_outputs(ov::dict_from_pairs(std::move(pairs)));
+  for (const Output& o : items) {
+    OV_TRY(ov::Value tidy, tidy_value(o.value.value()));
+    pairs.emplace_back(ov::value_from_str(o.symbol), std::move(tidy));
+  }
+  return ov::dict_from_pairs(std::move(pairs));
 }
 
 PrecisionRegion::PrecisionRegion(std::string_view keyword, const Term& value) {

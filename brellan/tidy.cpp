@@ -1,20 +1,52 @@
 #include "brellan/tidy.h"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
+#include "engine/base/num.h"
 #include "engine/script/arith.h"
 #include "engine/script/builtins.h"
 #include "engine/script/format.h"
 #include "engine/script/math.h"
 #include "engine/script/methods.h"
+#include "engine/script/worklimit.h"
 
 namespace brellan {
 
 using ov::PyResult;
 using ov::Value;
 
+namespace {
+
+// A float to twelve significant digits: zero (of either sign) becomes +0.0,
+// infinities and NaN stay as they are. The rounded value's "+ 0.0" is an
+// addition like any other and charges its unit of work.
+ov::PyResult tidy_float(const Value& v) {
+  const double x = v.as_float();
+  if (x == 0) return Value::from_float(0.0);
+  if (!std::isfinite(x)) return v;
+  const double rounded = ov::round_to_digits(x, 12);
+  if (!ov::charge_work()) [[unlikely]]
+    return ov::work_limit_error();
+  return Value::from_float(rounded + 0.0);
+}
+
+// The pairs of a dict with each value tidied, in the dict's order.
+ov::PyResult tidy_dict(const Value& d) {
+  std::vector<ov::DictPair> pairs;
+  pairs.reserve(d.dict_items().size());
+  for (const auto& [k, v] : d.dict_items()) {
+    OV_TRY(Value t, tidy_value(v));
+    pairs.emplace_back(k, std::move(t));
+  }
+  return ov::dict_from_pairs(std::move(pairs));
+}
+
+}  // namespace
+
 ov::PyResult tidy_value(Value v) {
+  if (v.is_float()) return tidy_float(v);
   if (v.is_bool() || v.is_str()) return v;
   if (v.is_list() || v.is_tuple()) {
     std::vector<Value> out;
@@ -47,6 +79,7 @@ ov::PyResult tidy_value(Value v) {
 }
 
 ov::PyResult tidy_outputs(Value d) {
+  if (d.is_dict()) return tidy_dict(d);
   OV_TRY(Value items, ov::method_call(d, "items", {}));
   OV_TRY(std::vector<Value> list, ov::value_iter(items));
   std::vector<ov::DictPair> pairs;

@@ -35,53 +35,79 @@ void debug_line(const std::string& text) {
   std::fflush(stderr);
 }
 
-// The check's outcome: a value, or the error that made the check fail.
-PyResult self_check(const Value& first, const ov::ArgMap& args, const ProcedureEntry& proc) {
-  // Every input of the map, converted afresh.
-  std::vector<ov::DictPair> pairs;
-  pairs.reserve(args.size());
-  for (const auto& [symbol, input] : args) pairs.emplace_back(ov::value_from_str(symbol), ov::input_to_value(input));
-  const Value arguments = ov::dict_from_pairs(std::move(pairs));
+// The request value of a declared input, converted afresh from the map (the
+// first run may have changed its own values); a missing input without a
+// default fails as a missing dict key does.
+PyResult fresh_input(const ov::ArgMap& args, std::string_view symbol, std::optional<Value> fallback) {
+  auto found = args.find(symbol);
+  if (found != args.end()) return ov::input_to_value(found->second);
+  if (fallback) return std::move(*fallback);
+  return ov::value_getitem(ov::dict_from_pairs({}), ov::value_from_str(symbol));
+}
 
+// The body's arguments for the second run, in the declared order.
+ov::PyResultOf<std::vector<Value>> check_arguments(const ov::ArgMap& args, const ProcedureEntry& proc) {
   std::vector<Value> values;
   values.reserve(proc.arity());
   for (const InputDecl& in : proc.declared()) {
-    if (in.optional) {
-      OV_TRY(Value v, ov::method_call(arguments, "get",
-                                      {ov::value_from_str(in.symbol), ov::value_from_str(in.default_text)}));
-      values.push_back(std::move(v));
-    } else {
-      OV_TRY(Value v, ov::value_getitem(arguments, ov::value_from_str(in.symbol)));
-      values.push_back(std::move(v));
-    }
-  }
-  if (proc.trailing_false) {
-    OV_TRY(Value v, ov::method_call(arguments, "get", {ov::value_from_str("reverse"), Value::from_bool(false)}));
+    std::optional<Value> fallback;
+    if (in.optional) fallback = ov::value_from_str(in.default_text);
+    OV_TRY(Value v, fresh_input(args, in.symbol, std::move(fallback)));
     values.push_back(std::move(v));
   }
-
-  PyResult second = proc.body(values);
-  if (!second.ok()) {
-    if (second.error().kind == PyErrorKind::Unsupported) return std::move(second).error();
-    return Value::from_float(std::numeric_limits<double>::infinity());
+  if (proc.trailing_false) {
+    OV_TRY(Value v, fresh_input(args, "reverse", Value::from_bool(false)));
+    values.push_back(std::move(v));
   }
-  const Value again = std::move(second).value();
+  return values;
+}
 
+// One output of the second run against the first result (a dict): the
+// running residual r becomes max(r, residual); infinite when the first result
+// lacks the output.
+ov::PyResultOf<bool> fold_residual(Value& r, const Value& first, const Value& key, const Value& value) {
+  const Value* before = ov::dict_get(first, key);
+  if (!before) {
+    r = Value::from_float(std::numeric_limits<double>::infinity());
+    return false;
+  }
+  OV_TRY(Value e, value_residual(*before, value));
+  const Value pair[2] = {r, e};
+  OV_TRY(r, ov::builtin_min_max(pair, true));
+  return true;
+}
+
+// The largest residual between the first result (a dict) and the second,
+// output by output in the second's order.
+PyResult largest_residual(const Value& first, const Value& again) {
   Value r = Value::from_float(0.0);
+  if (again.is_dict()) {
+    for (const auto& [key, value] : again.dict_items()) {
+      OV_TRY(bool more, fold_residual(r, first, key, value));
+      if (!more) return r;
+    }
+    return r;
+  }
   OV_TRY(Value items, ov::method_call(again, "items", {}));
   OV_TRY(ov::ValueIter it, ov::iter_start(items));
   while (std::optional<Value> item = ov::iter_next(it)) {
     OV_TRY(std::vector<Value> kv, ov::value_iter(*item));
     if (kv.size() != 2) return ov::err_value("unpack");
-    OV_TRY(bool present, ov::contains(first, kv[0]));
-    if (!present) return Value::from_float(std::numeric_limits<double>::infinity());
-    OV_TRY(Value before, ov::value_getitem(first, kv[0]));
-    OV_TRY(Value e, value_residual(before, kv[1]));
-    const Value pair[2] = {r, e};
-    OV_TRY(Value m, ov::builtin_min_max(pair, true));
-    r = std::move(m);
+    OV_TRY(bool more, fold_residual(r, first, kv[0], kv[1]));
+    if (!more) return r;
   }
   return r;
+}
+
+// The check's outcome: a value, or the error that made the check fail.
+PyResult self_check(const Value& first, const ov::ArgMap& args, const ProcedureEntry& proc) {
+  OV_TRY(std::vector<Value> values, check_arguments(args, proc));
+  PyResult second = proc.body(values);
+  if (!second.ok()) {
+    if (second.error().kind == PyErrorKind::Unsupported) return std::move(second).error();
+    return Value::from_float(std::numeric_limits<double>::infinity());
+  }
+  return largest_residual(first, std::move(second).value());
 }
 
 }  // namespace

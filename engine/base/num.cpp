@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "engine/base/unicode.h"
@@ -14,20 +16,26 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// A double has at most 767 significant decimal digits; beyond that the
+// rounding to p digits is exact and "%g" drops the trailing zeros, so every
+// larger count gives the same text.
+constexpr unsigned kMaxUsefulDigits = 800;
+
 // The digits and decimal exponent of a finite, non-zero double as written by
 // to_chars in scientific form: "d.ddde+XX" → D = "dddd", X = XX.
 struct Decimal {
-  std::string digits;
+  char buf[kMaxUsefulDigits + 8];
+  std::size_t size = 0;
   int exponent = 0;
+  std::string_view digits() const { return {buf, size}; }
 };
 
 Decimal split_scientific(const char* first, const char* last) {
   Decimal d;
   const char* p = first;
   if (p != last && *p == '-') ++p;
-  d.digits.reserve(static_cast<std::size_t>(last - p));
   while (p != last && *p != 'e') {
-    if (*p != '.') d.digits.push_back(*p);
+    if (*p != '.') d.buf[d.size++] = *p;
     ++p;
   }
   if (p != last) {
@@ -59,28 +67,130 @@ std::string_view strip_trailing_zeros(std::string_view s) {
   return s;
 }
 
+// The powers of ten a double holds exactly.
+constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A to_chars scientific text of at most 15 digits whose scale is an exact
+// power of ten (within 1e22): the digits and the power are both exact
+// doubles, so one multiplication or division rounds once, exactly as a full
+// reader would. None for any other text.
+std::optional<double> read_short_decimal(std::string_view text) {
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) ++i;
+  std::uint64_t m = 0;
+  int count = 0;
+  for (; i < text.size() && text[i] != 'e'; ++i) {
+    if (text[i] == '.') continue;
+    m = m * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    if (++count > 15) return std::nullopt;
+  }
+  if (i + 2 >= text.size()) return std::nullopt;
+  int exponent = 0;
+  std::from_chars(text.data() + i + 2, text.data() + text.size(), exponent);
+  if (text[i + 1] == '-') exponent = -exponent;
+  const int scale = exponent - (count - 1);
+  if (scale < -22 || scale > 22) return std::nullopt;
+  const double digits = static_cast<double>(m);
+  const double v = scale >= 0 ? digits * kExactTens[scale] : digits / kExactTens[-scale];
+  return negative ? -v : v;
+}
+
+// The exact quotient |x| / 10^p, for |x| = m * 2^e, rounded to an integer
+// (ties to even) together with the quotient cut off; none when the steps
+// would leave 128 bits.
+struct Scaled {
+  std::uint64_t rounded = 0;
+  std::uint64_t cut = 0;
+};
+
+int bit_length(unsigned __int128 v) {
+  const auto high = static_cast<std::uint64_t>(v >> 64);
+  const auto low = static_cast<std::uint64_t>(v);
+  if (high) return 128 - __builtin_clzll(high);
+  return low ? 64 - __builtin_clzll(low) : 0;
+}
+
+std::optional<Scaled> scaled_quotient(std::uint64_t m, int e, int p) {
+  using u128 = unsigned __int128;
+  // |x| / 10^p = m * 5^-p * 2^(e-p) when p <= 0, m * 2^(e-p) / 5^p otherwise.
+  u128 num = m;
+  u128 den = 1;
+  if (p <= 0)
+    num *= static_cast<std::uint64_t>(kExactTens[-p] / std::ldexp(1.0, -p));
+  else
+    den = static_cast<std::uint64_t>(kExactTens[p] / std::ldexp(1.0, p));
+  const int shift = e - p;
+  if (shift >= 0) {
+    if (bit_length(num) + shift > 125) return std::nullopt;
+    num <<= shift;
+  } else {
+    if (bit_length(den) - shift > 125) return std::nullopt;
+    den <<= -shift;
+  }
+  const u128 q = num / den;
+  const u128 r = num - q * den;
+  if (q > UINT64_MAX - 1) return std::nullopt;
+  Scaled out{static_cast<std::uint64_t>(q), static_cast<std::uint64_t>(q)};
+  if (2 * r > den || (2 * r == den && (q & 1))) ++out.rounded;
+  return out;
+}
+
+// x to `digits` significant digits and read back, by exact integer steps,
+// when the scale is an exact power of ten (Clinger's condition, as in
+// read_short_decimal) and x is normal; none otherwise.
+std::optional<double> round_to_digits_exactly(double x, int digits) {
+  if (digits < 1 || digits > 15) return std::nullopt;
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  if (biased == 0 || biased == 0x7ff) return std::nullopt;
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int e = biased - 1075;
+  const std::uint64_t low = static_cast<std::uint64_t>(kExactTens[digits - 1]);
+  // |x| lies in [2^(e+52), 2^(e+53)): its decimal exponent is this one or the next.
+  int k = static_cast<int>(std::floor((e + 52) * 0.30102999566398120));
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int p = k - (digits - 1);
+    if (p < -22 || p > 22) return std::nullopt;
+    auto q = scaled_quotient(m, e, p);
+    if (!q) return std::nullopt;
+    if (q->cut >= low * 10) {
+      ++k;
+    } else if (q->cut < low) {
+      --k;
+    } else {
+      const double d = static_cast<double>(q->rounded);
+      const double v = p >= 0 ? d * kExactTens[p] : d / kExactTens[-p];
+      return x < 0 ? -v : v;
+    }
+  }
+  return std::nullopt;
+}
+
 const char* non_finite_text(double x) {
   if (std::isnan(x)) return "nan";
   if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
   return nullptr;
 }
 
-// A double has at most 767 significant decimal digits; beyond that the
-// rounding to p digits is exact and "%g" drops the trailing zeros, so every
-// larger count gives the same text.
-constexpr unsigned kMaxUsefulDigits = 800;
-
 }  // namespace
 
-std::string float_repr(double x) {
-  if (const char* t = non_finite_text(x)) return t;
-  if (x == 0) return std::signbit(x) ? "-0.0" : "0.0";
+void append_float_repr(std::string& out, double x) {
+  if (const char* t = non_finite_text(x)) {
+    out += t;
+    return;
+  }
+  if (x == 0) {
+    out += std::signbit(x) ? "-0.0" : "0.0";
+    return;
+  }
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-  Decimal d = split_scientific(buf, r.ptr);
-  const std::string& D = d.digits;
+  const Decimal d = split_scientific(buf, r.ptr);
+  const std::string_view D = d.digits();
   const int X = d.exponent;
-  std::string out;
   if (x < 0) out.push_back('-');
   if (X < -4 || X > 15) {
     out.push_back(D[0]);
@@ -105,6 +215,11 @@ std::string float_repr(double x) {
       out.append(".0");
     }
   }
+}
+
+std::string float_repr(double x) {
+  std::string out;
+  append_float_repr(out, x);
   return out;
 }
 
@@ -117,8 +232,8 @@ std::string format_number(double x, unsigned digits) {
   char buf[kMaxUsefulDigits + 32];
   auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific,
                          static_cast<int>(work - 1));
-  Decimal d = split_scientific(buf, r.ptr);
-  const std::string_view D = d.digits;
+  const Decimal d = split_scientific(buf, r.ptr);
+  const std::string_view D = d.digits();
   const int X = d.exponent;
   std::string out;
   if (std::signbit(x)) out.push_back('-');
@@ -144,6 +259,18 @@ std::string format_number(double x, unsigned digits) {
     }
   }
   return out;
+}
+
+double round_to_digits(double x, unsigned digits) {
+  if (auto fast = round_to_digits_exactly(x, static_cast<int>(digits))) return *fast;
+  char buf[40];
+  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, static_cast<int>(digits) - 1);
+  const std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));
+  if (auto exact = read_short_decimal(text)) return *exact;
+  double v = 0;
+  auto read = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (read.ec == std::errc() && read.ptr == text.data() + text.size()) return v;
+  return *parse_decimal(text);
 }
 
 std::string complex_part_repr(double x) {

@@ -12,10 +12,17 @@ namespace ov {
 // decimal exponent lies in -4..15 ("1000000000000000.0", "0.0001"),
 // scientific otherwise ("1e+16", "1.5e-07").
 std::string float_repr(double x);
+// float_repr(x) appended to out.
+void append_float_repr(std::string& out, double x);
 
 // C's "%g" with `digits` significant digits (0 behaves as 1; at most 65536),
 // rounded from the exact binary value, ties to even.
 std::string format_number(double x, unsigned digits);
+
+// A finite, non-zero x rounded to `digits` significant decimal digits (1 to
+// 17) and read back: the value of parse_float_text(format_number(x, digits)),
+// without the text.
+double round_to_digits(double x, unsigned digits);
 
 // One part of a complex number's repr: float_repr without a final ".0".
 std::string complex_part_repr(double x);

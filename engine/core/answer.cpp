@@ -18,7 +18,7 @@ const char kDefectMessage[] =
 
 void append_double_or_null(std::string& out, double x) {
   if (std::isfinite(x))
-    out += float_repr(x);
+    append_float_repr(out, x);
   else
     out += "null";
 }
@@ -164,7 +164,7 @@ Answer finish_solved(const Package& package, const Procedure& proc, std::vector<
 
 std::string answer_to_json(const Answer& a) {
   std::string out;
-  out.reserve(256);
+  out.reserve(1024);
   out += "{\"outcome\":";
   append_json_string(out, outcome_code(a.outcome));
   out += ",\"message\":";

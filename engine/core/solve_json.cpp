@@ -12,8 +12,6 @@
 namespace ov {
 namespace {
 
-std::string standard_fingerprint_writer(const Json& triple) { return triple.dump(); }
-
 thread_local test_hooks::JsonWriter fingerprint_writer = nullptr;
 thread_local std::optional<LastSolved> last_solved_cell;
 
@@ -21,6 +19,19 @@ const Json& member_or_null(const Json& obj, std::string_view key) {
   static const Json kNull;
   const Json* m = obj.find_last(key);
   return m ? *m : kNull;
+}
+
+// The compact JSON of [key, inputs, target], written without building the
+// array.
+std::string standard_fingerprint(const Json& request) {
+  std::string out = "[";
+  member_or_null(request, "key").dump_to(out);
+  out += ',';
+  member_or_null(request, "inputs").dump_to(out);
+  out += ',';
+  member_or_null(request, "target").dump_to(out);
+  out += ']';
+  return out;
 }
 
 std::string decimal(std::uint64_t v) {
@@ -103,10 +114,10 @@ Request read_request(const Json& request) {
 }
 
 std::string request_fingerprint(const Json& request) {
-  Json triple = Json::array({member_or_null(request, "key"), member_or_null(request, "inputs"),
-                             member_or_null(request, "target")});
   try {
-    return (fingerprint_writer ? fingerprint_writer : standard_fingerprint_writer)(triple);
+    if (!fingerprint_writer) return standard_fingerprint(request);
+    return fingerprint_writer(Json::array({member_or_null(request, "key"), member_or_null(request, "inputs"),
+                                           member_or_null(request, "target")}));
   } catch (const std::exception&) {
     return {};
   }
@@ -129,10 +140,11 @@ std::string solve_json(const Package& package, std::string_view text) {
   std::string fingerprint = request_fingerprint(request);
   // A SOLVED answer without a fingerprint could never be matched safely (two
   // failed writes would look alike), so it clears the record like any other.
-  if (answer.outcome == Outcome::Solved && !fingerprint.empty())
-    last_solved_cell = LastSolved{answer, std::move(fingerprint), work_units};
-  else
-    last_solved_cell.reset();
+  if (answer.outcome == Outcome::Solved && !fingerprint.empty()) {
+    last_solved_cell.emplace(LastSolved{std::move(answer), std::move(fingerprint), work_units});
+    return answer_to_json(last_solved_cell->answer);
+  }
+  last_solved_cell.reset();
   return answer_to_json(answer);
 }
 

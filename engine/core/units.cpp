@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/names.h"
 #include "engine/base/unicode.h"
 
 namespace ov {
@@ -455,7 +456,9 @@ std::optional<Dimension> scale_dimension(const Dimension& d, Rational r) {
   return out;
 }
 
-Fallible<Unit> read_unit(std::string_view text) {
+namespace {
+
+Fallible<Unit> parse_unit(std::string_view text) {
   std::string s = normalise(text);
   if (s.empty() || uni::count_chars(s) > 60) return fail("empty or oversized unit");
   std::vector<Token> tokens;
@@ -467,6 +470,25 @@ Fallible<Unit> read_unit(std::string_view text) {
   // A factor that overflowed or underflowed on the way ("km^200/km^199")
   // would turn every value into NaN, infinity or zero.
   if (!std::isfinite(u->factor) || u->factor == 0) return parser.not_a_unit();
+  return u;
+}
+
+// The units this thread has read, by their exact text: a request names the
+// same few units again and again. Bounded: the cache starts afresh when full.
+constexpr std::size_t kUnitCacheSize = 256;
+constexpr std::size_t kLongestCachedUnit = 64;
+
+}  // namespace
+
+Fallible<Unit> read_unit(std::string_view text) {
+  thread_local NameMap<Unit> cache;
+  if (text.size() > kLongestCachedUnit) return parse_unit(text);
+  if (auto hit = cache.find(text); hit != cache.end()) return hit->second;
+  Fallible<Unit> u = parse_unit(text);
+  if (u) {
+    if (cache.size() >= kUnitCacheSize) cache.clear();
+    cache.emplace(std::string(text), *u);
+  }
   return u;
 }
 

@@ -133,6 +133,24 @@ TEST(JsonWrite, StringEscaping) {
   EXPECT_TRUE(parse_json(out).ok());
 }
 
+// Each byte that needs writing with care, at every place in a long plain run:
+// the writer skips plain bytes in blocks and must not pass over one.
+TEST(JsonWrite, SpecialBytesAnywhereInALongRun) {
+  const struct {
+    std::string byte;
+    std::string written;
+  } cases[] = {{"\"", "\\\""},     {"\\", "\\\\"}, {"\x01", "\\u0001"},      {"\x1f", "\\u001f"},
+               {"\n", "\\n"},       {"\xFF", "\xEF\xBF\xBD"}, {"\xC3\xA9", "\xC3\xA9"}, {"\x7f", "\x7f"},
+               {" ", " "}};
+  for (const auto& c : cases)
+    for (std::size_t at = 0; at <= 20; ++at) {
+      const std::string before(at, 'a'), after(20 - at, 'b');
+      std::string out;
+      ov::append_json_string(out, before + c.byte + after);
+      EXPECT_EQ(out, "\"" + before + c.written + after + "\"") << at;
+    }
+}
+
 TEST(JsonErrors, DescriptionLineAndColumn) {
   struct Case {
     std::string text;

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -202,6 +205,36 @@ TEST(ParseDecimal, RoundTripsEveryReprText) {
   for (double x : xs) {
     EXPECT_EQ(ov::parse_decimal(ov::float_repr(x)), x);
     EXPECT_EQ(ov::parse_float_text(ov::float_repr(x)), x);
+  }
+}
+
+// Rounding to significant digits must give exactly what writing the digits
+// and reading them back gives: across the whole range (subnormals, the exact
+// powers of ten and beyond them), ties and both signs.
+TEST(RoundToDigits, MatchesWritingAndReadingBack) {
+  std::vector<double> xs = {0.1,     1.0 / 3.0, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
+                            1.25,    0.6,       1e22,   1e23,                    123456789012.5,
+                            0.5e-22, 1e-23,     9.999999999995e15, 179875474.79999998, 1.602176634e-19};
+  // A spread of values over every decade, with digits in every place.
+  std::uint64_t state = 88172645463325252ull;
+  for (int i = 0; i < 5000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    double x;
+    const std::uint64_t bits = state & 0x7fefffffffffffffull;  // finite
+    std::memcpy(&x, &bits, sizeof x);
+    xs.push_back(i % 2 ? -x : x);
+    const double mantissa = 1.0 + static_cast<double>(state % 9000000000000ull) / 1e12;
+    xs.push_back(mantissa * std::pow(10.0, i % 70 - 35));
+  }
+  for (double x : xs) {
+    if (x == 0) continue;
+    for (unsigned digits : {1u, 6u, 12u, 15u, 16u, 17u}) {
+      const double expected = *ov::parse_float_text(ov::format_number(x, digits));
+      const double got = ov::round_to_digits(x, digits);
+      ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << ov::float_repr(x) << " to " << digits;
+    }
   }
 }
 
