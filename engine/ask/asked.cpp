@@ -12,16 +12,6 @@
 namespace ov::ask {
 namespace {
 
-// The words an output answers to: its meaning's content words, its symbol's
-// "_"-pieces and its whole symbol, normalised.
-WordSet output_words(const OutputSpec& out) {
-  WordSet words;
-  for (std::string& w : content_words(out.meaning)) words.insert(std::move(w));
-  for (std::string& w : symbol_words(out.symbol)) words.insert(std::move(w));
-  words.insert(normalize_word(uni::to_lower(out.symbol)));
-  return words;
-}
-
 // The last head word of a text's noun phrase, normalised; empty when the
 // head is.
 std::string last_head_word(std::string_view text) {
@@ -70,8 +60,8 @@ std::optional<std::string> single_best(const Procedure& proc,
 
 // Step 6: the capability's name asks for the key word: its primary output,
 // or its only output.
-std::optional<std::string> by_name(const Procedure& proc, const std::string& key) {
-  const std::string last = last_head_word(proc.name);
+std::optional<std::string> by_name(const Procedure& proc, const OutputTexts& texts, const std::string& key) {
+  const std::string& last = texts.name_head;
   if (last.empty() || last != key || proc.outputs.empty()) return std::nullopt;
   if (find_output(proc, proc.primary) != nullptr) return proc.primary;
   if (proc.outputs.size() == 1) return proc.outputs.front().symbol;
@@ -80,7 +70,8 @@ std::optional<std::string> by_name(const Procedure& proc, const std::string& key
 
 // Step 7: the output that shares the most words with the asked clause, when
 // it shares some and more than any other.
-std::optional<std::string> by_clause(const Procedure& proc, std::span<const WordToken> tokens) {
+std::optional<std::string> by_clause(const Procedure& proc, const OutputTexts& texts,
+                                     std::span<const WordToken> tokens) {
   const auto [start, end] = asked_clause(tokens);
   WordSet clause;
   for (std::size_t i = start; i < end; ++i) {
@@ -90,9 +81,7 @@ std::optional<std::string> by_clause(const Procedure& proc, std::span<const Word
   }
   std::vector<std::pair<std::size_t, std::size_t>> scores;  // (score, output position)
   for (std::size_t o = 0; o < proc.outputs.size(); ++o) {
-    WordSet words;
-    for (std::string& w : content_words(proc.outputs[o].meaning)) words.insert(std::move(w));
-    words.insert(normalize_word(uni::to_lower(proc.outputs[o].symbol)));
+    const WordSet& words = texts.clause_words[o];
     std::size_t shared = 0;
     for (const std::string& w : clause) shared += words.contains(w) ? 1 : 0;
     scores.emplace_back(shared, o);
@@ -120,6 +109,38 @@ std::vector<std::string> value_words(std::span<const std::string> words) {
   return out;
 }
 
+namespace {
+
+// output_named_by over the outputs' read texts.
+std::vector<std::size_t> outputs_named_by(const OutputTexts& texts, std::string_view word) {
+  std::vector<std::size_t> out;
+  for (std::size_t o = 0; o < texts.heads.size(); ++o) {
+    const std::vector<std::string>& pieces = texts.pieces[o];
+    if (texts.heads[o] == word || std::find(pieces.begin(), pieces.end(), word) != pieces.end()) out.push_back(o);
+  }
+  return out;
+}
+
+}  // namespace
+
+OutputTexts output_texts(const Procedure& procedure) {
+  OutputTexts t;
+  for (const OutputSpec& out : procedure.outputs) {
+    WordSet clause;
+    for (std::string& w : content_words(out.meaning)) clause.insert(std::move(w));
+    clause.insert(normalize_word(uni::to_lower(out.symbol)));
+    std::vector<std::string> pieces = symbol_words(out.symbol);
+    WordSet words = clause;  // what the output answers to: these and the symbol's pieces
+    words.insert(pieces.begin(), pieces.end());
+    t.words.push_back(std::move(words));
+    t.clause_words.push_back(std::move(clause));
+    t.heads.push_back(last_head_word(out.meaning));
+    t.pieces.push_back(std::move(pieces));
+  }
+  t.name_head = last_head_word(procedure.name);
+  return t;
+}
+
 std::vector<std::size_t> output_named_by(std::span<const OutputSpec> outputs, std::string_view word) {
   std::vector<std::size_t> out;
   for (std::size_t o = 0; o < outputs.size(); ++o) {
@@ -134,18 +155,21 @@ std::vector<std::size_t> output_named_by(std::span<const OutputSpec> outputs, st
 }
 
 std::optional<std::string> asked_output(const Procedure& procedure, std::span<const WordToken> tokens) {
+  return asked_output(procedure, output_texts(procedure), tokens);
+}
+
+std::optional<std::string> asked_output(const Procedure& procedure, const OutputTexts& texts,
+                                        std::span<const WordToken> tokens) {
   const std::vector<std::string> asked_list = asked_words(tokens);
   const std::vector<std::string> asked = value_words(asked_list);
   const std::optional<std::string> key = key_word(asked);
-  if (!key) return by_clause(procedure, tokens);
-  std::vector<WordSet> words;
-  for (const OutputSpec& out : procedure.outputs) words.push_back(output_words(out));
-  std::vector<std::size_t> candidates = output_named_by(procedure.outputs, *key);
+  if (!key) return by_clause(procedure, texts, tokens);
+  std::vector<std::size_t> candidates = outputs_named_by(texts, *key);
   if (candidates.empty())
     for (std::size_t o = 0; o < procedure.outputs.size(); ++o) candidates.push_back(o);
-  const auto scores = candidate_scores(candidates, words, asked, *key);
+  const auto scores = candidate_scores(candidates, texts.words, asked, *key);
   if (!scores.empty()) return single_best(procedure, scores);
-  return by_name(procedure, *key);
+  return by_name(procedure, texts, *key);
 }
 
 }  // namespace ov::ask

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ask/match.h"
 #include "engine/ask/tokens.h"
 
 namespace ov {
@@ -19,9 +20,26 @@ struct OutputSpec;
 
 namespace ov::ask {
 
+// What asked_output reads of a procedure's fixed texts, read once per
+// procedure; each list is parallel to the procedure's outputs.
+struct OutputTexts {
+  std::vector<WordSet> words;          // meaning's content words, symbol pieces, whole symbol
+  std::vector<WordSet> clause_words;   // meaning's content words and whole symbol
+  std::vector<std::string> heads;      // last head word of each meaning
+  std::vector<std::vector<std::string>> pieces;  // "_"-pieces of each symbol
+  std::string name_head;               // last head word of the procedure's name
+};
+
+OutputTexts output_texts(const Procedure& procedure);
+
 // The symbol of the output the question asks for, or none when it cannot
 // tell.
 std::optional<std::string> asked_output(const Procedure& procedure, std::span<const WordToken> tokens);
+
+// The same with the procedure's output texts at hand (`texts` made by
+// output_texts of `procedure`).
+std::optional<std::string> asked_output(const Procedure& procedure, const OutputTexts& texts,
+                                        std::span<const WordToken> tokens);
 
 // Each word through normalize_word, followed by its normalised "-"-pieces
 // when it has any; stop words and collection nouns dropped.

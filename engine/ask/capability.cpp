@@ -28,7 +28,8 @@ void check_optional(const MatchContext& ctx, MatchState& state, const InputSpec&
 }  // namespace
 
 void collect_inputs(const MatchContext& ctx, MatchState& state) {
-  const WordSet said = question_word_set(ctx.tokens);
+  WordSet scratch;
+  const WordSet& said = said_words(ctx, scratch);
   const float threshold = distinct_word_threshold(ctx.index.capabilities.size());
   const std::vector<InputSpec>& inputs = ctx.procedure.inputs;
   for (std::size_t k = 0; k < inputs.size(); ++k) {
@@ -45,7 +46,13 @@ void collect_inputs(const MatchContext& ctx, MatchState& state) {
 
 Reading match_capability(const Package& package, const AskIndex& index, const Procedure& procedure,
                          std::span<const WordToken> tokens) {
-  const MatchContext ctx{package, index, procedure, tokens};
+  const WordSet said = question_word_set(tokens);
+  return match_capability(package, index, procedure, tokens, said);
+}
+
+Reading match_capability(const Package& package, const AskIndex& index, const Procedure& procedure,
+                         std::span<const WordToken> tokens, const WordSet& said) {
+  const MatchContext ctx{package, index, procedure, tokens, &said};
   MatchState state = start_match(procedure, tokens.size());
   place_assignments(ctx, state);
   place_lists(ctx, state);

@@ -27,4 +27,8 @@ void collect_inputs(const MatchContext& ctx, MatchState& state);
 Reading match_capability(const Package& package, const AskIndex& index, const Procedure& procedure,
                          std::span<const WordToken> tokens);
 
+// The same with question_word_set of the tokens made once by the caller.
+Reading match_capability(const Package& package, const AskIndex& index, const Procedure& procedure,
+                         std::span<const WordToken> tokens, const WordSet& said);
+
 }  // namespace ov::ask

@@ -127,8 +127,10 @@ bool list_items_fit(const DocQuestion& doc, std::size_t i, const WordToken& t, c
 
 bool plain_tokens_match(const WordToken& t, const WordToken& q, bool exact) {
   bool same;
-  if (!exact && !looks_like_symbol(t) && !looks_like_symbol(q))
-    same = t.kind == q.kind && t.lower == q.lower;
+  if (t.lower != q.lower)
+    same = false;  // `lower` follows from `text`: the texts differ too
+  else if (!exact && !looks_like_symbol(t) && !looks_like_symbol(q))
+    same = t.kind == q.kind;
   else
     same = t.text == q.text;
   if (!same && t.is_group() && q.is_group()) same = strip_white_space(t.lower) == strip_white_space(q.lower);

@@ -23,6 +23,14 @@ inline constexpr std::size_t kEditChars = 40;
 // word of a query that does not end in white space.
 std::vector<WordMatch> fuzzy_matches(std::span<const std::string> vocabulary, std::string_view q, bool typing);
 
+// The same with the edit heads of the vocabulary's words at hand (`heads`
+// parallel to `vocabulary`, each its word's edit_head).
+std::vector<WordMatch> fuzzy_matches(std::span<const std::string> vocabulary, std::span<const std::u32string> heads,
+                                     std::string_view q, bool typing);
+
+// The first kEditChars characters of a word: what enters the edit distance.
+std::u32string edit_head(std::string_view word);
+
 // The Levenshtein distance of two character strings, or limit + 1 as soon
 // as it is sure to exceed `limit`.
 std::size_t edit_distance_within(std::u32string_view a, std::u32string_view b, std::size_t limit);

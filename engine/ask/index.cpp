@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/ask/forms.h"
+#include "engine/ask/fuzzy.h"
 #include "engine/ask/words.h"
 #include "engine/base/unicode.h"
 #include "engine/core/pack.h"
@@ -71,6 +72,8 @@ AskCapability procedure_capability(const Procedure& p) {
   add_word_group(c.word_groups, 1.0f, joined(p.templates, p.questions));
   add_group(c.word_groups, 0.7f, {p.method});
   c.snippet_texts = joined(p.templates, p.questions, std::vector<std::string>{p.method});
+  c.output_texts = output_texts(p);
+  c.procedure_words = procedure_words(p);
   return c;
 }
 
@@ -94,6 +97,18 @@ void add_idf(AskIndex& index) {
     index.vocabulary.push_back(word);
   }
   std::sort(index.vocabulary.begin(), index.vocabulary.end());
+  for (const std::string& word : index.vocabulary) index.vocabulary_heads.push_back(edit_head(word));
+}
+
+// What the search reads of each capability's fixed texts, read once.
+void add_search_texts(AskCapability& c) {
+  c.lower_key = uni::to_lower(c.key);
+  c.lower_name = uni::to_lower(c.name);
+  for (const std::string& text : c.snippet_texts) {
+    WordSet words;
+    for (std::string& w : content_words(text)) words.insert(std::move(w));
+    c.snippet_words.push_back(std::move(words));
+  }
 }
 
 NameWords name_words_of(std::string_view name, const WordWeights& idf) {
@@ -137,11 +152,62 @@ Signature input_signature(std::span<const InputSpec> inputs, bool required_only)
   return out;
 }
 
+void add_postings(AskIndex& index) {
+  for (std::size_t i = 0; i < index.capabilities.size(); ++i) {
+    for (const WordGroup& g : index.capabilities[i].word_groups) {
+      for (const std::string& w : g.words) {
+        std::vector<Posting>& list = index.postings[w];
+        if (list.empty() || list.back().capability != i) list.push_back({i, g.weight});
+        else list.back().weight = std::max(list.back().weight, g.weight);
+      }
+    }
+  }
+}
+
+namespace {
+
+// The index's capability of a procedure of its package, or null.
+const AskCapability* capability_of(const AskIndex& index, const Package& package, const Procedure& procedure) {
+  const Procedure* first = package.procedures.data();
+  if (&procedure < first || &procedure >= first + package.procedures.size()) return nullptr;
+  const std::size_t at = package.relations.size() + static_cast<std::size_t>(&procedure - first);
+  if (at >= index.capabilities.size()) return nullptr;
+  const AskCapability& c = index.capabilities[at];
+  if (c.kind != kProcedureKind || c.key != procedure.key) return nullptr;
+  return &c;
+}
+
+}  // namespace
+
+const OutputTexts* output_texts_of(const AskIndex& index, const Package& package, const Procedure& procedure) {
+  const AskCapability* c = capability_of(index, package, procedure);
+  return c == nullptr ? nullptr : &c->output_texts;
+}
+
+const ProcedureWords* procedure_words_of(const AskIndex& index, const Package& package, const Procedure& procedure) {
+  const AskCapability* c = capability_of(index, package, procedure);
+  return c == nullptr ? nullptr : &c->procedure_words;
+}
+
+ProcedureWordsOf::ProcedureWordsOf(const MatchContext& ctx)
+    : words_(procedure_words_of(ctx.index, ctx.package, ctx.procedure)) {
+  if (words_ == nullptr) words_ = &own_.emplace(procedure_words(ctx.procedure));
+}
+
+std::optional<std::string> indexed_asked_output(const AskIndex& index, const Package& package,
+                                                const Procedure& procedure, std::span<const WordToken> tokens) {
+  if (const OutputTexts* texts = output_texts_of(index, package, procedure))
+    return asked_output(procedure, *texts, tokens);
+  return asked_output(procedure, tokens);
+}
+
 AskIndex build_ask_index(const Package& package) {
   AskIndex index;
   for (const Relation& r : package.relations) index.capabilities.push_back(relation_capability(r));
   for (const Procedure& p : package.procedures) index.capabilities.push_back(procedure_capability(p));
+  for (AskCapability& c : index.capabilities) add_search_texts(c);
   add_idf(index);
+  add_postings(index);
   for (const Json& form : package.forms)
     if (auto doc = build_doc_question(package, form)) index.doc_questions.push_back(std::move(*doc));
   for (const Relation& r : package.relations)

@@ -74,12 +74,13 @@ bool place_by_words(const MatchContext& ctx, MatchState& state, const std::vecto
                     const std::vector<std::size_t>& open) {
   std::vector<std::vector<float>> table(lists.size(), std::vector<float>(open.size(), 0.0f));
   bool positive = false;
+  const ProcedureWordsOf words(ctx);
   for (std::size_t r = 0; r < lists.size(); ++r) {
     const std::vector<ContextWord> context = context_words(ctx.tokens, lists[r].position, 0);
     for (std::size_t c = 0; c < open.size(); ++c) {
       const InputSpec& in = ctx.procedure.inputs[open[c]];
       if (!input_fits_list(in, lists[r].value)) continue;
-      table[r][c] = context_score(context, input_words(in.meaning, in.symbol), ctx.index.idf);
+      table[r][c] = context_score(context, words->inputs[open[c]], ctx.index.idf);
       positive = positive || table[r][c] > 0.0f;
     }
   }

@@ -107,9 +107,11 @@ std::optional<std::pair<std::size_t, std::size_t>> lone_number(const MatchContex
 // The first output whose words fit the number's context better than the
 // input's words gives a doubt.
 void check_result_words(const MatchContext& ctx, MatchState& state, const FreeNumber& f, const InputSpec& n) {
-  const float s = context_score(f.context, input_words(n.meaning, n.symbol), ctx.index.idf);
-  for (const OutputSpec& out : ctx.procedure.outputs) {
-    if (context_score(f.context, input_words(out.meaning, out.symbol), ctx.index.idf) > s) {
+  const ProcedureWordsOf words(ctx);
+  const auto input = static_cast<std::size_t>(&n - ctx.procedure.inputs.data());
+  const float s = context_score(f.context, words->inputs[input], ctx.index.idf);
+  for (const WordSet& out : words->outputs) {
+    if (context_score(f.context, out, ctx.index.idf) > s) {
       state.reading.doubts.push_back("the words before " + ctx.tokens[f.at].text + " describe a result, not " +
                                      n.symbol);
       return;
@@ -146,11 +148,12 @@ void place_numbers(const MatchContext& ctx, MatchState& state) {
   const std::vector<FreeNumber> numbers = free_numbers(ctx, state);
   const std::vector<std::size_t> open = open_number_inputs(ctx.procedure, state);
   std::vector<std::vector<float>> table(numbers.size(), std::vector<float>(open.size(), 0.0f));
+  const ProcedureWordsOf words(ctx);
   for (std::size_t r = 0; r < numbers.size(); ++r) {
     for (std::size_t c = 0; c < open.size(); ++c) {
       const InputSpec& in = ctx.procedure.inputs[open[c]];
       if (accepts(ctx, in, numbers[r]))
-        table[r][c] = context_score(numbers[r].context, input_words(in.meaning, in.symbol), ctx.index.idf);
+        table[r][c] = context_score(numbers[r].context, words->inputs[open[c]], ctx.index.idf);
     }
   }
   Assignment a = assign_pairs(table, 1.5f);

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "engine/ask/asked.h"
+#include "engine/ask/index.h"
 #include "engine/ask/match.h"
 #include "engine/ask/phrases.h"
+#include "engine/ask/telling.h"
 #include "engine/ask/words.h"
 #include "engine/base/unicode.h"
 #include "engine/core/pack.h"
@@ -17,8 +19,9 @@ const OutputSpec* target_output(const MatchContext& ctx, const MatchState& state
   return find_output(ctx.procedure, *state.reading.target);
 }
 
-void insert_words(WordSet& set, std::string_view text) {
-  for (std::string& w : content_words(text)) set.insert(std::move(w));
+// The position of one of the procedure's outputs.
+std::size_t output_position(const MatchContext& ctx, const OutputSpec& out) {
+  return static_cast<std::size_t>(&out - ctx.procedure.outputs.data());
 }
 
 void insert_value_word(std::string_view word, WordSet& set) {
@@ -43,50 +46,31 @@ NounPhrase asked_phrase(std::span<const WordToken> tokens) {
   return noun_phrase(tokens, tokens.size(), start + (skip ? 1 : 0), end);
 }
 
-// The words of the capability that an asked word may be.
-WordSet capability_words(const Procedure& proc, const OutputSpec* target) {
-  WordSet c;
-  insert_words(c, proc.name);
-  insert_words(c, proc.topic);
-  for (const std::string& k : proc.keywords) insert_words(c, k);
-  if (target != nullptr) {
-    insert_words(c, target->meaning);
-    for (std::string& w : symbol_words(target->symbol)) c.insert(std::move(w));
-    c.insert(normalize_word(uni::to_lower(target->symbol)));
-  }
-  return c;
-}
-
-// Every word of the capability's name, outputs, inputs and keywords: what a
-// complement of the asked quantity may name.
-WordSet named_words(const Procedure& proc) {
-  WordSet r;
-  insert_words(r, proc.name);
-  for (const OutputSpec& out : proc.outputs) {
-    insert_words(r, out.meaning);
-    r.insert(normalize_word(uni::to_lower(out.symbol)));
-  }
-  for (const InputSpec& in : proc.inputs) insert_words(r, in.meaning);
-  for (const std::string& k : proc.keywords) insert_words(r, k);
-  return r;
+// The "-"-pieces of the head words of the output's meaning, the last head
+// word left out: the words that tell this result from others.
+std::vector<std::string> result_pieces(const OutputSpec& out) {
+  const std::vector<WordToken> tokens = tokenize_words(out.meaning);
+  std::vector<std::string> head = noun_phrase(tokens, tokens.size(), 0, tokens.size()).head;
+  if (!head.empty()) head.pop_back();
+  std::vector<std::string> pieces;
+  for (const std::string& w : head)
+    for (std::string_view piece : dash_pieces(w)) pieces.emplace_back(piece);
+  return pieces;
 }
 
 // k, the asked words the target shares, as the score; and a doubt when an
 // input shares more.
 void score_target(const MatchContext& ctx, MatchState& state, const WordSet& asked) {
   if (!state.reading.target) return;
-  WordSet b;
-  if (const OutputSpec* out = target_output(ctx, state)) {
-    insert_words(b, out->meaning);
-    b.insert(normalize_word(uni::to_lower(out->symbol)));
-  }
-  const std::size_t k = shared_count(asked, b);
+  const ProcedureWordsOf words(ctx);
+  const OutputSpec* out = target_output(ctx, state);
+  const std::size_t k = out == nullptr ? 0 : shared_count(asked, words->targets[output_position(ctx, *out)]);
   float score = static_cast<float>(k);
   if (*state.reading.target == ctx.procedure.primary) score = score + 1.5f;
   state.reading.match_score = score;
-  for (const InputSpec& in : ctx.procedure.inputs) {
-    if (k < shared_count(asked, input_words(in.meaning, in.symbol))) {
-      state.reading.doubts.push_back("the asked quantity is the input " + in.symbol);
+  for (std::size_t i = 0; i < ctx.procedure.inputs.size(); ++i) {
+    if (k < shared_count(asked, words->inputs[i])) {
+      state.reading.doubts.push_back("the asked quantity is the input " + ctx.procedure.inputs[i].symbol);
       return;
     }
   }
@@ -113,9 +97,8 @@ void check_head(const std::vector<std::string>& head, const WordSet& c, MatchSta
 }
 
 // The first complement word the capability does not name.
-void check_complement(const std::vector<std::string>& of, const Procedure& proc, MatchState& state) {
+void check_complement(const std::vector<std::string>& of, const WordSet& r, MatchState& state) {
   if (of.empty()) return;
-  const WordSet r = named_words(proc);
   for (const std::string& w : of) {
     for (std::string_view piece : dash_pieces(w)) {
       if (is_empty_word(piece) || r.contains(piece)) continue;
@@ -134,21 +117,56 @@ std::optional<std::string> first_unsaid_word(std::span<const std::string> words,
   return std::nullopt;
 }
 
+ProcedureWords procedure_words(const Procedure& procedure) {
+  // Each fixed text is read once; the sets are unions of these words.
+  ProcedureWords w;
+  const std::vector<std::string> name = content_words(procedure.name);
+  w.capability.insert(name.begin(), name.end());
+  for (std::string& t : content_words(procedure.topic)) w.capability.insert(std::move(t));
+  for (const std::string& k : procedure.keywords)
+    for (std::string& t : content_words(k)) w.capability.insert(std::move(t));
+  w.named.insert(name.begin(), name.end());
+  for (const std::string& k : procedure.keywords)
+    for (std::string& t : content_words(k)) w.named.insert(std::move(t));
+  for (const InputSpec& in : procedure.inputs) {
+    WordSet words;
+    for (std::string& t : content_words(in.meaning)) words.insert(std::move(t));
+    w.named.insert(words.begin(), words.end());
+    for (std::string& t : symbol_words(in.symbol)) words.insert(std::move(t));
+    w.inputs.push_back(std::move(words));
+  }
+  for (const OutputSpec& out : procedure.outputs) {
+    const std::vector<std::string> meaning = content_words(out.meaning);
+    const std::vector<std::string> pieces = symbol_words(out.symbol);
+    const std::string whole = normalize_word(uni::to_lower(out.symbol));
+    WordSet target(meaning.begin(), meaning.end());
+    target.insert(whole);
+    w.named.insert(target.begin(), target.end());
+    WordSet words(meaning.begin(), meaning.end());
+    words.insert(pieces.begin(), pieces.end());
+    WordSet with_output = w.capability;
+    with_output.insert(target.begin(), target.end());
+    with_output.insert(pieces.begin(), pieces.end());
+    w.outputs.push_back(std::move(words));
+    w.targets.push_back(std::move(target));
+    w.capability_with_output.push_back(std::move(with_output));
+    w.result_pieces.push_back(result_pieces(out));
+  }
+  w.name_set = name_word_set(procedure.name);
+  return w;
+}
+
 void read_target(const MatchContext& ctx, MatchState& state) {
-  state.reading.target = asked_output(ctx.procedure, ctx.tokens);
+  state.reading.target = indexed_asked_output(ctx.index, ctx.package, ctx.procedure, ctx.tokens);
   if (!state.reading.target) {
     state.reading.doubts.push_back("the question does not name a result this capability gives");
     return;
   }
   const OutputSpec* out = target_output(ctx, state);
   if (out == nullptr) return;
-  const std::vector<WordToken> tokens = tokenize_words(out->meaning);
-  std::vector<std::string> head = noun_phrase(tokens, tokens.size(), 0, tokens.size()).head;
-  if (!head.empty()) head.pop_back();
-  std::vector<std::string> pieces;
-  for (const std::string& w : head)
-    for (std::string_view piece : dash_pieces(w)) pieces.emplace_back(piece);
-  if (auto p = first_unsaid_word(pieces, question_word_set(ctx.tokens)))
+  const ProcedureWordsOf words(ctx);
+  WordSet scratch;
+  if (auto p = first_unsaid_word(words->result_pieces[output_position(ctx, *out)], said_words(ctx, scratch)))
     state.reading.doubts.push_back("the result is the '" + *p + "' one, which the question does not say");
 }
 
@@ -159,8 +177,12 @@ void score_asked_words(const MatchContext& ctx, MatchState& state) {
   for (const std::string& w : phrase.head) insert_value_word(w, asked);
   for (const std::string& w : phrase.of) insert_value_word(w, asked);
   score_target(ctx, state, asked);
-  check_head(phrase.head, capability_words(ctx.procedure, target_output(ctx, state)), state);
-  check_complement(phrase.of, ctx.procedure, state);
+  const ProcedureWordsOf words(ctx);
+  const OutputSpec* target = target_output(ctx, state);
+  check_head(phrase.head,
+             target == nullptr ? words->capability : words->capability_with_output[output_position(ctx, *target)],
+             state);
+  check_complement(phrase.of, words->named, state);
 }
 
 }  // namespace ov::ask

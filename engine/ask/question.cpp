@@ -1,6 +1,7 @@
 #include "engine/ask/question.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -42,7 +43,8 @@ bool hits_agree(std::span<const DocHit> hits) {
   });
 }
 
-Json documented_answer(const Package& package, const DocHit& hit, std::span<const WordToken> tokens) {
+Json documented_answer(const Package& package, const AskIndex& index, const DocHit& hit,
+                       std::span<const WordToken> tokens) {
   const DocQuestion& d = *hit.question;
   if (d.key.empty()) {
     OutcomeFields fields(outcome_record(d.outcome.empty() ? "UNRECOGNIZED_FORMAT" : d.outcome, kNotAnswered));
@@ -53,7 +55,8 @@ Json documented_answer(const Package& package, const DocHit& hit, std::span<cons
   r.key = d.key;
   r.inputs = hit.inputs;  // EngineValue is a value type: a plain copy is a deep one
   r.target = d.target;
-  if (const Procedure* proc = find_procedure(package, d.key)) r.target = asked_output(*proc, tokens);
+  if (const Procedure* proc = find_procedure(package, d.key))
+    r.target = indexed_asked_output(index, package, *proc, tokens);
   return reading_outcome(package, r, "form", {});
 }
 
@@ -99,12 +102,13 @@ Json read_freely(const Package& package, const AskIndex& index, std::span<const 
 
 }  // namespace
 
-Json decide_doc_hits(const Package& package, std::span<const DocHit> hits, std::span<const WordToken> tokens) {
+Json decide_doc_hits(const Package& package, const AskIndex& index, std::span<const DocHit> hits,
+                     std::span<const WordToken> tokens) {
   std::vector<std::string> groups;
   for (const DocHit& h : hits) groups.push_back(group_text(*h.question));
   std::sort(groups.begin(), groups.end());
   groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
-  if (groups.size() == 1 && hits_agree(hits)) return documented_answer(package, hits.front(), tokens);
+  if (groups.size() == 1 && hits_agree(hits)) return documented_answer(package, index, hits.front(), tokens);
   std::erase_if(groups, [](const std::string& g) { return g.starts_with('!'); });
   OutcomeFields fields(outcome_record("AMBIGUOUS",
                                       "This question matches documented questions of different capabilities, or "
@@ -120,13 +124,14 @@ std::vector<Reading> procedure_readings(const Package& package, const AskIndex& 
                                         std::span<const std::string> doubts) {
   std::vector<Reading> out;
   if (entries.empty()) return out;
+  const WordSet said = question_word_set(tokens);
   const float floor = 0.3f * entries.front().score;
   for (std::size_t i = 0; i < entries.size() && i < kMaxProcedureReadings; ++i) {
     if (entries[i].score < floor) break;
     if (entries[i].index >= index.capabilities.size()) continue;
     const Procedure* proc = find_by_key(package.procedures, index.capabilities[entries[i].index].key);
     if (proc == nullptr) continue;
-    Reading r = match_capability(package, index, *proc, tokens);
+    Reading r = match_capability(package, index, *proc, tokens, said);
     r.score = entries[i].score + r.match_score;
     for (const std::string& d : doubts)
       if (d.size() > 10 && d.starts_with("the wording")) r.doubts.push_back(d);
@@ -135,21 +140,40 @@ std::vector<Reading> procedure_readings(const Package& package, const AskIndex& 
   return out;
 }
 
-Json read_question(const Package& package, std::string_view question) {
+namespace {
+
+// The steps of read_question; `index_of` gives the ask index once the
+// question has passed the limits.
+template <class IndexOf>
+Json read_with(const Package& package, std::string_view question, IndexOf index_of) {
   if (uni::count_chars(question) > kMaxQuestionChars)
     return outcome_record("INVALID_INPUT",
                           "The question is longer than " + std::to_string(kMaxQuestionChars) + " characters.");
   const std::vector<WordToken> tokens = tokenize_words(question);
   if (tokens.size() >= kMaxTokens) return outcome_record("INVALID_INPUT", "The question is too long to read.");
   if (tokens.empty()) return outcome_record("UNRECOGNIZED_FORMAT", "Type a question, e.g. one of the documented examples.");
-  const std::shared_ptr<const AskIndex> index = ask_index_for(package);
+  const auto& index = index_of();
   const auto [start, end] = trim_question(tokens);
   const std::span<const WordToken> trimmed(tokens.data() + start, end - start);
-  if (!index->doc_questions.empty()) {
-    const std::vector<DocHit> hits = match_doc_questions(*index, trimmed);
-    if (!hits.empty()) return decide_doc_hits(package, hits, tokens);
+  if (!index.doc_questions.empty()) {
+    const std::vector<DocHit> hits = match_doc_questions(index, trimmed);
+    if (!hits.empty()) return decide_doc_hits(package, index, hits, tokens);
   }
-  return read_freely(package, *index, tokens, trimmed);
+  return read_freely(package, index, tokens, trimmed);
+}
+
+}  // namespace
+
+Json read_question(const Package& package, std::string_view question) {
+  std::shared_ptr<const AskIndex> held;
+  return read_with(package, question, [&]() -> const AskIndex& {
+    held = ask_index_for(package);
+    return *held;
+  });
+}
+
+Json read_question(const Package& package, const AskIndex& index, std::string_view question) {
+  return read_with(package, question, [&]() -> const AskIndex& { return index; });
 }
 
 }  // namespace ov::ask

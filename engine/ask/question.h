@@ -42,10 +42,16 @@ struct DocHit {
 // their order. Never fails; safe on several threads at once.
 Json read_question(const Package& package, std::string_view question);
 
+// The same over an ask index of the package already at hand (the caller
+// keeps it; no lookup in the cache).
+Json read_question(const Package& package, const AskIndex& index, std::string_view question);
+
 // The outcome of one or more documented-question hits: the documented
 // reading when every hit agrees on one capability and its values, else an
-// ambiguity. `tokens` are all tokens of the question.
-Json decide_doc_hits(const Package& package, std::span<const DocHit> hits, std::span<const WordToken> tokens);
+// ambiguity. `tokens` are all tokens of the question; `index` is the
+// package's.
+Json decide_doc_hits(const Package& package, const AskIndex& index, std::span<const DocHit> hits,
+                     std::span<const WordToken> tokens);
 
 // The procedure readings of the best retrieval entries (at most 12, down to
 // 0.3 times the best score), each carrying the "the wording" notes of

@@ -56,6 +56,12 @@ float distinct_word_threshold(std::size_t capabilities) {
   return std::log(ratio);
 }
 
+const WordSet& said_words(const MatchContext& ctx, WordSet& scratch) {
+  if (ctx.said != nullptr) return *ctx.said;
+  scratch = question_word_set(ctx.tokens);
+  return scratch;
+}
+
 WordSet question_word_set(std::span<const WordToken> tokens) {
   WordSet out;
   for (const std::string& w : word_parts(tokens)) out.insert(normalize_word(w));

@@ -46,12 +46,14 @@ struct Reading {
 };
 
 // What one match reads: the package the index was built from, its index, the
-// procedure and the question's tokens.
+// procedure and the question's tokens; and, when the caller made it once for
+// several matches, question_word_set of the tokens.
 struct MatchContext {
   const Package& package;
   const AskIndex& index;
   const Procedure& procedure;
   std::span<const WordToken> tokens;
+  const WordSet* said = nullptr;
 };
 
 // The state the steps of one match share.
@@ -67,6 +69,36 @@ struct MatchState {
 // A fresh state for the procedure and a question of `token_count` tokens.
 MatchState start_match(const Procedure& procedure, std::size_t token_count);
 
+// The words of a procedure's fixed texts that the matching steps compare
+// with a question's words, read once when the ask index is built.
+struct ProcedureWords {
+  std::vector<WordSet> inputs;   // input_words of each input
+  std::vector<WordSet> outputs;  // input_words of each output
+  std::vector<WordSet> targets;  // each output's meaning words and its whole symbol
+  WordSet named;                 // every word of the name, outputs, inputs and keywords
+  WordSet capability;            // the words of the name, topic and keywords ...
+  std::vector<WordSet> capability_with_output;  // ... and those of each output
+  std::vector<std::string> name_set;  // name_word_set of the name
+  // Per output: the "-"-pieces of the head words of its meaning's noun
+  // phrase, the last head word left out.
+  std::vector<std::vector<std::string>> result_pieces;
+};
+
+ProcedureWords procedure_words(const Procedure& procedure);
+
+// The procedure words of a match: the index's, or made here when the index
+// does not hold the procedure.
+class ProcedureWordsOf {
+ public:
+  explicit ProcedureWordsOf(const MatchContext& ctx);
+  const ProcedureWords& operator*() const { return *words_; }
+  const ProcedureWords* operator->() const { return words_; }
+
+ private:
+  std::optional<ProcedureWords> own_;
+  const ProcedureWords* words_ = nullptr;
+};
+
 // The words of an input or output: the content words of its meaning and each
 // "_"-piece of its lower-cased symbol through normalize_word.
 WordSet input_words(std::string_view meaning, std::string_view symbol);
@@ -80,6 +112,10 @@ float distinct_word_threshold(std::size_t capabilities);
 
 // normalize_word of every word of word_parts(tokens).
 WordSet question_word_set(std::span<const WordToken> tokens);
+
+// question_word_set of the context's tokens: the one it carries, or one made
+// into `scratch`.
+const WordSet& said_words(const MatchContext& ctx, WordSet& scratch);
 
 // The input's kind is listed in the package and has a nonzero exponent.
 bool is_dimensional(const Package& package, const InputSpec& input);

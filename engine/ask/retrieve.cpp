@@ -6,18 +6,21 @@
 namespace ov::ask {
 namespace {
 
-// The value of one term for one capability: its best alternative.
-float term_value(const AskIndex& index, const AskCapability& cap, const QueryTerm& term) {
-  float best = 0.0f;
+// The value of one term for every capability: its best alternative, by the
+// weight of the best group holding it and the word's rarity.
+void add_term_values(const AskIndex& index, const QueryTerm& term, std::vector<float>& best,
+                     std::vector<float>& scores) {
+  std::fill(best.begin(), best.end(), 0.0f);
   for (const auto& [word, weight] : term.alternatives) {
+    const auto found = index.postings.find(word);
+    if (found == index.postings.end()) continue;
     const float idf = idf_of(index, word);
-    for (const WordGroup& g : cap.word_groups) {
-      if (!g.words.contains(word)) continue;
-      const float value = (g.weight * weight) * idf;
-      if (value > best) best = value;
+    for (const Posting& p : found->second) {
+      const float value = (p.weight * weight) * idf;
+      if (value > best[p.capability]) best[p.capability] = value;
     }
   }
-  return best;
+  for (std::size_t i = 0; i < scores.size(); ++i) scores[i] += best[i];
 }
 
 // The alternative words asked for exactly (weight of at least 1.0).
@@ -56,11 +59,11 @@ void sort_retrieved(const AskIndex& index, std::vector<RetrievedCapability>& lis
 std::vector<RetrievedCapability> retrieve_capabilities(const AskIndex& index, std::span<const QueryTerm> terms) {
   std::vector<RetrievedCapability> out;
   if (terms.empty()) return out;
-  for (std::size_t i = 0; i < index.capabilities.size(); ++i) {
-    float score = 0.0f;
-    for (const QueryTerm& t : terms) score += term_value(index, index.capabilities[i], t);
-    if (score > 0.0f) out.push_back({i, score});
-  }
+  std::vector<float> scores(index.capabilities.size(), 0.0f);
+  std::vector<float> best(index.capabilities.size(), 0.0f);
+  for (const QueryTerm& t : terms) add_term_values(index, t, best, scores);
+  for (std::size_t i = 0; i < scores.size(); ++i)
+    if (scores[i] > 0.0f) out.push_back({i, scores[i]});
   sort_retrieved(index, out);
   const WordSet exact = exact_words(terms);
   if (exact.empty()) return out;

@@ -37,14 +37,14 @@ std::vector<QueryTerm> terms_of(const AskIndex& index, const SearchQuery& q) {
     const std::string& w = q.words[i];
     const bool unfinished = q.typing && i + 1 == q.words.size();
     if (!unfinished && is_stop_word(w)) continue;
-    terms.push_back({fuzzy_matches(index.vocabulary, normalize_word(w), unfinished)});
+    terms.push_back({fuzzy_matches(index.vocabulary, index.vocabulary_heads, normalize_word(w), unfinished)});
     if (w.find('-') == std::string::npos) continue;
     std::size_t start = 0;
     while (start <= w.size()) {
       std::size_t dash = w.find('-', start);
       if (dash == std::string::npos) dash = w.size();
       const std::string_view part = std::string_view(w).substr(start, dash - start);
-      if (part.size() >= 2) terms.push_back({fuzzy_matches(index.vocabulary, normalize_word(part), false)});
+      if (part.size() >= 2) terms.push_back({fuzzy_matches(index.vocabulary, index.vocabulary_heads, normalize_word(part), false)});
       start = dash + 1;
     }
   }
@@ -72,8 +72,8 @@ float key_and_name(const AskCapability& cap, std::string_view lowered) {
   if (lowered.empty()) return 0.0f;
   std::string as_key(lowered);
   std::replace(as_key.begin(), as_key.end(), ' ', '_');
-  if (uni::to_lower(cap.key) == as_key) return 10.0f;
-  if (uni::count_chars(lowered) >= 3 && uni::to_lower(cap.name).find(lowered) != std::string::npos) return 3.0f;
+  if (cap.lower_key == as_key) return 10.0f;
+  if (uni::count_chars(lowered) >= 3 && cap.lower_name.find(lowered) != std::string::npos) return 3.0f;
   return 0.0f;
 }
 
@@ -85,9 +85,9 @@ WordSet matched_words(const std::vector<QueryTerm>& terms) {
 }
 
 const std::string& snippet_source(const AskCapability& cap, const WordSet& matched) {
-  for (const std::string& text : cap.snippet_texts)
-    for (const std::string& w : content_words(text))
-      if (matched.contains(w)) return text;
+  for (std::size_t i = 0; i < cap.snippet_texts.size() && i < cap.snippet_words.size(); ++i)
+    for (const std::string& w : cap.snippet_words[i])
+      if (matched.contains(w)) return cap.snippet_texts[i];
   return cap.method;
 }
 

@@ -103,15 +103,18 @@ std::vector<std::string> relatives(const MatchContext& ctx) {
 void check_relatives(const MatchContext& ctx, MatchState& state) {
   const std::vector<std::string> keys = relatives(ctx);
   if (keys.size() <= 1) return;
-  const std::vector<std::string> mine = name_word_set(ctx.procedure.name);
-  const WordSet said = question_word_set(ctx.tokens);
+  const ProcedureWordsOf words(ctx);
+  const std::vector<std::string>& mine = words->name_set;
+  WordSet scratch;
+  const WordSet& said = said_words(ctx, scratch);
   std::size_t looked = 0;
   for (const std::string& key : keys) {
     if (key == ctx.procedure.key) continue;
     if (looked++ == kMaxRelatives) return;
     const Procedure* other = find_procedure(ctx.package, key);
     if (other == nullptr) continue;
-    const std::vector<std::string> theirs = name_word_set(other->name);
+    const ProcedureWords* held = procedure_words_of(ctx.index, ctx.package, *other);
+    const std::vector<std::string> theirs = held != nullptr ? held->name_set : name_word_set(other->name);
     std::vector<std::string> own;  // sorted: `mine` is
     std::set_difference(mine.begin(), mine.end(), theirs.begin(), theirs.end(), std::back_inserter(own));
     if (own.empty()) continue;

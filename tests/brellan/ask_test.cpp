@@ -107,7 +107,7 @@ TEST(BuiltInAsk, LimitsAndEmptyQuestions) {
   EXPECT_EQ(brellan::read_question(std::string(2001, 'a')).dump(),
             R"({"outcome":"INVALID_INPUT","capability":null,"inputs":{},"target":null,)"
             R"("message":"The question is longer than 2000 characters."})");
-  for (const std::string q : {std::string(2000, 'a'), std::string("xyzzy plugh")}) {
+  for (const std::string& q : {std::string(2000, 'a'), std::string("xyzzy plugh")}) {
     const ov::Json out = brellan::read_question(q);
     EXPECT_EQ(keys_of(out), (Strings{"outcome", "capability", "inputs", "target", "message"})) << q.substr(0, 20);
     EXPECT_EQ(member(out, "outcome"), "UNRECOGNIZED_FORMAT");
@@ -210,7 +210,7 @@ TEST(BuiltInAsk, EveryDocumentedQuestionAsWritten) {
 }
 
 TEST(BuiltInAsk, BytesThatAreNotUtf8) {
-  for (const std::string q : {std::string("What is the \xff\xfe rest energy of 1 g?"), std::string("\xc3\x28\x80"),
+  for (const std::string& q : {std::string("What is the \xff\xfe rest energy of 1 g?"), std::string("\xc3\x28\x80"),
                               std::string("Lorentz factor: v = 0.6 \xe2\x82 c")}) {
     const ov::Json out = brellan::read_question(q);
     const ov::JsonParse back = ov::parse_json(out.dump());

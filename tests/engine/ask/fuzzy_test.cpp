@@ -70,6 +70,10 @@ TEST(EditDistance, AbandonsBeyondTheLimit) {
   EXPECT_EQ(edit_distance_within(U"kitten", U"sitting", 1), 2u);
   EXPECT_EQ(edit_distance_within(U"", U"ab", 2), 2u);
   EXPECT_EQ(edit_distance_within(U"abc", U"abc", 0), 0u);
+  // Words longer than the edit head are measured whole.
+  const std::u32string long_a(50, U'a');
+  EXPECT_EQ(edit_distance_within(long_a, std::u32string(49, U'a') + U"b", 3), 1u);
+  EXPECT_EQ(edit_distance_within(long_a, std::u32string(60, U'b'), 5), 6u);
 }
 
 }  // namespace

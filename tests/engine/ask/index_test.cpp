@@ -163,5 +163,31 @@ TEST(AskIndex, DocumentedQuestionsSkipFormsThatServeAsNone) {
   EXPECT_EQ(index.doc_questions[0].key, "speed");
 }
 
+// The words the matching steps read are found by the procedure's place in
+// the package, behind the relations; a procedure the index was not built
+// from gets none.
+TEST(AskIndex, ProcedureTextsFoundByPlaceInThePackage) {
+  Package p;
+  p.relations = {relation("z_rel", "Z", "")};
+  p.procedures = {procedure("a_proc", "Photon energy", ""), procedure("b_proc", "Decay length of a muon", "")};
+  OutputSpec out;
+  out.symbol = "L_decay";
+  out.meaning = "mean decay length in the lab";
+  p.procedures[1].outputs = {out};
+  const AskIndex index = build_ask_index(p);
+  const OutputTexts* texts = output_texts_of(index, p, p.procedures[1]);
+  ASSERT_NE(texts, nullptr);
+  EXPECT_EQ(texts->name_head, "length");
+  EXPECT_EQ(texts->heads, Strings{"length"});
+  const ProcedureWords* words = procedure_words_of(index, p, p.procedures[1]);
+  ASSERT_NE(words, nullptr);
+  EXPECT_EQ(words->name_set, (Strings{"decay", "length", "muon"}));
+  EXPECT_EQ(sorted(words->outputs[0]), (Strings{"decay", "l", "lab", "length", "mean"}));
+  EXPECT_EQ(procedure_words_of(index, p, p.procedures[0])->name_set, (Strings{"energy", "photon"}));
+  const Procedure copy = p.procedures[1];
+  EXPECT_EQ(output_texts_of(index, p, copy), nullptr);
+  EXPECT_EQ(procedure_words_of(index, p, copy), nullptr);
+}
+
 }  // namespace
 }  // namespace ov::ask

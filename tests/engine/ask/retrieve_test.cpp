@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ask/index.h"
 #include "engine/core/pack.h"
 #include "tests/engine/ask/package_fixture.h"
 
@@ -28,6 +29,7 @@ AskIndex hand_index(std::vector<AskCapability> caps, WordWeights idf) {
   index.capabilities = std::move(caps);
   index.name_words.resize(index.capabilities.size());
   index.idf = std::move(idf);
+  add_postings(index);
   return index;
 }
 
