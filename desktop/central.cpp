@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <variant>
 
+#include "desktop/actions.h"
+#include "desktop/ask_view.h"
 #include "desktop/model_data.h"
 #include "desktop/overview.h"
 #include "desktop/page.h"
+#include "desktop/widgets.h"
 
 namespace tamsel {
 
@@ -32,8 +36,27 @@ void central_area(App& app, GuiContext& gui, const Palette& p) {
   ImGui::EndGroup();
 }
 
+namespace {
+
+// The notice of an unread question, above every page; a capability picked in
+// it replaces the notice with that capability's page.
+void notice(App& app, GuiContext& gui, const Palette& p, float column_width) {
+  if (!app.ask_notice) return;
+  std::optional<CapabilityRef> chosen;
+  {
+    Card card(p, column_width);
+    chosen = ask_notice_card(*app.ask_notice, app.ask_text, p);
+  }
+  add_space(kCardGap);
+  if (!chosen) return;
+  app.ask_notice.reset();
+  open_capability(app, gui, chosen->first, chosen->second, true);
+}
+
+}  // namespace
+
 void capability_page(App& app, GuiContext& gui, const Palette& p, float column_width) {
-  // The notice of an unread question arrives with asking.
+  notice(app, gui, p, column_width);
   if (std::holds_alternative<StartPage>(app.page)) {
     model_overview(app, gui, p, kModelId, column_width);
   } else if (const auto* overview = std::get_if<OverviewPage>(&app.page)) {

@@ -15,6 +15,7 @@
 #include "desktop/jobs.h"
 #include "desktop/top_bar.h"
 #include "desktop/model_data.h"
+#include "desktop/search_panel.h"
 #include "desktop/visuals.h"
 #include "desktop/widgets.h"
 
@@ -81,7 +82,7 @@ void draw_top_panel(App& app, GuiContext& gui, const Palette& p) {
   ImGui::End();
 }
 
-void draw_side_panel(App&, GuiContext& gui, const Palette& p) {
+void draw_side_panel(App& app, GuiContext& gui, const Palette& p) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   const float height = std::max(viewport->Size.y - kTopPanelHeight, 1.0f);
   gui.side_width = std::clamp(gui.side_width, kSidePanelMin, kSidePanelMax);
@@ -95,7 +96,7 @@ void draw_side_panel(App&, GuiContext& gui, const Palette& p) {
   ImGui::PushStyleColor(ImGuiCol_ResizeGripHovered, IM_COL32(0, 0, 0, 0));
   ImGui::PushStyleColor(ImGuiCol_ResizeGripActive, IM_COL32(0, 0, 0, 0));
   if (ImGui::Begin(kSidePanelId, nullptr, kPanelFlags)) {
-    // The search box and its hits arrive with searching.
+    search_box(app, gui, p);
   }
   gui.side_width = std::clamp(ImGui::GetWindowWidth(), kSidePanelMin, kSidePanelMax);
   ImGui::End();

@@ -4,9 +4,10 @@
 
 #include <utility>
 
+#include "brellan/ask.h"
+#include "brellan/model.h"
 #include "desktop/app.h"
 #include "desktop/compute.h"
-#include "brellan/model.h"
 
 namespace tamsel {
 
@@ -70,9 +71,12 @@ void* job_thread_main(void* arg) {
 }
 
 // Reads the model package and initialises the model once per process
-// (get_model). The capability search for "energy", which builds the question
-// reader's index before the user types, joins here with the search.
-void warm_up_caches() { (void)brellan::get_model(); }
+// (get_model), then searches for "energy" once so that the question reader's
+// index is built before the user types; the hit itself is not wanted.
+void warm_up_caches() {
+  (void)brellan::get_model();
+  (void)brellan::capability_search("energy", 1);
+}
 
 const ComputeSteps kComputeRoad = {&run_capability, &build_figures};
 

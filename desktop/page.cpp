@@ -2,11 +2,15 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "desktop/actions.h"
 #include "desktop/answer_view.h"
+#include "desktop/ask_view.h"
 #include "desktop/figures_view.h"
 #include "desktop/fonts.h"
 #include "desktop/input_form.h"
@@ -50,6 +54,24 @@ void card(const Palette& p, float width, Body&& body) {
     body();
   }
   add_space(kCardGap);
+}
+
+bool lists(const std::vector<HitRow>& rows, std::string_view model, std::string_view key) {
+  return std::any_of(rows.begin(), rows.end(),
+                     [&](const HitRow& row) { return row.model_id == model && row.key == key; });
+}
+
+// Whether the read-as card shows above the page, and if so whether the page
+// is the reading's own capability (true) or one of its alternatives (false):
+// only on the capability the last reading opened.
+std::optional<bool> read_as_shown(const App& app, const CapabilityPage& page) {
+  const std::string_view model = page.model_entry != nullptr ? page.model_entry->id : page.form.model_id;
+  if (!app.reading || !app.reading_capability) return std::nullopt;
+  if (app.reading_capability->first != model || app.reading_capability->second != page.key) return std::nullopt;
+  const AskReading& reading = *app.reading;
+  const bool own = reading.capability.model_id == model && reading.capability.key == page.key;
+  if (!own && !lists(reading.alternatives, model, page.key)) return std::nullopt;
+  return own;
 }
 
 }  // namespace
@@ -99,7 +121,12 @@ void capability_cards(App& app, GuiContext& gui, const Palette& p, float width) 
   // The pending input lives for this one frame.
   const std::optional<std::string> pending = std::exchange(app.pending_input, std::nullopt);
   FormRequests requests;
+  std::optional<CapabilityRef> chosen_reading;
 
+  if (const std::optional<bool> own = read_as_shown(app, page)) {
+    // The card only reads the App; its click is carried out at the end.
+    card(p, width, [&] { chosen_reading = read_as_card(*app.reading, page, *own, app.ask_text, p); });
+  }
   card(p, width, [&] { capability_header(page, p); });
   card(p, width, [&] { input_form(page, pending, p, requests); });
   if (page.result) {
@@ -115,6 +142,7 @@ void capability_cards(App& app, GuiContext& gui, const Palette& p, float width) 
 
   if (requests.reset) reset_to_example(page.form);
   if (requests.compute || requests.reset) start_compute(app, gui.repaint);
+  if (chosen_reading) open_reading(app, gui, chosen_reading->first, chosen_reading->second);
 }
 
 }  // namespace tamsel

@@ -1,23 +1,21 @@
 #include "desktop/selftest_system.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
+#include <variant>
 
-#include "brellan/ask.h"
-#include "brellan/model.h"
+#include "desktop/ask_glue.h"
 #include "desktop/compute.h"
 #include "desktop/form.h"
-#include "engine/base/json.h"
-#include "engine/base/unicode.h"
 
 namespace tamsel {
 
 namespace {
-
-constexpr std::size_t kAlternativesKept = 6;
 
 SelftestCompute compute_road(const ModelEntry& entry) {
   SelftestCompute compute;
@@ -40,36 +38,23 @@ std::chrono::nanoseconds monotonic_now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
-const std::string* text_at(const ov::Json& object, std::string_view key) {
-  const ov::Json* value = object.is_object() ? object.find(key) : nullptr;
-  return value != nullptr && value->is_string() ? &value->as_string() : nullptr;
+std::pair<std::string, std::string> capability_of(const HitRow& row) {
+  return {std::string(row.model_id), row.key};
+}
+
+// The question probe looks at a reading's capability and alternatives; a
+// notice counts nothing.
+std::optional<AskedCapabilities> ask_for_probe(std::string_view question) {
+  const AskResult result = ask(question);
+  const auto* reading = std::get_if<AskReading>(&result);
+  if (reading == nullptr) return std::nullopt;
+  AskedCapabilities asked;
+  asked.capability = capability_of(reading->capability);
+  for (const HitRow& row : reading->alternatives) asked.alternatives.push_back(capability_of(row));
+  return asked;
 }
 
 }  // namespace
-
-std::optional<AskedCapabilities> ask_for_selftest(std::string_view question) {
-  const std::string_view q = ov::uni::trim(question);
-  if (q.empty()) return std::nullopt;
-  (void)brellan::get_model();
-  const ov::Json outcome = brellan::read_question(q);
-  const std::string* key = text_at(outcome, "capability");
-  if (key == nullptr) return std::nullopt;
-  AskedCapabilities asked;
-  asked.capability = {std::string(kModelId), *key};
-  const ov::Json* alternatives = outcome.find("alternatives");
-  if (alternatives == nullptr || !alternatives->is_array()) return asked;
-  for (const ov::Json& alternative : alternatives->items()) {
-    if (asked.alternatives.size() == kAlternativesKept) break;
-    const std::string* other = text_at(alternative, "capability");
-    if (other == nullptr) continue;
-    std::pair<std::string, std::string> row{std::string(kModelId), *other};
-    if (row == asked.capability || std::find(asked.alternatives.begin(), asked.alternatives.end(), row) !=
-                                       asked.alternatives.end())
-      continue;
-    asked.alternatives.push_back(std::move(row));
-  }
-  return asked;
-}
 
 SelftestSystem builtin_selftest_system(SelftestTypeset typeset) {
   SelftestSystem system;
@@ -79,7 +64,7 @@ SelftestSystem builtin_selftest_system(SelftestTypeset typeset) {
     system.models.push_back(SelftestModel{entries[i].id, index_entry(entries[i].id), compute_road(entries[i])});
     system.descriptions.push_back(&model_description(i));
   }
-  system.ask = &ask_for_selftest;
+  system.ask = &ask_for_probe;
   system.typeset = std::move(typeset);
   system.processors = std::thread::hardware_concurrency();
   system.clock = &monotonic_now;

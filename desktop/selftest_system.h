@@ -4,9 +4,6 @@
 // process's standard streams.
 #pragma once
 
-#include <optional>
-#include <string_view>
-
 #include "desktop/selftest.h"
 
 namespace tamsel {
@@ -15,10 +12,5 @@ namespace tamsel {
 // typesetting is linked into the program, not into the application's
 // objects, so the caller supplies it).
 SelftestSystem builtin_selftest_system(SelftestTypeset typeset);
-
-// The question probe's view of asking a question in the ask box: for a
-// reading, its capability and at most 6 other capabilities, neither repeated
-// nor equal to it; nothing for a question the reader does not read.
-std::optional<AskedCapabilities> ask_for_selftest(std::string_view question);
 
 }  // namespace tamsel

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include "desktop/ask_view.h"
 #include "desktop/fonts.h"
 #include "desktop/jobs.h"
 #include "desktop/widgets.h"
@@ -50,7 +51,10 @@ void top_bar(ImU32 accent, App& app, GuiContext& gui) {
       app.reading.reset();
     }
   }
-  // The ask field arrives with asking; the rest of the row is the right group.
+  // The ask field, 10 pixels after the home button; then the right group.
+  ImGui::SameLine(0.0f, 10.0f);
+  ImGui::SetCursorPosY(row_top);
+  ask_box(app, gui);
   ImGui::SetCursorPos(ImVec2(row_left, row_top));
   theme_button(app, gui);
   ImGui::SetCursorPos(ImVec2(row_left, row_top + kTopRowHeight));

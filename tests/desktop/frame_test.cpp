@@ -139,21 +139,33 @@ TEST_F(Headless, OpenValues) {
       {"/lorentz_factor", std::nullopt, false},
       {"Brellan", std::nullopt, false},
       {"--theme", std::nullopt, false},
-      {"brellan", "What is the rest energy of an electron?", false},
+      {"brellan", "Velocity addition: u_prime = 0.5 c, v = 0.5 c", false},
       {"brellan", "", false},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.open.value_or("") + " / " + c.ask.value_or("(no question)"));
     App app = create(c.open, std::nullopt, c.ask);
     const auto* overview = std::get_if<OverviewPage>(&app.page);
-    EXPECT_EQ(overview != nullptr, c.overview) << c.open.value_or("") << " / " << c.ask.value_or("(no question)");
+    EXPECT_EQ(overview != nullptr, c.overview);
+    EXPECT_EQ(app.ask_text, c.ask.value_or(""));
+    EXPECT_FALSE(app.about_open || app.focus_search);
+    if (c.ask && !c.ask->empty()) {
+      // The question is read and opens its capability; the open value is
+      // not looked at.
+      ASSERT_TRUE(app.reading.has_value());
+      ASSERT_NE(app.capability_page(), nullptr);
+      EXPECT_EQ(app.capability_page()->key, app.reading->capability.key);
+      EXPECT_EQ(app.capability_page()->key, "relativistic_velocity_addition");
+      continue;
+    }
     if (overview != nullptr) {
       EXPECT_EQ(overview->model_id, "brellan");
     } else {
       EXPECT_TRUE(std::holds_alternative<StartPage>(app.page));
     }
-    EXPECT_EQ(app.ask_text, c.ask.value_or(""));
+    EXPECT_FALSE(app.reading || app.ask_notice);
     EXPECT_EQ(app.job_ticket, 0u);
-    EXPECT_FALSE(app.about_open || app.focus_search || app.scroll_to_top);
+    EXPECT_FALSE(app.scroll_to_top);
   }
 }
 
@@ -272,14 +284,11 @@ TEST_F(Headless, HomeShowsTheStartPageAndKeepsTheRest) {
 
 TEST_F(Headless, WindowKeys) {
   App app = create(std::nullopt, "light");
-  // Ctrl+K asks for the search box's focus; Ctrl+Enter off a capability page
-  // does nothing, and both presses are used up by the frame.
-  gui_.ctrl_k_presses = 1;
+  // Ctrl+Enter off a capability page does nothing, and the presses are used
+  // up by the frame.
   gui_.ctrl_enter_presses = 2;
   frame(app);
-  EXPECT_TRUE(app.focus_search);
   EXPECT_EQ(app.job_ticket, 0u);
-  EXPECT_EQ(gui_.ctrl_k_presses, 0);
   EXPECT_EQ(gui_.ctrl_enter_presses, 0);
 
   // On a capability page Ctrl+Enter computes once per frame, and so does a
@@ -304,6 +313,20 @@ TEST_F(Headless, WindowKeys) {
     frame(app);
   }
   EXPECT_FALSE(app.capability_page()->busy);
+
+  // Ctrl+K is used up by the frame and gives the search box the focus; an
+  // Enter is then the box's and computes nothing.
+  gui_.ctrl_k_presses = 1;
+  frame(app);
+  frame(app);
+  EXPECT_EQ(gui_.ctrl_k_presses, 0);
+  EXPECT_FALSE(app.focus_search);
+  EXPECT_NE(ImGui::GetActiveID(), 0u);
+  io.KeysDown[kEnter] = true;
+  frame(app);
+  io.KeysDown[kEnter] = false;
+  frame(app);
+  EXPECT_EQ(app.job_ticket, 2u);
 }
 
 }  // namespace

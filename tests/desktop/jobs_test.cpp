@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -15,6 +16,8 @@
 #include "desktop/app.h"
 #include "desktop/frame.h"
 #include "desktop/gui.h"
+#include "desktop/search_glue.h"
+#include "engine/ask/cache.h"
 
 namespace tamsel {
 namespace {
@@ -371,6 +374,26 @@ TEST(FigureRerender, DrawsTheFiguresInTheJobsTheme) {
   }
   EXPECT_EQ(seen[0], (std::array<std::uint8_t, 4>{0x85, 0x82, 0x8f, 255}));
   EXPECT_EQ(seen[1], (std::array<std::uint8_t, 4>{0xb4, 0xb1, 0xbf, 255}));
+}
+
+// --- Warm-up ----------------------------------------------------------------------------
+
+// Run in a process of its own, where nothing has built the question reader's
+// index yet: exits 0 when the warm-up built it and the first search did not
+// build another, 2 when the warm-up did not build exactly one, 3 when the
+// search built one.
+[[noreturn]] void warm_up_then_search() {
+  const int before = ov::ask::ask_index_builds();
+  warm_up();
+  const int warmed = ov::ask::ask_index_builds();
+  if (warmed != before + 1) std::exit(2);
+  (void)search("relativistic energy of a moving electron", 10);
+  std::exit(ov::ask::ask_index_builds() == warmed ? 0 : 3);
+}
+
+TEST(WarmUpDeathTest, TheFirstSearchAfterTheWarmUpBuildsNoIndex) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(warm_up_then_search(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

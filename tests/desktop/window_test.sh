@@ -3,8 +3,9 @@
 # without a display, and the window under a virtual X server (its size,
 # title and class, screenshots of the start page, the overview and the dark
 # theme with their colours checked, the About window, capability pages with
-# their answers (one against a reference picture), and that nothing is
-# written to the home or working directory while the window runs).
+# their answers (one against a reference picture), questions asked with
+# --ask (against reference pictures), and that nothing is written to the
+# home or working directory while the window runs).
 #
 # Usage: window_test.sh <tamsel-brellan> <folder for the screenshots>
 set -u
@@ -154,7 +155,7 @@ if start_app start --theme light; then
   expect_eq "window size" "$(xdotool getwindowgeometry "$wid" | sed -n 's/ *Geometry: //p')" "1320x860"
   [ -n "$(xdotool search --classname '^tamsel-brellan$' 2>/dev/null)" ] || fail "window class is not tamsel-brellan"
   shoot start
-  expect_eq "start: top panel" "$(pixel "$shots/start.png" 600 20)" "eeecf3"
+  expect_eq "start: top panel" "$(pixel "$shots/start.png" 1140 20)" "eeecf3"
   expect_eq "start: side panel" "$(pixel "$shots/start.png" 100 500)" "eeecf3"
   expect_eq "start: page" "$(pixel "$shots/start.png" 336 500)" "f5f4f8"
   [ "$(count_colour "$shots/start.png" ffffff)" -gt 100000 ] || fail "start: no white cards"
@@ -181,7 +182,7 @@ fi
 # The dark theme.
 if start_app dark --theme dark; then
   shoot dark
-  expect_eq "dark: top panel" "$(pixel "$shots/dark.png" 600 20)" "17161d"
+  expect_eq "dark: top panel" "$(pixel "$shots/dark.png" 1140 20)" "17161d"
   expect_eq "dark: side panel" "$(pixel "$shots/dark.png" 100 500)" "17161d"
   expect_eq "dark: page" "$(pixel "$shots/dark.png" 336 500)" "121117"
   [ "$(count_colour "$shots/dark.png" 1d1c25)" -gt 100000 ] || fail "dark: no cards"
@@ -236,6 +237,68 @@ for theme in light dark; do
     stop_app "rest-$theme"
   fi
 done
+
+# --- Searching --------------------------------------------------------------------
+
+# The hits for "energy" with the second one chosen by the arrow key: the side
+# panel against its reference picture, and the chosen hit's fill (the accent
+# scaled to a tenth, over the panel) on the second row, not the first.
+if start_app search --theme light; then
+  xdotool mousemove 150 71 click 1
+  sleep 0.5
+  xdotool type --delay 60 "energy"
+  sleep 0.5
+  xdotool key Down
+  shoot_when search ecd9e5 2000
+  sleep 1
+  shoot search
+  [ "$(count_colour "$shots/search.png" ecd9e5)" -gt 2000 ] || fail "search: no fill of the chosen hit"
+  fill_top=$(convert "$shots/search.png" -fill black +opaque "#ecd9e5" -fill white -opaque "#ecd9e5" -trim -format "%Y" info:)
+  [ "${fill_top#+}" -gt 130 ] 2>/dev/null || fail "search: the fill starts at [$fill_top], on the first hit"
+  convert "$shots/search.png" -crop 330x813+0+47 +repage png:"$tmp/search-side.png"
+  reference="$(dirname "$0")/search_energy_light.png"
+  differ=$(compare -metric AE -fuzz 8% "$reference" "$tmp/search-side.png" null: 2>&1)
+  [ "${differ%%.*}" -lt 1500 ] 2>/dev/null || fail "search: [$differ] pixels differ from $reference"
+  stop_app search
+fi
+
+# --- Asking in words ---------------------------------------------------------------
+
+# How many pixels of a screenshot are within 8% of a colour (small text is
+# mostly antialiased).
+count_near() {  # png rrggbb
+  convert "$1" -fuzz 8% -fill black +opaque "#$2" -fill white -opaque "#$2" -format "%[fx:round(mean*w*h)]" info:
+}
+
+# The central panel and the top bar of a screenshot against a reference
+# picture, so that the side panel's contents do not matter here.
+match_reference() {  # shot reference least-differing
+  convert "$shots/$1.png" -crop 990x860+330+0 +repage png:"$tmp/$1-central.png"
+  local reference differ
+  reference="$(dirname "$0")/$2"
+  differ=$(compare -metric AE -fuzz 8% "$reference" "$tmp/$1-central.png" null: 2>&1)
+  [ "${differ%%.*}" -lt "$3" ] 2>/dev/null || fail "$1: [$differ] pixels differ from $reference"
+}
+
+# A worked question: its capability computed, under the read-as card.
+if start_app ask-read --theme light --ask "Velocity addition: u_prime = 0.5 c, v = 0.5 c"; then
+  shoot_when ask_read 128a5e 50
+  sleep 1
+  shoot ask_read
+  [ "$(count_colour "$shots/ask_read.png" 128a5e)" -gt 50 ] || fail "ask read: no answer caption in good"
+  [ "$(count_near "$shots/ask_read.png" b43a2a)" -lt 20 ] || fail "ask read: a message in bad"
+  match_reference ask_read ask_read_light.png 2500
+  stop_app ask-read
+fi
+
+# A question nothing reads: the notice card above the start page.
+if start_app ask-notice --theme light --ask "Spacetime interval: dt = 5 s"; then
+  shoot ask_notice
+  [ "$(count_near "$shots/ask_notice.png" b43a2a)" -gt 100 ] || fail "ask notice: no message in bad"
+  [ "$(count_colour "$shots/ask_notice.png" 128a5e)" -lt 20 ] || fail "ask notice: an answer"
+  match_reference ask_notice ask_notice_light.png 1500
+  stop_app ask-notice
+fi
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed; screenshots in $shots" >&2
