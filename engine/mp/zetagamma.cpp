@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/mp/kernels.h"
 #include "engine/script/math.h"
@@ -46,13 +47,51 @@ MpFloat mp_ui(unsigned long v, std::uint64_t w) {
   return r;
 }
 
+// A small per-thread memo of f(x) rounded to `prec` bits, keyed by the exact
+// value of x and the precision: a hit returns the very number a fresh
+// evaluation would. The sums over many orders ask for Gamma(a) of the same
+// orders, and for ln x of the same x, again and again.
+class ValueMemo {
+ public:
+  template <class Eval>
+  const MpFloat& get(const MpFloat& x, std::uint64_t prec, Eval&& eval) {
+    for (const Entry& e : entries_)
+      if (e.prec == prec && mpfr_equal_p(e.key.raw(), x.raw())) return e.value;
+    if (entries_.size() >= kCapacity) entries_.clear();
+    MpFloat value(prec);
+    eval(value.raw(), x.raw());
+    entries_.push_back({x, prec, std::move(value)});
+    return entries_.back().value;
+  }
+
+ private:
+  static constexpr std::size_t kCapacity = 160;
+  struct Entry {
+    MpFloat key;
+    std::uint64_t prec;
+    MpFloat value;
+  };
+  std::vector<Entry> entries_;
+};
+
+// Gamma(a) at w bits, nearest (a finite and positive).
+const MpFloat& gamma_at(const MpFloat& a, std::uint64_t w) {
+  thread_local ValueMemo memo;
+  return memo.get(a, w, [](mpfr_ptr r, mpfr_srcptr v) { mpfr_gamma(r, v, MPFR_RNDN); });
+}
+
+// ln x at w bits, nearest (x finite and positive).
+const MpFloat& log_at(const MpFloat& x, std::uint64_t w) {
+  thread_local ValueMemo memo;
+  return memo.get(x, w, [](mpfr_ptr r, mpfr_srcptr v) { mpfr_log(r, v, MPFR_RNDN); });
+}
+
 // x^a e^-x at w bits, the exponent a ln x - x formed with room for its size.
 MpFloat gamma_prefactor(const MpFloat& a, const MpFloat& x, std::uint64_t w) {
   long ex = std::max<long>(0, mpfr_get_exp(x.raw()));
   long ea = std::max<long>(0, mpfr_get_exp(a.raw()));
   std::uint64_t wt = w + 64 + static_cast<std::uint64_t>(std::max(ex, ea));
-  MpFloat t(wt);
-  mpfr_log(t.raw(), x.raw(), MPFR_RNDN);
+  MpFloat t = log_at(x, wt);
   mpfr_mul(t.raw(), t.raw(), a.raw(), MPFR_RNDN);
   mpfr_sub(t.raw(), t.raw(), x.raw(), MPFR_RNDN);
   MpFloat r(w);
@@ -67,11 +106,19 @@ MpFloat lower_series(const MpFloat& a, const MpFloat& x, std::uint64_t w) {
   mpfr_ui_div(term.raw(), 1, a.raw(), MPFR_RNDN);
   mpfr_set(sum.raw(), term.raw(), MPFR_RNDN);
   mpfr_set(ap.raw(), a.raw(), MPFR_RNDN);
+  // A whole order below 2^62 keeps every a + k whole and exact in a word: the
+  // division by a word rounds the same exact quotient, faster.
+  const bool whole = mpfr_integer_p(a.raw()) && mpfr_cmp_ui_2exp(a.raw(), 1, 62) < 0;
+  unsigned long ap_word = whole ? mpfr_get_ui(a.raw(), MPFR_RNDN) : 0;
   const long stop = -static_cast<long>(w) - 4;
   for (int k = 0; k < 10000000; ++k) {
-    mpfr_add_ui(ap.raw(), ap.raw(), 1, MPFR_RNDN);
     mpfr_mul(term.raw(), term.raw(), x.raw(), MPFR_RNDN);
-    mpfr_div(term.raw(), term.raw(), ap.raw(), MPFR_RNDN);
+    if (whole) {
+      mpfr_div_ui(term.raw(), term.raw(), ++ap_word, MPFR_RNDN);
+    } else {
+      mpfr_add_ui(ap.raw(), ap.raw(), 1, MPFR_RNDN);
+      mpfr_div(term.raw(), term.raw(), ap.raw(), MPFR_RNDN);
+    }
     mpfr_add(sum.raw(), sum.raw(), term.raw(), MPFR_RNDN);
     if (mpfr_zero_p(term.raw()) || mpfr_get_exp(term.raw()) - mpfr_get_exp(sum.raw()) < stop) break;
   }
@@ -222,8 +269,7 @@ PyResultOf<MpFloat> gammainc_mp(const MpFloat& a, const MpFloat& x0, const MpFlo
   std::optional<MpFloat> g;
   auto full = [&]() -> PyResultOf<MpFloat> {
     if (!g) {
-      g = MpFloat(w);
-      mpfr_gamma(g->raw(), a.raw(), MPFR_RNDN);
+      g = gamma_at(a, w);
     }
     if (g->is_inf() || g->is_nan()) return err_overflow();
     return *g;

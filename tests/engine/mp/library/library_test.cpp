@@ -4,10 +4,12 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/mp/library.h"
 #include "engine/mp/mpfloat.h"
+#include "engine/mp/zetagamma.h"
 #include "engine/script/value.h"
 
 namespace ov {
@@ -204,6 +206,39 @@ TEST(MpLibrary, GammaincAgainstReference) {
       EXPECT_LE(std::fabs(mpf_to_f64(diff)), std::ldexp(1.0, 3 - static_cast<int>(bits)))
           << bits << " bits, a=" << c.a << " [" << c.x0 << ", " << c.x1 << "]";
     }
+  }
+}
+
+// Gamma(a) and ln x are remembered per thread between calls: a repeated
+// question must give the bits a fresh thread computes, whatever was asked
+// before, including orders equal to 64 bits and different beyond, whole
+// orders (divided by a word in the series) and more orders than are kept.
+TEST(MpLibrary, GammaincRepeatsGiveTheBitsOfAFreshThread) {
+  struct Ask {
+    double a;
+    bool nudged;  // a + 2^-100
+    double x;
+    std::uint64_t bits;
+  };
+  const Ask asks[] = {{60.5, false, 80, 300}, {60.5, true, 80, 300}, {60.5, false, 80, 136}, {30, false, 20, 300},
+                      {30, true, 20, 300},    {30, false, 20, 136},  {7, false, 3.5, 200},   {0.5, false, 121, 200}};
+  auto evaluate = [](const Ask& q) {
+    MpFloat a(q.bits);
+    mpfr_set_d(a.raw(), q.a, MPFR_RNDN);
+    if (q.nudged) mpfr_add_d(a.raw(), a.raw(), std::ldexp(1.0, -100), MPFR_RNDN);
+    PyResultOf<MpFloat> r =
+        gammainc_mp(a, MpFloat::from_double(0.0, 64), MpFloat::from_double(q.x, 64), q.bits);
+    return r.ok() ? r.value() : MpFloat(2);
+  };
+  std::vector<MpFloat> fresh;
+  for (const Ask& q : asks) std::thread([&] { fresh.push_back(evaluate(q)); }).join();
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < std::size(asks); ++i) {
+      MpFloat again = evaluate(asks[i]);
+      EXPECT_TRUE(again.prec() == fresh[i].prec() && mpfr_equal_p(again.raw(), fresh[i].raw()))
+          << "round " << round << ", ask " << i;
+    }
+    for (int k = 1; k <= 200; ++k) evaluate({k + 0.25, false, 90, 136});
   }
 }
 
