@@ -1,11 +1,15 @@
 #include "brellan/residual.h"
 
+#include <array>
+#include <cmath>
 #include <limits>
 #include <vector>
 
 #include "engine/script/arith.h"
 #include "engine/script/builtins.h"
+#include "engine/script/math.h"
 #include "engine/script/order.h"
+#include "engine/script/worklimit.h"
 
 namespace brellan {
 
@@ -17,9 +21,39 @@ namespace {
 Value infinity() { return Value::from_float(std::numeric_limits<double>::infinity()); }
 bool is_seq(const Value& v) { return v.is_list() || v.is_tuple(); }
 
+// abs() of the complex number m + 0j for finite m >= 0 or m = inf, as the
+// runtime computes it (an overflow is its error).
+ov::PyResultOf<double> complex_abs_of_real(double m) {
+  const std::array<double, 2> parts{m, 0.0};
+  const double r = ov::vector_norm(parts, m, false);
+  if (std::isinf(r) && std::isfinite(m)) {
+    OV_TRY(Value e, ov::builtin_abs(Value::from_complex(m, 0.0)));
+    return e.as_float();
+  }
+  return r;
+}
+
+// Two finite floats: the general path below, step by step on doubles, with the
+// same work charges in the same order.
+PyResult float_residual(double x, double y) {
+  if (!ov::charge_work()) return ov::work_limit_error();  // the subtraction
+  OV_TRY(double d, complex_abs_of_real(std::fabs(x - y)));
+  if (d == 0.0) return Value::from_float(0.0);
+  OV_TRY(double ma, complex_abs_of_real(std::fabs(x)));
+  OV_TRY(double mb, complex_abs_of_real(std::fabs(y)));
+  if (!ov::charge_work()) return ov::work_limit_error();  // max(|a|, |b|)
+  const double s = ma < mb ? mb : ma;
+  if (!ov::charge_work()) return ov::work_limit_error();  // 0 < s
+  if (!(0.0 < s)) return infinity();
+  if (!ov::charge_work()) return ov::work_limit_error();  // the division
+  return Value::from_float(d / s);
+}
+
 }  // namespace
 
 ov::PyResult value_residual(const Value& a, const Value& b) {
+  if (a.is_float() && b.is_float() && std::isfinite(a.as_float()) && std::isfinite(b.as_float()))
+    return float_residual(a.as_float(), b.as_float());
   if (a.is_str() || b.is_str() || a.is_bool() || b.is_bool())
     return ov::value_eq(a, b) ? Value::from_float(0.0) : infinity();
 

@@ -14,6 +14,7 @@
 #include "engine/script/builtins.h"
 #include "engine/script/methods.h"
 #include "engine/script/order.h"
+#include "engine/script/worklimit.h"
 
 namespace brellan {
 
@@ -72,6 +73,11 @@ ov::PyResultOf<bool> fold_residual(Value& r, const Value& first, const Value& ke
     return false;
   }
   OV_TRY(Value e, value_residual(*before, value));
+  if (r.is_float() && e.is_float()) {  // max(r, e) without building the pair
+    if (!ov::charge_work()) return ov::work_limit_error();
+    if (r.as_float() < e.as_float()) r = std::move(e);
+    return true;
+  }
   const Value pair[2] = {r, e};
   OV_TRY(r, ov::builtin_min_max(pair, true));
   return true;

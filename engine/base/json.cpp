@@ -20,6 +20,7 @@ struct Json::Node {
 
   struct Bool;
   struct Text;
+  struct Float;
   struct Array;
   struct Object;
 
@@ -36,7 +37,15 @@ struct Json::Node::Bool : Node {
 
 struct Json::Node::Text : Node {
   Text(Type t, std::string s) : Node(t), text(std::move(s)) {}
-  std::string text;  // the number's text or the string's bytes
+  bool from_double = false;  // a Float node
+  std::string text;          // the number's text or the string's bytes
+};
+
+// A number made from a finite double: its text is the double's float_repr,
+// which reads back as the same double.
+struct Json::Node::Float : Text {
+  Float(double v, std::string s) : Text(Type::Number, std::move(s)), source(v) { from_double = true; }
+  double source;
 };
 
 struct Json::Node::Array : Node {
@@ -126,7 +135,7 @@ Json Json::number(std::int64_t v) {
 
 Json Json::number(double v) {
   if (!std::isfinite(v)) return Json();
-  return number_text(float_repr(v));
+  return Json(std::make_shared<const Node::Float>(v, float_repr(v)));
 }
 
 Json Json::string(std::string s) {
@@ -185,7 +194,15 @@ const Json* Json::find_last(std::string_view key) const {
 
 std::optional<double> Json::to_double() const {
   if (type() != Type::Number) return std::nullopt;
+  if (auto v = source_double()) return v;
   return parse_decimal(as_number_text());
+}
+
+std::optional<double> Json::source_double() const {
+  if (type() != Type::Number) return std::nullopt;
+  const auto& t = static_cast<const Node::Text&>(*node_);
+  if (!t.from_double) return std::nullopt;
+  return static_cast<const Node::Float&>(t).source;
 }
 
 std::optional<std::int64_t> Json::to_int64() const {
@@ -390,19 +407,47 @@ struct Failure {
   std::size_t pos;
 };
 
+enum class ContainerKind : std::uint8_t { Array, Object };
+struct Frame {
+  ContainerKind kind;
+  std::size_t values;  // first index of this container's values
+  std::size_t keys;    // first index of its keys (objects)
+};
+
+// The reader's stacks, kept per thread so that a small document is read
+// without growing them afresh; emptied before each use and released after
+// one that made them large.
+struct ReaderStacks {
+  std::vector<Frame> frames;
+  std::vector<Json> values;
+  std::vector<std::string> keys;
+};
+thread_local ReaderStacks reader_stacks;
+
 class Reader {
  public:
-  explicit Reader(std::string_view text) : s_(text) {}
+  explicit Reader(std::string_view text)
+      : s_(text), frames_(reader_stacks.frames), values_(reader_stacks.values), keys_(reader_stacks.keys) {
+    frames_.clear();
+    values_.clear();
+    keys_.clear();
+  }
+  ~Reader() {
+    constexpr std::size_t kKept = 64;
+    frames_.clear();
+    values_.clear();
+    keys_.clear();
+    if (frames_.capacity() > kKept) std::vector<Frame>().swap(frames_);
+    if (values_.capacity() > kKept) std::vector<Json>().swap(values_);
+    if (keys_.capacity() > kKept) std::vector<std::string>().swap(keys_);
+  }
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
 
   JsonParse run();
 
  private:
-  enum class Kind : std::uint8_t { Array, Object };
-  struct Frame {
-    Kind kind;
-    std::size_t values;  // first index of this container's values
-    std::size_t keys;    // first index of its keys (objects)
-  };
+  using Kind = ContainerKind;
 
   bool eof() const { return pos_ >= s_.size(); }
   char peek() const { return s_[pos_]; }
@@ -429,9 +474,9 @@ class Reader {
   std::string_view s_;
   std::size_t pos_ = 0;
   Failure failure_{"", 0};
-  std::vector<Frame> frames_;
-  std::vector<Json> values_;
-  std::vector<std::string> keys_;
+  std::vector<Frame>& frames_;
+  std::vector<Json>& values_;
+  std::vector<std::string>& keys_;
 };
 
 bool Reader::read_hex4(unsigned& v) {

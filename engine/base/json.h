@@ -58,6 +58,9 @@ class Json {
   // The number's text read as a double, correctly rounded: +-inf when it
   // overflows, +-0.0 when it underflows. None when this is not a number.
   std::optional<double> to_double() const;
+  // The double a number was made from by number(double) (its text is that
+  // double's float_repr); none for any other number and for a non-number.
+  std::optional<double> source_double() const;
   // The number's text when it reads exactly as a signed 64-bit integer
   // (digits only, no fraction or exponent, in range).
   std::optional<std::int64_t> to_int64() const;

@@ -1,6 +1,8 @@
 #include "engine/core/answer.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "engine/base/num.h"
@@ -50,6 +52,23 @@ std::vector<InputEcho> input_echo(const Package& package, const Procedure& proc,
   }
   for (const auto& [symbol, text] : text_map) echo.push_back(InputEcho{symbol, std::string(), kNaN, text});
   return echo;
+}
+
+// The answer's value: the text of an output made from the same double when
+// there is one (it is that double's float_repr), else written afresh.
+void append_value(std::string& out, const std::optional<double>& value, const std::vector<OutputValue>& outputs) {
+  if (!value) {
+    out += "null";
+    return;
+  }
+  for (const OutputValue& o : outputs) {
+    const std::optional<double> source = o.value.source_double();
+    if (source && std::bit_cast<std::uint64_t>(*source) == std::bit_cast<std::uint64_t>(*value)) {
+      out += o.value.as_number_text();
+      return;
+    }
+  }
+  append_double_or_null(out, *value);
 }
 
 void append_si(std::string& out, const SiList& si) {
@@ -170,7 +189,7 @@ std::string answer_to_json(const Answer& a) {
   out += ",\"message\":";
   append_json_string(out, a.message);
   out += ",\"value\":";
-  append_double_or_null(out, a.value ? *a.value : kNaN);
+  append_value(out, a.value, a.values);
   out += ",\"unit\":";
   if (a.unit)
     append_json_string(out, *a.unit);

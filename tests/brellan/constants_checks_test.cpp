@@ -3,7 +3,9 @@
 // through.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "brellan/checks.h"
@@ -13,6 +15,7 @@
 #include "brellan/residual.h"
 #include "brellan/tidy.h"
 #include "engine/script/arith.h"
+#include "engine/script/worklimit.h"
 
 namespace {
 
@@ -206,6 +209,24 @@ TEST(Residual, Table) {
     else
       EXPECT_EQ(got, r.want) << "row " << i;
     ++i;
+  }
+}
+
+// Two floats give what the same numbers as complex values give, bit for bit,
+// and cost the same work.
+TEST(Residual, FloatsAgreeWithTheirComplexForms) {
+  const double cases[][2] = {{1.25, 1.25}, {1.25, 1.2500000000000002}, {0.0, -0.0}, {0.0, 1e-300},
+                             {-3.0, 3.0},  {1.7976931348623157e308, -1.7976931348623157e308},
+                             {5e-324, 1e-323}, {2.0, 1.0}, {1.0, 2.0}};
+  for (const auto& [x, y] : cases) {
+    const std::uint64_t before = ov::WORK_COUNT;
+    const double plain = f64(brellan::value_residual(F(x), F(y)));
+    const std::uint64_t plain_work = ov::WORK_COUNT - before;
+    const double complex =
+        f64(brellan::value_residual(Value::from_complex(x, 0.0), Value::from_complex(y, 0.0)));
+    const std::uint64_t complex_work = ov::WORK_COUNT - before - plain_work;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(plain), std::bit_cast<std::uint64_t>(complex)) << x << " " << y;
+    EXPECT_EQ(plain_work, complex_work) << x << " " << y;
   }
 }
 

@@ -104,6 +104,23 @@ TEST(JsonNumbers, ToDoubleAndToInt64) {
   EXPECT_EQ(Json().to_int64(), std::nullopt);
 }
 
+// A number made from a double behaves as the number read from its text, and
+// keeps the double it was made from.
+TEST(JsonNumbers, MadeFromADouble) {
+  for (double d : {0.1, -0.0, 5e-324, 1.7976931348623157e308, 1e16, 1.2345678901234567e-5, -3.0}) {
+    const Json made = Json::number(d);
+    const Json read = Json::number_text(made.as_number_text());
+    EXPECT_EQ(made, read) << d;
+    EXPECT_EQ(made.to_double(), read.to_double()) << d;
+    EXPECT_EQ(std::signbit(*made.to_double()), std::signbit(d)) << d;
+    EXPECT_EQ(made.source_double(), d) << d;
+    EXPECT_EQ(read.source_double(), std::nullopt) << d;
+  }
+  EXPECT_EQ(Json::number(std::int64_t{3}).source_double(), std::nullopt);
+  EXPECT_EQ(Json::string("1.5").source_double(), std::nullopt);
+  EXPECT_TRUE(Json::number(std::numeric_limits<double>::infinity()).is_null());
+}
+
 TEST(JsonBuild, FactoriesAndEquality) {
   EXPECT_EQ(Json::number(std::int64_t{-42}).as_number_text(), "-42");
   EXPECT_EQ(Json::number(1e16).as_number_text(), "1e+16");

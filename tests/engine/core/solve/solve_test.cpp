@@ -245,6 +245,24 @@ TEST(AnswerJson, Members) {
             R"("target":"t","name":"n\"q"})");
 }
 
+// The value is written as the shortest text of its double, whatever texts the
+// outputs carry: only an output made from that very double lends its text.
+TEST(AnswerJson, ValueTextAgainstOutputTexts) {
+  Answer a = make_answer(Outcome::Solved, "");
+  a.value = 1.25;
+  a.values = {{"w", Json::number_text("1.250"), ""}, {"x", Json::number(1.2500000000000002), ""}};
+  EXPECT_EQ(answer_to_json(a), R"({"outcome":"SOLVED","message":"","value":1.25,"unit":null,)"
+                               R"("values":[["w",1.250,""],["x",1.2500000000000002,""]]})");
+  a.value = 1e16;
+  a.values = {{"y", Json::number(1e16), ""}};
+  EXPECT_EQ(answer_to_json(a), R"({"outcome":"SOLVED","message":"","value":1e+16,"unit":null,)"
+                               R"("values":[["y",1e+16,""]]})");
+  a.value = -0.0;
+  a.values = {{"z", Json::number(0.0), ""}};
+  EXPECT_EQ(answer_to_json(a), R"({"outcome":"SOLVED","message":"","value":-0.0,"unit":null,)"
+                               R"("values":[["z",0.0,""]]})");
+}
+
 TEST(SplitQuantity, Forms) {
   auto t = [](const char* s) { return split_quantity(EngineValue::text(s), "J"); };
   EXPECT_EQ(t("2 eV"), (std::pair<double, std::string>{2, "eV"}));
