@@ -13,6 +13,7 @@
 #include "desktop/overview.h"
 #include "desktop/top_bar.h"
 #include "desktop/visuals.h"
+#include "tests/desktop/page_fixture.h"
 
 namespace tamsel {
 namespace {
@@ -55,56 +56,20 @@ TEST(About, CountsLine) {
 
 // --- The window's state and views, in a GUI context without a window --------------------
 
-class Headless : public ::testing::Test {
+class Headless : public HeadlessPage {
  protected:
   static void SetUpTestSuite() {
-    context_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    io.KeyMap[ImGuiKey_Enter] = kEnter;
-    io.KeyMap[ImGuiKey_KeyPadEnter] = kPadEnter;
+    HeadlessPage::SetUpTestSuite();
     // As the window's platform layer does: windows resize from their edges.
+    ImGuiIO& io = ImGui::GetIO();
     io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
     io.ConfigWindowsResizeFromEdges = true;
-  }
-  static void TearDownTestSuite() { ImGui::DestroyContext(context_); }
-
-  App create(std::optional<std::string> open, std::optional<std::string> theme, std::optional<std::string> ask = {}) {
-    return create_app(std::move(open), std::move(theme), std::move(ask), gui_);
-  }
-
-  void frame(App& app) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(1320.0f, 860.0f);
-    io.DeltaTime = 1.0f / 60.0f;
-    ImGui::NewFrame();
-    update_frame(app, gui_);
-    ImGui::Render();
-  }
-
-  // Moves the pointer to a point, presses and releases the primary button.
-  void click(App& app, ImVec2 at) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = at;
-    frame(app);
-    io.MouseDown[0] = true;
-    frame(app);
-    io.MouseDown[0] = false;
-    frame(app);
-    io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
-    frame(app);
   }
 
   static float button_width(const char* text) {
     return find_font(FontFamily::Proportional, kButtonSize)->CalcTextSizeA(kButtonSize, FLT_MAX, 0.0f, text).x +
            2.0f * ImGui::GetStyle().FramePadding.x;
   }
-
-  static constexpr int kEnter = 257;
-  static constexpr int kPadEnter = 335;
-  static inline ImGuiContext* context_ = nullptr;
-  GuiContext gui_;
 };
 
 TEST_F(Headless, ThemeFromTheCommandLineElseTheSystem) {

@@ -49,7 +49,10 @@ class HeadlessPage : public ::testing::Test {
     io.KeyMap[ImGuiKey_Enter] = kEnter;
     io.KeyMap[ImGuiKey_KeyPadEnter] = kPadEnter;
   }
-  static void TearDownTestSuite() { ImGui::DestroyContext(context_); }
+  static void TearDownTestSuite() {
+    ImGui::DestroyContext(context_);
+    context_ = nullptr;
+  }
 
   void SetUp() override { gui_.textures = &store_; }
 
