@@ -74,40 +74,64 @@ constexpr std::string_view kInterfaceChars =
     "·•…–—‘’“”′″‴‖−×÷±∓≤≥≠≈≡∼∝√∞∂∇∑∏∫∬∭∮∯∈∉⊗⊕†ℏℓÅ°µ⟨⟩⌈⌉⌊⌋"
     "←↑→↓↔⇒⇔☀☾✓✗";
 
-void add_text(std::set<char32_t>& chars, std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size()) chars.insert(ov::uni::next_char(text, pos));
+// The set of characters to bake, one bit per character of the Basic
+// Multilingual Plane (ImGui keeps characters in 16 bits).
+using CharSet = std::vector<bool>;
+
+void add_char(CharSet& chars, char32_t c) {
+  if (c <= 0xFFFF) chars[c] = true;
 }
 
-// Collects every character of the texts and keys of a document.
-void add_json_texts(std::set<char32_t>& chars, const ov::Json& value) {
-  // An explicit stack: the documents nest deeply in places.
-  std::vector<const ov::Json*> stack{&value};
-  while (!stack.empty()) {
-    const ov::Json* v = stack.back();
-    stack.pop_back();
-    switch (v->type()) {
-      case ov::Json::Type::String: add_text(chars, v->as_string()); break;
-      case ov::Json::Type::Array:
-        for (const ov::Json& item : v->items()) stack.push_back(&item);
-        break;
-      case ov::Json::Type::Object:
-        for (const auto& [key, member] : v->members()) {
-          add_text(chars, key);
-          stack.push_back(&member);
-        }
-        break;
-      default: break;
+void add_text(CharSet& chars, std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) add_char(chars, ov::uni::next_char(text, pos));
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Collects every character of the texts and keys of a JSON document straight
+// from its text: outside strings a document holds ASCII only (all of which
+// is baked anyway), so the characters beyond ASCII, written out or as \uXXXX
+// escapes, are those of its strings. Parsing the documents is not needed.
+void add_json_texts(CharSet& chars, std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte >= 0x80) {
+      add_char(chars, ov::uni::next_char(text, pos));
+      continue;
     }
+    if (byte == '\\' && pos + 1 < text.size()) {
+      if (text[pos + 1] == 'u' && pos + 6 <= text.size()) {
+        char32_t c = 0;
+        bool ok = true;
+        for (std::size_t i = pos + 2; i < pos + 6; ++i) {
+          const int d = hex_digit(text[i]);
+          ok = ok && d >= 0;
+          c = c * 16 + static_cast<char32_t>(d < 0 ? 0 : d);
+        }
+        if (ok) add_char(chars, c);
+        pos += ok ? 6 : 2;
+        continue;
+      }
+      pos += 2;  // an escaped character: \\ must not start another escape
+      continue;
+    }
+    ++pos;
   }
 }
 
 // A set of characters as ImGui's zero-terminated list of ranges.
-std::vector<ImWchar>* to_ranges(const std::set<char32_t>& chars) {
+std::vector<ImWchar>* to_ranges(const CharSet& chars) {
   auto* out = new std::vector<ImWchar>();
-  for (char32_t c : chars) {
-    // ImGui keeps characters in 16 bits; control characters draw nothing.
-    if (c < 0x20 || c > 0xFFFF || (c >= 0xD800 && c <= 0xDFFF)) continue;
+  for (char32_t c = 0x20; c <= 0xFFFF; ++c) {
+    // Control characters draw nothing; lone surrogates are no characters.
+    if (!chars[c] || (c >= 0xD800 && c <= 0xDFFF)) continue;
     const auto w = static_cast<ImWchar>(c);
     if (!out->empty() && out->back() + 1 == w) {
       out->back() = w;
@@ -125,17 +149,14 @@ std::vector<ImWchar>* to_ranges(const std::set<char32_t>& chars) {
 // built-in documents. Built once; the array lives for the process.
 const ImWchar* glyph_ranges() {
   static const std::vector<ImWchar>* ranges = [] {
-    std::set<char32_t> chars;
-    for (char32_t c = 0x20; c <= 0x7E; ++c) chars.insert(c);
-    for (char32_t c = 0xA0; c <= 0xFF; ++c) chars.insert(c);
-    for (char32_t c = 0x370; c <= 0x3FF; ++c) chars.insert(c);
-    for (char32_t c = 0x2070; c <= 0x209F; ++c) chars.insert(c);
+    CharSet chars(0x10000, false);
+    for (char32_t c = 0x20; c <= 0x7E; ++c) chars[c] = true;
+    for (char32_t c = 0xA0; c <= 0xFF; ++c) chars[c] = true;
+    for (char32_t c = 0x370; c <= 0x3FF; ++c) chars[c] = true;
+    for (char32_t c = 0x2070; c <= 0x209F; ++c) chars[c] = true;
     add_text(chars, kInterfaceChars);
     for (std::string_view doc : {"package.json", "description.json", "catalogue.json"}) {
-      const std::string_view text = ov::data::file(doc);
-      if (text.empty()) continue;
-      const ov::JsonParse parsed = ov::parse_json(text);
-      if (parsed.ok()) add_json_texts(chars, *parsed.value);
+      add_json_texts(chars, ov::data::file(doc));
     }
     return to_ranges(chars);
   }();
@@ -165,6 +186,79 @@ bool is_ours(const ImFont* font, FontFamily family) {
   return std::strncmp(cfg->Name, kNamePrefix, n) == 0 && cfg->Name[n] == family_code(family);
 }
 
+// Bakes one (family, size) pair: the family's faces merged into one ImFont.
+void add_family_font(ImFontAtlas& atlas, FontFamily family, float size) {
+  const ImWchar* ranges = glyph_ranges();
+  ImFont* font = nullptr;
+  for (Face face : family_faces(family)) {
+    const std::string_view bytes = face_file(face);
+    if (bytes.empty()) continue;
+    ImFontConfig cfg;
+    cfg.FontData = const_cast<char*>(bytes.data());
+    cfg.FontDataSize = static_cast<int>(bytes.size());
+    cfg.FontDataOwnedByAtlas = false;
+    cfg.FontNo = 0;
+    cfg.SizePixels = size;
+    // Sub-pixel positioning matters less as glyphs grow; this keeps the
+    // atlas small.
+    cfg.OversampleH = size < 20.0f ? 2 : 1;
+    cfg.OversampleV = 1;
+    cfg.GlyphRanges = ranges;
+    cfg.MergeMode = font != nullptr;
+    std::memcpy(cfg.Name, kNamePrefix, sizeof(kNamePrefix) - 1);
+    cfg.Name[sizeof(kNamePrefix) - 1] = family_code(family);
+    cfg.Name[sizeof(kNamePrefix)] = '\0';
+    ImFont* added = add_font_source(atlas, cfg);
+    if (font == nullptr) font = added;
+  }
+}
+
+// The exact pair when it is baked, else the smallest baked size above it,
+// else the largest baked size; null when the family has no font.
+ImFont* find_baked_font(const ImFontAtlas& atlas, FontFamily family, float size) {
+  ImFont* above = nullptr;
+  ImFont* largest = nullptr;
+  for (ImFont* font : atlas.Fonts) {
+    if (!is_ours(font, family)) continue;
+    if (font->FontSize == size) return font;
+    if (font->FontSize > size && (above == nullptr || font->FontSize < above->FontSize)) above = font;
+    if (largest == nullptr || font->FontSize > largest->FontSize) largest = font;
+  }
+  return above != nullptr ? above : largest;
+}
+
+// The size find_font settles on once every size of the family is baked.
+float size_to_bake(FontFamily family, float size) {
+  const std::span<const float> sizes = baked_sizes(family);
+  const auto above = std::lower_bound(sizes.begin(), sizes.end(), size);
+  return above != sizes.end() ? *above : sizes.back();
+}
+
+struct FontPair {
+  FontFamily family;
+  float size;
+  bool operator==(const FontPair&) const = default;
+};
+
+// An atlas that bakes on first use, with the pairs asked for since its last
+// build. Touched on the thread that owns the atlas only.
+struct LazyAtlas {
+  const ImFontAtlas* atlas;
+  std::vector<FontPair> requested;
+};
+
+std::vector<LazyAtlas>& lazy_atlases() {
+  static auto* atlases = new std::vector<LazyAtlas>();
+  return *atlases;
+}
+
+LazyAtlas* lazy_state(const ImFontAtlas& atlas) {
+  for (LazyAtlas& lazy : lazy_atlases()) {
+    if (lazy.atlas == &atlas) return &lazy;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::optional<FontFamily> font_family_named(std::string_view name) {
@@ -192,47 +286,49 @@ std::span<const float> baked_sizes(FontFamily family) {
 void setup_fonts(ImFontAtlas& atlas) {
   atlas.Clear();
   atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
-  const ImWchar* ranges = glyph_ranges();
-  for (FontFamily family : kFamilies) {
-    const std::vector<Face> faces = family_faces(family);
-    for (float size : baked_sizes(family)) {
-      ImFont* font = nullptr;
-      for (std::size_t i = 0; i < faces.size(); ++i) {
-        const std::string_view bytes = face_file(faces[i]);
-        if (bytes.empty()) continue;
-        ImFontConfig cfg;
-        cfg.FontData = const_cast<char*>(bytes.data());
-        cfg.FontDataSize = static_cast<int>(bytes.size());
-        cfg.FontDataOwnedByAtlas = false;
-        cfg.FontNo = 0;
-        cfg.SizePixels = size;
-        // Sub-pixel positioning matters less as glyphs grow; this keeps the
-        // atlas small.
-        cfg.OversampleH = size < 20.0f ? 2 : 1;
-        cfg.OversampleV = 1;
-        cfg.GlyphRanges = ranges;
-        cfg.MergeMode = font != nullptr;
-        std::memcpy(cfg.Name, kNamePrefix, sizeof(kNamePrefix) - 1);
-        cfg.Name[sizeof(kNamePrefix) - 1] = family_code(family);
-        cfg.Name[sizeof(kNamePrefix)] = '\0';
-        ImFont* added = add_font_source(atlas, cfg);
-        if (font == nullptr) font = added;
-      }
+  if (LazyAtlas* lazy = lazy_state(atlas)) {
+    lazy->requested.clear();
+    add_family_font(atlas, FontFamily::Proportional, kBodySize);
+  } else {
+    for (FontFamily family : kFamilies) {
+      for (float size : baked_sizes(family)) add_family_font(atlas, family, size);
     }
   }
   atlas.Build();
 }
 
 ImFont* find_font(const ImFontAtlas& atlas, FontFamily family, float size) {
-  ImFont* above = nullptr;
-  ImFont* largest = nullptr;
-  for (ImFont* font : atlas.Fonts) {
-    if (!is_ours(font, family)) continue;
-    if (font->FontSize == size) return font;
-    if (font->FontSize > size && (above == nullptr || font->FontSize < above->FontSize)) above = font;
-    if (largest == nullptr || font->FontSize > largest->FontSize) largest = font;
+  ImFont* found = find_baked_font(atlas, family, size);
+  LazyAtlas* lazy = lazy_state(atlas);
+  if (lazy == nullptr || atlas.Fonts.empty()) return found;
+  const float wanted = size_to_bake(family, size);
+  if (found != nullptr && found->FontSize == wanted) return found;
+  const FontPair pair{family, wanted};
+  if (std::find(lazy->requested.begin(), lazy->requested.end(), pair) == lazy->requested.end()) {
+    lazy->requested.push_back(pair);
   }
-  return above != nullptr ? above : largest;
+  return found != nullptr ? found : atlas.Fonts.front();
+}
+
+void bake_fonts_on_first_use(ImFontAtlas& atlas) {
+  lazy_atlases().push_back(LazyAtlas{&atlas, {}});
+}
+
+bool fonts_requested(const ImFontAtlas& atlas) {
+  const LazyAtlas* lazy = lazy_state(atlas);
+  return lazy != nullptr && !lazy->requested.empty();
+}
+
+bool bake_requested_fonts(ImFontAtlas& atlas) {
+  LazyAtlas* lazy = lazy_state(atlas);
+  if (lazy == nullptr || lazy->requested.empty()) return false;
+  for (const FontPair& pair : lazy->requested) {
+    const ImFont* baked = find_baked_font(atlas, pair.family, pair.size);
+    if (baked == nullptr || baked->FontSize != pair.size) add_family_font(atlas, pair.family, pair.size);
+  }
+  lazy->requested.clear();
+  atlas.Build();
+  return true;
 }
 
 ImFont* find_font(FontFamily family, float size) {

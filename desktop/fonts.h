@@ -57,10 +57,27 @@ void setup_fonts(ImFontAtlas& atlas);
 // The font of the atlas for (family, size): the exact pair when it is baked,
 // else the smallest baked size above it, else the largest baked size. Null
 // when setup_fonts has not run on the atlas.
+//
+// On an atlas that bakes on first use, a pair that is not baked yet is
+// noted for bake_requested_fonts and the nearest font baked so far stands in.
 ImFont* find_font(const ImFontAtlas& atlas, FontFamily family, float size);
 
 // The same in the current ImGui context's atlas (ImGui::GetIO().Fonts).
 ImFont* find_font(FontFamily family, float size);
+
+// Makes the atlas bake on first use: the next setup_fonts on it bakes only
+// the default font, and every other (family, size) pair is baked when
+// find_font first asks for it, by bake_requested_fonts between frames. For
+// the window's atlas, so that start-up bakes what the first frame shows.
+void bake_fonts_on_first_use(ImFontAtlas& atlas);
+
+// Whether find_font asked for pairs that the atlas has not baked yet.
+bool fonts_requested(const ImFontAtlas& atlas);
+
+// Bakes the pairs find_font asked for and rebuilds the atlas (the fonts
+// already handed out stay valid; the texture must be uploaded again).
+// Between frames only. False when nothing was asked for.
+bool bake_requested_fonts(ImFontAtlas& atlas);
 
 // The sizes baked for a family, ascending.
 std::span<const float> baked_sizes(FontFamily family);

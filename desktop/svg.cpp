@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -308,30 +309,41 @@ std::uint8_t unpremultiply(std::uint32_t c, std::uint32_t alpha) {
 }
 
 // Cairo's premultiplied native-endian ARGB words as straight R, G, B, A bytes.
+// The words are rewritten in place (the surface goes right after) and the
+// rows copied out once, so that the image is never filled twice.
 RasterImage straight_rgba(cairo_surface_t* surface, std::uint32_t width, std::uint32_t height) {
   cairo_surface_flush(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  RasterImage image;
-  image.width = width;
-  image.height = height;
-  image.pixels.resize(std::size_t{width} * height * 4);
-  std::uint8_t* out = image.pixels.data();
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
+  const std::size_t row_bytes = std::size_t{width} * 4;
   for (std::uint32_t row = 0; row < height; ++row) {
-    const auto* words = reinterpret_cast<const std::uint32_t*>(data + std::size_t(row) * stride);
-    for (std::uint32_t col = 0; col < width; ++col, out += 4) {
-      const std::uint32_t w = words[col];
+    unsigned char* bytes = data + std::size_t{row} * stride;
+    for (std::uint32_t col = 0; col < width; ++col, bytes += 4) {
+      std::uint32_t w = 0;
+      std::memcpy(&w, bytes, 4);
       const std::uint32_t a = w >> 24;
       const std::uint32_t r = (w >> 16) & 0xFF, g = (w >> 8) & 0xFF, b = w & 0xFF;
       if (a == 255) {
-        out[0] = static_cast<std::uint8_t>(r), out[1] = static_cast<std::uint8_t>(g);
-        out[2] = static_cast<std::uint8_t>(b);
+        bytes[0] = static_cast<std::uint8_t>(r), bytes[1] = static_cast<std::uint8_t>(g);
+        bytes[2] = static_cast<std::uint8_t>(b);
       } else if (a != 0) {
-        out[0] = unpremultiply(r, a), out[1] = unpremultiply(g, a), out[2] = unpremultiply(b, a);
+        bytes[0] = unpremultiply(r, a), bytes[1] = unpremultiply(g, a), bytes[2] = unpremultiply(b, a);
       } else {
-        out[0] = out[1] = out[2] = 0;
+        bytes[0] = bytes[1] = bytes[2] = 0;
       }
-      out[3] = static_cast<std::uint8_t>(a);
+      bytes[3] = static_cast<std::uint8_t>(a);
+    }
+  }
+  RasterImage image;
+  image.width = width;
+  image.height = height;
+  if (stride == row_bytes) {
+    image.pixels.assign(data, data + row_bytes * height);
+  } else {
+    image.pixels.reserve(row_bytes * height);
+    for (std::uint32_t row = 0; row < height; ++row) {
+      const unsigned char* start = data + std::size_t{row} * stride;
+      image.pixels.insert(image.pixels.end(), start, start + row_bytes);
     }
   }
   return image;

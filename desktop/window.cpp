@@ -9,15 +9,21 @@
 #include <GLFW/glfw3.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 #include <utility>
 
+#include "desktop/fonts.h"
 #include "desktop/frame.h"
 #include "desktop/gl_textures.h"
 
@@ -286,12 +292,40 @@ void wait_for_events(int settle_frames) {
   }
 }
 
+// The fonts texture again after the atlas was rebuilt. The atlas's own copies
+// of the pixels are dropped once the texture holds them.
+void upload_fonts_texture(ImFontAtlas& atlas) {
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  ImGui_ImplOpenGL3_CreateFontsTexture();
+  atlas.ClearTexData();
+}
+
+// One frame's widgets. A frame that asks for fonts not baked yet is not
+// shown: the fonts are baked and the frame is laid out again, so that every
+// frame on screen uses the fonts it asked for.
+void build_frame(App& app, GuiContext& gui) {
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  for (int pass = 0;; ++pass) {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    update_frame(app, gui);
+    // Fonts asked for while the first batch was baked come in the next frame.
+    if (pass == 2 || !fonts_requested(atlas)) break;
+    ImGui::EndFrame();
+    bake_requested_fonts(atlas);
+    upload_fonts_texture(atlas);
+  }
+}
+
 void draw_frame(GLFWwindow* window, App& app, GuiContext& gui) {
-  ImGui_ImplOpenGL3_NewFrame();
-  ImGui_ImplGlfw_NewFrame();
-  ImGui::NewFrame();
-  update_frame(app, gui);
+  build_frame(app, gui);
   ImGui::Render();
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  if (atlas.TexPixelsAlpha8 != nullptr || atlas.TexPixelsRGBA32 != nullptr) {
+    // Uploaded by the first frame's backend set-up; the texture holds them.
+    atlas.ClearTexData();
+  }
   int fb_width = 0;
   int fb_height = 0;
   glfwGetFramebufferSize(window, &fb_width, &fb_height);
@@ -304,12 +338,46 @@ void draw_frame(GLFWwindow* window, App& app, GuiContext& gui) {
   glfwSwapBuffers(window);
 }
 
+// For the start-up benchmark only: with TAMSEL_EXIT_AFTER_FIRST_FRAME set,
+// the process ends as soon as its first frame is presented, after writing
+// "first-frame <wall clock in ns> <resident KiB>" to stdout.
+bool exit_after_first_frame() {
+  const char* value = std::getenv("TAMSEL_EXIT_AFTER_FIRST_FRAME");
+  return value != nullptr && *value != '\0';
+}
+
+// The second field of /proc/self/statm (resident pages), in KiB.
+long resident_kib() {
+  char text[128] = {};
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return 0;
+  const std::size_t n = std::fread(text, 1, sizeof(text) - 1, f);
+  std::fclose(f);
+  const char* end = text + n;
+  const char* space = std::find(static_cast<const char*>(text), end, ' ');
+  long pages = 0;
+  if (space == end || std::from_chars(space + 1, end, pages).ec != std::errc()) return 0;
+  return pages * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+[[noreturn]] void report_first_frame_and_exit() {
+  glFinish();
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+  const std::string line = "first-frame " + std::to_string(ns) + " " + std::to_string(resident_kib()) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
 // The frame loop, until the window is closed. The App (its textures and the
 // receiving end of the job channel) goes while the drawing context is still
 // current.
 void run_frames(GLFWwindow* window, const std::function<App(GuiContext&)>& create, GuiContext& gui,
                 WakeState& wake_state) {
   App app = create(gui);
+  const bool exit_early = exit_after_first_frame();
   int settle_frames = 0;
   while (glfwWindowShouldClose(window) == GLFW_FALSE) {
     wait_for_events(settle_frames);
@@ -318,6 +386,9 @@ void run_frames(GLFWwindow* window, const std::function<App(GuiContext&)>& creat
     if (wake_state.woken.exchange(false)) settle_frames = 3;
     if (settle_frames > 0) --settle_frames;
     draw_frame(window, app, gui);
+    if (exit_early) report_first_frame_and_exit();
+    // Fonts still asked for are baked in a frame of their own.
+    if (fonts_requested(*ImGui::GetIO().Fonts)) settle_frames = std::max(settle_frames, 1);
   }
 }
 
@@ -360,6 +431,7 @@ std::optional<std::string> run_window(const WindowSettings& settings, const std:
   glfwSetWindowUserPointer(window, &data);
 
   ImGuiContext* imgui = create_imgui(window, glsl_version);
+  bake_fonts_on_first_use(*ImGui::GetIO().Fonts);
   {
     GlTextureStore textures;
     gui.textures = &textures;

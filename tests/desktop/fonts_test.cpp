@@ -84,6 +84,52 @@ TEST_F(Fonts, TheInterfaceAndDocumentCharactersAreBaked) {
   for (char32_t c : std::u32string(U"∑∫x(")) EXPECT_NE(glyph(FontFamily::Math, 37.0f, c), nullptr);
 }
 
+// An atlas that bakes on first use ends up with the fonts, glyphs and
+// lookups of one baked at once, and the fonts handed out stay valid.
+TEST_F(Fonts, BakingOnFirstUseMatchesBakingAtOnce) {
+  ImFontAtlas lazy;
+  bake_fonts_on_first_use(lazy);
+  setup_fonts(lazy);
+  ASSERT_TRUE(lazy.IsBuilt());
+  EXPECT_FALSE(fonts_requested(lazy));
+  ImFont* body = find_font(lazy, FontFamily::Proportional, kBodySize);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->FontSize, kBodySize);
+  EXPECT_EQ(lazy.Fonts.Size, 1) << "only the default font at first";
+
+  // Not baked yet: a stand-in now, the exact pair after the next bake.
+  struct Case {
+    FontFamily family;
+    float asked, baked;
+  };
+  const Case cases[] = {{FontFamily::Bold, kHeadingSize, kHeadingSize},
+                        {FontFamily::MathIt, 16.0f, 18.0f},
+                        {FontFamily::Math, 500.0f, 37.0f},
+                        {FontFamily::Proportional, 1.0f, 9.0f}};
+  for (const Case& c : cases) EXPECT_NE(find_font(lazy, c.family, c.asked), nullptr);
+  EXPECT_TRUE(fonts_requested(lazy));
+  EXPECT_TRUE(bake_requested_fonts(lazy));
+  EXPECT_FALSE(fonts_requested(lazy));
+  EXPECT_FALSE(bake_requested_fonts(lazy));
+  EXPECT_EQ(find_font(lazy, FontFamily::Proportional, kBodySize), body);
+  for (const Case& c : cases) {
+    ImFont* f = find_font(lazy, c.family, c.asked);
+    ASSERT_EQ(f->FontSize, c.baked);
+    EXPECT_EQ(f, find_font(lazy, c.family, c.baked));
+    for (char32_t ch : std::u32string(U"xγ∮ℓ")) {
+      const ImFontGlyph* mine = f->FindGlyphNoFallback(static_cast<ImWchar>(ch));
+      const ImFontGlyph* eager = glyph(c.family, c.baked, ch);
+      ASSERT_TRUE(mine && eager);
+      EXPECT_EQ(mine->AdvanceX, eager->AdvanceX);
+      EXPECT_EQ(mine->X1 - mine->X0, eager->X1 - eager->X0);
+    }
+  }
+  EXPECT_FALSE(fonts_requested(lazy)) << "every lookup above is baked";
+  // setup_fonts starts the atlas over from the default font.
+  setup_fonts(lazy);
+  EXPECT_EQ(lazy.Fonts.Size, 1);
+}
+
 TEST(FontFamilyNames, AsTheFormulasNameThem) {
   EXPECT_EQ(font_family_named("prose"), FontFamily::Proportional);
   EXPECT_EQ(font_family_named("proportional"), FontFamily::Proportional);

@@ -1,0 +1,122 @@
+// bench-deps: ov_base
+// Start-up of the window: from exec of tamsel-brellan to its first presented
+// frame, and the process's resident memory at that moment. Each iteration
+// starts the executable with TAMSEL_EXIT_AFTER_FIRST_FRAME set; the program
+// then writes "first-frame <wall clock in ns> <resident KiB>" and ends.
+//
+// Needs a display (run under xvfb-run); skipped without DISPLAY. The
+// executable is TAMSEL_EXE when set, else ../desktop/tamsel-brellan beside
+// this program's build folder.
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <string_view>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::string executable_path() {
+  if (const char* exe = std::getenv("TAMSEL_EXE"); exe != nullptr && *exe != '\0') return exe;
+  std::string self(4096, '\0');
+  const ssize_t n = readlink("/proc/self/exe", self.data(), self.size());
+  if (n <= 0) return "tamsel-brellan";
+  self.resize(static_cast<std::size_t>(n));
+  const std::size_t slash = self.rfind('/');
+  return self.substr(0, slash) + "/../desktop/tamsel-brellan";
+}
+
+long long wall_clock_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+struct FirstFrame {
+  long long at_ns = 0;
+  long long resident_kib = 0;
+};
+
+// "first-frame <ns> <KiB>" somewhere in the child's output.
+std::optional<FirstFrame> read_report(std::string_view out) {
+  const std::size_t at = out.find("first-frame ");
+  if (at == std::string_view::npos) return std::nullopt;
+  const char* p = out.data() + at + 12;
+  const char* end = out.data() + out.size();
+  FirstFrame frame;
+  auto r = std::from_chars(p, end, frame.at_ns);
+  if (r.ec != std::errc() || r.ptr == end) return std::nullopt;
+  r = std::from_chars(r.ptr + 1, end, frame.resident_kib);
+  if (r.ec != std::errc()) return std::nullopt;
+  return frame;
+}
+
+// Starts the executable once; the time of the exec call and the report.
+std::optional<FirstFrame> start_once(const std::string& exe, long long* started_ns) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e != nullptr; ++e) env_text.emplace_back(*e);
+  env_text.emplace_back("TAMSEL_EXIT_AFTER_FIRST_FRAME=1");
+  std::vector<char*> env;
+  for (std::string& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
+  std::string arg0 = exe;
+  char* argv[] = {arg0.data(), nullptr};
+  pid_t pid = 0;
+  *started_ns = wall_clock_ns();
+  const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  std::string out;
+  if (spawned == 0) {
+    char buffer[256];
+    ssize_t n = 0;
+    while ((n = read(pipe_fds[0], buffer, sizeof(buffer))) > 0) out.append(buffer, static_cast<std::size_t>(n));
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  close(pipe_fds[0]);
+  return read_report(out);
+}
+
+void BM_StartupToFirstFrame(benchmark::State& state) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    state.SkipWithError("DISPLAY is not set: run under xvfb-run -a -s \"-screen 0 1600x1000x24\"");
+    return;
+  }
+  const std::string exe = executable_path();
+  double resident_mb = 0.0;
+  for (auto _ : state) {
+    long long started = 0;
+    const std::optional<FirstFrame> frame = start_once(exe, &started);
+    if (!frame) {
+      state.SkipWithError(("no first-frame report from " + exe).c_str());
+      return;
+    }
+    state.SetIterationTime(static_cast<double>(frame->at_ns - started) * 1e-9);
+    resident_mb = static_cast<double>(frame->resident_kib) / 1024.0;
+  }
+  state.counters["resident_MiB"] = resident_mb;
+}
+BENCHMARK(BM_StartupToFirstFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
