@@ -322,11 +322,15 @@ bool fonts_requested(const ImFontAtlas& atlas) {
 bool bake_requested_fonts(ImFontAtlas& atlas) {
   LazyAtlas* lazy = lazy_state(atlas);
   if (lazy == nullptr || lazy->requested.empty()) return false;
+  // Adding a source may move the atlas's configurations, which the baked
+  // fonts point into until the next build: look everything up first.
+  std::vector<FontPair> missing;
   for (const FontPair& pair : lazy->requested) {
     const ImFont* baked = find_baked_font(atlas, pair.family, pair.size);
-    if (baked == nullptr || baked->FontSize != pair.size) add_family_font(atlas, pair.family, pair.size);
+    if (baked == nullptr || baked->FontSize != pair.size) missing.push_back(pair);
   }
   lazy->requested.clear();
+  for (const FontPair& pair : missing) add_family_font(atlas, pair.family, pair.size);
   atlas.Build();
   return true;
 }

@@ -125,6 +125,19 @@ TEST_F(Fonts, BakingOnFirstUseMatchesBakingAtOnce) {
     }
   }
   EXPECT_FALSE(fonts_requested(lazy)) << "every lookup above is baked";
+
+  // Every size of every family asked for in one frame: the bake adds many
+  // sources at once, and each comes out at its exact size.
+  const FontFamily families[] = {FontFamily::Proportional, FontFamily::Monospace, FontFamily::Bold,
+                                 FontFamily::Math,         FontFamily::MathIt,    FontFamily::MathBf};
+  for (FontFamily family : families) {
+    for (float size : baked_sizes(family)) (void)find_font(lazy, family, size);
+  }
+  EXPECT_TRUE(bake_requested_fonts(lazy));
+  for (FontFamily family : families) {
+    for (float size : baked_sizes(family)) EXPECT_EQ(find_font(lazy, family, size)->FontSize, size);
+  }
+  EXPECT_FALSE(fonts_requested(lazy));
   // setup_fonts starts the atlas over from the default font.
   setup_fonts(lazy);
   EXPECT_EQ(lazy.Fonts.Size, 1);
