@@ -8,6 +8,7 @@
 #include "engine/figures/kinds.h"
 #include "tests/engine/figures/fixture.h"
 #include "tests/engine/figures/kinds_fixture.h"
+#include "tests/engine/figures/one_kind_fixture.h"
 #include "tests/engine/figures/render_check.h"
 
 namespace ov::fig {
@@ -24,25 +25,7 @@ std::string letters_of(std::size_t n) {
   return out;
 }
 
-class Prefix : public ::testing::Test {
- protected:
-  void SetUp() override { figfix::reset(); }
-  void TearDown() override { figfix::reset(); }
-
-  std::optional<DrawnFigure> draw(const std::string& key, RequestInputs inputs,
-                                  std::optional<std::uint64_t> budget = std::nullopt) {
-    request_ = solve_kinds(key, std::move(inputs));
-    SamplerState s = figfix::kinds_sampler(request_, clock_, budget);
-    auto figure = prefix_figure(s, request_.context);
-    if (figure) {
-      EXPECT_TRUE(testing::renders(figure->body)) << figure->caption;
-    }
-    return figure;
-  }
-
-  figfix::ManualClock clock_;
-  figfix::KindsRequest request_;
-};
+class Prefix : public figfix::OneKind<&prefix_figure> {};
 
 TEST_F(Prefix, OneWordGivesEveryPrefixAndTheFullAnswer) {
   const auto figure = draw("letters", {text_input("t", "banana")});

@@ -6,6 +6,7 @@
 #include "engine/figures/kinds.h"
 #include "tests/engine/figures/fixture.h"
 #include "tests/engine/figures/kinds_fixture.h"
+#include "tests/engine/figures/one_kind_fixture.h"
 #include "tests/engine/figures/render_check.h"
 
 namespace ov::fig {
@@ -18,27 +19,12 @@ using Strings = std::vector<std::string>;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class TruthTableFigure : public ::testing::Test {
+class TruthTableFigure : public figfix::OneKind<&truth_table_figure> {
  protected:
-  void SetUp() override { figfix::reset(); }
   void TearDown() override {
-    figfix::reset();
+    figfix::OneKind<&truth_table_figure>::TearDown();
     figfix::set_regions(nullptr);
   }
-
-  std::optional<DrawnFigure> draw(const std::string& key, RequestInputs inputs,
-                                  std::optional<std::uint64_t> budget = std::nullopt) {
-    request_ = solve_kinds(key, std::move(inputs));
-    SamplerState s = figfix::kinds_sampler(request_, clock_, budget);
-    auto figure = truth_table_figure(s, request_.context);
-    if (figure) {
-      EXPECT_TRUE(testing::renders(figure->body)) << figure->caption;
-    }
-    return figure;
-  }
-
-  figfix::ManualClock clock_;
-  figfix::KindsRequest request_;
 };
 
 TEST_F(TruthTableFigure, NoBooleanOrNumberOutputGivesNone) {
