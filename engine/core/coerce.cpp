@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/base/join.h"
 #include "engine/base/num.h"
 #include "engine/core/pack.h"
 #include "engine/base/unicode.h"
@@ -42,15 +43,6 @@ std::string ascii_minus(std::string_view s) {
     } else {
       out += s[i];
     }
-  }
-  return out;
-}
-
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i) out += sep;
-    out += parts[i];
   }
   return out;
 }

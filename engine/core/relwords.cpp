@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/base/join.h"
 #include "engine/base/num.h"
 #include "engine/base/unicode.h"
 
@@ -47,15 +48,6 @@ std::string whole_floor(double x) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(f));
   return std::string(buf, r.ptr);
-}
-
-std::string join(const std::vector<std::string>& texts, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i) out += sep;
-    out += texts[i];
-  }
-  return out;
 }
 
 std::string decimal(std::size_t n) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/join.h"
 #include "engine/base/unicode.h"
 #include "engine/figures/kinds.h"
 #include "engine/figures/side_by_side.h"
@@ -69,15 +70,6 @@ bool varies(const std::vector<std::optional<double>>& values) {
   return *hi - *lo > kFlatTolerance * scale;
 }
 
-std::string joined(const std::vector<std::string>& parts, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i) out += sep;
-    out += parts[i];
-  }
-  return out;
-}
-
 DrawnFigure draw_choices(const FigureContext& context, const std::string& symbol, const InputDescriptor& d,
                          const ChoiceBars& bars) {
   const std::string y_label = output_label(context.outputs, context.plot_selectors.front());
@@ -88,7 +80,7 @@ DrawnFigure draw_choices(const FigureContext& context, const std::string& symbol
   f.title = shorten(strip_paren_suffix(y_label), 60) + " for each choice of " + decapitalise(shorten(d.meaning, 50));
   f.caption = upper_first(strip_paren_suffix(y_label)) + " for every choice of " + symbol +
               ", every other input as you entered it (highlighted: your choice). " +
-              joined(value_labels(d.choices, bars.values), "; ") + ".";
+              join(value_labels(d.choices, bars.values), "; ") + ".";
   return f;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/join.h"
 #include "engine/base/num.h"
 #include "engine/figures/clone.h"
 #include "engine/figures/kinds.h"
@@ -100,15 +101,6 @@ std::size_t count_nonzero(const TruthColumn& column) {
                                                 [](const TruthCell& c) { return c.computed && c.value != 0; }));
 }
 
-std::string joined(const std::vector<std::string>& parts, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i) out += sep;
-    out += parts[i];
-  }
-  return out;
-}
-
 std::string draw_body(const std::vector<std::string>& variables, const std::vector<TruthColumn>& columns,
                       std::optional<std::size_t> ring, std::string_view headline) {
   if (variables.size() <= kMaxTableVariables) return draw_truth_table(variables, columns, ring, headline);
@@ -144,10 +136,10 @@ std::optional<DrawnFigure> assignment_figure(SamplerState& state, const FigureCo
   const bool map = n > kMaxTableVariables;
   DrawnFigure f;
   f.body = draw_body(variables, {column}, own_row, context.headline);
-  f.title = "Truth table: " + main.symbol + " for every value of " + shorten(joined(variables, ", "), 40);
+  f.title = "Truth table: " + main.symbol + " for every value of " + shorten(join(variables, ", "), 40);
   const std::string rows_text = std::to_string(rows);
   f.caption = upper_first(strip_paren_suffix(main.label)) + " for each of the " + rows_text +
-              " assignments of 0 and 1 to " + joined(variables, ", ") +
+              " assignments of 0 and 1 to " + join(variables, ", ") +
               (map ? " (cells ordered as a Karnaugh map)" : "") + ", each computed with that assignment as " +
               t.symbol + " and your other inputs as entered; " + std::to_string(count_nonzero(column)) + " of " +
               rows_text + " give a nonzero value. " + (map ? "Ringed cell" : "Ringed row") + ": your " + t.symbol +
@@ -292,23 +284,23 @@ std::string formula_caption(const FormulaSetup& setup, const std::vector<TruthCo
   for (const TruthColumn& c : columns)
     if (c.name != out.symbol) formula_names.push_back(c.name);
   const std::string true_count = std::to_string(count_nonzero(columns.back()));
-  std::string caption = "Every assignment of true (1) and false (0) to " + joined(setup.variables, ", ") + " (" + rows +
+  std::string caption = "Every assignment of true (1) and false (0) to " + join(setup.variables, ", ") + " (" + rows +
                         " " + (n <= kMaxTableVariables ? "rows" : "cells, ordered as a Karnaugh map") +
-                        "), each computed with the variables of " + joined(symbols, " and ") +
+                        "), each computed with the variables of " + join(symbols, " and ") +
                         " replaced by those values. ";
   if (formula_names.size() == 1 && columns.back().name != out.symbol) {
     caption += "Column " + formula_names[0] + ": the formula's value in that row; " + true_count + " of " + rows +
                " rows make it true.";
   } else {
     if (n <= kMaxTableVariables && !formula_names.empty())
-      caption += "Columns " + joined(formula_names, ", ") + ": each formula's value in that row; ";
+      caption += "Columns " + join(formula_names, ", ") + ": each formula's value in that row; ";
     caption += "column " + out.symbol + " (" + decapitalise(out.label) + "): the answer for that row's values alone; " +
                true_count + " of " + rows + " rows give true.";
   }
   if (ring) {
     std::vector<std::string> pairs;
     for (std::size_t i = 0; i < n; ++i) pairs.push_back(setup.variables[i] + " = " + (row_bit(ring->row, n, i) ? "1" : "0"));
-    caption += " Ringed: " + ring->symbol + " (" + joined(pairs, ", ") + ").";
+    caption += " Ringed: " + ring->symbol + " (" + join(pairs, ", ") + ").";
   }
   return caption;
 }
@@ -336,7 +328,7 @@ std::optional<DrawnFigure> formula_figure(SamplerState& state, const FigureConte
   for (const FormulaInput& f : setup.formulas) symbols.push_back(f.symbol);
   DrawnFigure f;
   f.body = draw_body(setup.variables, columns, ring ? std::optional(ring->row) : std::nullopt, context.headline);
-  f.title = "Truth table of " + shorten(joined(symbols, " and "), 30) + " over " + shorten(joined(setup.variables, ", "), 30);
+  f.title = "Truth table of " + shorten(join(symbols, " and "), 30) + " over " + shorten(join(setup.variables, ", "), 30);
   f.caption = formula_caption(setup, columns, *out, ring);
   return f;
 }
