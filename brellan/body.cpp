@@ -1,6 +1,10 @@
 #include "brellan/body.h"
 
+#include <cstring>
+#include <unordered_map>
+
 #include "brellan/tidy.h"
+#include "engine/script/worklimit.h"
 
 namespace brellan {
 
@@ -17,6 +21,15 @@ void refuse_if(const Term& condition, bool when, std::string_view message) {
 
 }  // namespace
 
+// Kept by address; a text that differs from the kept Str's (an address used
+// again for another text) gets a fresh one.
+ov::Value literal_str(const char* text) {
+  thread_local std::unordered_map<const char*, ov::Value> kept;
+  ov::Value& str = kept[text];
+  if (!str.is_str() || std::strcmp(str.as_str().c_str(), text) != 0) str = ov::value_from_str(text);
+  return str;
+}
+
 void refuse_when(const Term& condition, std::string_view message) { refuse_if(condition, true, message); }
 void refuse_unless(const Term& condition, std::string_view message) { refuse_if(condition, false, message); }
 
@@ -25,13 +38,23 @@ ov::PyResult result(Term v) {
   return std::move(v).result();
 }
 
+bool charge_operations(std::uint64_t units) {
+  for (std::uint64_t i = 0; i < units; ++i) {
+    if (!ov::charge_work()) {
+      Body::fail(ov::work_limit_error());
+      return false;
+    }
+  }
+  return true;
+}
+
 ov::PyResult outputs(std::initializer_list<Output> items) {
   if (Body::halted()) return Body::first_error();
   std::vector<ov::DictPair> pairs;
   pairs.reserve(items.size());
   for (const Output& o : items) {
     OV_TRY(ov::Value tidy, tidy_value(o.value.value()));
-    pairs.emplace_back(ov::value_from_str(o.symbol), std::move(tidy));
+    pairs.emplace_back(literal_str(o.symbol), std::move(tidy));
   }
   return ov::dict_from_pairs(std::move(pairs));
 }

@@ -87,6 +87,10 @@ class Body {
   static thread_local constinit Body* current_;
 };
 
+// The Str of a text literal of the bodies (an output's symbol, a dict key, a
+// choice): one Str per literal on each thread, shared by every run.
+ov::Value literal_str(const char* text);
+
 // The result of a runtime operation: a Value, or an error.
 class Term {
  public:
@@ -96,7 +100,7 @@ class Term {
   }
   Term(int i) noexcept : r_(ov::Value::from_int(i)) {}      // NOLINT: an Int literal
   Term(double x) noexcept : r_(ov::Value::from_float(x)) {}  // NOLINT: a Float literal
-  Term(const char* s) : r_(ov::value_from_str(s)) {}         // NOLINT: a Str literal
+  Term(const char* s) : r_(literal_str(s)) {}                // NOLINT: a Str literal
   // A formula, run now.
   template <class N>
     requires requires(N&& n) { std::move(n).eval(); } && (!std::is_lvalue_reference_v<N>)
@@ -406,6 +410,12 @@ void refuse_unless(const Term& condition, std::string_view message);
 
 // The running body's result: its first error, or v.
 ov::PyResult result(Term v);
+
+// Charges `units` units of work one at a time, as that many two-operand
+// operations of the script would, for a step a body takes on plain numbers;
+// the first unit past the limit fails the body with the work-limit error.
+// False when the body has failed.
+bool charge_operations(std::uint64_t units);
 
 // One output of a body: its symbol and its value.
 struct Output {

@@ -1,6 +1,7 @@
 #include "engine/base/json.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -70,10 +71,22 @@ void Json::Node::release(std::vector<Json>& items, std::vector<Member>& members)
   auto is_container = [](const std::shared_ptr<const Node>& p) {
     return p && (p->type == Type::Array || p->type == Type::Object);
   };
-  // Fast path: no child can start a chain of destructors.
+  // Fast path: no grandchild is a container, so the children's own
+  // destructors nest at most one call deeper (a request's inputs object).
+  auto holds_container = [&](const std::shared_ptr<const Node>& p) {
+    if (!is_container(p)) return false;
+    if (p->type == Type::Array) {
+      for (const Json& j : static_cast<const Array&>(*p).items)
+        if (is_container(j.node_)) return true;
+    } else {
+      for (const Member& m : static_cast<const Object&>(*p).members)
+        if (is_container(m.second.node_)) return true;
+    }
+    return false;
+  };
   bool nested = false;
-  for (const Json& j : items) nested = nested || is_container(j.node_);
-  for (const Member& m : members) nested = nested || is_container(m.second.node_);
+  for (const Json& j : items) nested = nested || holds_container(j.node_);
+  for (const Member& m : members) nested = nested || holds_container(m.second.node_);
   if (!nested) return;
 
   std::vector<std::shared_ptr<const Node>> stack;
@@ -235,19 +248,33 @@ bool plain_word(const char* p) {
   return flags == 0;
 }
 
-}  // namespace
+// Bytes a JSON string holds as they are: ASCII from the space on, except the
+// quote and the backslash.
+constexpr auto kPlainByte = [] {
+  std::array<bool, 256> plain{};
+  for (int b = 0x20; b < 0x80; ++b) plain[b] = b != '"' && b != '\\';
+  return plain;
+}();
 
-void append_json_string(std::string& out, std::string_view s) {
-  static constexpr char hex[] = "0123456789abcdef";
-  out.push_back('"');
-  std::size_t run = 0;  // start of the pending run of bytes copied as they are
+// The length of the run of plain bytes that s starts with.
+std::size_t plain_prefix(std::string_view s) {
   std::size_t i = 0;
+  while (i + 8 <= s.size() && plain_word(s.data() + i)) i += 8;
+  while (i < s.size() && kPlainByte[static_cast<unsigned char>(s[i])]) ++i;
+  return i;
+}
+
+// The body of a string literal whose first `i` bytes are plain: escapes,
+// UTF-8 checks and U+FFFD for ill-formed bytes, without the quotes.
+void append_escaped(std::string& out, std::string_view s, std::size_t i) {
+  static constexpr char hex[] = "0123456789abcdef";
+  std::size_t run = 0;  // start of the pending run of bytes copied as they are
   auto flush = [&](std::size_t end) { out.append(s.data() + run, end - run); };
   while (i < s.size()) {
     while (i + 8 <= s.size() && plain_word(s.data() + i)) i += 8;
     if (i == s.size()) break;
     const auto b = static_cast<unsigned char>(s[i]);
-    if (b >= 0x20 && b != '"' && b != '\\' && b < 0x80) {
+    if (kPlainByte[b]) {
       ++i;
       continue;
     }
@@ -274,15 +301,35 @@ void append_json_string(std::string& out, std::string_view s) {
       case '\n': out.append("\\n"); break;
       case '\r': out.append("\\r"); break;
       case '\t': out.append("\\t"); break;
-      default:
-        out.append("\\u00");
-        out.push_back(hex[b >> 4]);
-        out.push_back(hex[b & 0xF]);
+      default: {
+        const char u[6] = {'\\', 'u', '0', '0', hex[b >> 4], hex[b & 0xF]};
+        out.append(u, sizeof u);
+      }
     }
     run = ++i;
   }
   flush(i);
-  out.push_back('"');
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view s) {
+  const std::size_t plain = plain_prefix(s);
+  // The common case, a short text with nothing to escape: one append.
+  if (plain == s.size() && s.size() <= 62) {
+    char literal[64];
+    literal[0] = '"';
+    std::memcpy(literal + 1, s.data(), s.size());
+    literal[s.size() + 1] = '"';
+    out.append(literal, s.size() + 2);
+    return;
+  }
+  out += '"';
+  if (plain == s.size())
+    out.append(s);
+  else
+    append_escaped(out, s, plain);
+  out += '"';
 }
 
 namespace {
@@ -292,10 +339,35 @@ struct WriteFrame {
   std::size_t next;
 };
 
+// The open containers of one write: the first few in place, deeper ones on
+// the heap.
+class FrameStack {
+ public:
+  bool empty() const { return size_ == 0; }
+  void push(WriteFrame f) {
+    if (size_ < kNear)
+      near_[size_] = f;
+    else
+      far_.push_back(f);
+    ++size_;
+  }
+  WriteFrame& back() { return size_ <= kNear ? near_[size_ - 1] : far_.back(); }
+  void pop() {
+    if (size_ > kNear) far_.pop_back();
+    --size_;
+  }
+
+ private:
+  static constexpr std::size_t kNear = 8;
+  WriteFrame near_[kNear];
+  std::vector<WriteFrame> far_;
+  std::size_t size_ = 0;
+};
+
 }  // namespace
 
 void Json::dump_to(std::string& out) const {
-  std::vector<WriteFrame> stack;
+  FrameStack stack;
   // Writes a scalar, or opens a container and pushes it.
   auto open = [&](const Json& v) {
     switch (v.type()) {
@@ -305,11 +377,11 @@ void Json::dump_to(std::string& out) const {
       case Type::String: append_json_string(out, v.as_string()); break;
       case Type::Array:
         out.push_back('[');
-        stack.push_back({&v, 0});
+        stack.push({&v, 0});
         break;
       case Type::Object:
         out.push_back('{');
-        stack.push_back({&v, 0});
+        stack.push({&v, 0});
         break;
     }
   };
@@ -320,7 +392,7 @@ void Json::dump_to(std::string& out) const {
       const auto& items = f.value->items();
       if (f.next == items.size()) {
         out.push_back(']');
-        stack.pop_back();
+        stack.pop();
         continue;
       }
       if (f.next > 0) out.push_back(',');
@@ -330,7 +402,7 @@ void Json::dump_to(std::string& out) const {
       const auto& members = f.value->members();
       if (f.next == members.size()) {
         out.push_back('}');
-        stack.pop_back();
+        stack.pop();
         continue;
       }
       if (f.next > 0) out.push_back(',');

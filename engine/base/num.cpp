@@ -1,6 +1,7 @@
 #include "engine/base/num.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -30,8 +31,9 @@ struct Decimal {
   std::string_view digits() const { return {buf, size}; }
 };
 
-Decimal split_scientific(const char* first, const char* last) {
-  Decimal d;
+void split_scientific(const char* first, const char* last, Decimal& d) {
+  d.size = 0;
+  d.exponent = 0;
   const char* p = first;
   if (p != last && *p == '-') ++p;
   while (p != last && *p != 'e') {
@@ -49,7 +51,6 @@ Decimal split_scientific(const char* first, const char* last) {
     std::from_chars(p, last, e);
     d.exponent = neg ? -e : e;
   }
-  return d;
 }
 
 void append_exponent(std::string& out, int x) {
@@ -97,6 +98,14 @@ std::optional<double> read_short_decimal(std::string_view text) {
   return negative ? -v : v;
 }
 
+// 5^0 ... 5^22: the odd parts of the exact powers of ten.
+constexpr auto kPowersOfFive = [] {
+  std::array<std::uint64_t, 23> five{};
+  five[0] = 1;
+  for (std::size_t i = 1; i < five.size(); ++i) five[i] = five[i - 1] * 5;
+  return five;
+}();
+
 // The exact quotient |x| / 10^p, for |x| = m * 2^e, rounded to an integer
 // (ties to even) together with the quotient cut off; none when the steps
 // would leave 128 bits.
@@ -118,9 +127,9 @@ std::optional<Scaled> scaled_quotient(std::uint64_t m, int e, int p) {
   u128 num = m;
   u128 den = 1;
   if (p <= 0)
-    num *= static_cast<std::uint64_t>(kExactTens[-p] / std::ldexp(1.0, -p));
+    num *= kPowersOfFive[-p];
   else
-    den = static_cast<std::uint64_t>(kExactTens[p] / std::ldexp(1.0, p));
+    den = kPowersOfFive[p];
   const int shift = e - p;
   if (shift >= 0) {
     if (bit_length(num) + shift > 125) return std::nullopt;
@@ -137,10 +146,16 @@ std::optional<Scaled> scaled_quotient(std::uint64_t m, int e, int p) {
   return out;
 }
 
-// x to `digits` significant digits and read back, by exact integer steps,
-// when the scale is an exact power of ten (Clinger's condition, as in
-// read_short_decimal) and x is normal; none otherwise.
-std::optional<double> round_to_digits_exactly(double x, int digits) {
+// |x| rounded to `digits` significant digits: rounded * 10^scale, the
+// digits at most 10^digits (when the rounding carries) and the scale an exact
+// power of ten (within 1e22). None for zero, subnormals, non-finite x and
+// scales beyond 1e22.
+struct Rounded {
+  std::uint64_t digits = 0;
+  int scale = 0;
+};
+
+std::optional<Rounded> round_to_scaled_digits(double x, int digits) {
   if (digits < 1 || digits > 15) return std::nullopt;
   std::uint64_t bits;
   std::memcpy(&bits, &x, sizeof bits);
@@ -161,12 +176,54 @@ std::optional<double> round_to_digits_exactly(double x, int digits) {
     } else if (q->cut < low) {
       --k;
     } else {
-      const double d = static_cast<double>(q->rounded);
-      const double v = p >= 0 ? d * kExactTens[p] : d / kExactTens[-p];
-      return x < 0 ? -v : v;
+      return Rounded{q->rounded, p};
     }
   }
   return std::nullopt;
+}
+
+// The double nearest to a Rounded: one exact product or quotient of exact
+// doubles, so it is correctly rounded (Clinger's condition).
+double read_rounded(const Rounded& r) {
+  const double d = static_cast<double>(r.digits);
+  return r.scale >= 0 ? d * kExactTens[r.scale] : d / kExactTens[-r.scale];
+}
+
+// x to `digits` significant digits and read back, by exact integer steps,
+// when the scale is an exact power of ten (Clinger's condition, as in
+// read_short_decimal) and x is normal; none otherwise.
+std::optional<double> round_to_digits_exactly(double x, int digits) {
+  const std::optional<Rounded> r = round_to_scaled_digits(x, digits);
+  if (!r) return std::nullopt;
+  const double v = read_rounded(*r);
+  return x < 0 ? -v : v;
+}
+
+// The shortest digits that read back as x, for a finite non-zero x that
+// needs at most 15 of them (the common case: inputs and tidied outputs).
+// x rounded to 15 digits reads back as x, or x needs more. When it does, it
+// is the only number of 15 digits that reads back (their spacing exceeds x's
+// rounding interval), so any shorter form that reads back is this one with
+// trailing zeros dropped: the digits without those zeros are the shortest
+// round-trip form. False when x needs more digits or a step cannot be done
+// exactly (to_chars then writes it).
+bool short_decimal(double x, Decimal& d) {
+  const std::optional<Rounded> r = round_to_scaled_digits(x, 15);
+  if (!r || read_rounded(*r) != std::fabs(x)) return false;
+  // Trailing zeros dropped by halves: at most 15 of them (8 + 4 + 2 + 1).
+  std::uint64_t digits = r->digits;
+  int zeros = 0;
+  for (const int count : {8, 4, 2, 1}) {
+    const auto ten = static_cast<std::uint64_t>(kExactTens[count]);
+    if (digits % ten == 0) {
+      digits /= ten;
+      zeros += count;
+    }
+  }
+  auto written = std::to_chars(d.buf, d.buf + sizeof d.buf, digits);
+  d.size = static_cast<std::size_t>(written.ptr - d.buf);
+  d.exponent = r->scale + zeros + static_cast<int>(d.size) - 1;
+  return true;
 }
 
 const char* non_finite_text(double x) {
@@ -186,9 +243,12 @@ void append_float_repr(std::string& out, double x) {
     out += std::signbit(x) ? "-0.0" : "0.0";
     return;
   }
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-  const Decimal d = split_scientific(buf, r.ptr);
+  Decimal d;
+  if (!short_decimal(x, d)) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+    split_scientific(buf, r.ptr, d);
+  }
   const std::string_view D = d.digits();
   const int X = d.exponent;
   if (x < 0) out.push_back('-');
@@ -232,7 +292,8 @@ std::string format_number(double x, unsigned digits) {
   char buf[kMaxUsefulDigits + 32];
   auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific,
                          static_cast<int>(work - 1));
-  const Decimal d = split_scientific(buf, r.ptr);
+  Decimal d;
+  split_scientific(buf, r.ptr, d);
   const std::string_view D = d.digits();
   const int X = d.exponent;
   std::string out;
@@ -295,11 +356,20 @@ std::optional<double> parse_decimal(std::string_view text) {
   std::size_t int_digits = 0, frac_digits = 0;
   bool nonzero = false;
   std::int64_t lead10 = 0;
+  // The significant digits while there are at most 15 of them (then they
+  // make an exact double), and their count.
+  std::uint64_t mantissa = 0;
+  std::size_t significant = 0;
+  auto take = [&](char c) {
+    if (!nonzero && c == '0') return;
+    if (++significant <= 15) mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+  };
   while (i < n && is_digit(text[i])) {
     if (!nonzero && text[i] != '0') {
       nonzero = true;
       lead10 = -static_cast<std::int64_t>(int_digits);  // adjusted below
     }
+    take(text[i]);
     ++int_digits;
     ++i;
   }
@@ -312,6 +382,7 @@ std::optional<double> parse_decimal(std::string_view text) {
         nonzero = true;
         lead10 = -static_cast<std::int64_t>(frac_digits);
       }
+      take(text[i]);
       ++i;
     }
   }
@@ -334,6 +405,15 @@ std::optional<double> parse_decimal(std::string_view text) {
     if (eneg) exp10 = -exp10;
   }
   if (i != n) return std::nullopt;
+
+  // At most 15 digits and a scale that is an exact power of ten: one
+  // correctly rounded product or quotient of two exact doubles (Clinger).
+  const std::int64_t scale = exp10 - static_cast<std::int64_t>(frac_digits);
+  if (significant <= 15 && scale >= -22 && scale <= 22) {
+    const double digits = static_cast<double>(mantissa);
+    const double v = scale >= 0 ? digits * kExactTens[scale] : digits / kExactTens[-scale];
+    return negative ? -v : v;
+  }
 
   double v = 0;
   const char* first = text.data() + body;

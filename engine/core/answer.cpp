@@ -71,38 +71,33 @@ void append_value(std::string& out, const std::optional<double>& value, const st
   append_double_or_null(out, *value);
 }
 
+// The separators are written with the text around them, a few appends per
+// row rather than one per character.
 void append_si(std::string& out, const SiList& si) {
-  out += ",\"si\":[";
   for (std::size_t i = 0; i < si.size(); ++i) {
-    if (i) out += ',';
-    out += '[';
+    out.append(i ? std::string_view("],[") : std::string_view(",\"si\":[["));
     append_json_string(out, si[i].first);
     out += ',';
     append_double_or_null(out, si[i].second);
-    out += ']';
   }
-  out += ']';
+  out.append("]]");
 }
 
 void append_values(std::string& out, const std::vector<OutputValue>& values) {
-  out += ",\"values\":[";
   for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i) out += ',';
-    out += '[';
+    out.append(i ? std::string_view("],[") : std::string_view(",\"values\":[["));
     append_json_string(out, values[i].symbol);
     out += ',';
     values[i].value.dump_to(out);
     out += ',';
     append_json_string(out, values[i].unit);
-    out += ']';
   }
-  out += ']';
+  out.append("]]");
 }
 
-void append_text_member(std::string& out, std::string_view name, const std::string& text) {
-  out += ",\"";
-  out += name;
-  out += "\":";
+// `member` is the member's name written with its comma, quotes and colon.
+void append_text_member(std::string& out, std::string_view member, const std::string& text) {
+  out.append(member);
   append_json_string(out, text);
 }
 
@@ -147,22 +142,23 @@ std::string kind_unit(const Package& package, std::string_view kind) {
   return k ? k->unit : std::string();
 }
 
-std::vector<OutputValue> build_output_values(const std::vector<std::pair<std::string, Json>>& pairs,
+std::vector<OutputValue> build_output_values(std::vector<std::pair<std::string, Json>> pairs,
                                              const Procedure& proc, const Package& package) {
   std::vector<OutputValue> out;
   out.reserve(pairs.size());
-  for (const auto& [symbol, value] : pairs) {
+  for (auto& [symbol, value] : pairs) {
     const OutputSpec* decl = find_output(proc, symbol);
-    out.push_back(OutputValue{symbol, value, decl ? kind_unit(package, decl->kind) : std::string()});
+    std::string unit = decl ? kind_unit(package, decl->kind) : std::string();
+    out.push_back(OutputValue{std::move(symbol), std::move(value), std::move(unit)});
   }
   return out;
 }
 
 Answer finish_solved(const Package& package, const Procedure& proc, std::vector<OutputValue> outputs,
-                     double residual, const SiList& si, const std::vector<std::string>& numeric_symbols,
+                     double residual, SiList si, const std::vector<std::string>& numeric_symbols,
                      const Bindings& si_map, const NameMap<std::string>& text_map) {
   const OutputSpec* primary = find_output(proc, proc.primary);
-  const std::string primary_kind = primary ? primary->kind : std::string();
+  const std::string_view primary_kind = primary ? std::string_view(primary->kind) : std::string_view();
   const bool solved = residual <= 1e-9;
   Answer a = solved ? make_answer(Outcome::Solved, "")
                     : make_answer(Outcome::InternalError,
@@ -171,7 +167,7 @@ Answer finish_solved(const Package& package, const Procedure& proc, std::vector<
   a.unit = kind_unit(package, primary_kind);
   a.solved_for = proc.primary;
   a.target = proc.primary;
-  a.si = si;
+  a.si = std::move(si);
   if (solved) a.values = std::move(outputs);
   a.phrase = proc.outputs.empty() ? std::string() : proc.outputs.front().meaning;
   a.assumptions = proc.assumptions;
@@ -195,21 +191,18 @@ std::string answer_to_json(const Answer& a) {
     append_json_string(out, *a.unit);
   else
     out += "null";
-  if (a.solved_for) append_text_member(out, "solved_for", *a.solved_for);
+  if (a.solved_for) append_text_member(out, ",\"solved_for\":", *a.solved_for);
   if (!a.si.empty()) append_si(out, a.si);
   if (!a.values.empty()) append_values(out, a.values);
-  if (a.target) append_text_member(out, "target", *a.target);
-  if (!a.phrase.empty()) append_text_member(out, "phrase", a.phrase);
-  if (!a.assumptions.empty()) {
-    out += ",\"assumptions\":[";
-    for (std::size_t i = 0; i < a.assumptions.size(); ++i) {
-      if (i) out += ',';
-      append_json_string(out, a.assumptions[i]);
-    }
-    out += ']';
+  if (a.target) append_text_member(out, ",\"target\":", *a.target);
+  if (!a.phrase.empty()) append_text_member(out, ",\"phrase\":", a.phrase);
+  for (std::size_t i = 0; i < a.assumptions.size(); ++i) {
+    out.append(i ? std::string_view(",") : std::string_view(",\"assumptions\":["));
+    append_json_string(out, a.assumptions[i]);
   }
-  if (!a.name.empty()) append_text_member(out, "name", a.name);
-  if (!a.equation.empty()) append_text_member(out, "equation", a.equation);
+  if (!a.assumptions.empty()) out += ']';
+  if (!a.name.empty()) append_text_member(out, ",\"name\":", a.name);
+  if (!a.equation.empty()) append_text_member(out, ",\"equation\":", a.equation);
   out += '}';
   return out;
 }

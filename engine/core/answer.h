@@ -66,10 +66,11 @@ Answer refusal_answer(const Procedure& proc, const std::vector<std::pair<std::st
                       std::string_view message);
 Answer internal_error_answer();
 Answer finish_solved(const Package& package, const Procedure& proc, std::vector<OutputValue> outputs,
-                     double residual, const std::vector<std::pair<std::string, double>>& si,
+                     double residual, std::vector<std::pair<std::string, double>> si,
                      const std::vector<std::string>& numeric_symbols, const Bindings& si_map,
                      const NameMap<std::string>& text_map);
-std::vector<OutputValue> build_output_values(const std::vector<std::pair<std::string, Json>>& pairs,
+// The dispatcher's outputs with the units of their kinds (the pairs are taken over).
+std::vector<OutputValue> build_output_values(std::vector<std::pair<std::string, Json>> pairs,
                                              const Procedure& proc, const Package& package);
 // The unit of a kind: empty for "number" and for a kind the package lacks.
 std::string kind_unit(const Package& package, std::string_view kind);

@@ -186,12 +186,63 @@ CoerceResult coerce_integer(const InputSpec& decl, const EngineValue& v) {
   return CoerceResult::ok(CoercedInput::integer(*n));
 }
 
+// A text of ASCII digits, points, signs and exponent letters read as
+// read_number reads it; none when it does not read as a finite number.
+std::optional<double> read_plain_decimal(std::string_view t) {
+  double sign = 1.0;
+  if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+    if (t.front() == '-') sign = -1.0;
+    t.remove_prefix(1);
+  }
+  if (t.empty() || t.front() == 'e' || t.front() == 'E' || t.front() == '+' || t.front() == '-') return std::nullopt;
+  if (t.find_first_of("0123456789") == std::string_view::npos) return std::nullopt;
+  const std::optional<double> v = parse_decimal(t);
+  if (!v || !std::isfinite(*v)) return std::nullopt;
+  return sign * *v;
+}
+
+bool plain_decimal_byte(char c) {
+  return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+}
+
+// The common vector text, ASCII numbers apart by commas, semicolons or
+// white space, read without making a text of each number; none for any other
+// text (split_row and read_number then read it, with their messages).
+std::optional<std::vector<double>> read_plain_row(std::string_view text, std::size_t keep, std::size_t& count) {
+  std::string_view t = uni::trim(text);
+  if (t.size() > 1 && t.front() == '[' && t.back() == ']') t = t.substr(1, t.size() - 2);
+  std::vector<double> out;
+  count = 0;
+  std::size_t start = 0;
+  for (std::size_t pos = 0; pos <= t.size(); ++pos) {
+    const char c = pos < t.size() ? t[pos] : ',';
+    if (plain_decimal_byte(c)) continue;
+    if (c != ',' && c != ';' && !(static_cast<unsigned char>(c) < 0x80 && uni::is_white_space(static_cast<unsigned char>(c))))
+      return std::nullopt;
+    if (pos > start && count++ < keep) {
+      const std::optional<double> x = read_plain_decimal(t.substr(start, pos - start));
+      if (!x) return std::nullopt;
+      out.push_back(*x);
+    }
+    start = pos + 1;
+  }
+  return out;
+}
+
 CoerceResult coerce_vector(const InputSpec& decl, const EngineValue& v) {
+  constexpr std::uint64_t kAll = std::numeric_limits<std::size_t>::max();
+  if (v.kind() == EngineValue::Kind::Text) {
+    const std::size_t keep = decl.max_length && *decl.max_length < kAll ? *decl.max_length + 1 : kAll;
+    std::size_t count = 0;
+    if (auto row = read_plain_row(v.as_text(), keep, count)) {
+      if (auto m = length_message(decl, count)) return CoerceResult::message(*m);
+      return CoerceResult::ok(CoercedInput::vector(std::move(*row)));
+    }
+  }
   std::vector<EngineValue> items;
   std::size_t count = 0;
   if (v.kind() == EngineValue::Kind::Text) {
     // A text far beyond the allowed length is counted, not split whole.
-    constexpr std::uint64_t kAll = std::numeric_limits<std::size_t>::max();
     const std::size_t keep = decl.max_length && *decl.max_length < kAll ? *decl.max_length + 1 : kAll;
     items = split_row(v.as_text(), keep, count);
   } else if (auto list = engine_value_items(v)) {

@@ -183,7 +183,7 @@ double equations_residual(const Procedure& proc, const Bindings& si_map, const s
 
 // The outputs of a formula procedure from its expressions, checked against
 // its equations; a finished answer or a refusal.
-Answer solve_formula(const Package& package, const Procedure& proc, const SiList& si, const ProcedureInputs& in) {
+Answer solve_formula(const Package& package, const Procedure& proc, SiList si, const ProcedureInputs& in) {
   std::vector<OutputValue> outputs;
   outputs.reserve(proc.outputs.size());
   for (const OutputSpec& out : proc.outputs) {
@@ -197,11 +197,12 @@ Answer solve_formula(const Package& package, const Procedure& proc, const SiList
     outputs.push_back(OutputValue{out.symbol, Json::number(v->re + 0.0), kind_unit(package, out.kind)});
   }
   const double residual = equations_residual(proc, in.si_map, outputs);
-  return finish_solved(package, proc, std::move(outputs), residual, si, in.numeric, in.si_map, in.text_map);
+  return finish_solved(package, proc, std::move(outputs), residual, std::move(si), in.numeric, in.si_map,
+                       in.text_map);
 }
 
 // The outputs of a native procedure from the model's dispatcher.
-Answer solve_by_dispatcher(const Package& package, const Procedure& proc, std::string_view key, const SiList& si,
+Answer solve_by_dispatcher(const Package& package, const Procedure& proc, std::string_view key, SiList si,
                            const ProcedureInputs& in) {
   if (!package.native) return internal_error_answer();
   NativeOutcome outcome = package.native(key, in.args);
@@ -213,8 +214,9 @@ Answer solve_by_dispatcher(const Package& package, const Procedure& proc, std::s
     case NativeOutcome::Kind::Computed:
       break;
   }
-  return finish_solved(package, proc, build_output_values(outcome.outputs, proc, package), outcome.residual, si,
-                       in.numeric, in.si_map, in.text_map);
+  std::vector<OutputValue> outputs = build_output_values(std::move(outcome.outputs), proc, package);
+  return finish_solved(package, proc, std::move(outputs), outcome.residual, std::move(si), in.numeric, in.si_map,
+                       in.text_map);
 }
 
 }  // namespace
@@ -225,10 +227,10 @@ Answer solve_native(const Package& package, std::string_view key, const RequestI
   ProcedureInputs in;
   if (auto refusal = read_procedure_inputs(package, *proc, key, inputs, in)) return std::move(*refusal);
   if (auto needs = missing_inputs_answer(*proc, key, in.args)) return std::move(*needs);
-  const SiList si = in.si_list();
+  SiList si = in.si_list();
   if (auto refusal = check_inputs(*proc, si, in.si_map)) return std::move(*refusal);
-  if (!proc->native) return solve_formula(package, *proc, si, in);
-  return solve_by_dispatcher(package, *proc, key, si, in);
+  if (!proc->native) return solve_formula(package, *proc, std::move(si), in);
+  return solve_by_dispatcher(package, *proc, key, std::move(si), in);
 }
 
 Answer solve(const Package& package, std::string_view key, const RequestInputs& inputs,

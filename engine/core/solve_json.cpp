@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/core/last_solved.h"
+#include "engine/core/plain_request.h"
 #include "engine/script/worklimit.h"
 
 namespace ov {
@@ -24,7 +25,9 @@ const Json& member_or_null(const Json& obj, std::string_view key) {
 // The compact JSON of [key, inputs, target], written without building the
 // array.
 std::string standard_fingerprint(const Json& request) {
-  std::string out = "[";
+  std::string out;
+  out.reserve(128);
+  out += '[';
   member_or_null(request, "key").dump_to(out);
   out += ',';
   member_or_null(request, "inputs").dump_to(out);
@@ -125,27 +128,43 @@ std::string request_fingerprint(const Json& request) {
 
 const std::optional<LastSolved>& last_solved() { return last_solved_cell; }
 
+namespace {
+
+// Solves a request read, keeps the record and writes the answer; the
+// fingerprint is made only when the answer is SOLVED.
+template <class Fingerprint>
+std::string answer_request(const Package& package, const Request& r, Fingerprint&& fingerprint_of) {
+  const std::uint64_t work_before = WORK_COUNT;
+  Answer answer = solve(package, r.key, r.inputs, r.target);
+  const std::uint64_t work_units = WORK_COUNT - work_before;
+  std::string fingerprint = answer.outcome == Outcome::Solved ? fingerprint_of() : std::string();
+  // A SOLVED answer without a fingerprint could never be matched safely (two
+  // failed writes would look alike), so it clears the record like any other.
+  if (answer.outcome == Outcome::Solved && !fingerprint.empty()) {
+    last_solved_cell.emplace(std::move(answer), std::move(fingerprint), work_units);
+    return answer_to_json(last_solved_cell->answer);
+  }
+  last_solved_cell.reset();
+  return answer_to_json(answer);
+}
+
+}  // namespace
+
 std::string solve_json(const Package& package, std::string_view text) {
   if (auto refusal = oversized_request(text)) {
     last_solved_cell.reset();
     return answer_to_json(*refusal);
   }
+  // The common request is read without its JSON tree (unless a test has
+  // replaced the fingerprint writer, which only the general route calls).
+  if (!fingerprint_writer) {
+    if (std::optional<PlainRequest> plain = read_plain_request(text))
+      return answer_request(package, plain->request, [&] { return std::move(plain->fingerprint); });
+  }
   JsonParse parsed = parse_json(text);
   if (!parsed.ok()) return unrecognized_format_json(parsed.error);
   const Json& request = *parsed.value;
-  Request r = read_request(request);
-  const std::uint64_t work_before = WORK_COUNT;
-  Answer answer = solve(package, r.key, r.inputs, r.target);
-  const std::uint64_t work_units = WORK_COUNT - work_before;
-  std::string fingerprint = request_fingerprint(request);
-  // A SOLVED answer without a fingerprint could never be matched safely (two
-  // failed writes would look alike), so it clears the record like any other.
-  if (answer.outcome == Outcome::Solved && !fingerprint.empty()) {
-    last_solved_cell.emplace(LastSolved{std::move(answer), std::move(fingerprint), work_units});
-    return answer_to_json(last_solved_cell->answer);
-  }
-  last_solved_cell.reset();
-  return answer_to_json(answer);
+  return answer_request(package, read_request(request), [&] { return request_fingerprint(request); });
 }
 
 namespace test_hooks {

@@ -317,6 +317,26 @@ PyResult div_rules(const Value& a, const Value& b) {
 
 // ---- The charged operators -------------------------------------------------------------
 
+namespace {
+
+// An Int and a Float in either order, as the doubles the general rules reach
+// for them (no hook, container or exact kind takes such a pair first).
+bool int_float_pair(const Value& a, const Value& b, double& x, double& y) {
+  if (a.is_int() && b.is_float()) {
+    x = static_cast<double>(a.as_int());
+    y = b.as_float();
+    return true;
+  }
+  if (a.is_float() && b.is_int()) {
+    x = a.as_float();
+    y = static_cast<double>(b.as_int());
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 PyResult value_add(const Value& a, const Value& b) {
   if (!charge_work()) [[unlikely]]
     return work_limit_error();
@@ -326,6 +346,8 @@ PyResult value_add(const Value& a, const Value& b) {
       return Value::from_int(s);
   } else if (a.is_float() && b.is_float()) {
     return Value::from_float(a.as_float() + b.as_float());
+  } else if (double x, y; int_float_pair(a, b, x, y)) {
+    return Value::from_float(x + y);
   }
   return add_rules(a, b);
 }
@@ -339,6 +361,8 @@ PyResult value_sub(const Value& a, const Value& b) {
       return Value::from_int(d);
   } else if (a.is_float() && b.is_float()) {
     return Value::from_float(a.as_float() - b.as_float());
+  } else if (double x, y; int_float_pair(a, b, x, y)) {
+    return Value::from_float(x - y);
   }
   return sub_rules(a, b);
 }
@@ -352,6 +376,8 @@ PyResult value_mul(const Value& a, const Value& b) {
       return Value::from_int(p);
   } else if (a.is_float() && b.is_float()) {
     return Value::from_float(a.as_float() * b.as_float());
+  } else if (double x, y; int_float_pair(a, b, x, y)) {
+    return Value::from_float(x * y);
   }
   return mul_rules(a, b);
 }
@@ -363,6 +389,7 @@ PyResult value_truediv(const Value& a, const Value& b) {
     if (b.as_float() == 0.0) return err_zero_division();
     return Value::from_float(a.as_float() / b.as_float());
   }
+  if (double x, y; int_float_pair(a, b, x, y) && y != 0.0) return Value::from_float(x / y);
   return div_rules(a, b);
 }
 

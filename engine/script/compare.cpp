@@ -99,7 +99,7 @@ bool value_eq(const Value& a, const Value& b) {
       if (b.is_none()) return true;
       break;
     case ValueKind::Str:
-      if (b.is_str()) return a.as_str() == b.as_str();
+      if (b.is_str()) return a.same_payload(b) || a.as_str() == b.as_str();
       break;
     case ValueKind::List:
       if (b.is_list()) return seq_eq(a.list_items(), b.list_items());

@@ -208,5 +208,18 @@ TEST(BodyNotation, PrecisionRegionRestoresOnEveryExit) {
   EXPECT_EQ(show(result(Term(1))), "Type(\"a number is required\")");
 }
 
+// A text literal's Str is made once per thread; a text that changed at the
+// same address (not a literal after all) must not get the old Str.
+TEST(BodyNotation, LiteralStrIsKeptPerText) {
+  const ov::Value a = literal_str("gamma");
+  EXPECT_TRUE(a.same_payload(literal_str("gamma")));
+  char buffer[8] = "beta";
+  const ov::Value first = literal_str(buffer);
+  std::strcpy(buffer, "theta");
+  const ov::Value second = literal_str(buffer);
+  EXPECT_EQ(first.as_str(), "beta");
+  EXPECT_EQ(second.as_str(), "theta");
+}
+
 }  // namespace
 }  // namespace brellan

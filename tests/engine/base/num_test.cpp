@@ -45,6 +45,33 @@ TEST(FloatRepr, Table) {
   for (const Case& c : cases) EXPECT_EQ(ov::float_repr(c.x), c.text) << c.text;
 }
 
+// Numbers of up to 15 digits are written without to_chars; these sit on the
+// edges of that route: the digit count, the scale, powers of two and their
+// neighbours, a rounding that carries.
+TEST(FloatRepr, ShortDigitsEdges) {
+  struct Case {
+    double x;
+    const char* text;
+  } cases[] = {
+      {123456789012345.0, "123456789012345.0"},
+      {1234567890123456.0, "1234567890123456.0"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {1.25e-8, "1.25e-08"},
+      {4.5e22, "4.5e+22"},
+      {1e23, "1e+23"},
+      {0.5, "0.5"},
+      {0.125, "0.125"},
+      {1024.0, "1024.0"},
+      {9.5367431640625e-07, "9.5367431640625e-07"},
+      {std::nextafter(1.0, 0.0), "0.9999999999999999"},
+      {std::nextafter(1.0, 2.0), "1.0000000000000002"},
+      {99999999999999.98, "99999999999999.98"},
+      {999999999999999.9, "999999999999999.9"},
+      {-2.5e-5, "-2.5e-05"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ov::float_repr(c.x), c.text) << c.text;
+}
+
 TEST(FormatNumber, Table) {
   struct Case {
     double x;
@@ -195,6 +222,10 @@ TEST(ParseDecimal, Table) {
       {"1 ", none},     {"inf", none},     {"nan", none},       {"1_0", none}, {"1e", none},
       {"1e+", none},    {"e1", none},      {"1.2.3", none},     {"++1", none}, {"0x1p3", none},
       {"1000000000000000000000000000000000000000000000000000000000000000000000000000000001", 1e81},
+      // Around the short route (15 digits and an exact power of ten) and past it.
+      {"0.60", 0.6},    {"-0", -0.0},      {"0e999", 0.0},      {"123456789012345e-22", 123456789012345e-22},
+      {"1234567890123456e-22", 1234567890123456e-22}, {"9e22", 9e22}, {"9e23", 9e23},
+      {"0.000000000000000000000001", 1e-24}, {"100.0e-2", 1.0}, {"9007199254740993", 9007199254740992.0},
   };
   for (const Case& c : cases) expect_same(ov::parse_decimal(c.text), c.value, c.text);
 }

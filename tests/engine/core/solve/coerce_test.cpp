@@ -113,6 +113,29 @@ TEST(CoerceOther, Vector) {
   EXPECT_EQ(message(v, text("1 2 3")), "v: allows at most 2 entries, got 3");
 }
 
+// Plain ASCII rows are read without a text per number; rows with anything
+// else take the general reading. Both must give the same numbers and messages.
+TEST(CoerceOther, VectorTextForms) {
+  InputSpec v = decl("v", "vector");
+  const std::pair<const char*, std::vector<double>> ok[] = {
+      {"+1; -2 .5\t1e3", {1, -2, 0.5, 1000}}, {" [1,,2] ", {1, 2}}, {"\u22121, 2", {-1, 2}},
+      {"1_000 2", {1000, 2}}, {"1\u00A02", {1, 2}}, {"", {}},
+  };
+  for (const auto& [in, expected] : ok) {
+    CoerceResult r = coerce_input(v, text(in));
+    ASSERT_TRUE(r.ok()) << in << " " << message(v, text(in));
+    EXPECT_EQ(r.value().as_vector(), expected) << in;
+  }
+  const std::pair<const char*, const char*> refused[] = {
+      {"1e400, 2", "v: '1e400' is not a finite number"}, {"--1", "v: '--1' is not a number"},
+      {"2 e5", "v: 'e5' is not a number"}, {"1 + 2", "v: '+' is not a number"}, {"1 .", "v: '.' is not a number"},
+  };
+  for (const auto& [in, expected] : refused) EXPECT_EQ(message(v, text(in)), expected) << in;
+  v.max_length = 2;
+  EXPECT_EQ(message(v, text("1 2 1e400")), "v: '1e400' is not a finite number");
+  EXPECT_EQ(message(v, text("1 2 3 1e400")), "v: allows at most 2 entries, got 4");
+}
+
 TEST(CoerceOther, Matrix) {
   InputSpec m = decl("m", "matrix");
   for (const EngineValue& in : {text("[[1, 2], [3, 4]]"), text("1 2; 3 4"), json("[[1, 2], [3, 4]]"),

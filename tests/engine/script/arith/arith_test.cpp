@@ -76,6 +76,23 @@ TEST_F(ArithTest, Division) {
   EXPECT_TRUE(IsErr(value_truediv(Pow10(400), F(2.0)), kOverflow));
 }
 
+// An Int with a Float, in either order: the Int is rounded to a double
+// first (2^53 + 1 becomes 2^53), then one double operation; a Bool is not an
+// Int here but takes the same general rules.
+TEST_F(ArithTest, IntWithFloat) {
+  const Value big = I(9007199254740993);
+  EXPECT_TRUE(IsFloat(value_add(big, F(0.5)), 9007199254740992.5));
+  EXPECT_TRUE(IsFloat(value_add(F(0.5), big), 9007199254740992.5));
+  EXPECT_TRUE(IsFloat(value_sub(I(1), F(0.25)), 0.75));
+  EXPECT_TRUE(IsFloat(value_sub(F(0.25), I(1)), -0.75));
+  EXPECT_TRUE(IsFloat(value_mul(I(-3), F(0.0)), -0.0));
+  EXPECT_TRUE(IsFloat(value_mul(F(1e308), I(10)), INFINITY));
+  EXPECT_TRUE(IsFloat(value_truediv(I(1), F(3.0)), 1.0 / 3.0));
+  EXPECT_TRUE(IsFloat(value_truediv(F(1.0), I(-4)), -0.25));
+  EXPECT_TRUE(IsErr(value_truediv(F(1.0), I(0)), kZero));
+  EXPECT_TRUE(IsFloat(value_add(Value::from_bool(true), F(0.5)), 1.5));
+}
+
 TEST_F(ArithTest, Fractions) {
   EXPECT_TRUE(IsFraction(value_add(Q(1, 3), I(1)), 4, 3));
   EXPECT_TRUE(IsFraction(value_mul(Q(1, 2), I(2)), 1, 1));  // stays a Fraction

@@ -1,0 +1,24 @@
+// The common solve request read straight from its text, without the JSON
+// tree: an object with a string "key", an optional "inputs" object of
+// strings and numbers and an optional string "target", each member once and
+// every string plain printable ASCII. Every other text, malformed ones
+// included, is left to the general reader, which also words the errors.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/solve_json.h"
+
+namespace ov {
+
+struct PlainRequest {
+  Request request;
+  std::string fingerprint;  // as request_fingerprint writes it for this request
+};
+
+// The request and its fingerprint; none when the text is not of that form.
+std::optional<PlainRequest> read_plain_request(std::string_view text);
+
+}  // namespace ov

@@ -1,0 +1,70 @@
+#include "engine/core/plain_request.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/base/json.h"
+
+namespace ov {
+namespace {
+
+bool same_value(const EngineValue& a, const EngineValue& b) {
+  if (a.kind() != b.kind() || a.written != b.written) return false;
+  switch (a.kind()) {
+    case EngineValue::Kind::Text: return a.as_text() == b.as_text();
+    case EngineValue::Kind::Int: return a.as_int() == b.as_int();
+    case EngineValue::Kind::Float: {
+      const double x = a.as_float(), y = b.as_float();
+      return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case EngineValue::Kind::Json: return a.as_json() == b.as_json();
+  }
+  return false;
+}
+
+// What the general route reads from the same text.
+void expect_as_general(const std::string& text) {
+  std::optional<PlainRequest> plain = read_plain_request(text);
+  ASSERT_TRUE(plain) << text;
+  JsonParse parsed = parse_json(text);
+  ASSERT_TRUE(parsed.ok()) << text;
+  const Request general = read_request(*parsed.value);
+  EXPECT_EQ(plain->request.key, general.key) << text;
+  EXPECT_EQ(plain->request.target, general.target) << text;
+  ASSERT_EQ(plain->request.inputs.size(), general.inputs.size()) << text;
+  for (std::size_t i = 0; i < general.inputs.size(); ++i) {
+    EXPECT_EQ(plain->request.inputs[i].first, general.inputs[i].first) << text;
+    EXPECT_TRUE(same_value(plain->request.inputs[i].second, general.inputs[i].second)) << text;
+  }
+  EXPECT_EQ(plain->fingerprint, request_fingerprint(*parsed.value)) << text;
+}
+
+TEST(PlainRequest, ReadsAsTheGeneralRoute) {
+  for (const char* text : {
+           R"({"key":"lorentz_factor","inputs":{"v":"0.6 c"}})",
+           " {\n\t\"inputs\" : { \"E1\" : 50 , \"p1\":\"30, 0, 40\", \"E1\": -1.5e-3 } ,\r\n \"key\":\"k\" } ",
+           R"({"key":"k","target":"gamma","inputs":{}})",
+           R"({"key":"k"})",
+           R"({"key":"","inputs":{"n":12345678901234567890,"x":1e400,"z":-0,"w":2.50}})",
+       })
+    expect_as_general(text);
+}
+
+// Every other form is left to the general reader (which also words the
+// errors of malformed ones).
+TEST(PlainRequest, LeavesOtherFormsToTheGeneralReader) {
+  for (const char* text : {
+           R"({"key":"a\"b"})", R"({"key":"caf)" "\xC3\xA9" R"("})", R"({"key":"k","key":"k"})",
+           R"({"key":"k","inputs":[["v","0.6 c"]]})", R"({"key":"k","inputs":{"v":true}})",
+           R"({"key":"k","inputs":{"v":[1,2]}})", R"({"key":"k","inputs":{"v":01}})",
+           R"({"key":"k","inputs":{"v":1.}})", R"({"key":"k","target":null})", R"({"key":"k","other":1})",
+           R"({"inputs":{}})", R"({"key":"k",})", R"({"key":"k"} x)", R"({"key":"k")", R"([])", "",
+           "{\"key\":\"k\"}\xC2\xA0",
+       })
+    EXPECT_FALSE(read_plain_request(text)) << text;
+}
+
+}  // namespace
+}  // namespace ov
