@@ -6,10 +6,10 @@
 // of r chosen by the quadrant. Both decline to MPFR outside their range.
 #include "engine/mp/kernels.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 namespace ov {
 
@@ -81,33 +81,84 @@ std::optional<MpFloat> fixed_to_mpf_z(mpz_srcptr X, std::uint64_t h, std::int64_
 // ---- Constants cache -----------------------------------------------------------------
 
 struct ConstEntry {
-  std::uint64_t prec;
-  FixedConst kind;
+  std::uint64_t prec = 0;
+  FixedConst kind = FixedConst::Ln2;
   mpz_class value;
 };
 
-std::vector<ConstEntry>& constants() {
-  thread_local std::vector<ConstEntry> list;
+// The cache's entries; emptying it keeps the slots' storage for the next ones.
+struct ConstList {
+  ConstEntry slots[kMaxConstants];
+  std::size_t count = 0;
+};
+
+ConstList& constants() {
+  thread_local ConstList list;
   return list;
+}
+
+// floor(C 2^W) for ln 2 or pi with W fraction bits, W growing on demand. A
+// constant rounded to nearest at fewer bits follows from it exactly: C is
+// irrational, so the bits below W never make a tie.
+struct ConstMaster {
+  std::uint64_t width = 0;
+  mpz_class value;
+};
+
+// Widths up to which the constants come from the masters (beyond: MPFR each
+// time); a master grows at least twofold, from 256 bits.
+constexpr std::uint64_t kMasterMaxWidth = 1 << 14;
+constexpr std::uint64_t kMasterMinWidth = 256;
+
+const ConstMaster& const_master(bool pi, std::uint64_t width) {
+  thread_local ConstMaster masters[2];
+  ConstMaster& m = masters[pi ? 1 : 0];
+  if (m.width < width) {
+    std::uint64_t w = std::max({width, 2 * m.width, kMasterMinWidth});
+    MpFloat c(w + (pi ? 2 : 0));  // pi < 4 takes two integer bits
+    if (pi) mpfr_const_pi(c.raw(), MPFR_RNDZ);
+    else mpfr_const_log2(c.raw(), MPFR_RNDZ);
+    to_fixed(m.value.get_mpz_t(), c.raw(), w);
+    m.width = w;
+  }
+  return m;
+}
+
+// out = the constant rounded to nearest at `bits` significant bits, times
+// 2^bits (as MPFR and to_fixed would give it).
+void rounded_constant(mpz_ptr out, FixedConst kind, std::uint64_t bits) {
+  const bool pi = kind != FixedConst::Ln2;
+  const std::uint64_t int_bits = pi ? 2 : 0;
+  const std::uint64_t fraction = bits - int_bits;
+  if (bits <= int_bits || fraction + 1 > kMasterMaxWidth) {
+    MpFloat c(bits);
+    if (pi) mpfr_const_pi(c.raw(), MPFR_RNDN);
+    else mpfr_const_log2(c.raw(), MPFR_RNDN);
+    to_fixed(out, c.raw(), bits);
+    return;
+  }
+  const ConstMaster& m = const_master(pi, fraction + 1);
+  // round(T / 2^s) = floor((floor(T / 2^(s - 1)) + 1) / 2), s = W - fraction.
+  mpz_fdiv_q_2exp(out, m.value.get_mpz_t(), m.width - fraction - 1);
+  mpz_add_ui(out, out, 1);
+  mpz_fdiv_q_2exp(out, out, 1);
+  mpz_mul_2exp(out, out, int_bits);
 }
 
 // The cached constant, valid until the next insertion into the cache.
 const mpz_class* constant_ref(FixedConst kind, std::uint64_t q) {
-  std::vector<ConstEntry>& list = constants();
-  for (const ConstEntry& e : list) {
+  ConstList& list = constants();
+  for (std::size_t i = 0; i < list.count; ++i) {
+    const ConstEntry& e = list.slots[i];
     if (e.kind == kind && e.prec == q) return &e.value;
   }
-  std::uint64_t bits = q + (kind == FixedConst::HalfPiWide ? 96 : 32);
-  MpFloat c(bits);
-  if (kind == FixedConst::Ln2) mpfr_const_log2(c.raw(), MPFR_RNDN);
-  else mpfr_const_pi(c.raw(), MPFR_RNDN);
-  mpz_class v;
-  if (!to_fixed(v.get_mpz_t(), c.raw(), bits)) return nullptr;
-  if (kind != FixedConst::Ln2) mpz_fdiv_q_2exp(v.get_mpz_t(), v.get_mpz_t(), 1);
-  if (list.size() >= kMaxConstants) list.clear();
-  if (list.capacity() < kMaxConstants) list.reserve(kMaxConstants);
-  list.push_back(ConstEntry{q, kind, std::move(v)});
-  return &list.back().value;
+  if (list.count >= kMaxConstants) list.count = 0;
+  ConstEntry& e = list.slots[list.count++];
+  e.prec = q;
+  e.kind = kind;
+  rounded_constant(e.value.get_mpz_t(), kind, q + (kind == FixedConst::HalfPiWide ? 96 : 32));
+  if (kind != FixedConst::Ln2) mpz_fdiv_q_2exp(e.value.get_mpz_t(), e.value.get_mpz_t(), 1);
+  return &e.value;
 }
 
 // out = x at width a less k * pi/2.
@@ -120,9 +171,42 @@ bool reduce_into(mpz_ptr out, mpz_ptr tmp, mpfr_srcptr x, bool big, std::int64_t
   return true;
 }
 
-// ---- Fixed4 helpers ---------------------------------------------------------------------
+// ---- Fixed-point words -----------------------------------------------------------------
+//
+// A fixed-point number of N 64-bit magnitude words and a sign; Fixed4 is the
+// four-word case. The series run on the fewest words their width needs
+// (three for the exponential at 25 digits) and move to more words, or to GMP
+// integers, when a product or a sum leaves them; every width gives the same
+// integers.
 
 using u128 = unsigned __int128;
+
+template <unsigned N>
+struct Words {
+  std::uint64_t w[N] = {};
+  bool neg = false;
+
+  bool is_zero() const {
+    std::uint64_t any = 0;
+#pragma GCC unroll 16
+    for (unsigned i = 0; i < N; ++i) any |= w[i];
+    return any == 0;
+  }
+};
+
+Words<4> words_of(const Fixed4& f) {
+  Words<4> r;
+  for (unsigned i = 0; i < 4; ++i) r.w[i] = f.w[i];
+  r.neg = f.neg;
+  return r;
+}
+
+Fixed4 fixed4_of(const Words<4>& r) {
+  Fixed4 f;
+  for (unsigned i = 0; i < 4; ++i) f.w[i] = r.w[i];
+  f.neg = r.neg;
+  return f;
+}
 
 // Division by a one-word divisor through its pre-computed inverse
 // (Moller and Granlund, "Improved division by invariant integers"): the
@@ -158,21 +242,38 @@ inline std::uint64_t div_preinv(std::uint64_t hi, std::uint64_t lo, const Diviso
   return qh;
 }
 
-// The magnitude divided by the divisor, truncated; the sign kept.
-[[gnu::always_inline]] inline Fixed4 div_by(const Fixed4& a, const Divisor& d) {
-  Fixed4 r;
-  int top = 3;
-  while (top >= 0 && a.w[top] == 0) --top;
-  if (top < 0) return r;
-  // The numerator shifted like the divisor: n[0..top+1].
-  std::uint64_t n[5] = {0, 0, 0, 0, 0};
-  unsigned s = d.shift;
-  for (int i = 0; i <= top; ++i) {
-    n[i] |= a.w[i] << s;
-    if (s != 0) n[i + 1] = a.w[i] >> (64 - s);
+// q[0 .. K) = a[0 .. K) / d, truncated; the words of a above K are zero.
+template <unsigned K>
+[[gnu::always_inline]] inline void div_words(const std::uint64_t* a, const Divisor& d, std::uint64_t* q) {
+  // The numerator is shifted like the divisor, a word at a time; (x >> 1) >>
+  // (63 - s) is x >> (64 - s), and 0 for s = 0.
+  const unsigned s = d.shift;
+  std::uint64_t rem = (a[K - 1] >> 1) >> (63 - s);
+#pragma GCC unroll 16
+  for (int i = static_cast<int>(K) - 1; i >= 0; --i) {
+    std::uint64_t low = i > 0 ? (a[i - 1] >> 1) >> (63 - s) : 0;
+    q[i] = div_preinv(rem, (a[i] << s) | low, d, rem);
   }
-  std::uint64_t rem = n[top + 1];
-  for (int i = top; i >= 0; --i) r.w[i] = div_preinv(rem, n[i], d, rem);
+}
+
+// The magnitude divided by the divisor, truncated; the sign kept.
+template <unsigned N>
+[[gnu::always_inline]] inline Words<N> div_by(const Words<N>& a, const Divisor& d) {
+  static_assert(N <= 8, "div_by handles up to eight words");
+  Words<N> r;
+  unsigned used = N;
+  while (used > 0 && a.w[used - 1] == 0) --used;
+  switch (used) {
+    case 0: return r;
+    case 1: div_words<1>(a.w, d, r.w); break;
+    case 2: if constexpr (N >= 2) div_words<2>(a.w, d, r.w); break;
+    case 3: if constexpr (N >= 3) div_words<3>(a.w, d, r.w); break;
+    case 4: if constexpr (N >= 4) div_words<4>(a.w, d, r.w); break;
+    case 5: if constexpr (N >= 5) div_words<5>(a.w, d, r.w); break;
+    case 6: if constexpr (N >= 6) div_words<6>(a.w, d, r.w); break;
+    case 7: if constexpr (N >= 7) div_words<7>(a.w, d, r.w); break;
+    default: if constexpr (N >= 8) div_words<8>(a.w, d, r.w); break;
+  }
   r.neg = a.neg && !r.is_zero();
   return r;
 }
@@ -197,142 +298,362 @@ constexpr DivisorTables make_tables() {
 
 constexpr DivisorTables kTables = make_tables();
 
-Fixed4 fixed4_one_at(std::uint64_t h) {  // 2^h, h < 256
-  Fixed4 f;
+template <unsigned N>
+Words<N> one_at(std::uint64_t h) {  // 2^h, h < 64 N
+  Words<N> f;
   f.w[h / 64] = std::uint64_t{1} << (h % 64);
   return f;
 }
 
-Fixed4 fixed4_neg(Fixed4 a) {
+template <unsigned N>
+Words<N> negated(Words<N> a) {
   if (!a.is_zero()) a.neg = !a.neg;
   return a;
 }
 
-void fixed4_into(mpz_ptr z, const Fixed4& a) {
-  mp_limb_t* d = mpz_limbs_write(z, 4);
-  int n = 4;
-  for (int i = 0; i < 4; ++i) d[i] = a.w[i];
+template <unsigned N>
+void words_into(mpz_ptr z, const Words<N>& a) {
+  mp_limb_t* d = mpz_limbs_write(z, N);
+  int n = static_cast<int>(N);
+  for (unsigned i = 0; i < N; ++i) d[i] = a.w[i];
   while (n > 0 && d[n - 1] == 0) --n;
   mpz_limbs_finish(z, a.neg ? -n : n);
 }
 
-std::optional<Fixed4> fixed4_from(mpz_srcptr z) {
+// False when the magnitude needs more than N words.
+template <unsigned N>
+bool words_from(mpz_srcptr z, Words<N>& f) {
   static_assert(GMP_NUMB_BITS == 64, "64-bit limbs expected");
   std::size_t n = mpz_size(z);
-  if (n > 4) return std::nullopt;
-  Fixed4 f;
+  if (n > N) return false;
+  f = Words<N>{};
   for (std::size_t i = 0; i < n; ++i) f.w[i] = mpz_getlimbn(z, static_cast<mp_size_t>(i));
   f.neg = mpz_sgn(z) < 0;
-  return f;
+  return true;
 }
 
-// out = (a * b) >> s, floored; false when the result needs more than four
-// words. Inlined into the series loops.
-[[gnu::always_inline]] inline bool mul_shift_into(const Fixed4& a, const Fixed4& b, unsigned s, Fixed4& out) {
-  // The product, zero-padded so that every word read below exists.
-  std::uint64_t p[14] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  for (unsigned i = 0; i < 4; ++i) {
+// The product words: p[0 .. 2N) = a * b, and zeros above up to p[3N].
+template <unsigned N>
+[[gnu::always_inline]] inline void mul_words(const Words<N>& a, const Words<N>& b, std::uint64_t (&p)[3 * N + 1]) {
+#pragma GCC unroll 16
+  for (std::uint64_t& x : p) x = 0;
+#pragma GCC unroll 16
+  for (unsigned i = 0; i < N; ++i) {
     if (a.w[i] == 0) continue;
     std::uint64_t carry = 0;
-    for (unsigned j = 0; j < 4; ++j) {
+#pragma GCC unroll 16
+    for (unsigned j = 0; j < N; ++j) {
       u128 t = static_cast<u128>(a.w[i]) * b.w[j] + p[i + j] + carry;
       p[i + j] = static_cast<std::uint64_t>(t);
       carry = static_cast<std::uint64_t>(t >> 64);
     }
-    p[i + 4] = carry;
+    p[i + N] = carry;
   }
-  const bool neg = a.neg != b.neg;
-  const unsigned q = s / 64, sh = s % 64;
-  if (q >= 8) {  // only shifted-out bits remain
+}
+
+// The same for a * a: each cross product once, doubled, plus the squares.
+template <unsigned N>
+[[gnu::always_inline]] inline void sqr_words(const Words<N>& a, std::uint64_t (&p)[3 * N + 1]) {
+#pragma GCC unroll 16
+  for (std::uint64_t& x : p) x = 0;
+#pragma GCC unroll 16
+  for (unsigned i = 0; i + 1 < N; ++i) {
+    if (a.w[i] == 0) continue;
+    std::uint64_t carry = 0;
+#pragma GCC unroll 16
+    for (unsigned j = i + 1; j < N; ++j) {
+      u128 t = static_cast<u128>(a.w[i]) * a.w[j] + p[i + j] + carry;
+      p[i + j] = static_cast<std::uint64_t>(t);
+      carry = static_cast<std::uint64_t>(t >> 64);
+    }
+    p[i + N] = carry;
+  }
+  std::uint64_t diag[2 * N];
+#pragma GCC unroll 16
+  for (unsigned i = 0; i < N; ++i) {
+    u128 sq = static_cast<u128>(a.w[i]) * a.w[i];
+    diag[2 * i] = static_cast<std::uint64_t>(sq);
+    diag[2 * i + 1] = static_cast<std::uint64_t>(sq >> 64);
+  }
+  // p = 2 p + diag, from the bottom word up.
+  std::uint64_t carry = 0, shifted_out = 0;
+#pragma GCC unroll 16
+  for (unsigned k = 0; k < 2 * N; ++k) {
+    std::uint64_t twice = (p[k] << 1) | shifted_out;
+    shifted_out = p[k] >> 63;
+    std::uint64_t sum = twice + diag[k];
+    std::uint64_t word = sum + carry;
+    carry = static_cast<std::uint64_t>(sum < twice) + static_cast<std::uint64_t>(word < sum);
+    p[k] = word;
+  }
+}
+
+// out = p >> s, floored when neg (p holds a magnitude whose sign is neg);
+// false when the result needs more than N words.
+template <unsigned N, int Q = -1>
+[[gnu::always_inline]] inline bool shift_into(const std::uint64_t (&p)[3 * N + 1], unsigned s, bool neg, Words<N>& out) {
+  const unsigned q = Q >= 0 ? static_cast<unsigned>(Q) : s / 64, sh = s % 64;
+  if (q >= 2 * N) {  // only shifted-out bits remain
     std::uint64_t any = 0;
-    for (unsigned j = 0; j < 8; ++j) any |= p[j];
-    out = Fixed4{};
+#pragma GCC unroll 16
+    for (unsigned j = 0; j < 2 * N; ++j) any |= p[j];
+    out = Words<N>{};
     if (any != 0 && neg) {  // the floor of a tiny negative number
       out.w[0] = 1;
       out.neg = true;
     }
     return true;
   }
-  // Bits at 256 and above after the shift.
-  std::uint64_t high = p[q + 4] >> sh;
-  for (unsigned j = q + 5; j < 8; ++j) high |= p[j];
+  // Bits at 64 N and above after the shift.
+  std::uint64_t high = p[q + N] >> sh;
+#pragma GCC unroll 16
+  for (unsigned j = q + N + 1; j < 2 * N; ++j) high |= p[j];
   if (high != 0) return false;
   // (x << 1) << (63 - sh) is x << (64 - sh), and 0 for sh = 0.
-  std::uint64_t w0 = (p[q] >> sh) | ((p[q + 1] << 1) << (63 - sh));
-  std::uint64_t w1 = (p[q + 1] >> sh) | ((p[q + 2] << 1) << (63 - sh));
-  std::uint64_t w2 = (p[q + 2] >> sh) | ((p[q + 3] << 1) << (63 - sh));
-  std::uint64_t w3 = (p[q + 3] >> sh) | ((p[q + 4] << 1) << (63 - sh));
+  std::uint64_t w[N];
+#pragma GCC unroll 16
+  for (unsigned i = 0; i < N; ++i) w[i] = (p[q + i] >> sh) | ((p[q + i + 1] << 1) << (63 - sh));
   if (neg) {
     std::uint64_t dropped = p[q] & ((std::uint64_t{1} << sh) - 1);
+#pragma GCC unroll 16
     for (unsigned j = 0; j < q; ++j) dropped |= p[j];
     if (dropped != 0) {  // floor of a negative product: one more in magnitude
-      if (++w0 == 0 && ++w1 == 0 && ++w2 == 0 && ++w3 == 0) return false;
+      unsigned i = 0;
+      while (i < N && ++w[i] == 0) ++i;
+      if (i == N) return false;
     }
   }
-  out.w[0] = w0;
-  out.w[1] = w1;
-  out.w[2] = w2;
-  out.w[3] = w3;
-  out.neg = neg && (w0 | w1 | w2 | w3) != 0;
+  std::uint64_t any = 0;
+#pragma GCC unroll 16
+  for (unsigned i = 0; i < N; ++i) {
+    out.w[i] = w[i];
+    any |= w[i];
+  }
+  out.neg = neg && any != 0;
   return true;
 }
 
-// a + b; the widths that use Fixed4 keep sums below 2^255.
-[[gnu::always_inline]] inline Fixed4 add(const Fixed4& a, const Fixed4& b) {
-  Fixed4 r;
+// out = (a * b) >> s, floored; false when the result needs more than N words.
+// Q, when given, is s / 64.
+template <unsigned N, int Q = -1>
+[[gnu::always_inline]] inline bool mul_shift(const Words<N>& a, const Words<N>& b, unsigned s, Words<N>& out) {
+  std::uint64_t p[3 * N + 1];
+  mul_words(a, b, p);
+  return shift_into<N, Q>(p, s, a.neg != b.neg, out);
+}
+
+// out = (a * a) >> s.
+template <unsigned N, int Q = -1>
+[[gnu::always_inline]] inline bool sqr_shift(const Words<N>& a, unsigned s, Words<N>& out) {
+  std::uint64_t p[3 * N + 1];
+  sqr_words(a, p);
+  return shift_into<N, Q>(p, s, false, out);
+}
+
+// out = a + b; false when a carry leaves the top word (out then holds the
+// sum without it).
+template <unsigned N>
+[[gnu::always_inline]] inline bool add(const Words<N>& a, const Words<N>& b, Words<N>& out) {
+  Words<N> r;
   if (a.neg == b.neg) {
     std::uint64_t carry = 0;
-    for (int i = 0; i < 4; ++i) {
-      u128 t = static_cast<u128>(a.w[i]) + b.w[i] + carry;
-      r.w[i] = static_cast<std::uint64_t>(t);
-      carry = static_cast<std::uint64_t>(t >> 64);
+#pragma GCC unroll 16
+    for (unsigned i = 0; i < N; ++i) {
+      std::uint64_t sum = a.w[i] + b.w[i];
+      std::uint64_t word = sum + carry;
+      carry = static_cast<std::uint64_t>(sum < a.w[i]) + static_cast<std::uint64_t>(word < sum);
+      r.w[i] = word;
     }
     r.neg = a.neg && !r.is_zero();
-    return r;
+    out = r;
+    return carry == 0;
   }
   int c = 0;  // compare magnitudes
-  for (int i = 3; i >= 0 && c == 0; --i) {
+#pragma GCC unroll 16
+  for (int i = static_cast<int>(N) - 1; i >= 0 && c == 0; --i) {
     if (a.w[i] != b.w[i]) c = a.w[i] < b.w[i] ? -1 : 1;
   }
-  if (c == 0) return r;
-  const Fixed4& big = c > 0 ? a : b;
-  const Fixed4& small = c > 0 ? b : a;
+  if (c == 0) {
+    out = r;
+    return true;
+  }
+  const Words<N>& big = c > 0 ? a : b;
+  const Words<N>& small = c > 0 ? b : a;
   std::uint64_t borrow = 0;
-  for (int i = 0; i < 4; ++i) {
+#pragma GCC unroll 16
+  for (unsigned i = 0; i < N; ++i) {
     std::uint64_t x = big.w[i], y = small.w[i];
-    std::uint64_t d = x - y - borrow;
-    borrow = (x < y || (x == y && borrow)) ? 1 : 0;
-    r.w[i] = d;
+    std::uint64_t diff = x - y;
+    r.w[i] = diff - borrow;
+    borrow = static_cast<std::uint64_t>(x < y) + static_cast<std::uint64_t>(diff < borrow);
   }
   r.neg = big.neg;
-  return r;
+  out = r;
+  return true;
+}
+
+// ---- Reduction by ln 2 on machine words -------------------------------------------
+//
+// The exponential's argument reduction on two's complement words, where
+// right shifts are floors as on GMP integers: the same r, without a GMP call.
+
+constexpr unsigned kReduceWords = 12;
+
+// The 64 bits of the magnitude d[0 .. n) from bit `pos` up (bits outside d are 0).
+std::uint64_t bits_at(const mp_limb_t* d, long n, long pos) {
+  long wi = pos >= 0 ? pos / 64 : -((-pos + 63) / 64);
+  unsigned b = static_cast<unsigned>(pos - wi * 64);
+  std::uint64_t lo = (wi >= 0 && wi < n) ? d[wi] : 0;
+  std::uint64_t hi = (wi + 1 >= 0 && wi + 1 < n) ? d[wi + 1] : 0;
+  return b == 0 ? lo : (lo >> b) | (hi << (64 - b));
+}
+
+void twos_negate(std::uint64_t* w, unsigned n) {
+  std::uint64_t carry = 1;
+  for (unsigned i = 0; i < n; ++i) {
+    w[i] = ~w[i] + carry;
+    carry = (carry != 0 && w[i] == 0) ? 1 : 0;
+  }
+}
+
+// w >>= s (0 < s < 64), rounding toward minus infinity.
+void twos_floor_shift(std::uint64_t* w, unsigned n, unsigned s) {
+  for (unsigned i = 0; i + 1 < n; ++i) w[i] = (w[i] >> s) | (w[i + 1] << (64 - s));
+  w[n - 1] = static_cast<std::uint64_t>(static_cast<std::int64_t>(w[n - 1]) >> s);
+}
+
+// r = (X - ((L * k) >> 32)) >> 10, X = x * 2^h truncated toward zero; false
+// (r untouched) when the numbers need more than kReduceWords words.
+bool reduce_by_ln2_words(mpfr_srcptr x, std::uint64_t h, std::int64_t k, mpz_srcptr L, mpz_ptr r) {
+  // |X| < 2^(e + h) and |L k| < 2^(bits of L + bits of k); their difference
+  // needs one bit more, and a sign bit.
+  const std::uint64_t ak = k < 0 ? 0 - static_cast<std::uint64_t>(k) : static_cast<std::uint64_t>(k);
+  const long e = static_cast<long>(mpfr_get_exp(x));
+  const long lk = static_cast<long>(mpz_sizeinbase(L, 2)) + 64 - std::countl_zero(ak);
+  const long bits = std::max<long>(e + static_cast<long>(h), lk) + 2;
+  if (bits > 64 * static_cast<long>(kReduceWords)) return false;
+  const unsigned n = static_cast<unsigned>((bits + 63) / 64);
+  std::uint64_t X[kReduceWords], P[kReduceWords];
+  // X: the mantissa M of x, x = M 2^(e - 64 m), moved to h fraction bits.
+  const long m = static_cast<long>((mpfr_get_prec(x) + 63) / 64);
+  const long c = e + static_cast<long>(h) - 64 * m;
+  for (unsigned j = 0; j < n; ++j) X[j] = bits_at(x->_mpfr_d, m, 64 * static_cast<long>(j) - c);
+  if (mpfr_signbit(x)) twos_negate(X, n);
+  // P = L k.
+  const std::size_t ln = mpz_size(L);
+  std::uint64_t carry = 0;
+  for (unsigned j = 0; j < n; ++j) {
+    u128 t = static_cast<u128>(j < ln ? mpz_getlimbn(L, j) : 0) * ak + carry;
+    P[j] = static_cast<std::uint64_t>(t);
+    carry = static_cast<std::uint64_t>(t >> 64);
+  }
+  if (k < 0) twos_negate(P, n);
+  twos_floor_shift(P, n, 32);
+  std::uint64_t borrow = 0;  // X -= P
+  for (unsigned j = 0; j < n; ++j) {
+    std::uint64_t a = X[j], b = P[j];
+    X[j] = a - b - borrow;
+    borrow = (a < b || (a == b && borrow != 0)) ? 1 : 0;
+  }
+  twos_floor_shift(X, n, 10);
+  const bool neg = static_cast<std::int64_t>(X[n - 1]) < 0;
+  if (neg) twos_negate(X, n);
+  int size = static_cast<int>(n);
+  while (size > 0 && X[size - 1] == 0) --size;
+  mp_limb_t* d = mpz_limbs_write(r, n);
+  for (int j = 0; j < size; ++j) d[j] = X[j];
+  mpz_limbs_finish(r, neg ? -size : size);
+  return true;
 }
 
 // ---- Series ---------------------------------------------------------------------------------
 
+// How a series on machine words ended.
+enum class Series {
+  Done,       // the sum is complete
+  Diverged,   // no convergence within the step limit (on any width)
+  Overflow    // a number left the words: more words would go on
+};
+
+// Words for a series with h fraction bits whose numbers stay below 2^(h+2).
+unsigned words_for(std::uint64_t h) { return static_cast<unsigned>((h + 2 + 63) / 64); }
+
+// out = r << t (t < 64); false when bits leave the top word.
+template <unsigned N>
+bool shifted_left(const Words<N>& r, unsigned t, Words<N>& out) {
+  if ((r.w[N - 1] >> 1) >> (63 - t) != 0) return false;
+  out.neg = r.neg;
+  for (unsigned i = N - 1; i > 0; --i) out.w[i] = (r.w[i] << t) | ((r.w[i - 1] >> 1) >> (63 - t));
+  out.w[0] = r.w[0] << t;
+  return true;
+}
+
+// out = (a * b) >> 64 T, floored: with b = r << (64 T - h) this is
+// (a * r) >> h, whole words taken from the product with no bit shift.
+template <unsigned N, unsigned T>
+[[gnu::always_inline]] inline bool mul_shift_words(const Words<N>& a, const Words<N>& b, Words<N>& out) {
+  static_assert(T <= N, "the product keeps N words");
+  std::uint64_t p[3 * N + 1];
+  mul_words(a, b, p);
+  std::uint64_t high = 0;
+#pragma GCC unroll 16
+  for (unsigned j = T + N; j < 2 * N; ++j) high |= p[j];
+  if (high != 0) return false;
+  const bool neg = a.neg != b.neg;
+  std::uint64_t w[N];
+#pragma GCC unroll 16
+  for (unsigned i = 0; i < N; ++i) w[i] = p[T + i];
+  if (neg) {
+    std::uint64_t dropped = 0;
+#pragma GCC unroll 16
+    for (unsigned j = 0; j < T; ++j) dropped |= p[j];
+    if (dropped != 0) {  // floor of a negative product: one more in magnitude
+      unsigned i = 0;
+      while (i < N && ++w[i] == 0) ++i;
+      if (i == N) return false;
+    }
+  }
+  std::uint64_t any = 0;
+#pragma GCC unroll 16
+  for (unsigned i = 0; i < N; ++i) {
+    out.w[i] = w[i];
+    any |= w[i];
+  }
+  out.neg = neg && any != 0;
+  return true;
+}
+
 // e^(r 2^-h) summed with h fraction bits into sum, then squared ten times.
-// False when the series does not converge or a product leaves four words.
-bool exp_series_fixed4(const Fixed4& r, unsigned h, Fixed4& sum) {
-  Fixed4 term = fixed4_one_at(h);
+// Q is h / 64 when it is known here (-1: not); T, when given, is h / 64
+// rounded up: the series then multiplies by r << (64 T - h) and takes whole
+// words of the products.
+template <unsigned N, int Q, int T>
+Series exp_series(const Words<N>& r, unsigned h, Words<N>& sum) {
+  Words<N> rs;
+  if constexpr (T >= 0) {
+    if (!shifted_left(r, 64 * T - h, rs)) return exp_series<N, Q, -1>(r, h, sum);
+  }
+  Words<N> term = one_at<N>(h);
   sum = term;
   bool converged = false;
   for (int i = 1; i <= kMaxSteps; ++i) {
-    Fixed4 t;
-    if (!mul_shift_into(term, r, h, t)) return false;
+    Words<N> t;
+    bool fits;
+    if constexpr (T >= 0) fits = mul_shift_words<N, static_cast<unsigned>(T)>(term, rs, t);
+    else fits = mul_shift<N, Q>(term, r, h, t);
+    if (!fits) return Series::Overflow;
     term = div_by(t, kTables.exp[i]);
     if (term.is_zero()) {
       converged = true;
       break;
     }
-    sum = add(sum, term);
+    if (!add(sum, term, sum)) return Series::Overflow;
   }
-  if (!converged) return false;
+  if (!converged) return Series::Diverged;
   for (int i = 0; i < 10; ++i) {
-    Fixed4 sq;
-    if (!mul_shift_into(sum, sum, h, sq)) return false;
-    sum = sq;
+    if (!sqr_shift<N, Q>(sum, h, sum)) return Series::Overflow;
   }
-  return true;
+  return Series::Done;
 }
 
 bool exp_series_big(Scratch& s, std::uint64_t h) {
@@ -358,24 +679,86 @@ bool exp_series_big(Scratch& s, std::uint64_t h) {
   return true;
 }
 
+// The series of s.r on N words into s.sum; Overflow leaves s.sum unset.
+template <unsigned N>
+Series exp_on_words(Scratch& s, unsigned h) {
+  Words<N> r, sum;
+  if (!words_from(s.r.get_mpz_t(), r)) return Series::Overflow;
+  // The widths here have h / 64 = N - 2 or N - 1; other shifts stay general.
+  constexpr int n = static_cast<int>(N);
+  const bool whole = h % 64 == 0;
+  Series out;
+  if (h / 64 + 2 == N) out = whole ? exp_series<N, n - 2, -1>(r, h, sum) : exp_series<N, n - 2, n - 1>(r, h, sum);
+  else if (h / 64 + 1 == N) out = whole ? exp_series<N, n - 1, -1>(r, h, sum) : exp_series<N, n - 1, n>(r, h, sum);
+  else out = exp_series<N, -1, -1>(r, h, sum);
+  if (out == Series::Done) words_into(s.sum.get_mpz_t(), sum);
+  return out;
+}
+
+// Narrow widths (p < 203): Fixed4, where an overflow makes the kernel give
+// up; three words first when they suffice.
+bool exp_narrow(Scratch& s, unsigned h) {
+  if (words_for(h) <= 3) {
+    Series three = exp_on_words<3>(s, h);
+    if (three != Series::Overflow) return three == Series::Done;
+  }
+  return exp_on_words<4>(s, h) == Series::Done;
+}
+
+// Wider widths: machine words up to 512 bits, GMP integers beyond them and
+// after an overflow.
+bool exp_wide(Scratch& s, std::uint64_t h) {
+  Series out = Series::Overflow;
+  switch (std::max<std::size_t>(words_for(h), mpz_size(s.r.get_mpz_t()))) {
+    case 4: out = exp_on_words<4>(s, static_cast<unsigned>(h)); break;
+    case 5: out = exp_on_words<5>(s, static_cast<unsigned>(h)); break;
+    case 6: out = exp_on_words<6>(s, static_cast<unsigned>(h)); break;
+    case 7: out = exp_on_words<7>(s, static_cast<unsigned>(h)); break;
+    case 8: out = exp_on_words<8>(s, static_cast<unsigned>(h)); break;
+    default: break;
+  }
+  if (out != Series::Overflow) return out == Series::Done;
+  return exp_series_big(s, h);
+}
+
 std::uint64_t series_divisor(bool cosine, std::uint64_t j) {
   return cosine ? (2 * j - 1) * (2 * j) : (2 * j) * (2 * j + 1);
 }
 
 // The sine (cosine false) or cosine series of r 2^-L with L fraction bits.
-bool trig_series_fixed4(const Fixed4& r, unsigned L, bool cosine, Fixed4& sum) {
-  Fixed4 x2;
-  if (!mul_shift_into(r, r, L, x2)) return false;
-  Fixed4 term = cosine ? fixed4_one_at(L) : r;
+template <unsigned N>
+Series trig_series(const Words<N>& r, unsigned L, bool cosine, Words<N>& sum) {
+  Words<N> x2;
+  if (!mul_shift(r, r, L, x2)) return Series::Overflow;
+  Words<N> term = cosine ? one_at<N>(L) : r;
   sum = term;
+  const Divisor* divisors = cosine ? kTables.cos : kTables.sin;
   for (std::uint64_t j = 1; j <= kMaxSteps; ++j) {
-    Fixed4 t;
-    if (!mul_shift_into(term, x2, L, t)) return false;
-    term = fixed4_neg(div_by(t, cosine ? kTables.cos[j] : kTables.sin[j]));
-    if (term.is_zero()) return true;
-    sum = add(sum, term);
+    Words<N> t;
+    if (!mul_shift(term, x2, L, t)) return Series::Overflow;
+    term = negated(div_by(t, divisors[j]));
+    if (term.is_zero()) return Series::Done;
+    if (!add(sum, term, sum)) return Series::Overflow;
   }
-  return false;
+  return Series::Diverged;
+}
+
+template <unsigned N>
+Series trig_on_words(Scratch& s, unsigned L, bool cosine) {
+  Words<N> r, sum;
+  if (!words_from(s.r.get_mpz_t(), r)) return Series::Overflow;
+  Series out = trig_series(r, L, cosine, sum);
+  if (out == Series::Done) words_into(s.sum.get_mpz_t(), sum);
+  return out;
+}
+
+// Fixed4 (L < 251), three words first when they suffice.
+bool trig_narrow(Scratch& s, unsigned L, bool cosine) {
+  if (words_for(L) <= 3) {
+    Series three = trig_on_words<3>(s, L, cosine);
+    if (three != Series::Overflow) return three == Series::Done;
+  }
+  return trig_on_words<4>(s, L, cosine) == Series::Done;
 }
 
 bool trig_series_big(Scratch& s, std::uint64_t L, bool cosine) {
@@ -407,24 +790,23 @@ std::optional<MpFloat> mp_exp_kernel(const MpFloat& x, std::uint64_t p) {
   if (!(std::fabs(xd) < 1e6)) return std::nullopt;
   std::uint64_t h = p + 48;
   Scratch& s = scratch();
-  to_fixed(s.X.get_mpz_t(), x.raw(), h);
   std::int64_t k = round_saturated(xd / 0.6931471805599453);
   const mpz_class* ln2 = constant_ref(FixedConst::Ln2, h);
   if (ln2 == nullptr) return std::nullopt;
-  // r = (X - ((ln2 * k) >> 32)) >> 10: x - k ln 2, divided by 1024.
-  mpz_mul_si(s.t.get_mpz_t(), ln2->get_mpz_t(), static_cast<long>(k));
-  mpz_fdiv_q_2exp(s.t.get_mpz_t(), s.t.get_mpz_t(), 32);
-  mpz_sub(s.r.get_mpz_t(), s.X.get_mpz_t(), s.t.get_mpz_t());
-  mpz_fdiv_q_2exp(s.r.get_mpz_t(), s.r.get_mpz_t(), 10);
-  std::optional<Fixed4> r4;
-  if (p < 203) r4 = fixed4_from(s.r.get_mpz_t());
-  if (r4) {
-    Fixed4 sum;
-    if (!exp_series_fixed4(*r4, static_cast<unsigned>(h), sum)) return std::nullopt;
-    fixed4_into(s.sum.get_mpz_t(), sum);
-  } else if (!exp_series_big(s, h)) {
-    return std::nullopt;
+  // r = (X - ((ln2 * k) >> 32)) >> 10 with X = x at width h: x - k ln 2,
+  // divided by 1024.
+  if (!reduce_by_ln2_words(x.raw(), h, k, ln2->get_mpz_t(), s.r.get_mpz_t())) {
+    to_fixed(s.X.get_mpz_t(), x.raw(), h);
+    mpz_mul_si(s.t.get_mpz_t(), ln2->get_mpz_t(), static_cast<long>(k));
+    mpz_fdiv_q_2exp(s.t.get_mpz_t(), s.t.get_mpz_t(), 32);
+    mpz_sub(s.r.get_mpz_t(), s.X.get_mpz_t(), s.t.get_mpz_t());
+    mpz_fdiv_q_2exp(s.r.get_mpz_t(), s.r.get_mpz_t(), 10);
   }
+  bool summed;
+  if (p < 203 && mpz_size(s.r.get_mpz_t()) <= 4) summed = exp_narrow(s, static_cast<unsigned>(h));
+  else if (p < 203) summed = exp_series_big(s, h);
+  else summed = exp_wide(s, h);
+  if (!summed) return std::nullopt;
   return fixed_to_mpf_z(s.sum.get_mpz_t(), h, k, p);
 }
 
@@ -446,7 +828,7 @@ std::optional<mpz_class> fixed_constant(FixedConst kind, std::uint64_t q) {
   return *c;
 }
 
-std::size_t fixed_constant_count() { return constants().size(); }
+std::size_t fixed_constant_count() { return constants().count; }
 
 std::optional<mpz_class> reduce_by_half_pi(const MpFloat& x, bool big, std::int64_t k, std::uint64_t a) {
   mpz_class out, tmp;
@@ -454,23 +836,31 @@ std::optional<mpz_class> reduce_by_half_pi(const MpFloat& x, bool big, std::int6
   return out;
 }
 
-std::optional<Fixed4> fixed4_from_bigint(const mpz_class& z) { return fixed4_from(z.get_mpz_t()); }
+std::optional<Fixed4> fixed4_from_bigint(const mpz_class& z) {
+  Words<4> f;
+  if (!words_from(z.get_mpz_t(), f)) return std::nullopt;
+  return fixed4_of(f);
+}
 
 mpz_class fixed4_to_bigint(const Fixed4& a) {
   mpz_class z;
-  fixed4_into(z.get_mpz_t(), a);
+  words_into(z.get_mpz_t(), words_of(a));
   return z;
 }
 
 std::optional<Fixed4> fixed4_mul_shift(const Fixed4& a, const Fixed4& b, unsigned s) {
-  Fixed4 r;
-  if (!mul_shift_into(a, b, s, r)) return std::nullopt;
-  return r;
+  Words<4> r;
+  if (!mul_shift(words_of(a), words_of(b), s, r)) return std::nullopt;
+  return fixed4_of(r);
 }
 
-Fixed4 fixed4_add(const Fixed4& a, const Fixed4& b) { return add(a, b); }
+Fixed4 fixed4_add(const Fixed4& a, const Fixed4& b) {
+  Words<4> r;
+  add(words_of(a), words_of(b), r);  // a carry out of the top word is dropped
+  return fixed4_of(r);
+}
 
-Fixed4 fixed4_div_small(const Fixed4& a, std::uint64_t d) { return div_by(a, make_divisor(d)); }
+Fixed4 fixed4_div_small(const Fixed4& a, std::uint64_t d) { return fixed4_of(div_by(words_of(a), make_divisor(d))); }
 
 MpFloat mp_exp(const MpFloat& x, std::uint64_t p) {
   if (auto r = mp_exp_kernel(x, p)) return std::move(*r);
@@ -502,15 +892,10 @@ std::optional<MpFloat> mp_sin_cos(const MpFloat& x, std::uint64_t p, bool cosine
   int quadrant = static_cast<int>(((k % 4) + 4) % 4);
   quadrant = (quadrant + (cosine ? 1 : 0)) % 4;
   bool cos_series = (quadrant & 1) != 0;
-  std::optional<Fixed4> r4;
-  if (L < 251) r4 = fixed4_from(s.r.get_mpz_t());
-  if (r4) {
-    Fixed4 sum;
-    if (!trig_series_fixed4(*r4, static_cast<unsigned>(L), cos_series, sum)) return std::nullopt;
-    fixed4_into(s.sum.get_mpz_t(), sum);
-  } else if (!trig_series_big(s, L, cos_series)) {
-    return std::nullopt;
-  }
+  bool summed;
+  if (L < 251 && mpz_size(s.r.get_mpz_t()) <= 4) summed = trig_narrow(s, static_cast<unsigned>(L), cos_series);
+  else summed = trig_series_big(s, L, cos_series);
+  if (!summed) return std::nullopt;
   if (quadrant >= 2) mpz_neg(s.sum.get_mpz_t(), s.sum.get_mpz_t());
   return fixed_to_mpf_z(s.sum.get_mpz_t(), L, 0, p);
 }

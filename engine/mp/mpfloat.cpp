@@ -2,6 +2,7 @@
 // multiprecision numbers, doubles, decimal text and script values.
 #include "engine/mp/mpfloat.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -158,9 +159,18 @@ double mpf_to_f64(const MpFloat& x) {
   std::uint64_t c = h >> 11;
   std::uint64_t dropped = h & 0x7FF;
   if (dropped > 0x400 || (dropped == 0x400 && (sticky || (c & 1)))) ++c;
-  // x = 0.m * 2^e with m in [1/2, 1); c / 2^53 approximates m. ldexp rounds
-  // a result below the normal range once more, to the subnormal grid.
+  // x = 0.m * 2^e with m in [1/2, 1); c / 2^53 approximates m, and c is in
+  // [2^52, 2^53]. In the normal range the double is put together directly;
+  // elsewhere ldexp rounds a result below it once more, to the subnormal
+  // grid, and overflows above it.
   long e = mpfr_get_exp(p);
+  long biased = e + 1022 + (c >> 53 != 0 ? 1 : 0);
+  if (biased >= 1 && biased <= 2046) {
+    std::uint64_t fraction = (c >> 53 != 0 ? 0 : c) & ((std::uint64_t{1} << 52) - 1);
+    std::uint64_t bits = (static_cast<std::uint64_t>(biased) << 52) | fraction;
+    if (mpfr_signbit(p)) bits |= std::uint64_t{1} << 63;
+    return std::bit_cast<double>(bits);
+  }
   long scale = e - 53;
   if (scale > 4000) scale = 4000;
   if (scale < -4000) scale = -4000;
@@ -168,10 +178,78 @@ double mpf_to_f64(const MpFloat& x) {
   return mpfr_signbit(p) ? -r : r;
 }
 
+void mpf_view_double(mpfr_ptr out, mp_limb_t* limb, double x) {
+  mp_thread_init();
+  static_assert(GMP_NUMB_BITS == 64, "64-bit limbs expected");
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const int sign = (bits >> 63) != 0 ? -1 : 1;
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  limb[0] = 0;
+  if (biased == 0x7FF) {  // NaN and infinities as MPFR reads them
+    mpfr_custom_init_set(out, MPFR_ZERO_KIND, 0, 64, limb);
+    mpfr_set_d(out, x, MPFR_RNDN);
+    return;
+  }
+  if (biased == 0 && fraction == 0) {
+    mpfr_custom_init_set(out, sign * MPFR_ZERO_KIND, 0, 64, limb);
+    return;
+  }
+  // x = 0.m * 2^e with the word m normalised (its top bit set).
+  mpfr_exp_t e;
+  if (biased == 0) {  // subnormal: fraction * 2^-1074
+    const int lz = std::countl_zero(fraction);
+    limb[0] = fraction << lz;
+    e = 64 - lz - 1074;
+  } else {
+    limb[0] = (fraction | (std::uint64_t{1} << 52)) << 11;
+    e = biased - 1022;
+  }
+  mpfr_custom_init_set(out, sign * MPFR_REGULAR_KIND, e, 64, limb);
+}
+
+namespace {
+
+// Rounds the mantissa of a regular x to its top `bits` bits (0 < bits <
+// storage), to nearest with ties to even, in place. False, with x untouched,
+// when rounding up would carry out of the top bit (the exponent changes).
+bool round_mantissa(mpfr_ptr x, std::uint64_t bits) {
+  mp_limb_t* d = x->_mpfr_d;
+  const std::size_t n = (static_cast<std::size_t>(mpfr_get_prec(x)) + 63) / 64;
+  const std::uint64_t drop = 64 * n - bits;  // low bits cleared, at least 1
+  const std::size_t rw = (drop - 1) / 64;     // the word of the rounding bit
+  const unsigned rb = static_cast<unsigned>((drop - 1) % 64);
+  const bool round_bit = (d[rw] >> rb) & 1;
+  bool sticky = (d[rw] & ((std::uint64_t{1} << rb) - 1)) != 0;
+  for (std::size_t i = 0; i < rw && !sticky; ++i) sticky = d[i] != 0;
+  const std::size_t lw = drop / 64;  // the word of the last kept bit
+  const unsigned lb = static_cast<unsigned>(drop % 64);
+  const bool odd = (d[lw] >> lb) & 1;
+  const bool up = round_bit && (sticky || odd);
+  if (up) {  // all kept bits set: the carry would leave the mantissa
+    bool all_ones = (d[lw] >> lb) == (~std::uint64_t{0} >> lb);
+    for (std::size_t i = lw + 1; i < n && all_ones; ++i) all_ones = d[i] == ~std::uint64_t{0};
+    if (all_ones) return false;
+  }
+  for (std::size_t i = 0; i < lw; ++i) d[i] = 0;
+  d[lw] &= ~std::uint64_t{0} << lb;
+  if (up) {
+    std::uint64_t add = std::uint64_t{1} << lb;
+    for (std::size_t i = lw; i < n && add != 0; ++i) {
+      d[i] += add;
+      add = d[i] < add ? 1 : 0;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 MpFloat mpf_round(MpFloat x, std::uint64_t bits) {
   if (x.is_nan() || x.is_inf() || x.is_zero() || bits == 0) return x;
   std::uint64_t storage = (x.prec() + 63) / 64 * 64;
   if (bits >= storage || bits >= x.prec()) return x;  // nothing below `bits` is stored
+  if (round_mantissa(x.raw(), bits)) return x;
   mpfr_prec_t kept = mpfr_get_prec(x.raw());
   mpfr_prec_round(x.raw(), static_cast<mpfr_prec_t>(bits), MPFR_RNDN);
   mpfr_prec_round(x.raw(), kept, MPFR_RNDN);  // exact; the limbs stay allocated
@@ -233,13 +311,9 @@ std::optional<MpFloat> value_to_mpf(const Value& v) {
   std::uint64_t p = std::max<std::uint64_t>(MP_PREC, 64);
   switch (v.kind()) {
     case ValueKind::Bool:
-    case ValueKind::Int: return MpFloat::from_i64(v.small_int(), p);
-    case ValueKind::BigInt: {
-      // Rounded once, as its decimal text would read.
-      MpFloat r(p);
-      mpfr_set_z(r.raw(), v.as_bigint().get_mpz_t(), MPFR_RNDN);
-      return r;
-    }
+    case ValueKind::Int: return mpf_from_integer(v.small_int(), MP_PREC);
+    // Rounded once, as its decimal text would read.
+    case ValueKind::BigInt: return mpf_from_integer(v.as_bigint().get_mpz_t(), MP_PREC);
     case ValueKind::Float: return MpFloat::from_double(v.as_float(), p);
     case ValueKind::Fraction: {
       const mpq_class& q = v.as_fraction();
@@ -254,6 +328,14 @@ std::optional<MpFloat> value_to_mpf(const Value& v) {
     default: return std::nullopt;
   }
 }
+
+MpFloat mpf_from_integer(mpz_srcptr z, std::uint64_t p) {
+  MpFloat r(std::max<std::uint64_t>(p, 64));
+  mpfr_set_z(r.raw(), z, MPFR_RNDN);
+  return r;
+}
+
+MpFloat mpf_from_integer(std::int64_t n, std::uint64_t p) { return MpFloat::from_i64(n, std::max<std::uint64_t>(p, 64)); }
 
 Value mpf_to_value(MpFloat x) {
   std::uint64_t prec = MP_PREC;

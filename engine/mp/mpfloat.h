@@ -108,6 +108,11 @@ class PrecisionScope {
 // grid). Never fails.
 double mpf_to_f64(const MpFloat& x);
 
+// A double exactly, as a 64-bit MPFR number whose one word is the caller's
+// `limb` (no allocation): an operand to read, never to resize or clear. The
+// calling thread is prepared for MPFR work.
+void mpf_view_double(mpfr_ptr out, mp_limb_t* limb, double x);
+
 // x kept at its storage precision with only its top `bits` bits (ties to
 // even); unchanged for NaN, infinities, zeros, bits == 0 and bits at least
 // the storage (whole 64-bit words). A carry beyond the largest exponent
@@ -117,6 +122,11 @@ MpFloat mpf_round(MpFloat x, std::uint64_t bits);
 // Reads an optionally signed decimal number ("1.5e-3", "-inf", "nan", letters
 // in either case) at `bits` bits; NaN when the text does not read.
 MpFloat mpf_from_decimal(std::string_view text, std::uint64_t bits);
+
+// A whole number as value_to_mpf reads one while the working precision is
+// p bits: rounded once to max(p, 64) bits, nearest even.
+MpFloat mpf_from_integer(mpz_srcptr z, std::uint64_t p);
+MpFloat mpf_from_integer(std::int64_t n, std::uint64_t p);
 
 // A number value at max(working precision, 64) bits: Bool, Int exactly,
 // BigInt and Fraction rounded, Float exactly, an Mpf as it is; none for any
@@ -153,6 +163,15 @@ MpFloat mp_const_e(std::uint64_t bits);
 // mpf" for a base of negative sign with an exponent that is not an integer
 // below 10^9 in magnitude.
 std::optional<PyResultOf<Value>> mpf_binary_op(const Value& a, const Value& b, std::string_view op);
+
+// The four operations of mpf_binary_op.
+enum class MpArith { add, sub, mul, div };
+
+// mpf_binary_op's arithmetic on two multiprecision numbers at a working
+// precision p above 53 bits, without a value per operand: the operation at
+// p + 64 bits, the result rounded to p bits. A division by zero is for the
+// caller to rule out.
+MpFloat mpf_arith(MpArith op, const MpFloat& a, const MpFloat& b, std::uint64_t p);
 
 // A complex root at working precision, real part first.
 struct MpComplex {

@@ -90,6 +90,89 @@ TEST(Kernels, SinCosMatchCorrectRounding) {
   }
 }
 
+// A full-width argument: +-((e - 1) 2^scale + offset) at p bits.
+MpFloat full_width(std::uint64_t p, int scale, double offset, bool neg) {
+  MpFloat x = mp_const_e(p);
+  mpfr_sub_ui(x.raw(), x.raw(), 1, MPFR_RNDN);
+  mpfr_mul_2si(x.raw(), x.raw(), scale, MPFR_RNDN);
+  mpfr_add_d(x.raw(), x.raw(), offset, MPFR_RNDN);
+  if (neg) mpfr_neg(x.raw(), x.raw(), MPFR_RNDN);
+  return x;
+}
+
+MpFloat from_hex(const char* text, std::uint64_t p) {
+  MpFloat r(p);
+  mpfr_set_str(r.raw(), text, 0, MPFR_RNDN);
+  return r;
+}
+
+// Exact kernel outputs at the widths where the series change their words:
+// three words, the step to four, Fixed4, four to eight words above 202 bits,
+// GMP integers beyond, and the sine and cosine on three and four words.
+TEST(Kernels, PinnedOutputsAcrossWordWidths) {
+  struct ExpCase {
+    std::uint64_t p;
+    int scale;
+    double offset;
+    bool neg;
+    const char* exp;
+  };
+  const ExpCase exp_cases[] = {
+    {86, 0, 0.0, false, "0x5.932f5e25f5d9ec706c462p+0"},
+    {86, -40, 0.0, true, "0xf.ffffffffe481eae9d768cp-4"},
+    {142, 0, 0.5, false, "0x9.3107c2d6918fba9ada8029a45837ff39f6cp+0"},
+    {143, 0, 0.5, true, "0x1.bda0bf347d373d1f52d779e665313e20a2d8p-4"},
+    {166, 0, 0.4, false, "0x8.511c20db7b00833ed55c4bef5d891ec19f9aa1908p+0"},
+    {202, 3, 0.0, true, "0x1.1faf61bfcc38cb9213b2477a952b1ab6ecfe2b10ac4e042ae7p-20"},
+    {203, 0, 0.0, false, "0x5.932f5e25f5d9ec706c45e87048313258917814186b20ffe836p+0"},
+    {263, -97, 0.0, false, "0x1.000000000000000000000000dbf0a8b1457695355fb8ac40acf54b51b5a5aece88p+0"},
+    {400, 5, 0.0, true, "0x1.98459b5c5af3008bb85e5add763208cce859d7ea7ad565dffe23d409053ed765e0745f0c8a9593005caee6bb330606fe0f24p-80"},
+    {470, 0, 0.0, false, "0x5.932f5e25f5d9ec706c45e87048313258917814186b20ffe836782cb7405c3c3fd9a4a5cc407e233e6bc948f5cd566611066f58cfae3cb7b905adcp+0"},
+    {1024, 10, 0.0, false, "0x5.7868cd1207e5063990109fcfd5600fb7e98212ccb0116d8749bc080c880900ba9464026524ac5fd82c1a17fbebedec6ad0a35ddf9883facad1149a83b690bd28253535dc29c1d9b4f3ac3ab908773c87caaffa82369a780385c16ada6ca85f9afcb8edfea2010ec7570af05ced8c9008ee6a5c881aa4f1b7bbbb771dc1f8e75p+2536"},
+  };
+  for (const ExpCase& c : exp_cases) {
+    MpFloat x = full_width(c.p, c.scale, c.offset, c.neg);
+    std::optional<MpFloat> r = mp_exp_kernel(x, c.p);
+    ASSERT_TRUE(r) << c.p;
+    EXPECT_TRUE(same(*r, from_hex(c.exp, c.p))) << "exp at " << c.p << ": " << text(*r);
+  }
+  // A tiny negative x: r = (X - 0) >> 10 is floored to -1 and e^x rounds to
+  // 1 (a reduction that truncated instead would give 1 - 2^-p).
+  const std::pair<std::uint64_t, const char*> tiny[] = {
+      {70, "-0x1.f7e15a3674ee957ce7a3b93a0f60759b658a4fc9bfdc26d9d0689ced54dc185e5c7c7078p-112"},
+      {86, "-0x9.b73f74893c8c0ff5efcf7cd69ff6be156374be308778a16a1449a0c860c8a1ac54bdbp-132"},
+      {73, "-0x5.625635c700847909a8c37a54604p-116"},
+  };
+  for (const auto& [p, x] : tiny) {
+    std::optional<MpFloat> r = mp_exp_kernel(from_hex(x, 300), p);
+    ASSERT_TRUE(r) << p;
+    EXPECT_TRUE(same(*r, D(1.0))) << "exp at " << p << ": " << text(*r);
+  }
+  struct TrigCase {
+    std::uint64_t p;
+    int scale;
+    double offset;
+    bool neg;
+    const char* sin;
+    const char* cos;
+  };
+  const TrigCase trig_cases[] = {
+    {86, 0, 0.0, false, "0xf.d3885bd0ff48f27a8cbp-4", "-0x2.59e9b5eaf6c4e8d77f70ap-4"},
+    {126, 2, 0.0, true, "-0x8.e6a848fdc83916140758fab2b7182d8p-4", "0xd.4baa48dc85322ba5f0fa52aef4ca288p-4"},
+    {127, 4, 0.0, false, "0xb.45f0daba9d486b646cdcef18e372b5ap-4", "-0xb.5aa413d56f239ed1d67a3bf104b14aap-4"},
+    {186, 0, 1.0, false, "0x6.928f67084c7711807f9131ee3c53678d1ff029c24c9e0ep-4", "-0xe.96764d2aa003915d3f0bc89b548a4d05617e7e8519ba44p-4"},
+    {187, 1, 0.0, true, "0x4.a6c1bcb7e7b155bab1dbf603d0b3739951561b66999d8cp-4", "-0xf.4f189a4f43cb84f63a887f1efa39131d69353cdd2cdf26p-4"},
+    {300, 6, 0.0, false, "-0x3.a8bfcdd2bbe3ce84246d014e33fd96ce27a63fa862c51310c5f832dc74221b1bc575bf06778p-8", "-0xf.ff94e0c06099e336b7295206afd4ad314a50f793b8241cd51c2abf6712d0abae46ada851ep-4"},
+  };
+  for (const TrigCase& c : trig_cases) {
+    MpFloat x = full_width(c.p, c.scale, c.offset, c.neg);
+    std::optional<MpFloat> s = mp_sin_cos(x, c.p, false), co = mp_sin_cos(x, c.p, true);
+    ASSERT_TRUE(s && co) << c.p;
+    EXPECT_TRUE(same(*s, from_hex(c.sin, c.p))) << "sin at " << c.p << ": " << text(*s);
+    EXPECT_TRUE(same(*co, from_hex(c.cos, c.p))) << "cos at " << c.p << ": " << text(*co);
+  }
+}
+
 TEST(Kernels, SinNearPiKeepsRelativePrecision) {
   for (std::uint64_t p : {136u, 202u, 203u}) {
     MpFloat pi = mp_const_pi(p);
@@ -187,6 +270,30 @@ mpz_class floor_shift(const mpz_class& z, unsigned s) {
   mpz_class r;
   mpz_fdiv_q_2exp(r.get_mpz_t(), z.get_mpz_t(), s);
   return r;
+}
+
+// Every cached constant is MPFR's constant rounded at its own precision,
+// whichever precisions came before it (the cache derives them from one wider
+// value).
+TEST(Kernels, ConstantsAgreeWithMpfrAtEachPrecision) {
+  std::thread t([] {
+    std::vector<std::uint64_t> qs;
+    for (std::uint64_t q = 0; q <= 1100; q += (q < 300 ? 1 : 7)) qs.push_back(q);
+    qs.push_back(5000);
+    qs.push_back(20000);  // beyond the widths derived from the wider value
+    for (std::uint64_t q : qs) {
+      for (FixedConst kind : {FixedConst::Ln2, FixedConst::HalfPi, FixedConst::HalfPiWide}) {
+        std::uint64_t bits = q + (kind == FixedConst::HalfPiWide ? 96 : 32);
+        MpFloat c(bits);
+        if (kind == FixedConst::Ln2) mpfr_const_log2(c.raw(), MPFR_RNDN);
+        else mpfr_const_pi(c.raw(), MPFR_RNDN);
+        mpz_class want = *mpf_to_fixed(c, bits);
+        if (kind != FixedConst::Ln2) want = floor_shift(want, 1);
+        ASSERT_EQ(*fixed_constant(kind, q), want) << static_cast<int>(kind) << " at " << q;
+      }
+    }
+  });
+  t.join();
 }
 
 TEST(Kernels, Fixed4Arithmetic) {

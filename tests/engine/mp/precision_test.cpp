@@ -1,10 +1,13 @@
 // Working precision, conversions and the "mpf" constructor.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <thread>
+#include <vector>
 
 #include "engine/script/precision.h"
 #include "helpers.h"
@@ -167,6 +170,53 @@ TEST(Conversion, Round) {
   EXPECT_TRUE(same(mpf_round(up, 0), up));
   EXPECT_TRUE(same(mpf_round(up, 128), up));
   EXPECT_TRUE(mpf_round(MpFloat(64), 3).is_nan());
+}
+
+// mpf_round against MPFR's own rounding, with the rounding point at word
+// boundaries and inside words, on mantissas with long runs of ones and
+// zeros (carries across words, ties, sticky bits far below).
+TEST(Conversion, RoundMatchesMpfrAcrossWords) {
+  std::mt19937_64 rng(11);
+  for (int i = 0; i < 4000; ++i) {
+    std::uint64_t prec = 65 + rng() % 400;
+    MpFloat x(prec);
+    mpfr_set_ui(x.raw(), 1, MPFR_RNDN);
+    // 1 + runs of ones at random places: 2^-a - 2^-b for a < b.
+    for (int runs = 0; runs < 3; ++runs) {
+      long a = 1 + static_cast<long>(rng() % prec), b = a + 1 + static_cast<long>(rng() % 130);
+      MpFloat t(prec);
+      mpfr_set_ui_2exp(t.raw(), 1, -a, MPFR_RNDN);
+      mpfr_add(x.raw(), x.raw(), t.raw(), MPFR_RNDZ);
+      mpfr_set_ui_2exp(t.raw(), 1, -b, MPFR_RNDN);
+      mpfr_sub(x.raw(), x.raw(), t.raw(), MPFR_RNDZ);
+    }
+    if (rng() & 1) mpfr_neg(x.raw(), x.raw(), MPFR_RNDN);
+    std::uint64_t bits = rng() % 2 ? 64 * (1 + rng() % ((prec - 1) / 64)) : 1 + rng() % (prec - 1);
+    MpFloat want = x;
+    mpfr_prec_round(want.raw(), static_cast<mpfr_prec_t>(bits), MPFR_RNDN);
+    mpfr_prec_round(want.raw(), static_cast<mpfr_prec_t>(prec), MPFR_RNDN);
+    MpFloat got = mpf_round(x, bits);
+    ASSERT_TRUE(same(got, want)) << text(x) << " to " << bits << " bits: " << text(got) << " vs " << text(want);
+    EXPECT_EQ(got.prec(), prec);
+  }
+}
+
+// The one-word view of a double holds what MPFR's own conversion gives, the
+// sign of zero, subnormals and the ends of the range included.
+TEST(Conversion, DoubleViewIsExact) {
+  std::vector<double> xs = {0.0, -0.0, 1.0, -1.5, 0.1, 4.9406564584124654e-324, -2.2250738585072009e-308,
+                            2.2250738585072014e-308, 1.7976931348623157e308, INFINITY, -INFINITY, NAN};
+  std::mt19937_64 rng(5);
+  for (int i = 0; i < 20000; ++i) xs.push_back(std::bit_cast<double>(rng()));
+  for (double x : xs) {
+    mp_limb_t limb[1];
+    mpfr_t view;
+    mpf_view_double(view, limb, x);
+    MpFloat want = D(x, 64);
+    MpFloat got(64);
+    mpfr_set(got.raw(), view, MPFR_RNDN);
+    ASSERT_TRUE(same(got, want)) << x;
+  }
 }
 
 TEST(Conversion, Overflow) {
