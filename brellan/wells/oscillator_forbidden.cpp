@@ -8,8 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include <gmpxx.h>
+
 #include "brellan/wells/box_oscillator.h"
 #include "engine/mp/library.h"
+#include "engine/mp/mpfloat.h"
+#include "engine/mp/zetagamma.h"
 #include "engine/script/precision.h"
 
 namespace brellan {
@@ -45,41 +49,77 @@ std::optional<std::int64_t> range_bound(const Term& n) {
 }
 
 // The integer coefficients of H_n in ascending powers of xi, from H_0 = 1 and
-// H_1 = 2 xi by H_(k+1) = 2 xi H_k - 2k H_(k-1).
-std::vector<Term> hermite_coefficients(const Term& n) {
-  std::vector<Term> before{Term(1)};
-  std::vector<Term> current{Term(0), Term(2)};
+// H_1 = 2 xi by H_(k+1) = 2 xi H_k - 2k H_(k-1), on whole numbers of any
+// size. Step k counts as the script's operations it stands for: a product
+// and a sum for each of the k + 1 coefficients of 2 xi H_k, and 2k, its
+// product and a difference for each of the k coefficients of H_(k-1).
+std::vector<mpz_class> hermite_coefficients(const Term& n) {
   const std::optional<std::int64_t> last = range_bound(n);
   if (!last) return {};
-  for (std::int64_t k = 1; k < *last && !Body::halted(); ++k) {
-    std::vector<Term> next(static_cast<std::size_t>(k) + 2, Term(0));
-    for (std::size_t i = 0; i < current.size(); ++i) next[i + 1] = next[i + 1] + 2 * current[i];
+  std::vector<mpz_class> before{1};
+  std::vector<mpz_class> current{0, 2};
+  for (std::int64_t k = 1; k < *last; ++k) {
+    const auto terms = static_cast<std::uint64_t>(k);
+    if (!charge_operations(2 * (terms + 1) + 3 * terms)) return {};
+    std::vector<mpz_class> next(current.size() + 1);
+    for (std::size_t i = 0; i < current.size(); ++i)
+      mpz_addmul_ui(next[i + 1].get_mpz_t(), current[i].get_mpz_t(), 2);
     for (std::size_t i = 0; i < before.size(); ++i)
-      next[i] = next[i] - 2 * Term(static_cast<int>(k)) * before[i];
+      mpz_submul_ui(next[i].get_mpz_t(), before[i].get_mpz_t(), 2 * terms);
     before = std::move(current);
     current = std::move(next);
   }
   return *last == 0 ? before : current;
 }
 
-// The integer coefficients of h(xi)^2.
-std::vector<Term> squared(const std::vector<Term>& h) {
-  if (h.empty()) return {};
-  std::vector<Term> square(2 * h.size() - 1, Term(0));
+// The integer coefficients of h(xi)^2; a product and a sum count for each
+// pair of coefficients.
+std::vector<mpz_class> squared(const std::vector<mpz_class>& h) {
+  if (h.empty() || Body::halted()) return {};
+  if (!charge_operations(2 * h.size() * h.size())) return {};
+  std::vector<mpz_class> square(2 * h.size() - 1);
   for (std::size_t i = 0; i < h.size(); ++i)
-    for (std::size_t j = 0; j < h.size(); ++j) square[i + j] = square[i + j] + h[i] * h[j];
+    for (std::size_t j = 0; j < h.size(); ++j)
+      mpz_addmul(square[i + j].get_mpz_t(), h[i].get_mpz_t(), h[j].get_mpz_t());
   return square;
+}
+
+// The sum of symmetric_integral on multiprecision numbers, without a script
+// value per step: each step rounds as the script's step does and is charged
+// as the operations it stands for (four per term). Serves an Mpf X above
+// 53 bits; false (nothing done) otherwise.
+bool integral_directly(const std::vector<mpz_class>& square, const Term& X, Term& total) {
+  const std::uint64_t p = ov::get_precision();
+  if (Body::halted() || p <= 53 || !X.value().is_mpf() || !total.value().is_mpf()) return false;
+  const ov::MpFloat zero = ov::mpf_from_integer(std::int64_t{0}, p), two = ov::mpf_from_integer(2, p);
+  ov::MpFloat sum = total.value().mpf();
+  for (std::size_t k = 0; k < square.size(); k += 2) {
+    if (sgn(square[k]) == 0) continue;
+    // k + 1, mpf(k + 1) / 2, c_k * gammainc, +.
+    if (!charge_operations(4)) return true;
+    const ov::MpFloat s = ov::mpf_arith(ov::MpArith::div, ov::mpf_round(ov::mpf_from_integer(static_cast<std::int64_t>(k) + 1, p), p), two, p);
+    ov::PyResultOf<ov::MpFloat> g = ov::gammainc_mp(s, zero, X.value().mpf(), p);
+    if (!g.ok()) {
+      Body::fail(g.error());
+      return true;
+    }
+    sum = ov::mpf_arith(ov::MpArith::add, sum, ov::mpf_arith(ov::MpArith::mul, ov::mpf_from_integer(square[k].get_mpz_t(), p), g.value(), p), p);
+  }
+  total = Term(ov::mpf_value(std::move(sum)));
+  return true;
 }
 
 // The integral of (sum c_k xi^k) e^(-xi^2) over |xi| < sqrt(X): the even
 // powers only, each c_k gamma((k + 1)/2, X) with t = xi^2.
-Term symmetric_integral(const std::vector<Term>& square, const Term& X) {
+Term symmetric_integral(const std::vector<mpz_class>& square, const Term& X) {
   Term total = mpf(0);
+  if (integral_directly(square, X, total)) return total;
   for (std::size_t k = 0; k < square.size(); k += 2) {
-    if (!holds(square[k])) continue;
+    const Term c_k(ov::bigint_to_value(square[k]));
+    if (!holds(c_k)) continue;
     Term s = mpf(Term(static_cast<int>(k)) + 1) / 2;
     Term g = mpmath("gammainc", {s, 0, X});
-    total = total + square[k] * g;
+    total = total + c_k * g;
   }
   return total;
 }
@@ -97,7 +137,7 @@ Term hermite_norm(const Term& n) {
 ov::PyResult harmonic_oscillator_forbidden_probability_body(Term n) {
   Body body;
   refuse_when(n < 0 || 60 < n, "n must be a whole number from 0 to 60");
-  const std::vector<Term> square = squared(hermite_coefficients(n));
+  const std::vector<mpz_class> square = squared(hermite_coefficients(n));
   // The terms cancel to about 1e-26 of the largest at n = 60: 50 digits keep
   // the 12 shown.
   std::optional<PrecisionRegion> digits50;

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <gmpxx.h>
 
 #include "engine/mp/kernels.h"
 #include "engine/script/math.h"
@@ -99,10 +102,31 @@ MpFloat gamma_prefactor(const MpFloat& a, const MpFloat& x, std::uint64_t w) {
   return r;
 }
 
+// x at w bits when that holds it exactly, so that the operations of a loop
+// at w bits see operands of one precision and take MPFR's short paths; x
+// itself otherwise. Either way every operation rounds the same exact value.
+class AtWidth {
+ public:
+  AtWidth(const MpFloat& x, std::uint64_t w) : x_(&x) {
+    if (x.prec() != w && mpfr_min_prec(x.raw()) <= static_cast<mpfr_prec_t>(w)) {
+      copy_.emplace(w);
+      mpfr_set(copy_->raw(), x.raw(), MPFR_RNDN);  // exact
+      x_ = &*copy_;
+    }
+  }
+  mpfr_srcptr raw() const { return x_->raw(); }
+
+ private:
+  const MpFloat* x_;
+  std::optional<MpFloat> copy_;
+};
+
 // The lower integral gamma(a, x) for 0 < x < a + 1 by its series
 // x^a e^-x sum_k x^k / (a (a+1) ... (a+k)); every term is positive.
 MpFloat lower_series(const MpFloat& a, const MpFloat& x, std::uint64_t w) {
   MpFloat term(w), sum(w), ap(w);
+  const MpFloat one = mp_ui(1, w);
+  const AtWidth xw(x, w);
   mpfr_ui_div(term.raw(), 1, a.raw(), MPFR_RNDN);
   mpfr_set(sum.raw(), term.raw(), MPFR_RNDN);
   mpfr_set(ap.raw(), a.raw(), MPFR_RNDN);
@@ -112,11 +136,11 @@ MpFloat lower_series(const MpFloat& a, const MpFloat& x, std::uint64_t w) {
   unsigned long ap_word = whole ? mpfr_get_ui(a.raw(), MPFR_RNDN) : 0;
   const long stop = -static_cast<long>(w) - 4;
   for (int k = 0; k < 10000000; ++k) {
-    mpfr_mul(term.raw(), term.raw(), x.raw(), MPFR_RNDN);
+    mpfr_mul(term.raw(), term.raw(), xw.raw(), MPFR_RNDN);
     if (whole) {
       mpfr_div_ui(term.raw(), term.raw(), ++ap_word, MPFR_RNDN);
     } else {
-      mpfr_add_ui(ap.raw(), ap.raw(), 1, MPFR_RNDN);
+      mpfr_add(ap.raw(), ap.raw(), one.raw(), MPFR_RNDN);
       mpfr_div(term.raw(), term.raw(), ap.raw(), MPFR_RNDN);
     }
     mpfr_add(sum.raw(), sum.raw(), term.raw(), MPFR_RNDN);
@@ -128,34 +152,38 @@ MpFloat lower_series(const MpFloat& a, const MpFloat& x, std::uint64_t w) {
 }
 
 // The upper integral Gamma(a, x) for x >= a + 1 by its continued fraction
-// (modified Lentz).
+// (modified Lentz). The small whole numbers the steps add and subtract are
+// held at w bits too, for the same reason as AtWidth.
 MpFloat upper_fraction(const MpFloat& a, const MpFloat& x, std::uint64_t w) {
   const long tiny_exp = -static_cast<long>(2 * w) - 200;
   MpFloat tiny = mp_ui(1, w);
   mpfr_mul_2si(tiny.raw(), tiny.raw(), tiny_exp, MPFR_RNDN);
-  MpFloat b(w), c(w), d(w), h(w), an(w), del(w), t(w);
+  const MpFloat one = mp_ui(1, w), two = mp_ui(2, w);
+  const AtWidth aw(a, w);
+  MpFloat b(w), c(w), d(w), h(w), an(w), del(w), t(w), iw(w);
   mpfr_add_ui(b.raw(), x.raw(), 1, MPFR_RNDN);
   mpfr_sub(b.raw(), b.raw(), a.raw(), MPFR_RNDN);
   mpfr_ui_div(c.raw(), 1, tiny.raw(), MPFR_RNDN);
-  mpfr_ui_div(d.raw(), 1, b.raw(), MPFR_RNDN);
+  mpfr_div(d.raw(), one.raw(), b.raw(), MPFR_RNDN);
   mpfr_set(h.raw(), d.raw(), MPFR_RNDN);
   const long stop = -static_cast<long>(w) - 2;
   for (unsigned long i = 1; i < 10000000; ++i) {
-    // an = -i (i - a)
-    mpfr_ui_sub(an.raw(), i, a.raw(), MPFR_RNDN);
+    // an = -i (i - a); i, below 2^24, is exact at w > 32 bits.
+    mpfr_set_ui(iw.raw(), i, MPFR_RNDN);
+    mpfr_sub(an.raw(), iw.raw(), aw.raw(), MPFR_RNDN);
     mpfr_mul_ui(an.raw(), an.raw(), i, MPFR_RNDN);
     mpfr_neg(an.raw(), an.raw(), MPFR_RNDN);
-    mpfr_add_ui(b.raw(), b.raw(), 2, MPFR_RNDN);
+    mpfr_add(b.raw(), b.raw(), two.raw(), MPFR_RNDN);
     mpfr_mul(d.raw(), an.raw(), d.raw(), MPFR_RNDN);
     mpfr_add(d.raw(), d.raw(), b.raw(), MPFR_RNDN);
     if (mpfr_cmpabs(d.raw(), tiny.raw()) < 0) mpfr_set(d.raw(), tiny.raw(), MPFR_RNDN);
-    mpfr_ui_div(d.raw(), 1, d.raw(), MPFR_RNDN);
+    mpfr_div(d.raw(), one.raw(), d.raw(), MPFR_RNDN);
     mpfr_div(t.raw(), an.raw(), c.raw(), MPFR_RNDN);
     mpfr_add(c.raw(), b.raw(), t.raw(), MPFR_RNDN);
     if (mpfr_cmpabs(c.raw(), tiny.raw()) < 0) mpfr_set(c.raw(), tiny.raw(), MPFR_RNDN);
     mpfr_mul(del.raw(), d.raw(), c.raw(), MPFR_RNDN);
     mpfr_mul(h.raw(), h.raw(), del.raw(), MPFR_RNDN);
-    mpfr_sub_ui(t.raw(), del.raw(), 1, MPFR_RNDN);
+    mpfr_sub(t.raw(), del.raw(), one.raw(), MPFR_RNDN);
     if (mpfr_zero_p(t.raw()) || mpfr_get_exp(t.raw()) < stop) break;
   }
   MpFloat r = gamma_prefactor(a, x, w);
@@ -353,6 +381,23 @@ PyResult mpmath_gammainc(std::span<const Value> args) {
 
 // ---- Factorial -----------------------------------------------------------------
 
+namespace {
+
+// r = n! rounded to r's precision. Up to a few thousand the exact whole
+// number is cheap and rounds once to the same number the rounded product
+// gives; above, MPFR's own factorial spares the huge integer.
+void factorial_of_whole(MpFloat& r, unsigned long n) {
+  if (n > 4096) {
+    mpfr_fac_ui(r.raw(), n, MPFR_RNDN);
+    return;
+  }
+  mpz_class exact;
+  mpz_fac_ui(exact.get_mpz_t(), n);
+  mpfr_set_z(r.raw(), exact.get_mpz_t(), MPFR_RNDN);
+}
+
+}  // namespace
+
 PyResult mpmath_factorial(const Value& v) {
   const std::uint64_t prec = get_precision();
   if (prec <= 53) {
@@ -369,7 +414,7 @@ PyResult mpmath_factorial(const Value& v) {
   }
   MpFloat r(prec);
   if (mpfr_integer_p(x.raw()) && mpfr_sgn(x.raw()) >= 0 && mpfr_cmp_ui(x.raw(), 100000) <= 0) {
-    mpfr_fac_ui(r.raw(), mpfr_get_ui(x.raw(), MPFR_RNDN), MPFR_RNDN);
+    factorial_of_whole(r, mpfr_get_ui(x.raw(), MPFR_RNDN));
   } else {
     MpFloat y(x.prec() + 64);
     mpfr_add_ui(y.raw(), x.raw(), 1, MPFR_RNDN);

@@ -341,6 +341,16 @@ TEST(Hydrogen, RadialProbabilityRestoresTheWorkingPrecision) {
   ov::set_precision(53);
 }
 
+// Thirty nodes: the sums run on plain multiprecision numbers, and every step
+// still counts as the script operations it stands for.
+TEST(Hydrogen, RadialProbabilityChargesItsOperations) {
+  const std::uint64_t before = ov::WORK_COUNT;
+  ASSERT_TRUE(brellan::hydrogen_radial_probability_body(Value::from_int(30), Value::from_int(0), Value::from_int(1),
+                                                        Value::from_float(1e-8))
+                  .ok());
+  EXPECT_EQ(ov::WORK_COUNT - before, 2442u);
+}
+
 TEST(Hydrogen, SeriesNamesAreKeptPerThread) {
   ov::PyResult first = brellan::SERIES_NAMES();
   ov::PyResult again = brellan::SERIES_NAMES();

@@ -345,3 +345,11 @@ TEST(WellsBoxOscillator, OscillatorQuestionReadsUnitsAndALevel) {
 }
 
 }  // namespace
+
+// Sixty: the Hermite coefficients and the integral run on plain numbers, and
+// every step still counts as the script operations it stands for.
+TEST(WellsBoxOscillator, ForbiddenProbabilityChargesItsOperations) {
+  const std::uint64_t before = ov::WORK_COUNT;
+  ASSERT_TRUE(brellan::harmonic_oscillator_forbidden_probability_body(Value::from_int(60)).ok());
+  EXPECT_EQ(ov::WORK_COUNT - before, 16667u);
+}
