@@ -308,45 +308,79 @@ std::uint8_t unpremultiply(std::uint32_t c, std::uint32_t alpha) {
   return static_cast<std::uint8_t>(std::clamp(straight, 0.0f, 255.0f));
 }
 
-// Cairo's premultiplied native-endian ARGB words as straight R, G, B, A bytes.
-// The words are rewritten in place (the surface goes right after) and the
-// rows copied out once, so that the image is never filled twice.
-RasterImage straight_rgba(cairo_surface_t* surface, std::uint32_t width, std::uint32_t height) {
-  cairo_surface_flush(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
-  const std::size_t row_bytes = std::size_t{width} * 4;
-  for (std::uint32_t row = 0; row < height; ++row) {
-    unsigned char* bytes = data + std::size_t{row} * stride;
-    for (std::uint32_t col = 0; col < width; ++col, bytes += 4) {
-      std::uint32_t w = 0;
-      std::memcpy(&w, bytes, 4);
-      const std::uint32_t a = w >> 24;
-      const std::uint32_t r = (w >> 16) & 0xFF, g = (w >> 8) & 0xFF, b = w & 0xFF;
-      if (a == 255) {
-        bytes[0] = static_cast<std::uint8_t>(r), bytes[1] = static_cast<std::uint8_t>(g);
-        bytes[2] = static_cast<std::uint8_t>(b);
-      } else if (a != 0) {
-        bytes[0] = unpremultiply(r, a), bytes[1] = unpremultiply(g, a), bytes[2] = unpremultiply(b, a);
-      } else {
-        bytes[0] = bytes[1] = bytes[2] = 0;
-      }
-      bytes[3] = static_cast<std::uint8_t>(a);
-    }
-  }
-  RasterImage image;
-  image.width = width;
-  image.height = height;
-  if (stride == row_bytes) {
-    image.pixels.assign(data, data + row_bytes * height);
+// unpremultiply for every alpha and channel value, filled once per process:
+// the translucent edges and fills of a figure are a good part of its pixels.
+using StraightTable = std::array<std::array<std::uint8_t, 256>, 256>;
+
+const StraightTable& straight_table() {
+  static const StraightTable* table = [] {
+    auto* t = new StraightTable{};
+    for (std::uint32_t a = 1; a < 256; ++a)
+      for (std::uint32_t c = 0; c < 256; ++c) (*t)[a][c] = unpremultiply(c, a);
+    return t;
+  }();
+  return *table;
+}
+
+// One of cairo's premultiplied native-endian ARGB words rewritten in place as
+// straight R, G, B, A bytes.
+void straighten_pixel(unsigned char* bytes, const StraightTable& table) {
+  std::uint32_t w = 0;
+  std::memcpy(&w, bytes, 4);
+  const std::uint32_t a = w >> 24;
+  const std::uint32_t r = (w >> 16) & 0xFF, g = (w >> 8) & 0xFF, b = w & 0xFF;
+  if (a == 255) {
+    bytes[0] = static_cast<std::uint8_t>(r), bytes[1] = static_cast<std::uint8_t>(g);
+    bytes[2] = static_cast<std::uint8_t>(b);
+  } else if (a != 0) {
+    const std::array<std::uint8_t, 256>& row = table[a];
+    bytes[0] = row[r], bytes[1] = row[g], bytes[2] = row[b];
   } else {
-    image.pixels.reserve(row_bytes * height);
-    for (std::uint32_t row = 0; row < height; ++row) {
-      const unsigned char* start = data + std::size_t{row} * stride;
-      image.pixels.insert(image.pixels.end(), start, start + row_bytes);
-    }
+    bytes[0] = bytes[1] = bytes[2] = 0;
   }
-  return image;
+  bytes[3] = static_cast<std::uint8_t>(a);
+}
+
+// The image's pixels as cairo drew them, rewritten in place to straight alpha.
+// Most of a figure is fully transparent, already 0, 0, 0, 0: such runs are
+// passed over four pixels at a time.
+void straighten(RasterImage& image) {
+  const StraightTable& table = straight_table();
+  unsigned char* bytes = image.pixels.data();
+  const std::size_t count = std::size_t{image.width} * image.height;
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4, bytes += 16) {
+    std::uint64_t words[2];
+    std::memcpy(words, bytes, 16);
+    if ((words[0] | words[1]) == 0) continue;
+    for (int k = 0; k < 4; ++k) straighten_pixel(bytes + 4 * k, table);
+  }
+  for (; i < count; ++i, bytes += 4) straighten_pixel(bytes, table);
+}
+
+// A fully transparent image of the size with a cairo surface that draws
+// straight into its pixels, so that the picture is never copied. Cairo's
+// 32-bit rows need no padding, so the rows of the surface are the image's;
+// moving the canvas keeps the pixel buffer where the surface has it.
+struct Canvas {
+  RasterImage image;
+  cairo_surface_t* surface = nullptr;
+};
+
+std::optional<Canvas> make_canvas(std::uint32_t width, std::uint32_t height) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(width));
+  if (stride != static_cast<int>(width) * 4) return std::nullopt;
+  Canvas canvas;
+  canvas.image.width = width;
+  canvas.image.height = height;
+  canvas.image.pixels.resize(std::size_t{width} * height * 4);
+  canvas.surface = cairo_image_surface_create_for_data(canvas.image.pixels.data(), CAIRO_FORMAT_ARGB32,
+                                                       static_cast<int>(width), static_cast<int>(height), stride);
+  if (cairo_surface_status(canvas.surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(canvas.surface);
+    return std::nullopt;
+  }
+  return canvas;
 }
 
 // The document read from memory with no base file, so that nothing outside
@@ -363,25 +397,20 @@ RsvgHandle* read_document(std::string_view svg) {
 std::optional<RasterImage> render(RsvgHandle* handle, float scale) {
   double doc_width = 0.0, doc_height = 0.0;
   rsvg_handle_get_intrinsic_size_in_pixels(handle, &doc_width, &doc_height);
-  const std::uint32_t width = side_pixels(doc_width, scale);
-  const std::uint32_t height = side_pixels(doc_height, scale);
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return std::nullopt;
-  }
-  cairo_t* cr = cairo_create(surface);
+  std::optional<Canvas> canvas = make_canvas(side_pixels(doc_width, scale), side_pixels(doc_height, scale));
+  if (!canvas) return std::nullopt;
+  cairo_t* cr = cairo_create(canvas->surface);
   cairo_scale(cr, scale, scale);
   const RsvgRectangle viewport{0.0, 0.0, doc_width, doc_height};
   GError* error = nullptr;
   const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &error) != FALSE;
   if (error != nullptr) g_error_free(error);
   cairo_destroy(cr);
-  std::optional<RasterImage> image;
-  if (drawn) image = straight_rgba(surface, width, height);
-  cairo_surface_destroy(surface);
-  return image;
+  cairo_surface_finish(canvas->surface);
+  cairo_surface_destroy(canvas->surface);
+  if (!drawn) return std::nullopt;
+  straighten(canvas->image);
+  return std::move(canvas->image);
 }
 
 }  // namespace

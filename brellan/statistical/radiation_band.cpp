@@ -1,5 +1,6 @@
 // The fraction of blackbody emission in a wavelength band, through the tail
 // integral of the Planck spectrum and the per-thread Bernoulli numbers.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "brellan/statistical/radiation.h"
 #include "engine/script/fraction.h"
 #include "engine/script/methods.h"
+#include "engine/script/worklimit.h"
 
 namespace brellan {
 
@@ -45,17 +47,83 @@ Term build_bernoulli() {
   return result(B);
 }
 
+// Charges of one step of the series below: 12 for the term, one to add it,
+// two for the relative test and, when the loop goes on, one for the count
+// test and one to step n.
+constexpr std::uint64_t kTermCharges = 12;
+constexpr std::uint64_t kLongestStep = kTermCharges + 5;
+constexpr std::int64_t kLastTerm = 2001;
+
+// Whether the work limit leaves room for this many further charges.
+bool room_for(std::uint64_t charges) {
+  return ov::WORK_COUNT <= ov::WORK_LIMIT && ov::WORK_LIMIT - ov::WORK_COUNT >= charges;
+}
+
+// The charges of the steps from n to the last term when every one of them
+// adds zero and the relative test never stops the series.
+std::uint64_t zero_steps_charges(std::int64_t n) {
+  return static_cast<std::uint64_t>(kLastTerm - n) * kLongestStep + kLongestStep - 1;
+}
+
+// The series of exponential_series in doubles from the step n on, for as
+// long as that gives what the script's steps give: x a Float, n a small Int,
+// every value on the way finite (so that no step can fail), and room under
+// the work limit for all of a step's charges, which it then charges. Each
+// value is the script's: an Int meets a Float as its exact double, Int powers
+// up to n^4 are exact for n <= 2001, and Float ** 3 is pow(x, 3.0). Once
+// e^(-n x) is zero every later term is zero as well, and the steps up to the
+// count test only charge. True when the series has stopped; false when the
+// script's steps must go on from n and total.
+bool quick_series(const Term& x, Term& n, Term& total) {
+  if (Body::halted() || !x.ok() || !x.value().is_float() || !n.ok() || !n.value().is_small_int() ||
+      !total.ok() || !total.value().is_float())
+    return false;
+  const double xf = x.value().as_float();
+  const double cube = std::pow(xf, 3.0);
+  std::int64_t k = n.value().small_int();
+  double sum = total.value().as_float();
+  bool stop = false;
+  while (std::isfinite(cube) && k >= 1 && k <= kLastTerm && room_for(kLongestStep)) {
+    const double n1 = static_cast<double>(k), n2 = static_cast<double>(k * k);
+    const double n3 = static_cast<double>(k * k * k), n4 = static_cast<double>(k * k * k * k);
+    const double decay = std::exp(-n1 * xf);
+    const double bracket = cube / n1 + 3.0 * xf * xf / n2 + 6.0 * xf / n3 + 6.0 / n4;
+    const double term = decay * bracket;
+    const double next = sum + term;
+    const double bound = 1e-18 * next;
+    if (!std::isfinite(-n1 * xf) || !std::isfinite(bracket) || !std::isfinite(next) || !std::isfinite(bound)) break;
+    const bool small = term < bound;
+    stop = small || kLastTerm - 1 < k;
+    charge_operations(kTermCharges + 3 + (small ? 0 : 1) + (stop ? 0 : 1));
+    sum = next;
+    if (stop) break;
+    ++k;
+    if (decay == 0.0 && room_for(zero_steps_charges(k))) {
+      charge_operations(zero_steps_charges(k));
+      k = kLastTerm;
+      stop = true;
+      break;
+    }
+  }
+  total = sum;
+  n = static_cast<int>(k);
+  return stop;
+}
+
 // The sum over n >= 1 of e^(-n x) (x^3/n + 3 x^2/n^2 + 6 x/n^3 + 6/n^4), to
-// a relative 1e-18 or 2001 terms.
+// a relative 1e-18 or 2001 terms. A figure samples this body hundreds of
+// times, so the steps are taken in doubles wherever that changes nothing.
 Term exponential_series(const Term& x) {
   Term total = 0.0;
   Term n = 1;
+  if (quick_series(x, n, total)) return total;
   while (true) {
     Term term = exp(-n * x) * (pow(x, 3) / n + 3 * x * x / pow(n, 2) + 6 * x / pow(n, 3) + 6 / pow(n, 4));
     total = total + term;
     Term stop = term < 1e-18 * total || 2000 < n;
     if (!stop.ok() || holds(stop)) return total;
     n = n + 1;
+    if (quick_series(x, n, total)) return total;
   }
 }
 

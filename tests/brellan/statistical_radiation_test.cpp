@@ -181,6 +181,45 @@ TEST(PlanckTailIntegral, AHugeExponentRunsEveryTermToZero) {
   EXPECT_EQ(ov::WORK_COUNT - before, 1u + 2001u * 17u - 1u);
 }
 
+// Exact sums and work of the exponential series, as the term-by-term script
+// steps give them: the fast steps in doubles must match both to the bit.
+TEST(PlanckTailIntegral, ExponentialSeriesKeepsItsBitsAndItsWork) {
+  struct Case {
+    double x;
+    double sum;
+    std::uint64_t work;
+  };
+  for (const Case& c : {Case{0x1p+0, 0x1.91397eb6198dcp+2, 628}, Case{0x1.8p+0, 0x1.78386ef132d46p+2, 441},
+                        Case{0x1.d99999999999ap+1, 0x1.7e95c3bc43a53p+1, 203},
+                        Case{0x1.5p+5, 0x1.9c6c0b5e7c202p-45, 33}, Case{0x1.5ep+9, 0x1.6365e8defe093p-982, 33},
+                        Case{0x1.75p+9, 0.0, 34017}, Case{0x1.388p+13, 0.0, 34017}}) {
+    const std::uint64_t before = ov::WORK_COUNT;
+    EXPECT_EQ(f64(tail(c.x)), c.sum) << c.x;
+    EXPECT_EQ(ov::WORK_COUNT - before, c.work) << c.x;
+  }
+}
+
+// Under a work limit the series stops at the same charge as the script's
+// steps, also where the terms have become zero.
+TEST(PlanckTailIntegral, AWorkLimitStopsTheSeriesAtTheSameCharge) {
+  struct Case {
+    double x;
+    std::uint64_t budget;
+    bool solved;
+    std::uint64_t work;
+  };
+  for (const Case& c : {Case{1.5, 300, false, 301}, Case{746.0, 20000, false, 20001},
+                        Case{746.0, 34016, false, 34017}, Case{746.0, 34017, true, 34017}}) {
+    const std::uint64_t before = ov::WORK_COUNT;
+    ov::WorkBudget budget(c.budget);
+    const bool solved = brellan::planck_tail_integral(ov::Value::from_float(c.x)).ok();
+    budget.end();
+    EXPECT_EQ(budget.take_hit(), !c.solved) << c.x << " " << c.budget;
+    EXPECT_EQ(solved, c.solved) << c.x << " " << c.budget;
+    EXPECT_EQ(ov::WORK_COUNT - before, c.work) << c.x << " " << c.budget;
+  }
+}
+
 TEST(BernoulliNumbers, SixtyOneExactFractionsSharedOnTheThread) {
   ov::PyResult first = brellan::BERNOULLI_NUMBERS();
   ASSERT_TRUE(first.ok());
