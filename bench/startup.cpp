@@ -116,7 +116,7 @@ BENCHMARK(BM_StartupToFirstFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(9)
+    ->Repetitions(11)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

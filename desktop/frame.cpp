@@ -158,8 +158,6 @@ App create_app(std::optional<std::string> open, std::optional<std::string> theme
   JobChannel channel = make_job_channel();
   App app(std::move(channel.sender), std::move(channel.receiver), dark);
 
-  spawn_job_thread(&warm_up);
-
   if (ask) {
     app.ask_text = std::move(*ask);
     submit_ask(app, gui);
@@ -180,6 +178,8 @@ App create_app(std::optional<std::string> open, std::optional<std::string> theme
   }
   return app;
 }
+
+void start_warm_up() { spawn_job_thread(&warm_up); }
 
 // --- Frame loop ---------------------------------------------------------------------
 
@@ -208,6 +208,10 @@ void drain_job_channel(App& app, GuiContext& gui) {
 
 void update_frame(App& app, GuiContext& gui) {
   drain_job_channel(app, gui);
+  lay_out_frame(app, gui);
+}
+
+void lay_out_frame(App& app, GuiContext& gui) {
   const Palette p = palette(app.dark);
   handle_keys(app, gui);
   draw_top_panel(app, gui, p);

@@ -11,15 +11,23 @@
 
 namespace tamsel {
 
-// Builds the App once the window exists and before the first frame: fonts,
-// theme and visuals, the job channel, the warm-up thread, then --ask or
-// --open. Needs a current ImGui context.
+// Builds the App before the first frame: fonts, theme and visuals, the job
+// channel, then --ask or --open. Needs a current ImGui context, not a window:
+// the window builds it while its OpenGL context is being made.
 App create_app(std::optional<std::string> open, std::optional<std::string> theme, std::optional<std::string> ask,
                GuiContext& gui);
+
+// Starts the warm-up thread (warm_up). The window starts it once its first
+// frame is on screen, so that the model is read while the user looks at it.
+void start_warm_up();
 
 // One frame, between ImGui::NewFrame() and ImGui::Render(): drains the job
 // channel, handles the window-wide keys and draws every panel.
 void update_frame(App& app, GuiContext& gui);
+
+// The same without draining the job channel, for a frame that is laid out
+// but never shown (the fonts it asks for are baked before the first frame).
+void lay_out_frame(App& app, GuiContext& gui);
 
 // Step 1 of a frame: applies the waiting job messages that still belong to
 // the page on screen (a capability page, and the ticket equal to job_ticket)

@@ -163,8 +163,9 @@ void compute_worker(ComputeJob job, const ComputeSteps& steps);
 // job's theme, sends one FigureSet and asks for a repaint.
 void figure_rerender_worker(FigureJob job);
 
-// Body of the warm-up thread started with the window: fills the model's
-// process-wide caches so that the user's first action finds them ready.
+// Body of the warm-up thread, started once the first frame is on screen:
+// fills the model's process-wide caches so that the user's first action
+// finds them ready.
 void warm_up();
 
 }  // namespace tamsel

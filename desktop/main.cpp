@@ -43,7 +43,7 @@ int run(const std::vector<std::string>& args) {
   WindowSettings settings;
   settings.title = window_title();
   settings.app_id = app_id();
-  settings.icon = decode_png(ov::data::file("icon.png"));
+  settings.icon_png = ov::data::file("icon.png");
   const std::optional<std::string> error = run_window(settings, [&](GuiContext& gui) {
     return create_app(command.open, command.theme, command.ask, gui);
   });

@@ -9,12 +9,15 @@
 #include <GLFW/glfw3.h>
 #include <GL/gl.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +29,7 @@
 #include "desktop/fonts.h"
 #include "desktop/frame.h"
 #include "desktop/gl_textures.h"
+#include "desktop/jobs.h"
 
 namespace tamsel {
 
@@ -137,11 +141,12 @@ void record_glfw_error(int, const char* description) {
   last_glfw_error() = description != nullptr ? description : "unknown error";
 }
 
-// Shared with repaint handles that job threads hold: a request after the
-// window has gone does nothing.
+// Shared with repaint handles that job threads hold: a request before the
+// window is open or after it has gone does nothing (the first frame drains
+// whatever arrived before it).
 struct WakeState {
   std::mutex mutex;
-  bool window_alive = true;
+  bool window_alive = false;
   std::atomic<bool> woken{true};
 };
 
@@ -264,9 +269,9 @@ void install_callbacks(GLFWwindow* window) {
   glfwSetWindowRefreshCallback(window, &on_refresh);
 }
 
-// The Dear ImGui context with its GLFW and OpenGL backends; the window's
-// callbacks pass events on to it.
-ImGuiContext* create_imgui(GLFWwindow* window, const char* glsl_version) {
+// The Dear ImGui context, with an atlas that bakes fonts on first use. It
+// needs no window: the backends are attached once the window exists.
+ImGuiContext* create_imgui_context() {
   IMGUI_CHECKVERSION();
   ImGuiContext* imgui = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
@@ -274,10 +279,110 @@ ImGuiContext* create_imgui(GLFWwindow* window, const char* glsl_version) {
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  bake_fonts_on_first_use(*io.Fonts);
+  return imgui;
+}
+
+// Dear ImGui's GLFW and OpenGL backends; the window's callbacks pass events
+// on to them.
+void attach_imgui_backends(GLFWwindow* window, const char* glsl_version) {
   ImGui_ImplGlfw_InitForOpenGL(window, false);
   install_callbacks(window);
   ImGui_ImplOpenGL3_Init(glsl_version);
-  return imgui;
+}
+
+// --- Preparation ----------------------------------------------------------------------
+
+// What can be made before the window exists, made on a thread of its own
+// while this thread opens the window and its OpenGL context (which is most
+// of the start-up): the icon's pixels, the system's theme, the Dear ImGui
+// context, the App, and the fonts of the first frame baked. The window's
+// thread reads the results after joining the thread.
+struct Preparation {
+  Preparation(const WindowSettings& window, const std::function<App(GuiContext&)>& make_app, GuiContext& context)
+      : settings(window), create(make_app), gui(context) {}
+
+  const WindowSettings& settings;
+  const std::function<App(GuiContext&)>& create;
+  GuiContext& gui;
+  std::optional<RasterImage> icon;
+  ImGuiContext* imgui = nullptr;
+  std::optional<App> app;
+  std::exception_ptr error;
+};
+
+// Lays the first frame out once without showing it, with the display taken
+// to be the size asked for, and bakes the fonts it asks for; the atlas's
+// pixels are made ready for upload. The frame loop still bakes whatever the
+// window's first frame asks for besides (for a window of another size).
+void bake_first_frame_fonts(App& app, GuiContext& gui, const WindowSettings& settings) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(static_cast<float>(settings.width), static_cast<float>(settings.height));
+  io.DeltaTime = 1.0f / 60.0f;
+  // Keyboard navigation needs Space mapped; the GLFW backend maps every key.
+  io.KeyMap[ImGuiKey_Space] = GLFW_KEY_SPACE;
+  ImGui::NewFrame();
+  lay_out_frame(app, gui);
+  ImGui::EndFrame();
+  bake_requested_fonts(*io.Fonts);
+  unsigned char* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+}
+
+void prepare(Preparation& prep) {
+  try {
+    prep.icon = decode_png(prep.settings.icon_png);
+    prep.gui.system_dark = system_prefers_dark();
+    prep.imgui = create_imgui_context();
+    prep.app.emplace(prep.create(prep.gui));
+    bake_first_frame_fonts(*prep.app, prep.gui, prep.settings);
+  } catch (...) {
+    // The window's thread rethrows it: a defect in the built-in data stops
+    // the program with its message, as it would on that thread.
+    prep.error = std::current_exception();
+  }
+}
+
+void* preparation_main(void* arg) {
+  prepare(*static_cast<Preparation*>(arg));
+  return nullptr;
+}
+
+// The preparation's thread (the job threads' stack size), joined at the
+// latest when this goes. When no thread can be made, the preparation runs at
+// once on the calling thread.
+class PreparationThread {
+ public:
+  explicit PreparationThread(Preparation& prep) {
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) == 0) {
+      running_ = pthread_attr_setstacksize(&attr, kJobStackBytes) == 0 &&
+                 pthread_create(&thread_, &attr, &preparation_main, &prep) == 0;
+      pthread_attr_destroy(&attr);
+    }
+    if (!running_) prepare(prep);
+  }
+  ~PreparationThread() { join(); }
+  PreparationThread(const PreparationThread&) = delete;
+  PreparationThread& operator=(const PreparationThread&) = delete;
+
+  void join() {
+    if (running_) pthread_join(thread_, nullptr);
+    running_ = false;
+  }
+
+ private:
+  pthread_t thread_{};
+  bool running_ = false;
+};
+
+// Drops what the preparation made when the window does not come.
+void discard(Preparation& prep) {
+  prep.app.reset();
+  if (prep.imgui != nullptr) ImGui::DestroyContext(prep.imgui);
+  prep.imgui = nullptr;
 }
 
 // Waits for the next event, or polls while the layout settles, or wakes for
@@ -373,11 +478,10 @@ long resident_kib() {
 
 // The frame loop, until the window is closed. The App (its textures and the
 // receiving end of the job channel) goes while the drawing context is still
-// current.
-void run_frames(GLFWwindow* window, const std::function<App(GuiContext&)>& create, GuiContext& gui,
-                WakeState& wake_state) {
-  App app = create(gui);
+// current. The warm-up starts once the first frame is on screen.
+void run_frames(GLFWwindow* window, App app, GuiContext& gui, WakeState& wake_state) {
   const bool exit_early = exit_after_first_frame();
+  bool first_frame = true;
   int settle_frames = 0;
   while (glfwWindowShouldClose(window) == GLFW_FALSE) {
     wait_for_events(settle_frames);
@@ -386,7 +490,11 @@ void run_frames(GLFWwindow* window, const std::function<App(GuiContext&)>& creat
     if (wake_state.woken.exchange(false)) settle_frames = 3;
     if (settle_frames > 0) --settle_frames;
     draw_frame(window, app, gui);
-    if (exit_early) report_first_frame_and_exit();
+    if (first_frame) {
+      if (exit_early) report_first_frame_and_exit();
+      start_warm_up();
+      first_frame = false;
+    }
     // Fonts still asked for are baked in a frame of their own.
     if (fonts_requested(*ImGui::GetIO().Fonts)) settle_frames = std::max(settle_frames, 1);
   }
@@ -407,35 +515,50 @@ void close_window(GLFWwindow* window, ImGuiContext* imgui, WakeState& wake_state
 }  // namespace
 
 std::optional<std::string> run_window(const WindowSettings& settings, const std::function<App(GuiContext&)>& create) {
+  // Before the preparation's thread starts: it reads the environment.
   disable_shader_caches();
-  glfwSetErrorCallback(&record_glfw_error);
-  if (glfwInit() != GLFW_TRUE) return last_glfw_error();
+  auto wake_state = std::make_shared<WakeState>();
+  GuiContext gui;
+  gui.repaint = make_repaint_handle(wake_state);
+  Preparation prep(settings, create, gui);
+  PreparationThread preparation(prep);
 
+  glfwSetErrorCallback(&record_glfw_error);
   const char* glsl_version = nullptr;
-  GLFWwindow* window = create_gl_window(settings, &glsl_version);
+  GLFWwindow* window = glfwInit() == GLFW_TRUE ? create_gl_window(settings, &glsl_version) : nullptr;
   if (window == nullptr) {
     std::string error = last_glfw_error();
     glfwTerminate();
+    preparation.join();
+    discard(prep);
     return error;
   }
   glfwSetWindowSizeLimits(window, settings.min_width, settings.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
-  if (settings.icon) set_window_icon(window, *settings.icon);
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
 
-  auto wake_state = std::make_shared<WakeState>();
-  GuiContext gui;
-  gui.system_dark = system_prefers_dark();
-  gui.repaint = make_repaint_handle(wake_state);
+  preparation.join();
+  if (prep.error) {
+    discard(prep);
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    std::rethrow_exception(prep.error);
+  }
+  if (prep.icon) set_window_icon(window, *prep.icon);
+  {
+    std::lock_guard<std::mutex> lock(wake_state->mutex);
+    wake_state->window_alive = true;
+  }
   WindowUserData data{&gui, wake_state.get()};
   glfwSetWindowUserPointer(window, &data);
-
-  ImGuiContext* imgui = create_imgui(window, glsl_version);
-  bake_fonts_on_first_use(*ImGui::GetIO().Fonts);
+  attach_imgui_backends(window, glsl_version);
+  ImGuiContext* imgui = prep.imgui;
   {
     GlTextureStore textures;
     gui.textures = &textures;
-    run_frames(window, create, gui, *wake_state);
+    App app = std::move(*prep.app);
+    prep.app.reset();
+    run_frames(window, std::move(app), gui, *wake_state);
     // The App has gone; its textures are deleted while the context is current.
     textures.delete_released();
     gui.textures = nullptr;

@@ -21,13 +21,17 @@ struct WindowSettings {
   int height = 860;
   int min_width = 760;
   int min_height = 520;
-  std::optional<RasterImage> icon;
+  std::string_view icon_png;  // the icon's PNG bytes, decoded while the window opens; none when empty
 };
 
 // Opens the window, creates the GUI context, calls create once and runs the
 // frame loop until the window is closed. Returns none after a normal close,
 // or the toolkit's error when the window or its drawing surface cannot be
 // created. Nothing is written to disk.
+//
+// create runs on a thread of its own (with the GUI context current there)
+// while the window and its OpenGL context are made; an exception it throws
+// comes out of run_window.
 std::optional<std::string> run_window(const WindowSettings& settings, const std::function<App(GuiContext&)>& create);
 
 // What the window does with a key event before Dear ImGui sees it: Ctrl+K

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "desktop/about.h"
+#include "desktop/actions.h"
 #include "desktop/central.h"
 #include "desktop/fonts.h"
 #include "desktop/overview.h"
@@ -148,6 +149,33 @@ TEST_F(Headless, FramesDrawThePanelsAndTheOverview) {
   EXPECT_EQ(central->Pos.y, top->Size.y);
   EXPECT_GT(central->ContentSize.y, 860.0f) << "the overview's eleven topic cards scroll";
   EXPECT_EQ(ImGui::FindWindowByName("About Tamsel Brellan"), nullptr);
+}
+
+// The window lays its first frame out unseen, before its OpenGL context
+// exists, to bake that frame's fonts: such a frame must leave the job
+// messages for the first frame that is shown, which makes their textures.
+TEST_F(Headless, AFrameLaidOutUnseenLeavesTheJobMessagesWaiting) {
+  App app = create(std::nullopt);
+  open_capability(app, gui_, kModelId, "lorentz_factor", false);
+  ASSERT_NE(app.capability_page(), nullptr);
+  app.capability_page()->busy = true;
+  ComputeResult result;
+  result.outcome = "INVALID_INPUT";
+  app.job_sender.send(ComputeOutcome{result, "", {}, app.job_ticket, false});
+
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(1320.0f, 860.0f);
+  io.DeltaTime = 1.0f / 60.0f;
+  ImGui::NewFrame();
+  lay_out_frame(app, gui_);
+  ImGui::EndFrame();
+  EXPECT_TRUE(app.capability_page()->busy);
+  EXPECT_FALSE(app.capability_page()->result.has_value());
+
+  frame(app);
+  EXPECT_FALSE(app.capability_page()->busy);
+  ASSERT_TRUE(app.capability_page()->result.has_value());
+  EXPECT_EQ(app.capability_page()->result->outcome, "INVALID_INPUT");
 }
 
 TEST_F(Headless, TheSidePanelIsResizedByItsRightEdgeWithinItsRange) {
