@@ -388,6 +388,27 @@ template <unsigned N>
   }
 }
 
+// out = the magnitude words w of a product shifted right, with the product's
+// sign and floored: a negative product whose shift dropped set bits is one
+// more in magnitude. False when that carry leaves the N words.
+template <unsigned N>
+[[gnu::always_inline]] inline bool floored_into(std::uint64_t (&w)[N], bool neg, std::uint64_t dropped,
+                                                Words<N>& out) {
+  if (neg && dropped != 0) {
+    unsigned i = 0;
+    while (i < N && ++w[i] == 0) ++i;
+    if (i == N) return false;
+  }
+  std::uint64_t any = 0;
+#pragma GCC unroll 16
+  for (unsigned i = 0; i < N; ++i) {
+    out.w[i] = w[i];
+    any |= w[i];
+  }
+  out.neg = neg && any != 0;
+  return true;
+}
+
 // out = p >> s, floored when neg (p holds a magnitude whose sign is neg);
 // false when the result needs more than N words.
 template <unsigned N, int Q = -1>
@@ -413,24 +434,13 @@ template <unsigned N, int Q = -1>
   std::uint64_t w[N];
 #pragma GCC unroll 16
   for (unsigned i = 0; i < N; ++i) w[i] = (p[q + i] >> sh) | ((p[q + i + 1] << 1) << (63 - sh));
+  std::uint64_t dropped = 0;
   if (neg) {
-    std::uint64_t dropped = p[q] & ((std::uint64_t{1} << sh) - 1);
+    dropped = p[q] & ((std::uint64_t{1} << sh) - 1);
 #pragma GCC unroll 16
     for (unsigned j = 0; j < q; ++j) dropped |= p[j];
-    if (dropped != 0) {  // floor of a negative product: one more in magnitude
-      unsigned i = 0;
-      while (i < N && ++w[i] == 0) ++i;
-      if (i == N) return false;
-    }
   }
-  std::uint64_t any = 0;
-#pragma GCC unroll 16
-  for (unsigned i = 0; i < N; ++i) {
-    out.w[i] = w[i];
-    any |= w[i];
-  }
-  out.neg = neg && any != 0;
-  return true;
+  return floored_into(w, neg, dropped, out);
 }
 
 // out = (a * b) >> s, floored; false when the result needs more than N words.
@@ -603,24 +613,12 @@ template <unsigned N, unsigned T>
   std::uint64_t w[N];
 #pragma GCC unroll 16
   for (unsigned i = 0; i < N; ++i) w[i] = p[T + i];
+  std::uint64_t dropped = 0;
   if (neg) {
-    std::uint64_t dropped = 0;
 #pragma GCC unroll 16
     for (unsigned j = 0; j < T; ++j) dropped |= p[j];
-    if (dropped != 0) {  // floor of a negative product: one more in magnitude
-      unsigned i = 0;
-      while (i < N && ++w[i] == 0) ++i;
-      if (i == N) return false;
-    }
   }
-  std::uint64_t any = 0;
-#pragma GCC unroll 16
-  for (unsigned i = 0; i < N; ++i) {
-    out.w[i] = w[i];
-    any |= w[i];
-  }
-  out.neg = neg && any != 0;
-  return true;
+  return floored_into(w, neg, dropped, out);
 }
 
 // e^(r 2^-h) summed with h fraction bits into sum, then squared ten times.
