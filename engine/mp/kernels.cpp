@@ -479,7 +479,6 @@ template <unsigned N>
     return carry == 0;
   }
   int c = 0;  // compare magnitudes
-#pragma GCC unroll 16
   for (int i = static_cast<int>(N) - 1; i >= 0 && c == 0; --i) {
     if (a.w[i] != b.w[i]) c = a.w[i] < b.w[i] ? -1 : 1;
   }
