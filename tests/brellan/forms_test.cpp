@@ -100,7 +100,9 @@ TEST(DocumentedQuestions, PlaceTheInputsTheirChecksChange) {
       }
     }
     // The list holds no question that places every changed input.
-    if (kChangedButFixed.count(q)) EXPECT_TRUE(any_kept) << q;
+    if (kChangedButFixed.count(q)) {
+      EXPECT_TRUE(any_kept) << q;
+    }
   }
   EXPECT_GE(answered, 75);
 }
@@ -143,7 +145,9 @@ TEST(StructuredExamples, FollowTheWorkedExamples) {
       }
       want += ", " + in.symbol + "=" + *argument;
     }
-    if (plain) EXPECT_EQ(proc.structured_example, want + ")");
+    if (plain) {
+      EXPECT_EQ(proc.structured_example, want + ")");
+    }
     ++checked;
   }
   EXPECT_GE(checked, 75);

@@ -323,7 +323,9 @@ TEST(StatisticalGasesForms, AUnitWithAPowerStaysOutOfTheValues) {
     ASSERT_FALSE(slot.is_fixed()) << slot.symbol;
     const std::size_t t = slot.from_token().token;
     EXPECT_NE(doc->tokens[t - 1].text, "^") << slot.symbol;
-    if (slot.symbol == "rho") EXPECT_EQ(doc->tokens[t].text, "8960");
+    if (slot.symbol == "rho") {
+      EXPECT_EQ(doc->tokens[t].text, "8960");
+    }
   }
 }
 

@@ -250,7 +250,9 @@ TEST(ReadResponse, HeadingAssumptionsAndOutcomes) {
     EXPECT_EQ(result.assumptions, c.assumptions);
     EXPECT_EQ(result.solved, c.solved);
     EXPECT_EQ(result.elapsed_ms, 4.0);
-    if (!c.solved) EXPECT_TRUE(result.rows.empty());
+    if (!c.solved) {
+      EXPECT_TRUE(result.rows.empty());
+    }
     EXPECT_FALSE(result.explanation.has_value());
   }
 }

@@ -18,8 +18,8 @@ using namespace selftest_fixture;
 struct Options {
   unsigned processors = 4;
   bool verbose = false;
-  SelftestAsk ask;
-  std::function<std::string(const ov::Json&)> typeset_failure;  // empty text: typesets
+  SelftestAsk ask{};
+  std::function<std::string(const ov::Json&)> typeset_failure{};  // empty text: typesets
 };
 
 struct Report {

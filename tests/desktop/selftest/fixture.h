@@ -33,16 +33,16 @@ struct FakeClock {
 struct Cap {
   std::string key;
   std::string outcome = "SOLVED";
-  std::string message;
+  std::string message{};
   bool has_form = true;
   bool throws = false;
   bool explained = true;
   double cost_ms = 1.0;
-  std::vector<std::pair<std::string, bool>> figures;  // slug, drawn
-  std::function<void()> body;                         // runs inside run_capability
-  std::string question;
-  std::optional<ov::Json> math;
-  std::vector<std::optional<ov::Json>> cond_math;
+  std::vector<std::pair<std::string, bool>> figures{};  // slug, drawn
+  std::function<void()> body{};                       // runs inside run_capability
+  std::string question{};
+  std::optional<ov::Json> math{};
+  std::vector<std::optional<ov::Json>> cond_math{};
 };
 
 inline Cap solved(std::string key) { return Cap{.key = std::move(key)}; }

@@ -37,7 +37,9 @@ void check(const Package& package, const char* key, const std::vector<Expect>& c
     EXPECT_EQ(run.values(), c.values) << c.question;
     EXPECT_EQ(run.state.reading.doubts, c.doubts) << c.question;
     EXPECT_EQ(run.state.reading.unread, c.unread) << c.question;
-    if (c.used != Strings{"*"}) EXPECT_EQ(run.used(), c.used) << c.question;
+    if (c.used != Strings{"*"}) {
+      EXPECT_EQ(run.used(), c.used) << c.question;
+    }
   }
 }
 
