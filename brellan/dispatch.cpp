@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 #include "brellan/atomic/hydrogen.h"
 #include "brellan/atomic/angular_momentum.h"
@@ -141,21 +140,21 @@ ov::NativeOutcome dispatch_in(std::span<const ProcedureEntry> sorted, std::strin
                               const ov::ArgMap& args) {
   const ProcedureEntry* proc = find_entry(sorted, key);
   if (!proc) return ov::NativeOutcome::not_computed();
-  std::vector<ov::Value> values;
-  values.reserve(proc->arity());
+  BodyArguments values;
+  std::size_t n = 0;
   for (const InputDecl& in : proc->declared()) {
     auto found = args.find(in.symbol);
     if (found != args.end()) {
-      values.push_back(ov::input_to_value(found->second));
+      values[n++] = ov::input_to_value(found->second);
     } else if (in.optional) {
-      values.push_back(ov::value_from_str(in.default_text));
+      values[n++] = ov::value_from_str(in.default_text);
     } else {
       return ov::NativeOutcome::not_computed();  // the values made so far are released
     }
   }
-  if (proc->trailing_false) values.push_back(ov::Value::from_bool(false));
-  ov::PyResult first = proc->body(values);
-  values.clear();
+  if (proc->trailing_false) values[n++] = ov::Value::from_bool(false);
+  ov::PyResult first = proc->body(std::span<ov::Value>(values.data(), n));
+  values = {};  // what the body left of its arguments goes before the check
   return wrap_result(std::move(first), args, *proc);
 }
 

@@ -46,21 +46,22 @@ PyResult fresh_input(const ov::ArgMap& args, std::string_view symbol, std::optio
   return ov::value_getitem(ov::dict_from_pairs({}), ov::value_from_str(symbol));
 }
 
-// The body's arguments for the second run, in the declared order.
-ov::PyResultOf<std::vector<Value>> check_arguments(const ov::ArgMap& args, const ProcedureEntry& proc) {
-  std::vector<Value> values;
-  values.reserve(proc.arity());
+// The body's arguments for the second run, in the declared order, written
+// into `values`; how many there are.
+ov::PyResultOf<std::size_t> check_arguments(const ov::ArgMap& args, const ProcedureEntry& proc,
+                                            BodyArguments& values) {
+  std::size_t n = 0;
   for (const InputDecl& in : proc.declared()) {
     std::optional<Value> fallback;
     if (in.optional) fallback = ov::value_from_str(in.default_text);
-    OV_TRY(Value v, fresh_input(args, in.symbol, std::move(fallback)));
-    values.push_back(std::move(v));
+    OV_TRY(values[n], fresh_input(args, in.symbol, std::move(fallback)));
+    ++n;
   }
   if (proc.trailing_false) {
-    OV_TRY(Value v, fresh_input(args, "reverse", Value::from_bool(false)));
-    values.push_back(std::move(v));
+    OV_TRY(values[n], fresh_input(args, "reverse", Value::from_bool(false)));
+    ++n;
   }
-  return values;
+  return n;
 }
 
 // One output of the second run against the first result (a dict): the
@@ -107,8 +108,9 @@ PyResult largest_residual(const Value& first, const Value& again) {
 
 // The check's outcome: a value, or the error that made the check fail.
 PyResult self_check(const Value& first, const ov::ArgMap& args, const ProcedureEntry& proc) {
-  OV_TRY(std::vector<Value> values, check_arguments(args, proc));
-  PyResult second = proc.body(values);
+  BodyArguments values;
+  OV_TRY(const std::size_t n, check_arguments(args, proc, values));
+  PyResult second = proc.body(std::span<Value>(values.data(), n));
   if (!second.ok()) {
     if (second.error().kind == PyErrorKind::Unsupported) return std::move(second).error();
     return Value::from_float(std::numeric_limits<double>::infinity());

@@ -7,6 +7,7 @@
 // residual {}" lines on standard error.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "brellan/procedure.h"
@@ -14,6 +15,10 @@
 #include "engine/script/value.h"
 
 namespace brellan {
+
+// Room for a body's arguments (every declared input and the trailing flag),
+// kept on the stack.
+using BodyArguments = std::array<ov::Value, kMaxInputs + 1>;
 
 // Never fails: every failure becomes part of the outcome.
 ov::NativeOutcome wrap_result(ov::PyResult first, const ov::ArgMap& args, const ProcedureEntry& proc);

@@ -1,5 +1,6 @@
 #include "engine/core/coerce.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -212,6 +213,8 @@ std::optional<std::vector<double>> read_plain_row(std::string_view text, std::si
   std::string_view t = uni::trim(text);
   if (t.size() > 1 && t.front() == '[' && t.back() == ']') t = t.substr(1, t.size() - 2);
   std::vector<double> out;
+  // Each number takes a byte and a separator: room for all of them at once.
+  out.reserve(std::min(t.size() / 2 + 1, keep));
   count = 0;
   std::size_t start = 0;
   for (std::size_t pos = 0; pos <= t.size(); ++pos) {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/flat_map.h"
 #include "engine/base/json.h"
-#include "engine/base/names.h"
 #include "engine/core/coerce.h"
 
 namespace ov {
@@ -39,8 +39,9 @@ struct NativeOutcome {
   }
 };
 
-// Input symbol to coerced input: what the native dispatcher receives.
-using ArgMap = NameMap<CoercedInput>;
+// Input symbol to coerced input, in the order the inputs were first given:
+// what the native dispatcher receives.
+using ArgMap = FlatNameMap<CoercedInput>;
 // The model's native dispatcher: capability key and input map in, outcome out.
 using NativeDispatcher = NativeOutcome (*)(std::string_view key, const ArgMap& args);
 

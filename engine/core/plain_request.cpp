@@ -1,5 +1,7 @@
 #include "engine/core/plain_request.h"
 
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "engine/core/request_value.h"
@@ -10,13 +12,29 @@ namespace {
 bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Room for the inputs of most requests, taken at once.
+constexpr std::size_t kUsualInputs = 8;
+
+// Whether eight bytes hold a quote, a backslash, a control byte or a byte
+// above ASCII (a few others may be taken for one; the caller looks closer).
+bool needs_a_look(const char* p) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  const std::uint64_t below_space = (w - kOnes * 0x20) & ~w & kHigh;
+  return ((w & kHigh) | below_space | has_zero(w ^ (kOnes * '"')) | has_zero(w ^ (kOnes * '\\'))) != 0;
+}
+
 class PlainReader {
  public:
   explicit PlainReader(std::string_view text) : s_(text) {}
 
   std::optional<PlainRequest> read() {
     PlainRequest out;
-    std::string inputs = "null";
+    std::string_view inputs = "null";
+    bool inputs_compact = true;
     bool has_key = false, has_inputs = false, has_target = false;
     if (!take('{')) return std::nullopt;
     do {
@@ -33,20 +51,27 @@ class PlainReader {
         out.request.target = std::string(*target);
         has_target = true;
       } else if (*name == "inputs" && !has_inputs) {
-        if (!read_inputs(out.request.inputs, inputs)) return std::nullopt;
+        skip_space();
+        const std::size_t start = pos_;
+        spaced_ = false;
+        if (!read_inputs(out.request.inputs)) return std::nullopt;
+        inputs = s_.substr(start, pos_ - start);
+        inputs_compact = !spaced_;
         has_inputs = true;
       } else {
         return std::nullopt;
       }
     } while (take(','));
     if (!has_key || !take('}') || !at_end()) return std::nullopt;
-    write_fingerprint(out, inputs);
+    write_fingerprint(out, inputs, inputs_compact);
     return out;
   }
 
  private:
   void skip_space() {
+    const std::size_t from = pos_;
     while (pos_ < s_.size() && is_json_space(s_[pos_])) ++pos_;
+    spaced_ |= pos_ != from;
   }
   char peek() const { return pos_ < s_.size() ? s_[pos_] : '\0'; }
   bool take(char c) {
@@ -60,10 +85,12 @@ class PlainReader {
     return pos_ == s_.size();
   }
 
-  // A string of printable ASCII without escapes, without its quotes.
+  // A string of printable ASCII without escapes, without its quotes. Eight
+  // bytes at a time while none of them needs a look.
   std::optional<std::string_view> plain_string() {
     if (!take('"')) return std::nullopt;
     const std::size_t start = pos_;
+    while (s_.size() - pos_ >= 8 && !needs_a_look(s_.data() + pos_)) pos_ += 8;
     for (; pos_ < s_.size(); ++pos_) {
       const auto b = static_cast<unsigned char>(s_[pos_]);
       if (b == '"') return s_.substr(start, pos_++ - start);
@@ -102,34 +129,25 @@ class PlainReader {
     return s_.substr(start, pos_ - start);
   }
 
-  // The inputs object: its values in order, and its compact JSON.
-  bool read_inputs(RequestInputs& values, std::string& json) {
+  // The inputs object: its values in order.
+  bool read_inputs(RequestInputs& values) {
     if (!take('{')) return false;
-    json = "{";
-    if (take('}')) {
-      json += '}';
-      return true;
-    }
+    if (take('}')) return true;
+    values.reserve(kUsualInputs);
     do {
       const std::optional<std::string_view> name = plain_string();
       if (!name || !take(':')) return false;
-      if (json.size() > 1) json += ',';
-      append_quoted(json, *name);
-      json += ':';
       skip_space();
       if (peek() == '"') {
         const std::optional<std::string_view> text = plain_string();
         if (!text) return false;
-        append_quoted(json, *text);
         values.emplace_back(std::string(*name), EngineValue::text(std::string(*text)));
       } else {
         const std::optional<std::string_view> written = number();
         if (!written) return false;
-        json += *written;
-        values.emplace_back(std::string(*name), json_to_engine_value(Json::number_text(std::string(*written))));
+        values.emplace_back(std::string(*name), number_engine_value(*written));
       }
     } while (take(','));
-    json += '}';
     return take('}');
   }
 
@@ -139,15 +157,34 @@ class PlainReader {
     out += '"';
   }
 
-  // [key, inputs, target] as the general route writes it: plain strings
-  // need no escapes, numbers keep their text.
-  static void write_fingerprint(PlainRequest& out, const std::string& inputs) {
+  // The compact JSON of a read inputs object: its text without the white
+  // space between tokens (its strings have no escapes, its numbers keep
+  // their text).
+  static void append_compact(std::string& out, std::string_view json) {
+    const std::size_t at = out.size();
+    out.resize(at + json.size());
+    char* p = out.data() + at;
+    bool in_string = false;
+    for (const char c : json) {
+      if (c == '"') in_string = !in_string;
+      *p = c;
+      p += in_string || !is_json_space(c);
+    }
+    out.resize(static_cast<std::size_t>(p - out.data()));
+  }
+
+  // [key, inputs, target] as the general route writes it.
+  static void write_fingerprint(PlainRequest& out, std::string_view inputs, bool inputs_compact) {
     std::string& f = out.fingerprint;
-    f.reserve(out.request.key.size() + inputs.size() + 16);
+    const std::size_t target_size = out.request.target ? out.request.target->size() + 2 : 4;
+    f.reserve(out.request.key.size() + inputs.size() + target_size + 6);
     f += '[';
     append_quoted(f, out.request.key);
     f += ',';
-    f += inputs;
+    if (inputs_compact)
+      f += inputs;
+    else
+      append_compact(f, inputs);
     f += ',';
     if (out.request.target)
       append_quoted(f, *out.request.target);
@@ -158,6 +195,7 @@ class PlainReader {
 
   std::string_view s_;
   std::size_t pos_ = 0;
+  bool spaced_ = false;  // white space was skipped between tokens
 };
 
 }  // namespace

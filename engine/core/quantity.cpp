@@ -61,13 +61,17 @@ std::pair<std::string, bool> without_white_space(const std::string& given) {
 
 }  // namespace
 
-std::optional<std::pair<double, std::string>> split_quantity(const EngineValue& value,
-                                                             std::string_view default_unit) {
+namespace {
+
+// A quantity value split into its number and unit text; the unit is a view of
+// the value's text or of the default unit.
+std::optional<std::pair<double, std::string_view>> split_quantity_view(const EngineValue& value,
+                                                                       std::string_view default_unit) {
   switch (value.kind()) {
     case EngineValue::Kind::Int:
-      return std::pair{static_cast<double>(value.as_int()), std::string(default_unit)};
+      return std::pair{static_cast<double>(value.as_int()), default_unit};
     case EngineValue::Kind::Float:
-      return std::pair{value.as_float(), std::string(default_unit)};
+      return std::pair{value.as_float(), default_unit};
     case EngineValue::Kind::Json:
       return std::nullopt;
     case EngineValue::Kind::Text:
@@ -80,22 +84,53 @@ std::optional<std::pair<double, std::string>> split_quantity(const EngineValue& 
   auto number = parse_decimal(t.substr(0, length));
   if (!number) return std::nullopt;
   std::string_view unit = uni::trim(t.substr(length));
-  return std::pair{*number, unit.empty() ? std::string(default_unit) : std::string(unit)};
+  return std::pair{*number, unit.empty() ? default_unit : unit};
 }
 
-std::variant<SiQuantity, Answer> quantity_to_si(std::string_view symbol, const EngineValue& value,
-                                               const Kind& kind) {
-  auto quantity = split_quantity(value, kind.unit);
+// A quantity as given and in SI, its unit a view as split_quantity_view gives it.
+struct QuantityView {
+  double number = 0;
+  std::string_view unit;
+  double si = 0;
+};
+
+std::variant<QuantityView, Answer> read_quantity(std::string_view symbol, const EngineValue& value,
+                                                 const Kind& kind) {
+  auto quantity = split_quantity_view(value, kind.unit);
   if (!quantity) return unreadable_quantity_answer(symbol, value, kind);
   auto unit = read_unit(quantity->second);
   if (!unit) return unreadable_quantity_answer(symbol, value, kind);
   if (!(unit->dim == kind.dim))
     return make_answer(Outcome::InvalidInput, std::string(symbol) + " is a " + underscores_to_spaces(kind.name) +
                                                   ": its unit must be like " + kind.unit + ", not '" +
-                                                  quantity->second + "'.");
+                                                  std::string(quantity->second) + "'.");
   const double si = quantity->first * unit->factor + (kind.difference ? 0.0 : unit->offset);
   if (std::isnan(si)) return not_finite_answer(symbol, value);
-  return SiQuantity{quantity->first, std::move(quantity->second), si};
+  return QuantityView{quantity->first, quantity->second, si};
+}
+
+}  // namespace
+
+std::optional<std::pair<double, std::string>> split_quantity(const EngineValue& value,
+                                                             std::string_view default_unit) {
+  auto quantity = split_quantity_view(value, default_unit);
+  if (!quantity) return std::nullopt;
+  return std::pair{quantity->first, std::string(quantity->second)};
+}
+
+std::variant<SiQuantity, Answer> quantity_to_si(std::string_view symbol, const EngineValue& value,
+                                               const Kind& kind) {
+  auto read = read_quantity(symbol, value, kind);
+  if (auto* refusal = std::get_if<Answer>(&read)) return std::move(*refusal);
+  const QuantityView& q = std::get<QuantityView>(read);
+  return SiQuantity{q.number, std::string(q.unit), q.si};
+}
+
+std::variant<double, Answer> quantity_si_value(std::string_view symbol, const EngineValue& value,
+                                               const Kind& kind) {
+  auto read = read_quantity(symbol, value, kind);
+  if (auto* refusal = std::get_if<Answer>(&read)) return std::move(*refusal);
+  return std::get<QuantityView>(read).si;
 }
 
 Answer unreadable_quantity_answer(std::string_view symbol, const EngineValue& value, const Kind& kind) {

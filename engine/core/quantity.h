@@ -33,6 +33,10 @@ struct SiQuantity {
 std::variant<SiQuantity, Answer> quantity_to_si(std::string_view symbol, const EngineValue& value,
                                                const Kind& kind);
 
+// As quantity_to_si, only the SI value.
+std::variant<double, Answer> quantity_si_value(std::string_view symbol, const EngineValue& value,
+                                               const Kind& kind);
+
 // INVALID_INPUT "cannot read {}={}: give a number and a unit of {} (e.g. '3 {}')."
 Answer unreadable_quantity_answer(std::string_view symbol, const EngineValue& value, const Kind& kind);
 

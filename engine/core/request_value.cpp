@@ -48,6 +48,21 @@ std::string cut_quoted(std::string text) {
   return text + "\u2026";
 }
 
+EngineValue number_engine_value(std::string_view written) {
+  const std::size_t digits_from = !written.empty() && written[0] == '-' ? 1 : 0;
+  bool all_digits = digits_from < written.size();
+  for (std::size_t k = digits_from; k < written.size() && all_digits; ++k)
+    all_digits = written[k] >= '0' && written[k] <= '9';
+  if (all_digits) {
+    std::int64_t i = 0;
+    auto r = std::from_chars(written.data(), written.data() + written.size(), i);
+    if (r.ec == std::errc() && r.ptr == written.data() + written.size()) return EngineValue::integer(i);
+  }
+  auto d = parse_decimal(written);
+  if (d && std::isfinite(*d)) return EngineValue::floating(*d);
+  return EngineValue::floating(kNaN, std::string(written));
+}
+
 EngineValue json_to_engine_value(const Json& v) {
   switch (v.type()) {
     case Json::Type::Number: {

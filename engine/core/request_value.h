@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -42,6 +43,8 @@ struct EngineValue {
 // else Float (NaN when the text does not read or reads as an infinity, with
 // the text kept as written); a string becomes Text; everything else stays Json.
 EngineValue json_to_engine_value(const Json& v);
+// The same for a JSON number given by its text.
+EngineValue number_engine_value(std::string_view written);
 
 // The texts that messages quote for request values: None, True, False,
 // numbers, 'quoted' texts, [lists] and {'objects': ...} as Python writes them.

@@ -1,5 +1,6 @@
 #include "engine/core/solve.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -18,21 +19,38 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 using SiList = std::vector<std::pair<std::string, double>>;
 
-// The inputs of a procedure request as they are read: numbers in SI (with
-// the order in which they were first given), texts, and every coerced input.
+// The inputs of a procedure request as they are read: numbers in SI (in the
+// order in which they were first given), and every coerced input. A
+// procedure has a handful of inputs, so both are short lists.
 struct ProcedureInputs {
-  Bindings si_map;
-  NameMap<std::string> text_map;
+  SiList si;
   ArgMap args;
-  std::vector<std::string> numeric;
-
-  SiList si_list() const {
-    SiList si;
-    si.reserve(numeric.size());
-    for (const std::string& symbol : numeric) si.emplace_back(symbol, si_map.find(symbol)->second);
-    return si;
-  }
 };
+
+// The SI value of a number input, by symbol; null when it was not given.
+const double* si_value_of(const SiList& si, std::string_view symbol) {
+  for (const auto& [name, value] : si)
+    if (same_name(name, symbol)) return &value;
+  return nullptr;
+}
+
+// A symbol given again keeps its first place and takes the new value.
+void set_si_value(SiList& si, const std::string& symbol, double value) {
+  for (auto& [name, old] : si)
+    if (same_name(name, symbol)) {
+      old = value;
+      return;
+    }
+  si.emplace_back(symbol, value);
+}
+
+// The number inputs as the formula evaluator looks them up.
+Bindings bindings_of(const SiList& si) {
+  Bindings b;
+  b.reserve(si.size());
+  for (const auto& [name, value] : si) b.emplace(name, value);
+  return b;
+}
 
 // "'{symbol}' is not an input of {key}. It takes: ..." with every input.
 Answer not_an_input_answer(const Procedure& proc, std::string_view key, const std::string& symbol) {
@@ -56,14 +74,13 @@ std::optional<Answer> read_number_input(const Package& package, const InputSpec&
     if (!x) return make_answer(Outcome::InvalidInput, symbol + "=" + engine_value_text(value) + " is not a number.");
     si_value = *x;
   } else {
-    auto quantity = quantity_to_si(symbol, value, *kind);
+    auto quantity = quantity_si_value(symbol, value, *kind);
     if (auto* refusal = std::get_if<Answer>(&quantity)) return std::move(*refusal);
-    si_value = std::get<SiQuantity>(quantity).si;
+    si_value = std::get<double>(quantity);
   }
   // No procedure sees a NaN (an infinity is left to the procedures).
   if (std::isnan(si_value)) return not_finite_answer(symbol, value);
-  if (!in.si_map.contains(symbol)) in.numeric.push_back(symbol);
-  in.si_map.insert_or_assign(symbol, si_value);
+  set_si_value(in.si, symbol, si_value);
   in.args.insert_or_assign(symbol, CoercedInput::number(si_value));
   return std::nullopt;
 }
@@ -71,15 +88,15 @@ std::optional<Answer> read_number_input(const Package& package, const InputSpec&
 // An input of any other type, coerced by its declared type.
 std::optional<Answer> read_typed_input(const Procedure& proc, const InputSpec& decl, const std::string& symbol,
                                        const EngineValue& value, ProcedureInputs& in) {
-  const std::string type(input_type_name(decl.type));
+  const std::string_view type = input_type_name(decl.type);
   if (decl.type != InputType::Choice && !proc.native)
-    return make_answer(Outcome::InvalidInput, symbol + ": a " + type + " input is not supported by this build.");
+    return make_answer(Outcome::InvalidInput,
+                       symbol + ": a " + std::string(type) + " input is not supported by this build.");
   CoerceResult c = coerce_input(decl, value);
   if (c.is_message()) return make_answer(Outcome::InvalidInput, c.message() + ".");
   if (c.is_wrong_shape())
     return make_answer(Outcome::InvalidInput,
-                       symbol + ": expected a " + type + ", got " + engine_value_text(value) + ".");
-  if (c.value().kind() == CoercedInput::Kind::Text) in.text_map.insert_or_assign(symbol, c.value().as_text());
+                       symbol + ": expected a " + std::string(type) + ", got " + engine_value_text(value) + ".");
   in.args.insert_or_assign(symbol, std::move(c).value());
   return std::nullopt;
 }
@@ -87,6 +104,11 @@ std::optional<Answer> read_typed_input(const Procedure& proc, const InputSpec& d
 // Reads every request input in order; the refusal of the first that cannot be used.
 std::optional<Answer> read_procedure_inputs(const Package& package, const Procedure& proc, std::string_view key,
                                             const RequestInputs& inputs, ProcedureInputs& in) {
+  // Every input given is declared (or refused), and a repeated one keeps its entry.
+  const auto numbers = std::count_if(proc.inputs.begin(), proc.inputs.end(),
+                                     [](const InputSpec& decl) { return decl.type == InputType::Number; });
+  in.si.reserve(std::min(inputs.size(), static_cast<std::size_t>(numbers)));
+  in.args.reserve(std::min(inputs.size(), proc.inputs.size()));
   for (const auto& [symbol, value] : inputs) {
     const InputSpec* decl = find_input(proc, symbol);
     if (!decl) return not_an_input_answer(proc, key, symbol);
@@ -99,6 +121,8 @@ std::optional<Answer> read_procedure_inputs(const Package& package, const Proced
 
 // NEEDS_INPUT naming the required inputs that were not given, if any.
 std::optional<Answer> missing_inputs_answer(const Procedure& proc, std::string_view key, const ArgMap& args) {
+  // Every input read is a declared one, each once: as many as declared is all of them.
+  if (args.size() == proc.inputs.size()) return std::nullopt;
   std::vector<const InputSpec*> missing;
   for (const InputSpec& in : proc.inputs)
     if (in.required && !args.contains(in.symbol)) missing.push_back(&in);
@@ -130,17 +154,33 @@ bool condition_holds(const Condition& c, const Bindings& si_map) {
 
 // The refusal of whole-number inputs given with a fraction, then of the
 // first condition that does not hold.
-std::optional<Answer> check_inputs(const Procedure& proc, const SiList& si, const Bindings& si_map) {
+std::optional<Answer> check_inputs(const Procedure& proc, const SiList& si) {
   for (const InputSpec& in : proc.inputs) {
     if (in.kind != "integer") continue;
-    auto it = si_map.find(in.symbol);
-    if (it == si_map.end()) continue;
-    if (!(it->second == std::trunc(it->second))) return refusal_answer(proc, si, in.symbol + " must be a whole number");
+    const double* x = si_value_of(si, in.symbol);
+    if (!x) continue;
+    if (!(*x == std::trunc(*x))) return refusal_answer(proc, si, in.symbol + " must be a whole number");
   }
+  if (proc.conditions.empty()) return std::nullopt;
+  const Bindings si_map = bindings_of(si);
   for (const Condition& c : proc.conditions)
     if (!condition_holds(c, si_map))
       return refusal_answer(proc, si, "the condition " + c.text + " does not hold for these inputs");
   return std::nullopt;
+}
+
+// The answer of outputs computed from these inputs, with the lookups the
+// answer's echo of the inputs takes: the number inputs in the order first
+// given, their values by symbol and the text inputs by symbol.
+Answer finish(const Package& package, const Procedure& proc, std::vector<OutputValue> outputs, double residual,
+              SiList si, const Bindings& si_map, const ArgMap& args) {
+  std::vector<std::string> numeric;
+  numeric.reserve(si.size());
+  for (const auto& entry : si) numeric.push_back(entry.first);
+  NameMap<std::string> text_map;
+  for (const auto& [symbol, arg] : args)
+    if (arg.kind() == CoercedInput::Kind::Text) text_map.insert_or_assign(symbol, arg.as_text());
+  return finish_solved(package, proc, std::move(outputs), residual, std::move(si), numeric, si_map, text_map);
 }
 
 // A formula output that came out zero or subnormal although its estimate
@@ -183,29 +223,29 @@ double equations_residual(const Procedure& proc, const Bindings& si_map, const s
 
 // The outputs of a formula procedure from its expressions, checked against
 // its equations; a finished answer or a refusal.
-Answer solve_formula(const Package& package, const Procedure& proc, SiList si, const ProcedureInputs& in) {
+Answer solve_formula(const Package& package, const Procedure& proc, SiList si, const ArgMap& args) {
+  const Bindings si_map = bindings_of(si);
   std::vector<OutputValue> outputs;
   outputs.reserve(proc.outputs.size());
   for (const OutputSpec& out : proc.outputs) {
     if (!out.expr) return internal_error_answer();
-    auto v = eval_complex(*out.expr, in.si_map);
+    auto v = eval_complex(*out.expr, si_map);
     if (!v || !std::isfinite(v->re) || !std::isfinite(v->im)) return internal_error_answer();
     if (std::fabs(v->im) > std::fmax(std::fabs(v->re), 1.0) * 1e-12)
       return refusal_answer(proc, si, out.symbol + " has no real value for these inputs");
     if (v->re == 0 || std::fpclassify(v->re) == FP_SUBNORMAL)
-      if (auto refusal = underflow_refusal(proc, si, out, in.si_map)) return std::move(*refusal);
+      if (auto refusal = underflow_refusal(proc, si, out, si_map)) return std::move(*refusal);
     outputs.push_back(OutputValue{out.symbol, Json::number(v->re + 0.0), kind_unit(package, out.kind)});
   }
-  const double residual = equations_residual(proc, in.si_map, outputs);
-  return finish_solved(package, proc, std::move(outputs), residual, std::move(si), in.numeric, in.si_map,
-                       in.text_map);
+  const double residual = equations_residual(proc, si_map, outputs);
+  return finish(package, proc, std::move(outputs), residual, std::move(si), si_map, args);
 }
 
 // The outputs of a native procedure from the model's dispatcher.
 Answer solve_by_dispatcher(const Package& package, const Procedure& proc, std::string_view key, SiList si,
-                           const ProcedureInputs& in) {
+                           const ArgMap& args) {
   if (!package.native) return internal_error_answer();
-  NativeOutcome outcome = package.native(key, in.args);
+  NativeOutcome outcome = package.native(key, args);
   switch (outcome.kind) {
     case NativeOutcome::Kind::Refused:
       return refusal_answer(proc, si, outcome.message);
@@ -215,8 +255,18 @@ Answer solve_by_dispatcher(const Package& package, const Procedure& proc, std::s
       break;
   }
   std::vector<OutputValue> outputs = build_output_values(std::move(outcome.outputs), proc, package);
-  return finish_solved(package, proc, std::move(outputs), outcome.residual, std::move(si), in.numeric, in.si_map,
-                       in.text_map);
+  const Bindings si_map = bindings_of(si);
+  return finish(package, proc, std::move(outputs), outcome.residual, std::move(si), si_map, args);
+}
+
+Answer solve_procedure(const Package& package, const Procedure& proc, std::string_view key,
+                       const RequestInputs& inputs) {
+  ProcedureInputs in;
+  if (auto refusal = read_procedure_inputs(package, proc, key, inputs, in)) return std::move(*refusal);
+  if (auto needs = missing_inputs_answer(proc, key, in.args)) return std::move(*needs);
+  if (auto refusal = check_inputs(proc, in.si)) return std::move(*refusal);
+  if (!proc.native) return solve_formula(package, proc, std::move(in.si), in.args);
+  return solve_by_dispatcher(package, proc, key, std::move(in.si), in.args);
 }
 
 }  // namespace
@@ -224,18 +274,12 @@ Answer solve_by_dispatcher(const Package& package, const Procedure& proc, std::s
 Answer solve_native(const Package& package, std::string_view key, const RequestInputs& inputs) {
   const Procedure* proc = find_procedure(package, key);
   if (!proc) return make_answer(Outcome::InvalidInput, "unknown capability '" + std::string(key) + "'");
-  ProcedureInputs in;
-  if (auto refusal = read_procedure_inputs(package, *proc, key, inputs, in)) return std::move(*refusal);
-  if (auto needs = missing_inputs_answer(*proc, key, in.args)) return std::move(*needs);
-  SiList si = in.si_list();
-  if (auto refusal = check_inputs(*proc, si, in.si_map)) return std::move(*refusal);
-  if (!proc->native) return solve_formula(package, *proc, std::move(si), in);
-  return solve_by_dispatcher(package, *proc, key, std::move(si), in);
+  return solve_procedure(package, *proc, key, inputs);
 }
 
 Answer solve(const Package& package, std::string_view key, const RequestInputs& inputs,
              const std::optional<std::string>& target) {
-  if (find_procedure(package, key)) return solve_native(package, key, inputs);
+  if (const Procedure* proc = find_procedure(package, key)) return solve_procedure(package, *proc, key, inputs);
   return solve_relation_capability(package, key, inputs, target);
 }
 

@@ -48,6 +48,11 @@ TEST(PlainRequest, ReadsAsTheGeneralRoute) {
            R"({"key":"k","target":"gamma","inputs":{}})",
            R"({"key":"k"})",
            R"({"key":"","inputs":{"n":12345678901234567890,"x":1e400,"z":-0,"w":2.50}})",
+           R"({"key":"k","inputs":{"i":-9223372036854775808,"j":9223372036854775808,"f":0.1,"g":-1E+2}})",
+           // Strings of eight bytes and more, white space inside strings and between tokens.
+           R"({"key":"abcdefgh","inputs":{"long_symbol_name":"179875474.79999998 m/s","v":"a b ~"}})",
+           "{\"key\":\"relativistic_momentum_energy\",\"inputs\":{\"m\" :\"1 kg\",\n\"v\": \"0.6 c\"}}",
+           "{\"key\":\"k\",\"inputs\" : {\"m\":\"1 \x7F kg\"},\"target\":\"0123456789abcdefg\"}",
        })
     expect_as_general(text);
 }
@@ -62,6 +67,10 @@ TEST(PlainRequest, LeavesOtherFormsToTheGeneralReader) {
            R"({"key":"k","inputs":{"v":1.}})", R"({"key":"k","target":null})", R"({"key":"k","other":1})",
            R"({"inputs":{}})", R"({"key":"k",})", R"({"key":"k"} x)", R"({"key":"k")", R"([])", "",
            "{\"key\":\"k\"}\xC2\xA0",
+           // An escape, a control byte or a byte above ASCII anywhere in a long string.
+           R"({"key":"abcdefgh\"ijklmnop"})", R"({"key":"abcdefghijklmno\n"})", "{\"key\":\"abcdefghij\x01klmnop\"}",
+           "{\"key\":\"abcdefghijklmnop\x80\"}", "{\"key\":\"k\",\"inputs\":{\"v\":\"0.6\tc long text\"}}",
+           "{\"key\":\"k\",\"inputs\":{\"v\":\"0123456789abcdef\xE2\x80\xAF\"}}", R"({"key":"abcdefghijklmnopq)",
        })
     EXPECT_FALSE(read_plain_request(text)) << text;
 }

@@ -169,6 +169,7 @@ TEST(SolveJson, TemperaturesAndDuplicates) {
   std::string out = solve_json(fixture::package(), R"({"key":"k","inputs":[["E",1],["x","1 m"],["E",2],["V0",1]]})");
   EXPECT_NE(out.find(R"("si":[["E",3.204353268e-19],["x",1.0],["V0",1.602176634e-19]])"), std::string::npos) << out;
   EXPECT_EQ(fixture::last_args.at("E").as_number(), 2 * 1.602176634e-19);
+  EXPECT_EQ(fixture::last_args.size(), 3u);
 }
 
 TEST(SolveJson, PlainNumbersAndDimensionless) {
