@@ -139,7 +139,7 @@ std::string shown_text(const ov::Json& value) {
 }
 
 std::string complete_text(const ov::Json& value) {
-  if (value.is_number()) return value.as_number_text();
+  if (value.is_number()) return std::string(value.as_number_text());
   if (value.is_string()) return value.as_string();
   return value.dump();
 }

@@ -41,7 +41,7 @@ bool after_caret(const std::vector<WordToken>& tokens, std::size_t i) {
 bool whole_number_text(const Json& v) {
   if (!v.is_number()) return false;
   if (v.to_int64()) return true;
-  const std::string& s = v.as_number_text();
+  const std::string_view s = v.as_number_text();
   if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
   std::uint64_t u = 0;
   const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), u);

@@ -16,8 +16,9 @@ namespace ov {
 
 // Node kinds. The JSON null has no node; booleans share two nodes.
 struct Json::Node {
-  explicit Node(Type t) : type(t) {}
+  explicit Node(Type t, bool double_made = false) : type(t), from_double(double_made) {}
   Type type;
+  bool from_double;  // a Float node
 
   struct Bool;
   struct Text;
@@ -38,15 +39,20 @@ struct Json::Node::Bool : Node {
 
 struct Json::Node::Text : Node {
   Text(Type t, std::string s) : Node(t), text(std::move(s)) {}
-  bool from_double = false;  // a Float node
-  std::string text;          // the number's text or the string's bytes
+  std::string text;  // the number's text or the string's bytes
 };
 
 // A number made from a finite double: its text is the double's float_repr,
-// which reads back as the same double.
-struct Json::Node::Float : Text {
-  Float(double v, std::string s) : Text(Type::Number, std::move(s)), source(v) { from_double = true; }
+// which reads back as the same double, kept in the node itself (it is often
+// longer than a short string holds without an allocation of its own).
+struct Json::Node::Float : Node {
+  explicit Float(double v) : Node(Type::Number, true), source(v) {
+    size = static_cast<std::uint8_t>(write_float_repr(text, v) - text);
+  }
+  std::string_view view() const { return {text, size}; }
   double source;
+  std::uint8_t size;
+  char text[kMaxFloatReprSize];
 };
 
 struct Json::Node::Array : Node {
@@ -148,7 +154,7 @@ Json Json::number(std::int64_t v) {
 
 Json Json::number(double v) {
   if (!std::isfinite(v)) return Json();
-  return Json(std::make_shared<const Node::Float>(v, float_repr(v)));
+  return Json(std::make_shared<const Node::Float>(v));
 }
 
 Json Json::string(std::string s) {
@@ -170,8 +176,9 @@ bool Json::as_bool() const {
   return static_cast<const Node::Bool&>(*node_).value;
 }
 
-const std::string& Json::as_number_text() const {
+std::string_view Json::as_number_text() const {
   if (type() != Type::Number) wrong_type("a number");
+  if (node_->from_double) return static_cast<const Node::Float&>(*node_).view();
   return static_cast<const Node::Text&>(*node_).text;
 }
 
@@ -213,14 +220,13 @@ std::optional<double> Json::to_double() const {
 
 std::optional<double> Json::source_double() const {
   if (type() != Type::Number) return std::nullopt;
-  const auto& t = static_cast<const Node::Text&>(*node_);
-  if (!t.from_double) return std::nullopt;
-  return static_cast<const Node::Float&>(t).source;
+  if (!node_->from_double) return std::nullopt;
+  return static_cast<const Node::Float&>(*node_).source;
 }
 
 std::optional<std::int64_t> Json::to_int64() const {
   if (type() != Type::Number) return std::nullopt;
-  const std::string& t = as_number_text();
+  const std::string_view t = as_number_text();
   std::size_t i = (!t.empty() && t[0] == '-') ? 1 : 0;
   if (i == t.size()) return std::nullopt;
   for (std::size_t k = i; k < t.size(); ++k)
@@ -364,26 +370,30 @@ class FrameStack {
   std::size_t size_ = 0;
 };
 
+// Writes v when it is not a container; false when it is.
+bool append_scalar(std::string& out, const Json& v) {
+  switch (v.type()) {
+    case Json::Type::Null: out.append("null"); return true;
+    case Json::Type::Bool: out.append(v.as_bool() ? "true" : "false"); return true;
+    case Json::Type::Number: out.append(v.as_number_text()); return true;
+    case Json::Type::String: append_json_string(out, v.as_string()); return true;
+    case Json::Type::Array:
+    case Json::Type::Object: break;
+  }
+  return false;
+}
+
 }  // namespace
 
 void Json::dump_to(std::string& out) const {
+  // A scalar alone, the commonest write, needs no stack.
+  if (append_scalar(out, *this)) return;
   FrameStack stack;
   // Writes a scalar, or opens a container and pushes it.
   auto open = [&](const Json& v) {
-    switch (v.type()) {
-      case Type::Null: out.append("null"); break;
-      case Type::Bool: out.append(v.as_bool() ? "true" : "false"); break;
-      case Type::Number: out.append(v.as_number_text()); break;
-      case Type::String: append_json_string(out, v.as_string()); break;
-      case Type::Array:
-        out.push_back('[');
-        stack.push({&v, 0});
-        break;
-      case Type::Object:
-        out.push_back('{');
-        stack.push({&v, 0});
-        break;
-    }
+    if (append_scalar(out, v)) return;
+    out.push_back(v.type() == Type::Array ? '[' : '{');
+    stack.push({&v, 0});
   };
   open(*this);
   while (!stack.empty()) {
@@ -433,10 +443,10 @@ bool operator==(const Json& a, const Json& b) {
         if (x->as_bool() != y->as_bool()) return false;
         break;
       case Json::Type::Number:
+        if (x->as_number_text() != y->as_number_text()) return false;
+        break;
       case Json::Type::String:
-        if (static_cast<const Json::Node::Text&>(*x->node_).text !=
-            static_cast<const Json::Node::Text&>(*y->node_).text)
-          return false;
+        if (x->as_string() != y->as_string()) return false;
         break;
       case Json::Type::Array: {
         const auto& xi = x->items();

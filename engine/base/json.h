@@ -44,7 +44,7 @@ class Json {
   // Accessors: calling one for another type is a programming error and throws
   // std::logic_error.
   bool as_bool() const;
-  const std::string& as_number_text() const;
+  std::string_view as_number_text() const;  // valid while this value lives
   const std::string& as_string() const;
   const std::vector<Json>& items() const;
   const std::vector<Member>& members() const;

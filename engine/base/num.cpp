@@ -32,25 +32,26 @@ struct Decimal {
 };
 
 void split_scientific(const char* first, const char* last, Decimal& d) {
-  d.size = 0;
-  d.exponent = 0;
+  // Counted in locals: stores through d.buf (chars) could alias d's other
+  // members, so the compiler would reload them on every step.
+  std::size_t size = 0;
+  char* digits = d.buf;
   const char* p = first;
   if (p != last && *p == '-') ++p;
-  while (p != last && *p != 'e') {
-    if (*p != '.') d.buf[d.size++] = *p;
-    ++p;
-  }
+  for (; p != last && *p != 'e'; ++p)
+    if (*p != '.') digits[size++] = *p;
+  int e = 0;
+  bool neg = false;
   if (p != last) {
     ++p;  // 'e'
-    bool neg = false;
     if (p != last && (*p == '+' || *p == '-')) {
       neg = *p == '-';
       ++p;
     }
-    int e = 0;
-    std::from_chars(p, last, e);
-    d.exponent = neg ? -e : e;
+    for (; p != last; ++p) e = e * 10 + (*p - '0');
   }
+  d.size = size;
+  d.exponent = neg ? -e : e;
 }
 
 void append_exponent(std::string& out, int x) {
@@ -199,6 +200,185 @@ std::optional<double> round_to_digits_exactly(double x, int digits) {
   return x < 0 ? -v : v;
 }
 
+// x rounded to `digits` (1 to 15) significant digits and read back, in
+// double arithmetic, for the common case: m = |x| * 10^k (k within 22) lies
+// in [10^(digits-1), 10^digits), so the exact product lies in that decade
+// too (or just below its bottom, where rounding at the decade below gives
+// the same value), and differs from m by at most m's half spacing, 1/16.
+// Unless m's fraction lies that close to one half, rounding m to an integer
+// rounds the exact product alike, and the integer over 10^k is read back as
+// read_rounded does. None when it cannot tell; the exact steps decide then.
+std::optional<double> round_to_digits_quickly(double x, int digits) {
+  if (digits < 1 || digits > 15) return std::nullopt;
+  const double a = std::fabs(x);
+  std::uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  if (biased == 0 || biased == 0x7ff) return std::nullopt;
+  // floor((biased - 1023) * log10(2)): the decade of |x| or the one below.
+  int k = digits - 1 - (((biased - 1023) * 78913) >> 18);
+  const auto in_range = [](int k) { return k >= -22 && k <= 22; };
+  const auto scaled = [&a](int k) { return k >= 0 ? a * kExactTens[k] : a / kExactTens[-k]; };
+  if (!in_range(k)) return std::nullopt;
+  double m = scaled(k);
+  const double top = kExactTens[digits];
+  if (m >= top) {
+    if (!in_range(--k)) return std::nullopt;
+    m = scaled(k);
+  }
+  if (!(m >= kExactTens[digits - 1] && m < top)) return std::nullopt;
+  const double whole = static_cast<double>(static_cast<std::uint64_t>(m));
+  const double fraction = m - whole;
+  if (std::fabs(fraction - 0.5) <= 0.0625) return std::nullopt;
+  const double rounded = fraction > 0.5 ? whole + 1 : whole;
+  const double v = k >= 0 ? rounded / kExactTens[k] : rounded * kExactTens[-k];
+  return x < 0 ? -v : v;
+}
+
+// --- Rounding small numbers ---------------------------------------------------
+// Below the exact powers of ten (x < 1e-11 or so at 12 digits), x = m * 2^e
+// divided by 10^p = 10^-q is m * 5^q * 2^(e+q): a product of at most 53 + 128
+// bits shifted right, exact in three 64-bit words while 5^q fits 128 bits.
+
+using u128 = unsigned __int128;
+
+// 5^0 ... 5^55: the powers of five within 128 bits.
+constexpr auto kWidePowersOfFive = [] {
+  std::array<u128, 56> five{};
+  five[0] = 1;
+  for (std::size_t i = 1; i < five.size(); ++i) five[i] = five[i - 1] * 5;
+  return five;
+}();
+
+// An unsigned number of three 64-bit words, the lowest first.
+struct Wide {
+  std::uint64_t w[3] = {0, 0, 0};
+  bool bit(int i) const { return (w[i / 64] >> (i % 64)) & 1; }
+  // Whether any of the bits below `s` is set.
+  bool any_below(int s) const {
+    for (int i = 0; i < 3 && s > 0; ++i, s -= 64) {
+      const std::uint64_t mask = s >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << s) - 1;
+      if (w[i] & mask) return true;
+    }
+    return false;
+  }
+  // The number shifted right by s (0 < s < 192), the bits above 128 dropped.
+  u128 shifted(int s) const {
+    const int word = s / 64, offset = s % 64;
+    const auto at = [this](int i) { return i < 3 ? w[i] : std::uint64_t{0}; };
+    std::uint64_t out[2];
+    for (int i = 0; i < 2; ++i)
+      out[i] = offset == 0 ? at(word + i) : (at(word + i) >> offset) | (at(word + i + 1) << (64 - offset));
+    return (u128{out[1]} << 64) | out[0];
+  }
+  // Whether the number is below 2^(s + 64): shifted(s) then fits 64 bits.
+  bool below(int s) const {
+    for (int i = 2; i >= 0; --i)
+      if (w[i] != 0) return i * 64 + (64 - __builtin_clzll(w[i])) <= s + 64;
+    return true;
+  }
+};
+
+Wide multiply(std::uint64_t m, u128 p) {
+  const u128 low = u128{m} * static_cast<std::uint64_t>(p);
+  const u128 high = u128{m} * static_cast<std::uint64_t>(p >> 64);
+  Wide r;
+  r.w[0] = static_cast<std::uint64_t>(low);
+  const u128 middle = (low >> 64) + static_cast<std::uint64_t>(high);
+  r.w[1] = static_cast<std::uint64_t>(middle);
+  r.w[2] = static_cast<std::uint64_t>(high >> 64) + static_cast<std::uint64_t>(middle >> 64);
+  return r;
+}
+
+// |x| = m * 2^e rounded to `digits` (1 to 17) significant digits, ties to
+// even, when the scale 10^p = 10^-q lies in 1e-55 ... 1e-23: the digits with
+// what the rounding dropped (|x| * 10^q = n / 2^s exactly). None otherwise
+// (and for subnormal or non-finite x). There are no ties there: a tie would
+// need m divisible by 2^68.
+struct SmallRounding {
+  Rounded rounded;
+  std::uint64_t m = 0;
+  Wide n;
+  int s = 0;
+  bool up = false;  // rounded away from zero
+};
+
+std::optional<SmallRounding> round_small(double x, int digits) {
+  if (digits < 1 || digits > 17) return std::nullopt;
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  if (biased == 0 || biased == 0x7ff) return std::nullopt;
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int e = biased - 1075;
+  const auto low = static_cast<std::uint64_t>(kExactTens[digits - 1]);
+  int k = ((e + 52) * 78913) >> 18;  // floor((e + 52) * log10(2)): this decade or the next
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int q = (digits - 1) - k;
+    if (q < 23 || q > 55) return std::nullopt;
+    const int s = -(e + q);
+    if (s <= 0 || s >= 192) return std::nullopt;
+    const Wide n = multiply(m, kWidePowersOfFive[q]);
+    if (!n.below(s)) {  // ten digits too many at least
+      ++k;
+      continue;
+    }
+    const auto cut = static_cast<std::uint64_t>(n.shifted(s));
+    if (cut >= low * 10) {
+      ++k;
+    } else if (cut < low) {
+      --k;
+    } else {
+      const bool up = n.bit(s - 1) && (n.any_below(s - 1) || (cut & 1));
+      return SmallRounding{Rounded{cut + (up ? 1 : 0), -q}, m, n, s, up};
+    }
+  }
+  return std::nullopt;
+}
+
+// Whether the decimal r.rounded reads back as x. Its distance from |x|,
+// times 10^q * 2^s, is the dropped part of n (or 2^s less it when rounded
+// up); x's half spacing, so scaled, is 5^q / 2 (5^q / 4 below a power of two,
+// whose lower neighbour is nearer). A decimal right on the half way reads as
+// x when m is even. Needs s <= 126; none otherwise.
+std::optional<bool> reads_back(const SmallRounding& r) {
+  if (r.s > 126) return std::nullopt;
+  const u128 dropped = ((u128{r.n.w[1]} << 64) | r.n.w[0]) & ((u128{1} << r.s) - 1);
+  const u128 distance = r.up ? (u128{1} << r.s) - dropped : dropped;
+  const u128 five = kWidePowersOfFive[static_cast<std::size_t>(-r.rounded.scale)];
+  const bool power_of_two = r.m == (std::uint64_t{1} << 52);
+  const u128 scaled = distance * (!r.up && power_of_two ? 4 : 2);
+  return scaled < five || (scaled == five && (r.m & 1) == 0);
+}
+
+// A Rounded read back through its text, correctly rounded.
+std::optional<double> read_rounded_text(const Rounded& r) {
+  char buf[48];
+  char* p = std::to_chars(buf, buf + 24, r.digits).ptr;
+  *p++ = 'e';
+  p = std::to_chars(p, buf + sizeof buf, r.scale).ptr;
+  double v = 0;
+  auto read = std::from_chars(buf, p, v);
+  if (read.ec != std::errc() || read.ptr != p) return std::nullopt;
+  return v;
+}
+
+// d from digits * 10^scale (digits below 10^16, not zero), trailing zeros
+// dropped by halves: at most 15 of them (8 + 4 + 2 + 1).
+void set_decimal(std::uint64_t digits, int scale, Decimal& d) {
+  int zeros = 0;
+  for (const int count : {8, 4, 2, 1}) {
+    const auto ten = static_cast<std::uint64_t>(kExactTens[count]);
+    if (digits % ten == 0) {
+      digits /= ten;
+      zeros += count;
+    }
+  }
+  auto written = std::to_chars(d.buf, d.buf + sizeof d.buf, digits);
+  d.size = static_cast<std::size_t>(written.ptr - d.buf);
+  d.exponent = scale + zeros + static_cast<int>(d.size) - 1;
+}
+
 // The shortest digits that read back as x, for a finite non-zero x that
 // needs at most 15 of them (the common case: inputs and tidied outputs).
 // x rounded to 15 digits reads back as x, or x needs more. When it does, it
@@ -210,20 +390,70 @@ std::optional<double> round_to_digits_exactly(double x, int digits) {
 bool short_decimal(double x, Decimal& d) {
   const std::optional<Rounded> r = round_to_scaled_digits(x, 15);
   if (!r || read_rounded(*r) != std::fabs(x)) return false;
-  // Trailing zeros dropped by halves: at most 15 of them (8 + 4 + 2 + 1).
-  std::uint64_t digits = r->digits;
-  int zeros = 0;
-  for (const int count : {8, 4, 2, 1}) {
-    const auto ten = static_cast<std::uint64_t>(kExactTens[count]);
-    if (digits % ten == 0) {
-      digits /= ten;
-      zeros += count;
-    }
-  }
-  auto written = std::to_chars(d.buf, d.buf + sizeof d.buf, digits);
-  d.size = static_cast<std::size_t>(written.ptr - d.buf);
-  d.exponent = r->scale + zeros + static_cast<int>(d.size) - 1;
+  set_decimal(r->digits, r->scale, d);
   return true;
+}
+
+// What the one-step search for x's shortest digits found.
+enum class Short : std::uint8_t {
+  Found,    // the digits are in d
+  Longer,   // no decimal of at most 15 digits reads back as x
+  Unknown,  // the step could not tell: slower steps decide
+};
+
+// x's digits when it needs at most 15, in one step: with k chosen so that
+// m = |x| * 10^k lies in (10^14, 10^15), a decimal of at most 15 digits that
+// reads back as x, D = n * 10^-k, has |n - m| < 0.18 (x's half spacing times
+// 10^k is below 0.12, m's rounding at most 0.0625), so n is m rounded to the
+// nearest integer. n / 10^k is a quotient of exact doubles (|k| <= 22), so
+// correctly rounded: it equals |x| exactly when D reads back. No other
+// decimal of at most 15 digits does (15 digits survive the trip through a
+// double), so n is x rounded to 15 digits, as short_decimal finds it. When
+// it does not read back, no such D exists.
+Short one_step_decimal(double x, Decimal& d) {
+  const double a = std::fabs(x);
+  // Whole numbers, the commonest case, need no scaling.
+  if (a < 1e15 && a == static_cast<double>(static_cast<std::uint64_t>(a))) {
+    set_decimal(static_cast<std::uint64_t>(a), 0, d);
+    return Short::Found;
+  }
+  std::uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  const int binary_exponent = static_cast<int>(bits >> 52) - 1023;
+  // The decimal exponent is floor(binary_exponent * log10(2)) (in fixed point,
+  // exact over the whole range) or the next one.
+  int k = 14 - ((binary_exponent * 78913) >> 18);
+  const auto in_range = [](int k) { return k >= -22 && k <= 22; };
+  const auto scaled = [&a](int k) { return k >= 0 ? a * kExactTens[k] : a / kExactTens[-k]; };
+  if (!in_range(k)) return Short::Unknown;
+  double m = scaled(k);
+  if (m >= 1e15) {
+    if (!in_range(--k)) return Short::Unknown;
+    m = scaled(k);
+  }
+  const auto n = static_cast<std::uint64_t>(m + 0.5);
+  const double nd = static_cast<double>(n);
+  if (n != 0 && nd < 1e15 && (k >= 0 ? nd / kExactTens[k] : nd * kExactTens[-k]) == a) {
+    set_decimal(n, -k, d);
+    return Short::Found;
+  }
+  // Outside the open interval the exact product may lie in another decade
+  // (m == 1e14 for a power of ten just below one), where D would not be an
+  // integer times 10^-k.
+  return m > 1e14 && m < 1e15 ? Short::Longer : Short::Unknown;
+}
+
+// x's digits when it is small (below 1e-8 or so): x rounded to 15 digits,
+// exactly, and whether that reads back. It is the nearest decimal of at most
+// 15 digits, so when it does not, none does.
+Short small_decimal(double x, Decimal& d) {
+  const std::optional<SmallRounding> r = round_small(x, 15);
+  if (!r) return Short::Unknown;
+  const std::optional<bool> back = reads_back(*r);
+  if (!back) return Short::Unknown;
+  if (!*back) return Short::Longer;
+  set_decimal(r->rounded.digits, r->rounded.scale, d);
+  return Short::Found;
 }
 
 const char* non_finite_text(double x) {
@@ -232,49 +462,66 @@ const char* non_finite_text(double x) {
   return nullptr;
 }
 
+// The repr of the digits D (at most 17) with decimal exponent X, written at p;
+// returns the end.
+char* write_repr(char* p, bool negative, std::string_view D, int X) {
+  const auto put = [&p](std::string_view s) {
+    std::memcpy(p, s.data(), s.size());
+    p += s.size();
+  };
+  if (negative) *p++ = '-';
+  if (X < -4 || X > 15) {
+    *p++ = D[0];
+    if (D.size() > 1) {
+      *p++ = '.';
+      put(D.substr(1));
+    }
+    *p++ = 'e';
+    *p++ = X < 0 ? '-' : '+';
+    const unsigned a = static_cast<unsigned>(X < 0 ? -X : X);
+    if (a < 10) *p++ = '0';
+    return std::to_chars(p, p + 4, a).ptr;
+  }
+  if (X < 0) {
+    put("0.");
+    p = std::fill_n(p, -X - 1, '0');
+    put(D);
+    return p;
+  }
+  const std::size_t int_len = static_cast<std::size_t>(X) + 1;
+  if (D.size() > int_len) {
+    put(D.substr(0, int_len));
+    *p++ = '.';
+    put(D.substr(int_len));
+  } else {
+    put(D);
+    p = std::fill_n(p, int_len - D.size(), '0');
+    put(".0");
+  }
+  return p;
+}
+
 }  // namespace
 
-void append_float_repr(std::string& out, double x) {
-  if (const char* t = non_finite_text(x)) {
-    out += t;
-    return;
-  }
-  if (x == 0) {
-    out += std::signbit(x) ? "-0.0" : "0.0";
-    return;
-  }
+char* write_float_repr(char* out, double x) {
+  const auto put = [out](std::string_view text) { return std::copy(text.begin(), text.end(), out); };
+  if (const char* t = non_finite_text(x)) return put(t);
+  if (x == 0) return put(std::signbit(x) ? "-0.0" : "0.0");
   Decimal d;
-  if (!short_decimal(x, d)) {
+  Short step = one_step_decimal(x, d);
+  if (step == Short::Unknown) step = small_decimal(x, d);
+  if (step == Short::Longer || (step == Short::Unknown && !short_decimal(x, d))) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
     split_scientific(buf, r.ptr, d);
   }
-  const std::string_view D = d.digits();
-  const int X = d.exponent;
-  if (x < 0) out.push_back('-');
-  if (X < -4 || X > 15) {
-    out.push_back(D[0]);
-    if (D.size() > 1) {
-      out.push_back('.');
-      out.append(D, 1);
-    }
-    append_exponent(out, X);
-  } else if (X < 0) {
-    out.append("0.");
-    out.append(static_cast<std::size_t>(-X - 1), '0');
-    out.append(D);
-  } else {
-    const std::size_t int_len = static_cast<std::size_t>(X) + 1;
-    if (D.size() > int_len) {
-      out.append(D, 0, int_len);
-      out.push_back('.');
-      out.append(D, int_len);
-    } else {
-      out.append(D);
-      out.append(int_len - D.size(), '0');
-      out.append(".0");
-    }
-  }
+  return write_repr(out, x < 0, d.digits(), d.exponent);
+}
+
+void append_float_repr(std::string& out, double x) {
+  char text[kMaxFloatReprSize];
+  const char* end = write_float_repr(text, x);
+  out.append(text, static_cast<std::size_t>(end - text));
 }
 
 std::string float_repr(double x) {
@@ -323,7 +570,10 @@ std::string format_number(double x, unsigned digits) {
 }
 
 double round_to_digits(double x, unsigned digits) {
+  if (auto quick = round_to_digits_quickly(x, static_cast<int>(digits))) return *quick;
   if (auto fast = round_to_digits_exactly(x, static_cast<int>(digits))) return *fast;
+  if (auto r = round_small(x, static_cast<int>(digits)))
+    if (auto v = read_rounded_text(r->rounded)) return x < 0 ? -*v : *v;
   char buf[40];
   auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, static_cast<int>(digits) - 1);
   const std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));

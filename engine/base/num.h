@@ -2,6 +2,7 @@
 // Never printf or iostreams: those follow the locale.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,12 @@ namespace ov {
 std::string float_repr(double x);
 // float_repr(x) appended to out.
 void append_float_repr(std::string& out, double x);
+// The most characters float_repr gives ("-1.2345678901234567e-308" and the
+// like), with room to spare.
+inline constexpr std::size_t kMaxFloatReprSize = 32;
+// float_repr(x) written at out, which has room for kMaxFloatReprSize
+// characters; returns the end of the text.
+char* write_float_repr(char* out, double x);
 
 // C's "%g" with `digits` significant digits (0 behaves as 1; at most 65536),
 // rounded from the exact binary value, ties to even.

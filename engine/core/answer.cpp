@@ -47,10 +47,10 @@ std::vector<InputEcho> input_echo(const Package& package, const Procedure& proc,
   for (const std::string& symbol : numeric_symbols) {
     const InputSpec* in = find_input(proc, symbol);
     auto it = si_map.find(symbol);
-    echo.push_back(InputEcho{symbol, in ? kind_unit(package, in->kind) : std::string(),
-                             it == si_map.end() ? kNaN : it->second, std::string()});
+    echo.emplace_back(symbol, in ? spec_unit(package, *in) : std::string(), it == si_map.end() ? kNaN : it->second,
+                      std::string());
   }
-  for (const auto& [symbol, text] : text_map) echo.push_back(InputEcho{symbol, std::string(), kNaN, text});
+  for (const auto& [symbol, text] : text_map) echo.emplace_back(symbol, std::string(), kNaN, text);
   return echo;
 }
 
@@ -96,7 +96,7 @@ void append_values(std::string& out, const std::vector<OutputValue>& values) {
 }
 
 // `member` is the member's name written with its comma, quotes and colon.
-void append_text_member(std::string& out, std::string_view member, const std::string& text) {
+void append_text_member(std::string& out, std::string_view member, std::string_view text) {
   out.append(member);
   append_json_string(out, text);
 }
@@ -136,20 +136,13 @@ Answer refusal_answer(const Procedure& proc, const SiList& si, std::string_view 
 
 Answer internal_error_answer() { return make_answer(Outcome::InternalError, kDefectMessage); }
 
-std::string kind_unit(const Package& package, std::string_view kind) {
-  if (kind == "number") return {};
-  const Kind* k = find_kind(package, kind);
-  return k ? k->unit : std::string();
-}
-
 std::vector<OutputValue> build_output_values(std::vector<std::pair<std::string, Json>> pairs,
                                              const Procedure& proc, const Package& package) {
   std::vector<OutputValue> out;
   out.reserve(pairs.size());
   for (auto& [symbol, value] : pairs) {
     const OutputSpec* decl = find_output(proc, symbol);
-    std::string unit = decl ? kind_unit(package, decl->kind) : std::string();
-    out.push_back(OutputValue{std::move(symbol), std::move(value), std::move(unit)});
+    out.emplace_back(std::move(symbol), std::move(value), decl ? spec_unit(package, *decl) : std::string());
   }
   return out;
 }
@@ -158,31 +151,48 @@ Answer finish_solved(const Package& package, const Procedure& proc, std::vector<
                      double residual, SiList si, const std::vector<std::string>& numeric_symbols,
                      const Bindings& si_map, const NameMap<std::string>& text_map) {
   const OutputSpec* primary = find_output(proc, proc.primary);
-  const std::string_view primary_kind = primary ? std::string_view(primary->kind) : std::string_view();
   const bool solved = residual <= 1e-9;
   Answer a = solved ? make_answer(Outcome::Solved, "")
                     : make_answer(Outcome::InternalError,
                                   "I computed a value but it did not pass the checks, so I am not showing it.");
   if (solved) a.value = primary_value(proc, outputs);
-  a.unit = kind_unit(package, primary_kind);
+  a.unit = primary ? spec_unit(package, *primary) : kind_unit(package, "");
   a.solved_for = proc.primary;
   a.target = proc.primary;
   a.si = std::move(si);
   if (solved) a.values = std::move(outputs);
-  a.phrase = proc.outputs.empty() ? std::string() : proc.outputs.front().meaning;
-  a.assumptions = proc.assumptions;
-  a.name = proc.name;
-  a.equation = proc.method;
+  a.procedure = &proc;
   a.input_echo = input_echo(package, proc, numeric_symbols, si_map, text_map);
   return a;
+}
+
+AnswerTexts procedure_texts(const Procedure& proc) {
+  const std::string_view phrase = proc.outputs.empty() ? std::string_view() : proc.outputs.front().meaning;
+  return AnswerTexts{phrase, proc.assumptions, proc.name, proc.method};
+}
+
+AnswerTexts answer_texts(const Answer& a) {
+  if (a.procedure) return procedure_texts(*a.procedure);
+  return AnswerTexts{a.phrase, a.assumptions, a.name, a.equation};
+}
+
+void append_answer_texts(std::string& out, const AnswerTexts& texts) {
+  if (!texts.phrase.empty()) append_text_member(out, ",\"phrase\":", texts.phrase);
+  for (std::size_t i = 0; i < texts.assumptions.size(); ++i) {
+    out.append(i ? std::string_view(",") : std::string_view(",\"assumptions\":["));
+    append_json_string(out, texts.assumptions[i]);
+  }
+  if (!texts.assumptions.empty()) out += ']';
+  if (!texts.name.empty()) append_text_member(out, ",\"name\":", texts.name);
+  if (!texts.equation.empty()) append_text_member(out, ",\"equation\":", texts.equation);
 }
 
 std::string answer_to_json(const Answer& a) {
   std::string out;
   out.reserve(1024);
-  out += "{\"outcome\":";
-  append_json_string(out, outcome_code(a.outcome));
-  out += ",\"message\":";
+  out += "{\"outcome\":\"";
+  out += outcome_code(a.outcome);  // capitals and underscores: nothing to escape
+  out += "\",\"message\":";
   append_json_string(out, a.message);
   out += ",\"value\":";
   append_value(out, a.value, a.values);
@@ -195,14 +205,10 @@ std::string answer_to_json(const Answer& a) {
   if (!a.si.empty()) append_si(out, a.si);
   if (!a.values.empty()) append_values(out, a.values);
   if (a.target) append_text_member(out, ",\"target\":", *a.target);
-  if (!a.phrase.empty()) append_text_member(out, ",\"phrase\":", a.phrase);
-  for (std::size_t i = 0; i < a.assumptions.size(); ++i) {
-    out.append(i ? std::string_view(",") : std::string_view(",\"assumptions\":["));
-    append_json_string(out, a.assumptions[i]);
-  }
-  if (!a.assumptions.empty()) out += ']';
-  if (!a.name.empty()) append_text_member(out, ",\"name\":", a.name);
-  if (!a.equation.empty()) append_text_member(out, ",\"equation\":", a.equation);
+  if (a.procedure && a.procedure->answer_texts_json)
+    out += *a.procedure->answer_texts_json;
+  else
+    append_answer_texts(out, answer_texts(a));
   out += '}';
   return out;
 }

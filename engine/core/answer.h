@@ -53,12 +53,30 @@ struct Answer {
   std::vector<std::pair<std::string, double>> si;
   std::vector<OutputValue> values;
   std::optional<std::string> target;
+  // The procedure that answered, when one did: its phrase, assumptions, name
+  // and equation are the answer's (read through answer_texts), not copied, so
+  // such an answer must not outlive its package. The four members below then
+  // stay empty; other answers (relations, hand-made ones) fill them.
+  const Procedure* procedure = nullptr;
   std::string phrase;
   std::vector<std::string> assumptions;
   std::string name;
   std::string equation;
   std::vector<InputEcho> input_echo;
 };
+
+// The texts that say what an answer solved: its procedure's when it has one,
+// else its own members.
+struct AnswerTexts {
+  std::string_view phrase;
+  const std::vector<std::string>& assumptions;
+  std::string_view name;
+  std::string_view equation;
+};
+AnswerTexts answer_texts(const Answer& answer);
+// The texts a procedure's answers give: its first output's meaning as the
+// phrase, its assumptions, name and method.
+AnswerTexts procedure_texts(const Procedure& proc);
 
 Answer make_answer(Outcome outcome, std::string message);
 // INVALID_INPUT "{name}: {message}." carrying the SI list and solved_for.
@@ -72,8 +90,11 @@ Answer finish_solved(const Package& package, const Procedure& proc, std::vector<
 // The dispatcher's outputs with the units of their kinds (the pairs are taken over).
 std::vector<OutputValue> build_output_values(std::vector<std::pair<std::string, Json>> pairs,
                                              const Procedure& proc, const Package& package);
-// The unit of a kind: empty for "number" and for a kind the package lacks.
-std::string kind_unit(const Package& package, std::string_view kind);
+// The JSON members a solved answer writes about what it solved: ",\"phrase\":…",
+// ",\"assumptions\":[…]", ",\"name\":…" and ",\"equation\":…", each left out
+// when empty. A procedure read from a package keeps its own as
+// answer_texts_json.
+void append_answer_texts(std::string& out, const AnswerTexts& texts);
 // Compact JSON with the members in the Answer's order; empty members left out.
 std::string answer_to_json(const Answer& answer);
 

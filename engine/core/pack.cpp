@@ -7,6 +7,7 @@
 
 #include "engine/base/num.h"
 #include "engine/base/unicode.h"
+#include "engine/core/answer.h"
 #include "engine/script/value.h"
 
 namespace ov {
@@ -79,7 +80,7 @@ std::optional<Bound> bound_field(const Json& obj, std::string_view key) {
 std::optional<std::uint64_t> count_field(const Json& obj, std::string_view key) {
   const Json& v = member(obj, key);
   if (!v.is_number()) return std::nullopt;
-  const std::string& t = v.as_number_text();
+  const std::string_view t = v.as_number_text();
   if (t.empty()) return std::nullopt;
   for (char c : t)
     if (c < '0' || c > '9') return std::nullopt;
@@ -277,6 +278,16 @@ constexpr InputTypeName kInputTypeNames[] = {
     {InputType::Boolean, "boolean"}, {InputType::Edges, "edges"},
 };
 
+// What every answer of the procedure repeats, worked out once: the units of
+// its kinds and the JSON of its texts.
+void resolve_for_answers(const Package& pkg, Procedure& proc) {
+  for (InputSpec& in : proc.inputs) in.kind_unit = kind_unit(pkg, in.kind);
+  for (OutputSpec& out : proc.outputs) out.kind_unit = kind_unit(pkg, out.kind);
+  std::string texts;
+  append_answer_texts(texts, procedure_texts(proc));
+  proc.answer_texts_json = std::move(texts);
+}
+
 }  // namespace
 
 std::string_view input_type_name(InputType type) {
@@ -333,6 +344,7 @@ Fallible<Package> read_package(std::string_view text) {
     if (!proc) return proc.failure();
     pkg.procedures.push_back(std::move(proc).value());
   }
+  for (Procedure& proc : pkg.procedures) resolve_for_answers(pkg, proc);
 
   const Json& labels = member(doc, "labels");
   if (labels.is_object()) {
@@ -389,6 +401,12 @@ std::optional<double> read_float_literal(std::string_view text) {
 const Kind* find_kind(const Package& package, std::string_view name) {
   auto it = package.kinds.find(name);
   return it == package.kinds.end() ? nullptr : &it->second;
+}
+
+std::string kind_unit(const Package& package, std::string_view kind) {
+  if (kind == "number") return {};
+  const Kind* k = find_kind(package, kind);
+  return k ? k->unit : std::string();
 }
 
 }  // namespace ov

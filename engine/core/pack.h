@@ -51,6 +51,9 @@ struct InputSpec {
   std::optional<Bound> max;
   std::optional<std::uint64_t> min_length;
   std::optional<std::uint64_t> max_length;
+  // The unit of the kind as kind_unit gives it, resolved when the package is
+  // read; none in a record built by hand (spec_unit then looks it up).
+  std::optional<std::string> kind_unit = std::nullopt;
 };
 
 struct OutputSpec {
@@ -58,6 +61,8 @@ struct OutputSpec {
   std::string kind;
   std::string meaning;
   std::optional<ExprNode> expr;
+  // As InputSpec::kind_unit.
+  std::optional<std::string> kind_unit = std::nullopt;
 };
 
 struct Condition {
@@ -87,6 +92,11 @@ struct Procedure {
   std::vector<std::string> templates;
   std::vector<std::string> questions;
   std::string structured_example;
+  // The members a solved answer writes about the procedure (its phrase,
+  // assumptions, name and equation) as JSON text, written when the package is
+  // read; none in a record built by hand, whose answers write them from the
+  // members above. Code that changes those members after reading resets it.
+  std::optional<std::string> answer_texts_json = std::nullopt;
 };
 
 struct Label {
@@ -179,5 +189,13 @@ std::optional<double> read_float_literal(std::string_view text);
 
 // The kind of that name, or null.
 const Kind* find_kind(const Package& package, std::string_view name);
+// The unit of a kind: empty for "number" and for a kind the package lacks.
+std::string kind_unit(const Package& package, std::string_view kind);
+// The unit of an input's or output's kind: the one resolved with the package,
+// else looked up.
+template <class Spec>
+std::string spec_unit(const Package& package, const Spec& spec) {
+  return spec.kind_unit ? *spec.kind_unit : kind_unit(package, spec.kind);
+}
 
 }  // namespace ov

@@ -69,7 +69,7 @@ EngineValue json_to_engine_value(const Json& v) {
       if (auto i = v.to_int64()) return EngineValue::integer(*i);
       auto d = v.to_double();
       if (d && std::isfinite(*d)) return EngineValue::floating(*d);
-      return EngineValue::floating(kNaN, v.as_number_text());
+      return EngineValue::floating(kNaN, std::string(v.as_number_text()));
     }
     case Json::Type::String:
       return EngineValue::text(v.as_string());

@@ -130,22 +130,29 @@ const std::optional<LastSolved>& last_solved() { return last_solved_cell; }
 
 namespace {
 
+// A request's answer, made where it is converted to: the result of the
+// conversion initialises the record's member itself, so the Answer is never
+// moved.
+struct SolveRequest {
+  const Package& package;
+  const Request& request;
+  operator Answer() const { return solve(package, request.key, request.inputs, request.target); }
+};
+
 // Solves a request read, keeps the record and writes the answer; the
 // fingerprint is made only when the answer is SOLVED.
 template <class Fingerprint>
 std::string answer_request(const Package& package, const Request& r, Fingerprint&& fingerprint_of) {
+  last_solved_cell.reset();
   const std::uint64_t work_before = WORK_COUNT;
-  Answer answer = solve(package, r.key, r.inputs, r.target);
-  const std::uint64_t work_units = WORK_COUNT - work_before;
-  std::string fingerprint = answer.outcome == Outcome::Solved ? fingerprint_of() : std::string();
+  LastSolved& record = last_solved_cell.emplace(SolveRequest{package, r});
+  record.work_units = WORK_COUNT - work_before;
+  if (record.answer.outcome == Outcome::Solved) record.fingerprint = fingerprint_of();
   // A SOLVED answer without a fingerprint could never be matched safely (two
   // failed writes would look alike), so it clears the record like any other.
-  if (answer.outcome == Outcome::Solved && !fingerprint.empty()) {
-    last_solved_cell.emplace(std::move(answer), std::move(fingerprint), work_units);
-    return answer_to_json(last_solved_cell->answer);
-  }
-  last_solved_cell.reset();
-  return answer_to_json(answer);
+  std::string json = answer_to_json(record.answer);
+  if (record.answer.outcome != Outcome::Solved || record.fingerprint.empty()) last_solved_cell.reset();
+  return json;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 std::optional<std::uint64_t> read_budget(const Json* value) {
   if (!value || !value->is_number()) return std::nullopt;
-  const std::string& text = value->as_number_text();
+  const std::string_view text = value->as_number_text();
   std::uint64_t n = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;

@@ -39,10 +39,10 @@ std::string unit_text(const Json& entry) {
 }
 
 std::optional<std::string> number_text(const Json& v) {
-  const std::string& text = v.as_number_text();
-  if (text.find_first_of(".eE") == std::string::npos) {
+  const std::string_view text = v.as_number_text();
+  if (text.find_first_of(".eE") == std::string_view::npos) {
     if (text == "-0") return std::string("0");
-    return text;
+    return std::string(text);
   }
   const std::optional<double> x = v.to_double();
   if (!x) return std::nullopt;

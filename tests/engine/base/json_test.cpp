@@ -109,7 +109,7 @@ TEST(JsonNumbers, ToDoubleAndToInt64) {
 TEST(JsonNumbers, MadeFromADouble) {
   for (double d : {0.1, -0.0, 5e-324, 1.7976931348623157e308, 1e16, 1.2345678901234567e-5, -3.0}) {
     const Json made = Json::number(d);
-    const Json read = Json::number_text(made.as_number_text());
+    const Json read = Json::number_text(std::string(made.as_number_text()));
     EXPECT_EQ(made, read) << d;
     EXPECT_EQ(made.to_double(), read.to_double()) << d;
     EXPECT_EQ(std::signbit(*made.to_double()), std::signbit(d)) << d;

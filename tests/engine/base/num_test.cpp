@@ -72,6 +72,52 @@ TEST(FloatRepr, ShortDigitsEdges) {
   for (const Case& c : cases) EXPECT_EQ(ov::float_repr(c.x), c.text) << c.text;
 }
 
+// Numbers that a power of ten up to 1e22 turns into an integer below 1e15
+// take a shorter route still; these sit on its edges: the largest power, an
+// integer just below and at 1e15, a product that rounds to an integer without
+// reading back, decimals whose double lies below the decimal.
+TEST(FloatRepr, ScaledIntegerEdges) {
+  struct Case {
+    double x;
+    const char* text;
+  } cases[] = {
+      {1.5e-22, "1.5e-22"},
+      {1e-22, "1e-22"},
+      {3e-23, "3e-23"},
+      {1.2345678901234e-9, "1.2345678901234e-09"},
+      {999999999999999.0, "999999999999999.0"},
+      {99999999999999.9, "99999999999999.9"},
+      {0.6, "0.6"},
+      {2.675, "2.675"},
+      {-0.07, "-0.07"},
+      {0.1 * 3, "0.30000000000000004"},
+      {std::nextafter(0.6, 1.0), "0.6000000000000001"},
+      {std::nextafter(100.0, 0.0), "99.99999999999999"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ov::float_repr(c.x), c.text) << c.text;
+}
+
+// Below 1e-8 the digits come from exact wide integer steps; these sit on
+// that route: constants of physics, a neighbour that needs 17 digits, a power
+// of two (nearer to its lower neighbour) and the one below it.
+TEST(FloatRepr, SmallNumbers) {
+  struct Case {
+    double x;
+    const char* text;
+  } cases[] = {
+      {9.1093837139e-31, "9.1093837139e-31"},
+      {6.62607015e-34, "6.62607015e-34"},
+      {-1.602176634e-19, "-1.602176634e-19"},
+      {std::nextafter(1.602176634e-19, 1.0), "1.6021766340000001e-19"},
+      {std::ldexp(1.0, -100), "7.888609052210118e-31"},
+      {std::nextafter(std::ldexp(1.0, -100), 0.0), "7.888609052210117e-31"},
+      {1.23456789012345e-30, "1.23456789012345e-30"},
+      {1e-40, "1e-40"},
+      {5e-9, "5e-09"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ov::float_repr(c.x), c.text) << c.text;
+}
+
 TEST(FormatNumber, Table) {
   struct Case {
     double x;
@@ -245,7 +291,9 @@ TEST(ParseDecimal, RoundTripsEveryReprText) {
 TEST(RoundToDigits, MatchesWritingAndReadingBack) {
   std::vector<double> xs = {0.1,     1.0 / 3.0, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
                             1.25,    0.6,       1e22,   1e23,                    123456789012.5,
-                            0.5e-22, 1e-23,     9.999999999995e15, 179875474.79999998, 1.602176634e-19};
+                            0.5e-22, 1e-23,     9.999999999995e15, 179875474.79999998, 1.602176634e-19,
+                            // the bottom of a decade, just below it, and halves one digit down
+                            100.0,   1.0,       std::nextafter(100.0, 0.0), 0.15, 2.5e-7, 6.62607015e-34};
   // A spread of values over every decade, with digits in every place.
   std::uint64_t state = 88172645463325252ull;
   for (int i = 0; i < 5000; ++i) {

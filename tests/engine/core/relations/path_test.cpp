@@ -214,7 +214,7 @@ TEST(RelationPath, ProcedureFirst) {
   p.name = "Procedure";
   both.procedures.push_back(p);
   Answer a = solve(both, "k", {}, std::nullopt);
-  EXPECT_EQ(a.name, "Procedure");
+  EXPECT_EQ(answer_texts(a).name, "Procedure");
   EXPECT_EQ(find_procedure(both.relations, "k"), &both.relations[0]);
   EXPECT_EQ(find_procedure(both.relations, "K"), nullptr);
   EXPECT_EQ(find_procedure(both.procedures, "k"), &both.procedures[0]);

@@ -75,6 +75,24 @@ TEST(SolveJson, SolvedAnswer) {
   EXPECT_TRUE(std::isnan(record->answer.input_echo[3].value));
 }
 
+// A package read resolves its units and answer texts once; records built by
+// hand have neither and must answer byte for byte alike.
+TEST(SolveJson, RecordsBuiltByHandAnswerAlike) {
+  const std::string req = request("k", R"({"E":2,"V0":"3 eV","x":"3 km","el":" he "})");
+  const std::string read = solve_json(fixture::package(), req);
+  Package by_hand = fixture::package();
+  for (Procedure& proc : by_hand.procedures) {
+    ASSERT_TRUE(proc.answer_texts_json.has_value());
+    proc.answer_texts_json.reset();
+    for (InputSpec& in : proc.inputs) in.kind_unit.reset();
+    for (OutputSpec& out : proc.outputs) out.kind_unit.reset();
+  }
+  EXPECT_EQ(solve_json(by_hand, req), read);
+  ASSERT_TRUE(last_solved().has_value());
+  EXPECT_EQ(last_solved()->answer.input_echo.at(0).unit, "eV");
+  EXPECT_EQ(answer_texts(last_solved()->answer).name, "N");
+}
+
 TEST(SolveJson, Messages) {
   const struct {
     const char* key;
