@@ -1,5 +1,6 @@
 #include "brellan/body.h"
 
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -19,14 +20,35 @@ void refuse_if(const Term& condition, bool when, std::string_view message) {
   if (ov::truth_value(condition.value()) == when) Body::fail(ov::err_value(std::string(message)));
 }
 
+// A recent literal: its address and the kept Str's payload (owned by the
+// table of literal_str).
+struct RecentLiteral {
+  const char* text;
+  ov::RcBox* str;
+};
+constexpr std::size_t kRecentSlots = 64;
+thread_local constinit RecentLiteral recent[kRecentSlots] = {};
+
+std::size_t recent_slot(const char* text) {
+  return (reinterpret_cast<std::uintptr_t>(text) >> 3) % kRecentSlots;
+}
+
 }  // namespace
 
 // Kept by address; a text that differs from the kept Str's (an address used
-// again for another text) gets a fresh one.
+// again for another text) gets a fresh one. A literal met recently is found
+// in a small table by its address before the full one is searched.
 ov::Value literal_str(const char* text) {
+  RecentLiteral& slot = recent[recent_slot(text)];
+  if (slot.text == text) {
+    ov::Value str = ov::Value::adopt(ov::ValueKind::Str, slot.str);
+    slot.str->rc_retain();
+    if (std::strcmp(str.as_str().c_str(), text) == 0) return str;
+  }
   thread_local std::unordered_map<const char*, ov::Value> kept;
   ov::Value& str = kept[text];
   if (!str.is_str() || std::strcmp(str.as_str().c_str(), text) != 0) str = ov::value_from_str(text);
+  slot = {text, str.payload()};
   return str;
 }
 

@@ -101,6 +101,11 @@ class Term {
   Term(int i) noexcept : r_(ov::Value::from_int(i)) {}      // NOLINT: an Int literal
   Term(double x) noexcept : r_(ov::Value::from_float(x)) {}  // NOLINT: a Float literal
   Term(const char* s) : r_(literal_str(s)) {}                // NOLINT: a Str literal
+  // The result of op() (a PyResult or a Value), made in place.
+  template <class Op>
+  Term(std::in_place_t, Op&& op) : r_(op()) {
+    if (!r_.ok()) Body::fail(r_.error());
+  }
   // A formula, run now.
   template <class N>
     requires requires(N&& n) { std::move(n).eval(); } && (!std::is_lvalue_reference_v<N>)
@@ -154,7 +159,7 @@ Term run(F& f) {
 template <class Op>
 Term apply(Op op) {
   if (Body::halted()) return Term::stand_in();
-  return Term(op());
+  return Term(std::in_place, op);
 }
 
 // A runtime operation of one operand; Fn::call(const Value&) -> PyResult.

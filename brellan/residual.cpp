@@ -37,7 +37,9 @@ ov::PyResultOf<double> complex_abs_of_real(double m) {
 // same work charges in the same order.
 PyResult float_residual(double x, double y) {
   if (!ov::charge_work()) return ov::work_limit_error();  // the subtraction
-  OV_TRY(double d, complex_abs_of_real(std::fabs(x - y)));
+  const double diff = std::fabs(x - y);
+  if (diff == 0.0) return Value::from_float(0.0);  // abs(0j) is 0.0
+  OV_TRY(double d, complex_abs_of_real(diff));
   if (d == 0.0) return Value::from_float(0.0);
   OV_TRY(double ma, complex_abs_of_real(std::fabs(x)));
   OV_TRY(double mb, complex_abs_of_real(std::fabs(y)));

@@ -74,33 +74,115 @@ std::optional<std::pair<CPair, CPair>> complex_pair(const Value& a, const Value&
 }
 
 // One operand a Fraction and the other a Bool, Int, BigInt or Fraction.
-std::optional<std::pair<mpq_class, mpq_class>> ratio_pair(const Value& a, const Value& b) {
-  if (!a.is_fraction() && !b.is_fraction()) return std::nullopt;
-  auto x = value_to_ratio(a);
+bool ratio_pair(const Value& a, const Value& b) {
+  return (a.is_fraction() || b.is_fraction()) && is_ratio_kind(a) && is_ratio_kind(b);
+}
+
+// ---- Exact numbers of one word -------------------------------------------------------
+//
+// When both operands' numerators and denominators fit 64 bits (the usual
+// case of half-integer quantum numbers and their sums), + - * / are done in
+// 128-bit integers, where no product of two such words overflows, and the
+// result is reduced to lowest terms: the same rational GMP's functions give.
+
+using i128 = __int128;
+using u128 = unsigned __int128;
+
+struct WordRatio {
+  i128 num;
+  u128 den;  // > 0
+};
+
+std::optional<WordRatio> word_ratio(const Value& v) {
+  if (v.is_small_int()) return WordRatio{v.small_int(), 1};
+  if (!v.is_fraction()) return std::nullopt;
+  mpz_srcptr num = v.as_fraction().get_num_mpz_t();
+  mpz_srcptr den = v.as_fraction().get_den_mpz_t();
+  if (!mpz_fits_slong_p(num) || !mpz_fits_slong_p(den)) return std::nullopt;
+  return WordRatio{mpz_get_si(num), static_cast<u128>(mpz_get_si(den))};
+}
+
+u128 magnitude(i128 x) { return x < 0 ? -static_cast<u128>(x) : static_cast<u128>(x); }
+
+int trailing_zeros(u128 x) {  // x != 0
+  const auto low = static_cast<std::uint64_t>(x);
+  return low ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<std::uint64_t>(x >> 64));
+}
+
+// Binary gcd; gcd(0, b) = b.
+u128 gcd_words(u128 a, u128 b) {
+  if (a == 0) return b;
+  if (b == 0) return a;
+  const int shift = trailing_zeros(a | b);
+  a >>= trailing_zeros(a);
+  do {
+    b >>= trailing_zeros(b);
+    if (a > b) std::swap(a, b);
+    b -= a;
+  } while (b != 0);
+  return a << shift;
+}
+
+void set_word_integer(mpz_ptr z, i128 v) {
+  const u128 m = magnitude(v);
+  const mp_limb_t limbs[2] = {static_cast<mp_limb_t>(m), static_cast<mp_limb_t>(m >> 64)};
+  mpz_t view;
+  mpz_set(z, mpz_roinit_n(view, limbs, 2));
+  if (v < 0) mpz_neg(z, z);
+}
+
+// num / den (den > 0, |num| and den below 2^127) in lowest terms.
+Value word_fraction(i128 num, u128 den) {
+  const u128 g = gcd_words(magnitude(num), den);
+  num /= static_cast<i128>(g);
+  den /= g;
+  auto* box = new FractionBox();
+  set_word_integer(box->q.get_num_mpz_t(), num);
+  set_word_integer(box->q.get_den_mpz_t(), static_cast<i128>(den));
+  return Value::adopt(ValueKind::Fraction, box);
+}
+
+// x op y for op one of + - * /, when both operands are word ratios (a
+// divisor is not zero); none otherwise.
+std::optional<Value> word_ratio_op(char op, const Value& a, const Value& b) {
+  const std::optional<WordRatio> x = word_ratio(a);
   if (!x) return std::nullopt;
-  auto y = value_to_ratio(b);
+  const std::optional<WordRatio> y = word_ratio(b);
   if (!y) return std::nullopt;
-  return std::pair{std::move(*x), std::move(*y)};
+  const i128 xd = static_cast<i128>(x->den), yd = static_cast<i128>(y->den);
+  switch (op) {
+    case '+': return word_fraction(x->num * yd + y->num * xd, x->den * y->den);
+    case '-': return word_fraction(x->num * yd - y->num * xd, x->den * y->den);
+    case '*': return word_fraction(x->num * y->num, x->den * y->den);
+    default: {  // '/': (a/b) / (c/d) = (a d) / (b c), the sign moved to the numerator
+      if (y->num == 0) return std::nullopt;
+      const i128 num = x->num * yd;
+      return word_fraction(y->num < 0 ? -num : num, x->den * magnitude(y->num));
+    }
+  }
 }
 
 // Whether the product of x and y stays within the integer bound, judged
 // before multiplying as the BigInt product is.
-bool product_fits(const mpz_class& x, const mpz_class& y) {
-  const std::size_t bx = sgn(x) ? mpz_sizeinbase(x.get_mpz_t(), 2) : 0;
-  const std::size_t by = sgn(y) ? mpz_sizeinbase(y.get_mpz_t(), 2) : 0;
+bool product_fits(mpz_srcptr x, mpz_srcptr y) {
+  // Limb counts bound the bits from above: count bits only near the bound.
+  if ((mpz_size(x) + mpz_size(y)) * GMP_NUMB_BITS <= kMaxIntBits) return true;
+  const std::size_t bx = mpz_sgn(x) ? mpz_sizeinbase(x, 2) : 0;
+  const std::size_t by = mpz_sgn(y) ? mpz_sizeinbase(y, 2) : 0;
   return !bx || !by || bx + by - 1 <= kMaxIntBits;
 }
 
 // a/b + c/d is (a d + c b) / (b d) before reduction: every product must fit.
-bool fraction_sum_fits(const mpq_class& x, const mpq_class& y) {
-  return product_fits(x.get_num(), y.get_den()) && product_fits(y.get_num(), x.get_den()) &&
-         product_fits(x.get_den(), y.get_den());
+bool fraction_sum_fits(mpq_srcptr x, mpq_srcptr y) {
+  return product_fits(mpq_numref(x), mpq_denref(y)) && product_fits(mpq_numref(y), mpq_denref(x)) &&
+         product_fits(mpq_denref(x), mpq_denref(y));
 }
 
 // a/b * c/d is (a c) / (b d); a/b / (c/d) is (a d) / (b c).
-bool fraction_product_fits(const mpq_class& x, const mpq_class& y, bool divide) {
-  if (divide) return product_fits(x.get_num(), y.get_den()) && product_fits(x.get_den(), y.get_num());
-  return product_fits(x.get_num(), y.get_num()) && product_fits(x.get_den(), y.get_den());
+bool fraction_product_fits(mpq_srcptr x, mpq_srcptr y, bool divide) {
+  if (divide)
+    return product_fits(mpq_numref(x), mpq_denref(y)) && product_fits(mpq_denref(x), mpq_numref(y));
+  return product_fits(mpq_numref(x), mpq_numref(y)) && product_fits(mpq_denref(x), mpq_denref(y));
 }
 
 // One operand a Fraction and the other a Float, in either order.
@@ -171,9 +253,11 @@ PyResult add_rules(const Value& a, const Value& b) {
     return big_result(std::move(z));
   }
   if (auto c = complex_pair(a, b)) return Value::from_complex(c->first.re + c->second.re, c->first.im + c->second.im);
-  if (auto q = ratio_pair(a, b)) {
-    if (!fraction_sum_fits(q->first, q->second)) return err_unsupported("an integer beyond 64 bits");
-    return fraction_value(q->first + q->second);
+  if (ratio_pair(a, b)) {
+    if (auto r = word_ratio_op('+', a, b)) return std::move(*r);
+    RatioView x(a), y(b);
+    if (!fraction_sum_fits(x.get(), y.get())) return err_unsupported("an integer beyond 64 bits");
+    return fraction_of(mpq_add, x.get(), y.get());
   }
   if (fraction_float_pair(a, b)) {
     auto [x, y] = as_float_pair(a, b);
@@ -212,9 +296,11 @@ PyResult sub_rules(const Value& a, const Value& b) {
     return big_result(std::move(z));
   }
   if (auto c = complex_pair(a, b)) return Value::from_complex(c->first.re - c->second.re, c->first.im - c->second.im);
-  if (auto q = ratio_pair(a, b)) {
-    if (!fraction_sum_fits(q->first, q->second)) return err_unsupported("an integer beyond 64 bits");
-    return fraction_value(q->first - q->second);
+  if (ratio_pair(a, b)) {
+    if (auto r = word_ratio_op('-', a, b)) return std::move(*r);
+    RatioView x(a), y(b);
+    if (!fraction_sum_fits(x.get(), y.get())) return err_unsupported("an integer beyond 64 bits");
+    return fraction_of(mpq_sub, x.get(), y.get());
   }
   if (fraction_float_pair(a, b)) {
     auto [x, y] = as_float_pair(a, b);
@@ -251,9 +337,11 @@ PyResult mul_rules(const Value& a, const Value& b) {
     CPair p = complex_mul(c->first, c->second);
     return Value::from_complex(p.re, p.im);
   }
-  if (auto q = ratio_pair(a, b)) {
-    if (!fraction_product_fits(q->first, q->second, false)) return err_unsupported("an integer beyond 64 bits");
-    return fraction_value(q->first * q->second);
+  if (ratio_pair(a, b)) {
+    if (auto r = word_ratio_op('*', a, b)) return std::move(*r);
+    RatioView x(a), y(b);
+    if (!fraction_product_fits(x.get(), y.get(), false)) return err_unsupported("an integer beyond 64 bits");
+    return fraction_of(mpq_mul, x.get(), y.get());
   }
   if (fraction_float_pair(a, b)) {
     auto [x, y] = as_float_pair(a, b);
@@ -279,10 +367,12 @@ PyResult div_rules(const Value& a, const Value& b) {
     OV_TRY(CPair q, complex_div(c->first, c->second));
     return Value::from_complex(q.re, q.im);
   }
-  if (auto q = ratio_pair(a, b)) {
-    if (sgn(q->second) == 0) return err_zero_division();
-    if (!fraction_product_fits(q->first, q->second, true)) return err_unsupported("an integer beyond 64 bits");
-    return fraction_value(q->first / q->second);
+  if (ratio_pair(a, b)) {
+    if (auto r = word_ratio_op('/', a, b)) return std::move(*r);
+    RatioView x(a), y(b);
+    if (mpq_sgn(y.get()) == 0) return err_zero_division();
+    if (!fraction_product_fits(x.get(), y.get(), true)) return err_unsupported("an integer beyond 64 bits");
+    return fraction_of(mpq_div, x.get(), y.get());
   }
   if (fraction_float_pair(a, b)) {
     auto [x, y] = as_float_pair(a, b);
@@ -433,14 +523,17 @@ PyResult value_mod(const Value& a, const Value& b) {
     mpz_fdiv_r(r.get_mpz_t(), x.get(), y.get());
     return big_result(std::move(r));
   }
-  if (auto q = ratio_pair(a, b)) {
-    const mpq_class& x = q->first;
-    const mpq_class& y = q->second;
-    if (sgn(y) == 0) return err_zero_division();
-    mpq_class quot = x / y;
+  if (ratio_pair(a, b)) {
+    RatioView x(a), y(b);
+    if (mpq_sgn(y.get()) == 0) return err_zero_division();
+    // x - y * floor(x / y)
+    mpq_class t;
+    mpq_div(t.get_mpq_t(), x.get(), y.get());
     mpz_class fl;
-    mpz_fdiv_q(fl.get_mpz_t(), quot.get_num_mpz_t(), quot.get_den_mpz_t());
-    return fraction_value(mpq_class(x - y * mpq_class(fl)));
+    mpz_fdiv_q(fl.get_mpz_t(), t.get_num_mpz_t(), t.get_den_mpz_t());
+    mpq_set_z(t.get_mpq_t(), fl.get_mpz_t());
+    mpq_mul(t.get_mpq_t(), y.get(), t.get_mpq_t());
+    return fraction_of(mpq_sub, x.get(), t.get_mpq_t());
   }
   if (fraction_float_pair(a, b)) {
     auto [x, y] = as_float_pair(a, b);

@@ -102,7 +102,12 @@ PyResult value_getitem(const Value& x, const Value& k) {
     }
     case ValueKind::List:
     case ValueKind::Tuple: {
-      OV_TRY(std::int64_t i, read_index(k));
+      std::int64_t i;
+      if (k.is_int()) {
+        i = k.as_int();
+      } else {
+        OV_TRY(i, read_index(k));
+      }
       const auto& items = x.seq_items();
       auto at = normalize_index(i, items.size());
       if (!at) return err_index();
@@ -228,8 +233,9 @@ PyResult builtin_float(const Value& x) {
 
 // --- sum, zip, reversed, enumerate, dict ---------------------------------------------------
 
-PyResult builtin_sum(const Value& iterable, Value start) {
-  OV_TRY(std::vector<Value> items, value_iter(iterable));
+namespace {
+
+PyResult sum_items(std::span<const Value> items, Value start) {
   Value total = std::move(start);
   std::size_t i = 0;
   auto is_integer = [](const Value& v) { return v.is_small_int() || v.is_bigint(); };
@@ -260,6 +266,17 @@ PyResult builtin_sum(const Value& iterable, Value start) {
     OV_TRY(total, value_add(total, items[i]));
   }
   return total;
+}
+
+}  // namespace
+
+PyResult builtin_sum(const Value& iterable, Value start) {
+  // A sequence's items are read where they are: adding runs no script code,
+  // so nothing can change them meanwhile.
+  if (iterable.is_list() || iterable.is_tuple() || iterable.is_set())
+    return sum_items(iterable.seq_items(), std::move(start));
+  OV_TRY(std::vector<Value> items, value_iter(iterable));
+  return sum_items(items, std::move(start));
 }
 
 PyResult builtin_zip(const Value& a, const Value& b) {

@@ -147,7 +147,9 @@ PyResultOf<Cmp> exact_numeric_order(const Value& a, const Value& b) {
   if (b.is_float() && std::isinf(b.as_float())) return b.as_float() > 0 ? Cmp::Less : Cmp::Greater;
   if (a.is_float() && std::isinf(a.as_float())) return a.as_float() > 0 ? Cmp::Greater : Cmp::Less;
   bool unordered = false;
-  mpq_class r[2];
+  std::optional<mpq_class> from_float[2];
+  std::optional<RatioView> exact[2];
+  mpq_srcptr r[2] = {nullptr, nullptr};
   const Value* ops[2] = {&a, &b};
   for (int i = 0; i < 2; ++i) {
     const Value& v = *ops[i];
@@ -155,16 +157,16 @@ PyResultOf<Cmp> exact_numeric_order(const Value& a, const Value& b) {
       if (std::isnan(v.as_float())) {
         unordered = true;
       } else {
-        r[i] = *float_to_ratio(v.as_float());
+        from_float[i] = *float_to_ratio(v.as_float());
+        r[i] = from_float[i]->get_mpq_t();
       }
     } else {
-      auto q = value_to_ratio(v);
-      if (!q) return err_type("unsupported operand for <");
-      r[i] = std::move(*q);
+      if (!is_ratio_kind(v)) return err_type("unsupported operand for <");
+      r[i] = exact[i].emplace(v).get();
     }
   }
   if (unordered) return Cmp::Unordered;
-  return cmp_of(cmp(r[0], r[1]));
+  return cmp_of(mpq_cmp(r[0], r[1]));
 }
 
 PyResultOf<Cmp> value_order(const Value& a, const Value& b) {

@@ -104,12 +104,10 @@ PyResultOf<mpq_class> fraction_from_text(std::string_view text) {
 PyResult builtin_fraction(std::span<const Value> args) {
   if (args.empty() || args.size() > 2) return err_type("Fraction() takes one or two arguments");
   if (args.size() == 2) {
-    auto n = value_to_ratio(args[0]);
-    if (!n) return unsupported_operand("Fraction");
-    auto d = value_to_ratio(args[1]);
-    if (!d) return unsupported_operand("Fraction");
-    if (sgn(*d) == 0) return err_zero_division();
-    return fraction_value(mpq_class(*n / *d));
+    if (!is_ratio_kind(args[0]) || !is_ratio_kind(args[1])) return unsupported_operand("Fraction");
+    RatioView n(args[0]), d(args[1]);
+    if (mpq_sgn(d.get()) == 0) return err_zero_division();
+    return fraction_of(mpq_div, n.get(), d.get());
   }
   const Value& x = args[0];
   if (x.is_float()) {

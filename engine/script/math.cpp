@@ -199,22 +199,23 @@ TwoSum exact_product(double x, double y) {
   return {hi, lo};
 }
 
-double scaled_norm(std::vector<double>& v, double max) {
+// Each value is taken as value * lift (exact: lift is a power of two that
+// keeps it in range).
+double scaled_norm(std::span<const double> v, double max, double lift) {
   int e = 0;
   std::frexp(max, &e);
   if (e < -1023) {
     // ldexp(1, -e) would overflow: lift the subnormals into the normal range
     // first and scale the result back.
-    const double lift = 0x1p1022;
-    for (double& x : v) x *= lift;
-    return scaled_norm(v, max * lift) / lift;
+    const double up = 0x1p1022;
+    return scaled_norm(v, max * up, lift * up) / up;
   }
   const double scale = std::ldexp(1.0, -e);
   double csum = 1.0;
   double frac1 = 0.0;
   double frac2 = 0.0;
   for (double value : v) {
-    double x = value * scale;
+    double x = (value * lift) * scale;
     TwoSum pr = exact_product(x, x);
     TwoSum sm = fast_two_sum(csum, pr.hi);
     csum = sm.hi;
@@ -238,8 +239,7 @@ double vector_norm(std::span<const double> values, double max, bool found_nan) {
   if (std::isinf(max)) return max;
   if (found_nan) return kNaN;
   if (max == 0.0 || values.size() < 2) return max;
-  std::vector<double> v(values.begin(), values.end());
-  return scaled_norm(v, max);
+  return scaled_norm(values, max, 1.0);
 }
 
 mpz_class range_product(std::int64_t lo, std::int64_t hi) {
@@ -426,7 +426,12 @@ PyResult math_fn(MathFn fn, const Value& x) {
   if (x.is_bigint() || x.is_fraction()) {
     if (std::optional<PyResult> r = exact_math(fn, x)) return std::move(*r);
   }
-  OV_TRY(const double d, value_to_f64(x));
+  double d;
+  if (x.is_float()) {
+    d = x.as_float();
+  } else {
+    OV_TRY(d, value_to_f64(x));
+  }
   auto f = [](double r) -> PyResult { return Value::from_float(r); };
   switch (fn) {
     case MathFn::Exp: return checked(std::exp(d), d);

@@ -111,6 +111,29 @@ Value fraction_value(mpq_class q) {
   return Value::adopt(ValueKind::Fraction, new FractionBox(std::move(q)));
 }
 
+RatioView::RatioView(const Value& v) noexcept {
+  static_assert(GMP_NUMB_BITS == 64, "one limb must hold a 64-bit integer");
+  if (v.is_fraction()) {
+    p_ = v.as_fraction().get_mpq_t();
+    return;
+  }
+  if (v.is_bigint()) {
+    *mpq_numref(&view_) = *v.as_bigint().get_mpz_t();  // shares the limbs
+  } else {
+    const std::int64_t i = v.small_int();
+    limb_ = i < 0 ? -static_cast<mp_limb_t>(i) : static_cast<mp_limb_t>(i);
+    mpz_roinit_n(mpq_numref(&view_), &limb_, i < 0 ? -1 : (i > 0 ? 1 : 0));
+  }
+  mpz_roinit_n(mpq_denref(&view_), &one_, 1);
+  p_ = &view_;
+}
+
+Value fraction_of(void (*op)(mpq_ptr, mpq_srcptr, mpq_srcptr), mpq_srcptr x, mpq_srcptr y) {
+  auto* box = new FractionBox();
+  op(box->q.get_mpq_t(), x, y);
+  return Value::adopt(ValueKind::Fraction, box);
+}
+
 Value bigint_to_value(mpz_class z) {
   static_assert(sizeof(long) == 8, "signed long must be 64 bits");
   if (mpz_fits_slong_p(z.get_mpz_t())) return Value::from_int(mpz_get_si(z.get_mpz_t()));

@@ -2,7 +2,8 @@
 //
 // Module layout of the script runtime (engine/script/), each header beside
 // its sources:
-//   rc.h        Rc<T>, RcBox: intrusive non-atomic reference counts
+//   rc.h        Rc<T>, RcBox: intrusive non-atomic reference counts; the
+//               thread's kept payload blocks (rc.cpp)
 //   error.h     PyError, PyErrorKind, PyResultOf<T>, err_* constructors, OV_TRY
 //   value.h     Value and its payload records; constructors, truth, integer
 //               arguments, calls (value.cpp); conversions and iteration
@@ -31,6 +32,7 @@
 #include <complex>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -65,7 +67,11 @@ inline constexpr std::size_t kMaxIntBits = 4194304;
 // --- Payload records ----------------------------------------------------------
 
 struct BigIntBox : RcBox { mpz_class z; explicit BigIntBox(mpz_class v) : z(std::move(v)) {} };
-struct FractionBox : RcBox { mpq_class q; explicit FractionBox(mpq_class v) : q(std::move(v)) {} };
+struct FractionBox : RcBox {
+  mpq_class q;
+  FractionBox() = default;  // 0, to be set in place
+  explicit FractionBox(mpq_class&& v) : q(std::move(v)) {}
+};
 struct StrBox : RcBox { std::string s; explicit StrBox(std::string v) : s(std::move(v)) {} };
 struct ListBox;   // List and Tuple: std::vector<Value> items
 struct DictBox;   // std::vector<DictPair> items
@@ -198,6 +204,78 @@ class Value {
     double c[2];
     RcBox* p;
   } u_;
+};
+
+// PyResult: a Value or a PyError, as PyResultOf<T>, held in a plain tagged
+// union so that moving and dropping a result (every step of every formula)
+// are a test and the member's own move or drop, inline.
+template <>
+class PyResultOf<Value> {
+ public:
+  using value_type = Value;
+
+  PyResultOf(const Value& v) noexcept : v_(v), ok_(true) {}
+  PyResultOf(Value&& v) noexcept : v_(std::move(v)), ok_(true) {}
+  PyResultOf(const PyError& e) : e_(e), ok_(false) {}
+  PyResultOf(PyError&& e) noexcept : e_(std::move(e)), ok_(false) {}
+  PyResultOf(const PyResultOf& o) : ok_(o.ok_) {
+    if (ok_) new (&v_) Value(o.v_);
+    else new (&e_) PyError(o.e_);
+  }
+  PyResultOf(PyResultOf&& o) noexcept : ok_(o.ok_) {
+    if (ok_) new (&v_) Value(std::move(o.v_));
+    else new (&e_) PyError(std::move(o.e_));
+  }
+  PyResultOf& operator=(const PyResultOf& o) {
+    if (this != &o) *this = PyResultOf(o);
+    return *this;
+  }
+  PyResultOf& operator=(PyResultOf&& o) noexcept {
+    if (this == &o) return *this;
+    if (ok_ && o.ok_) {
+      v_ = std::move(o.v_);
+    } else if (!ok_ && !o.ok_) {
+      e_ = std::move(o.e_);
+    } else {
+      destroy();
+      ok_ = o.ok_;
+      if (ok_) new (&v_) Value(std::move(o.v_));
+      else new (&e_) PyError(std::move(o.e_));
+    }
+    return *this;
+  }
+  ~PyResultOf() { destroy(); }
+
+  bool ok() const noexcept { return ok_; }
+  bool is_err() const noexcept { return !ok_; }
+  explicit operator bool() const noexcept { return ok_; }
+
+  // Accessors: the caller checks ok() first.
+  Value& value() & { return v_; }
+  const Value& value() const& { return v_; }
+  Value&& value() && { return std::move(v_); }
+  Value& operator*() & { return v_; }
+  const Value& operator*() const& { return v_; }
+  Value* operator->() { return &v_; }
+  const Value* operator->() const { return &v_; }
+
+  PyError& error() & { return e_; }
+  const PyError& error() const& { return e_; }
+  PyError&& error() && { return std::move(e_); }
+
+ private:
+  void destroy() noexcept {
+    if (ok_) v_.~Value();
+    else drop_error();
+  }
+  // Out of line: errors are rare, and the hot paths stay small.
+  [[gnu::noinline, gnu::cold]] void drop_error() noexcept { e_.~PyError(); }
+
+  union {
+    Value v_;
+    PyError e_;
+  };
+  bool ok_;
 };
 
 struct ListBox : RcBox {
@@ -364,6 +442,31 @@ PyResultOf<double> value_to_f64(const Value& v);
 std::optional<std::complex<double>> value_to_complex(const Value& v);
 // Bool, Int, BigInt as n/1; a Fraction; else none (Float included).
 std::optional<mpq_class> value_to_ratio(const Value& v);
+// A Bool, Int, BigInt or Fraction read in place as a GMP rational: an
+// integer n is n/1 over the value's own limbs (or one local limb), so nothing
+// is copied or allocated. Only ever a source operand of GMP's functions, and
+// only while the value lives.
+class RatioView {
+ public:
+  explicit RatioView(const Value& v) noexcept;
+  RatioView(const RatioView&) = delete;
+  RatioView& operator=(const RatioView&) = delete;
+  mpq_srcptr get() const noexcept { return p_; }
+
+ private:
+  mp_limb_t limb_ = 0;
+  mp_limb_t one_ = 1;
+  __mpq_struct view_;
+  mpq_srcptr p_ = nullptr;
+};
+// Whether RatioView takes v: Bool, Int, BigInt or Fraction.
+inline bool is_ratio_kind(const Value& v) noexcept {
+  return v.is_small_int() || v.is_bigint() || v.is_fraction();
+}
+// The Fraction of op(x, y) for one of GMP's rational operations (mpq_add,
+// mpq_sub, mpq_mul, mpq_div): they keep lowest terms, so the result is
+// stored as it is. A zero divisor is the caller's to refuse first.
+Value fraction_of(void (*op)(mpq_ptr, mpq_srcptr, mpq_srcptr), mpq_srcptr x, mpq_srcptr y);
 // The exact rational of a double: Value "cannot convert NaN to integer
 // ratio" for NaN, Overflow for an infinity.
 PyResultOf<mpq_class> float_to_ratio(double x);

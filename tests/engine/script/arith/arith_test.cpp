@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
+#include "engine/script/order.h"
 #include "helpers.h"
 
 // Counts allocations made by this thread's test code.
@@ -105,6 +107,41 @@ TEST_F(ArithTest, Fractions) {
   EXPECT_TRUE(IsFloat(value_truediv(F(1.0), Q(1, 4)), 4.0));
   EXPECT_TRUE(IsErr(value_truediv(Q(1, 2), F(0.0)), kZero));
   EXPECT_TRUE(IsErr(value_add(Q(1, 2), S("a")), kType, "unsupported operand for +"));
+}
+
+// Numerators and denominators at the edges of 64 bits (where the one-word
+// path's products come closest to overflowing), and just beyond them (where
+// GMP takes over): every operator and the order agree with GMP's rationals,
+// in lowest terms.
+TEST_F(ArithTest, FractionsAtTheEdgesOfOneWord) {
+  const mpz_class max64(INT64_MAX), min64(INT64_MIN);
+  const std::vector<mpz_class> words = {0, 1, -1, 6, -7, max64, min64, min64 + 1, max64 + 1, min64 - 1};
+  std::vector<Value> values;
+  for (const mpz_class& n : words) {
+    values.push_back(bigint_to_value(n));
+    for (const mpz_class& d : words) {
+      if (d <= 0) continue;
+      mpq_class q(n, d);
+      q.canonicalize();
+      values.push_back(fraction_value(q));
+    }
+  }
+  for (const Value& a : values) {
+    for (const Value& b : values) {
+      if (!a.is_fraction() && !b.is_fraction()) continue;
+      const mpq_class x = *value_to_ratio(a), y = *value_to_ratio(b);
+      const std::string at = value_repr(a) + ", " + value_repr(b);
+      auto same = [&](const PyResult& r, const mpq_class& want) {
+        return r.ok() && r->is_fraction() && mpq_equal(r->as_fraction().get_mpq_t(), want.get_mpq_t());
+      };
+      EXPECT_TRUE(same(value_add(a, b), x + y)) << at;
+      EXPECT_TRUE(same(value_sub(a, b), x - y)) << at;
+      EXPECT_TRUE(same(value_mul(a, b), x * y)) << at;
+      if (sgn(y) != 0) EXPECT_TRUE(same(value_truediv(a, b), x / y)) << at;
+      else EXPECT_TRUE(IsErr(value_truediv(a, b), kZero)) << at;
+      EXPECT_TRUE(IsBool(value_lt(a, b), x < y)) << at;
+    }
+  }
 }
 
 TEST_F(ArithTest, Complex) {

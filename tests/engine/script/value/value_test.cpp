@@ -160,6 +160,34 @@ TEST(Value, ErrorDebugText) {
   EXPECT_EQ(error_kind_name(err_other(std::string("\x01", 1))), "Other(\"\\u{1}\")");
 }
 
+// A result changes between a value and an error by assignment, copied or
+// moved; the value's payload count and the error's text follow each step.
+TEST(Value, ResultsAssignedAcrossValueAndError) {
+  const std::string refusal = "a refusal long enough to need its own heap block";
+  PyResult a = value_from_str("kept by count");
+  PyResult b = err_value(refusal);
+  const RcBox* box = a->payload();
+  PyResult c = a;
+  EXPECT_EQ(box->rc_count(), 2u);
+  c = b;  // value <- error, copied
+  ASSERT_TRUE(c.is_err());
+  EXPECT_EQ(c.error().message, refusal);
+  EXPECT_EQ(box->rc_count(), 1u);
+  c = a;  // error <- value, copied
+  ASSERT_TRUE(c.ok());
+  EXPECT_EQ(c->as_str(), "kept by count");
+  EXPECT_EQ(box->rc_count(), 2u);
+  c = std::move(b);  // value <- error, moved
+  EXPECT_EQ(c.error(), err_value(refusal));
+  EXPECT_EQ(box->rc_count(), 1u);
+  b = std::move(a);  // error <- value, moved
+  ASSERT_TRUE(b.ok());
+  EXPECT_EQ(b->payload(), box);
+  EXPECT_EQ(box->rc_count(), 1u);
+  PyResult d = std::move(c);
+  EXPECT_EQ(d.error().kind, PyErrorKind::Value);
+}
+
 TEST(Value, CallsAndWeakFunctions) {
   Value f = function_value([](std::span<const Value> args) -> PyResult {
     return Value::from_int(static_cast<std::int64_t>(args.size()));
