@@ -3,14 +3,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "engine/base/num.h"
 
 namespace ov {
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 using SiList = std::vector<std::pair<std::string, double>>;
 
@@ -36,22 +33,6 @@ std::optional<double> primary_value(const Procedure& proc, const std::vector<Out
     break;
   }
   return std::nullopt;
-}
-
-// The numeric inputs, then the text inputs, as they were used.
-std::vector<InputEcho> input_echo(const Package& package, const Procedure& proc,
-                                  const std::vector<std::string>& numeric_symbols, const Bindings& si_map,
-                                  const NameMap<std::string>& text_map) {
-  std::vector<InputEcho> echo;
-  echo.reserve(numeric_symbols.size() + text_map.size());
-  for (const std::string& symbol : numeric_symbols) {
-    const InputSpec* in = find_input(proc, symbol);
-    auto it = si_map.find(symbol);
-    echo.emplace_back(symbol, in ? spec_unit(package, *in) : std::string(), it == si_map.end() ? kNaN : it->second,
-                      std::string());
-  }
-  for (const auto& [symbol, text] : text_map) echo.emplace_back(symbol, std::string(), kNaN, text);
-  return echo;
 }
 
 // The answer's value: the text of an output made from the same double when
@@ -148,8 +129,7 @@ std::vector<OutputValue> build_output_values(std::vector<std::pair<std::string, 
 }
 
 Answer finish_solved(const Package& package, const Procedure& proc, std::vector<OutputValue> outputs,
-                     double residual, SiList si, const std::vector<std::string>& numeric_symbols,
-                     const Bindings& si_map, const NameMap<std::string>& text_map) {
+                     double residual, SiList si, std::vector<InputEcho> echo) {
   const OutputSpec* primary = find_output(proc, proc.primary);
   const bool solved = residual <= 1e-9;
   Answer a = solved ? make_answer(Outcome::Solved, "")
@@ -162,7 +142,7 @@ Answer finish_solved(const Package& package, const Procedure& proc, std::vector<
   a.si = std::move(si);
   if (solved) a.values = std::move(outputs);
   a.procedure = &proc;
-  a.input_echo = input_echo(package, proc, numeric_symbols, si_map, text_map);
+  a.input_echo = std::move(echo);
   return a;
 }
 

@@ -83,10 +83,10 @@ Answer make_answer(Outcome outcome, std::string message);
 Answer refusal_answer(const Procedure& proc, const std::vector<std::pair<std::string, double>>& si,
                       std::string_view message);
 Answer internal_error_answer();
+// SOLVED with the outputs when the residual is at most 1e-9, else the
+// INTERNAL_ERROR of a failed check; `echo` is the inputs as they were used.
 Answer finish_solved(const Package& package, const Procedure& proc, std::vector<OutputValue> outputs,
-                     double residual, std::vector<std::pair<std::string, double>> si,
-                     const std::vector<std::string>& numeric_symbols, const Bindings& si_map,
-                     const NameMap<std::string>& text_map);
+                     double residual, std::vector<std::pair<std::string, double>> si, std::vector<InputEcho> echo);
 // The dispatcher's outputs with the units of their kinds (the pairs are taken over).
 std::vector<OutputValue> build_output_values(std::vector<std::pair<std::string, Json>> pairs,
                                              const Procedure& proc, const Package& package);

@@ -169,18 +169,26 @@ std::optional<Answer> check_inputs(const Procedure& proc, const SiList& si) {
   return std::nullopt;
 }
 
-// The answer of outputs computed from these inputs, with the lookups the
-// answer's echo of the inputs takes: the number inputs in the order first
-// given, their values by symbol and the text inputs by symbol.
-Answer finish(const Package& package, const Procedure& proc, std::vector<OutputValue> outputs, double residual,
-              SiList si, const Bindings& si_map, const ArgMap& args) {
-  std::vector<std::string> numeric;
-  numeric.reserve(si.size());
-  for (const auto& entry : si) numeric.push_back(entry.first);
-  NameMap<std::string> text_map;
+// The inputs as they were used: the numbers in SI in the order first given,
+// then the texts in the same order.
+std::vector<InputEcho> input_echo(const Package& package, const Procedure& proc, const SiList& si,
+                                  const ArgMap& args) {
+  std::vector<InputEcho> echo;
+  echo.reserve(args.size());
+  for (const auto& [symbol, value] : si) {
+    const InputSpec* in = find_input(proc, symbol);
+    echo.emplace_back(symbol, in ? spec_unit(package, *in) : std::string(), value, std::string());
+  }
   for (const auto& [symbol, arg] : args)
-    if (arg.kind() == CoercedInput::Kind::Text) text_map.insert_or_assign(symbol, arg.as_text());
-  return finish_solved(package, proc, std::move(outputs), residual, std::move(si), numeric, si_map, text_map);
+    if (arg.kind() == CoercedInput::Kind::Text) echo.emplace_back(symbol, std::string(), kNaN, arg.as_text());
+  return echo;
+}
+
+// The answer of outputs computed from these inputs.
+Answer finish(const Package& package, const Procedure& proc, std::vector<OutputValue> outputs, double residual,
+              SiList si, const ArgMap& args) {
+  std::vector<InputEcho> echo = input_echo(package, proc, si, args);
+  return finish_solved(package, proc, std::move(outputs), residual, std::move(si), std::move(echo));
 }
 
 // A formula output that came out zero or subnormal although its estimate
@@ -238,7 +246,7 @@ Answer solve_formula(const Package& package, const Procedure& proc, SiList si, c
     outputs.push_back(OutputValue{out.symbol, Json::number(v->re + 0.0), kind_unit(package, out.kind)});
   }
   const double residual = equations_residual(proc, si_map, outputs);
-  return finish(package, proc, std::move(outputs), residual, std::move(si), si_map, args);
+  return finish(package, proc, std::move(outputs), residual, std::move(si), args);
 }
 
 // The outputs of a native procedure from the model's dispatcher.
@@ -255,8 +263,7 @@ Answer solve_by_dispatcher(const Package& package, const Procedure& proc, std::s
       break;
   }
   std::vector<OutputValue> outputs = build_output_values(std::move(outcome.outputs), proc, package);
-  const Bindings si_map = bindings_of(si);
-  return finish(package, proc, std::move(outputs), outcome.residual, std::move(si), si_map, args);
+  return finish(package, proc, std::move(outputs), outcome.residual, std::move(si), args);
 }
 
 Answer solve_procedure(const Package& package, const Procedure& proc, std::string_view key,
