@@ -241,19 +241,6 @@ std::optional<std::int64_t> Json::to_int64() const {
 
 namespace {
 
-// Whether eight bytes need no escape and no UTF-8 check: none is below 0x20,
-// a quote, a backslash or a byte of 0x80 and above.
-bool plain_word(const char* p) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  std::uint64_t w;
-  std::memcpy(&w, p, sizeof w);
-  const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-  const std::uint64_t flags =
-      (w & kHigh) | ((w - kOnes * 0x20) & ~w & kHigh) | has_zero(w ^ (kOnes * '"')) | has_zero(w ^ (kOnes * '\\'));
-  return flags == 0;
-}
-
 // Bytes a JSON string holds as they are: ASCII from the space on, except the
 // quote and the backslash.
 constexpr auto kPlainByte = [] {
@@ -265,7 +252,7 @@ constexpr auto kPlainByte = [] {
 // The length of the run of plain bytes that s starts with.
 std::size_t plain_prefix(std::string_view s) {
   std::size_t i = 0;
-  while (i + 8 <= s.size() && plain_word(s.data() + i)) i += 8;
+  while (i + 8 <= s.size() && plain_json_word(s.data() + i)) i += 8;
   while (i < s.size() && kPlainByte[static_cast<unsigned char>(s[i])]) ++i;
   return i;
 }
@@ -277,7 +264,7 @@ void append_escaped(std::string& out, std::string_view s, std::size_t i) {
   std::size_t run = 0;  // start of the pending run of bytes copied as they are
   auto flush = [&](std::size_t end) { out.append(s.data() + run, end - run); };
   while (i < s.size()) {
-    while (i + 8 <= s.size() && plain_word(s.data() + i)) i += 8;
+    while (i + 8 <= s.size() && plain_json_word(s.data() + i)) i += 8;
     if (i == s.size()) break;
     const auto b = static_cast<unsigned char>(s[i]);
     if (kPlainByte[b]) {

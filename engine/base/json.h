@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,5 +97,19 @@ JsonParse parse_json(std::string_view text);
 
 // Appends s as a JSON string literal (with quotes).
 void append_json_string(std::string& out, std::string_view s);
+
+// Whether the eight bytes at p go into a JSON string as they are and need no
+// UTF-8 check: none is below 0x20, a quote, a backslash or a byte of 0x80 and
+// above.
+inline bool plain_json_word(const char* p) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  const std::uint64_t flags =
+      (w & kHigh) | ((w - kOnes * 0x20) & ~w & kHigh) | has_zero(w ^ (kOnes * '"')) | has_zero(w ^ (kOnes * '\\'));
+  return flags == 0;
+}
 
 }  // namespace ov

@@ -73,6 +73,12 @@ std::string_view strip_trailing_zeros(std::string_view s) {
 constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// Whether 10^k is one of the powers of ten a double holds exactly (|k| <= 22).
+constexpr bool exact_ten_power(int k) { return k >= -22 && k <= 22; }
+
+// a * 10^k, by one exact power of ten (exact_ten_power(k) holds).
+inline double scaled_by_ten(double a, int k) { return k >= 0 ? a * kExactTens[k] : a / kExactTens[-k]; }
+
 // A to_chars scientific text of at most 15 digits whose scale is an exact
 // power of ten (within 1e22): the digits and the power are both exact
 // doubles, so one multiplication or division rounds once, exactly as a full
@@ -93,9 +99,8 @@ std::optional<double> read_short_decimal(std::string_view text) {
   std::from_chars(text.data() + i + 2, text.data() + text.size(), exponent);
   if (text[i + 1] == '-') exponent = -exponent;
   const int scale = exponent - (count - 1);
-  if (scale < -22 || scale > 22) return std::nullopt;
-  const double digits = static_cast<double>(m);
-  const double v = scale >= 0 ? digits * kExactTens[scale] : digits / kExactTens[-scale];
+  if (!exact_ten_power(scale)) return std::nullopt;
+  const double v = scaled_by_ten(static_cast<double>(m), scale);
   return negative ? -v : v;
 }
 
@@ -156,14 +161,25 @@ struct Rounded {
   int scale = 0;
 };
 
-std::optional<Rounded> round_to_scaled_digits(double x, int digits) {
-  if (digits < 1 || digits > 15) return std::nullopt;
+// |x| = m * 2^e with m of 53 bits, for a normal finite x; none otherwise.
+struct BinaryParts {
+  std::uint64_t m = 0;
+  int e = 0;
+};
+
+std::optional<BinaryParts> normal_parts(double x) {
   std::uint64_t bits;
   std::memcpy(&bits, &x, sizeof bits);
   const int biased = static_cast<int>((bits >> 52) & 0x7ff);
   if (biased == 0 || biased == 0x7ff) return std::nullopt;
-  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-  const int e = biased - 1075;
+  return BinaryParts{(bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52), biased - 1075};
+}
+
+std::optional<Rounded> round_to_scaled_digits(double x, int digits) {
+  if (digits < 1 || digits > 15) return std::nullopt;
+  const std::optional<BinaryParts> parts = normal_parts(x);
+  if (!parts) return std::nullopt;
+  const auto [m, e] = *parts;
   const std::uint64_t low = static_cast<std::uint64_t>(kExactTens[digits - 1]);
   // |x| lies in [2^(e+52), 2^(e+53)): its decimal exponent is this one or the next.
   int k = static_cast<int>(std::floor((e + 52) * 0.30102999566398120));
@@ -186,8 +202,7 @@ std::optional<Rounded> round_to_scaled_digits(double x, int digits) {
 // The double nearest to a Rounded: one exact product or quotient of exact
 // doubles, so it is correctly rounded (Clinger's condition).
 double read_rounded(const Rounded& r) {
-  const double d = static_cast<double>(r.digits);
-  return r.scale >= 0 ? d * kExactTens[r.scale] : d / kExactTens[-r.scale];
+  return scaled_by_ten(static_cast<double>(r.digits), r.scale);
 }
 
 // x to `digits` significant digits and read back, by exact integer steps,
@@ -217,14 +232,12 @@ std::optional<double> round_to_digits_quickly(double x, int digits) {
   if (biased == 0 || biased == 0x7ff) return std::nullopt;
   // floor((biased - 1023) * log10(2)): the decade of |x| or the one below.
   int k = digits - 1 - (((biased - 1023) * 78913) >> 18);
-  const auto in_range = [](int k) { return k >= -22 && k <= 22; };
-  const auto scaled = [&a](int k) { return k >= 0 ? a * kExactTens[k] : a / kExactTens[-k]; };
-  if (!in_range(k)) return std::nullopt;
-  double m = scaled(k);
+  if (!exact_ten_power(k)) return std::nullopt;
+  double m = scaled_by_ten(a, k);
   const double top = kExactTens[digits];
   if (m >= top) {
-    if (!in_range(--k)) return std::nullopt;
-    m = scaled(k);
+    if (!exact_ten_power(--k)) return std::nullopt;
+    m = scaled_by_ten(a, k);
   }
   if (!(m >= kExactTens[digits - 1] && m < top)) return std::nullopt;
   const double whole = static_cast<double>(static_cast<std::uint64_t>(m));
@@ -305,12 +318,9 @@ struct SmallRounding {
 
 std::optional<SmallRounding> round_small(double x, int digits) {
   if (digits < 1 || digits > 17) return std::nullopt;
-  std::uint64_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-  if (biased == 0 || biased == 0x7ff) return std::nullopt;
-  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-  const int e = biased - 1075;
+  const std::optional<BinaryParts> parts = normal_parts(x);
+  if (!parts) return std::nullopt;
+  const auto [m, e] = *parts;
   const auto low = static_cast<std::uint64_t>(kExactTens[digits - 1]);
   int k = ((e + 52) * 78913) >> 18;  // floor((e + 52) * log10(2)): this decade or the next
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -423,13 +433,11 @@ Short one_step_decimal(double x, Decimal& d) {
   // The decimal exponent is floor(binary_exponent * log10(2)) (in fixed point,
   // exact over the whole range) or the next one.
   int k = 14 - ((binary_exponent * 78913) >> 18);
-  const auto in_range = [](int k) { return k >= -22 && k <= 22; };
-  const auto scaled = [&a](int k) { return k >= 0 ? a * kExactTens[k] : a / kExactTens[-k]; };
-  if (!in_range(k)) return Short::Unknown;
-  double m = scaled(k);
+  if (!exact_ten_power(k)) return Short::Unknown;
+  double m = scaled_by_ten(a, k);
   if (m >= 1e15) {
-    if (!in_range(--k)) return Short::Unknown;
-    m = scaled(k);
+    if (!exact_ten_power(--k)) return Short::Unknown;
+    m = scaled_by_ten(a, k);
   }
   const auto n = static_cast<std::uint64_t>(m + 0.5);
   const double nd = static_cast<double>(n);

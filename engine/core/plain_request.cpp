@@ -1,9 +1,8 @@
 #include "engine/core/plain_request.h"
 
-#include <cstdint>
-#include <cstring>
 #include <utility>
 
+#include "engine/base/json.h"
 #include "engine/core/request_value.h"
 
 namespace ov {
@@ -14,18 +13,6 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Room for the inputs of most requests, taken at once.
 constexpr std::size_t kUsualInputs = 8;
-
-// Whether eight bytes hold a quote, a backslash, a control byte or a byte
-// above ASCII (a few others may be taken for one; the caller looks closer).
-bool needs_a_look(const char* p) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  std::uint64_t w;
-  std::memcpy(&w, p, sizeof w);
-  const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-  const std::uint64_t below_space = (w - kOnes * 0x20) & ~w & kHigh;
-  return ((w & kHigh) | below_space | has_zero(w ^ (kOnes * '"')) | has_zero(w ^ (kOnes * '\\'))) != 0;
-}
 
 class PlainReader {
  public:
@@ -90,7 +77,7 @@ class PlainReader {
   std::optional<std::string_view> plain_string() {
     if (!take('"')) return std::nullopt;
     const std::size_t start = pos_;
-    while (s_.size() - pos_ >= 8 && !needs_a_look(s_.data() + pos_)) pos_ += 8;
+    while (s_.size() - pos_ >= 8 && plain_json_word(s_.data() + pos_)) pos_ += 8;
     for (; pos_ < s_.size(); ++pos_) {
       const auto b = static_cast<unsigned char>(s_[pos_]);
       if (b == '"') return s_.substr(start, pos_++ - start);
