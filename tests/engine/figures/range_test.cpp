@@ -55,7 +55,9 @@ class Range : public ::testing::Test {
     request_ = solve_curve({{c.symbol, EngineValue::floating(c.value)}});
     SamplerState s = figfix::curve_sampler(clock, budget);
     auto figure = range_figure(s, request_.context, c, count);
-    if (figure) EXPECT_TRUE(testing::renders(figure->body)) << figure->caption;
+    if (figure) {
+      EXPECT_TRUE(testing::renders(figure->body)) << figure->caption;
+    }
     return figure;
   }
 

@@ -18,9 +18,9 @@ struct Shape {
   bool integer = false;
   bool symmetric = false;
   bool logarithmic = false;
-  std::optional<double> step;
-  std::optional<double> lower;
-  std::optional<double> upper;
+  std::optional<double> step{};
+  std::optional<double> lower{};
+  std::optional<double> upper{};
 };
 
 SweepCandidate candidate(const Shape& s) {
