@@ -41,9 +41,10 @@ Term imag(const Term& x) {
   return notation::apply([&] { return ov::attr_imag(x.value()); });
 }
 
-// A vector input as a new List of three Floats, or the refusal naming it.
+// A vector input as a new List of three Floats, or the refusal naming it
+// (`symbol` is a text literal).
 Term vector3(const Term& v, const char* symbol) {
-  return notation::apply([&] { return read_vector3(v.value(), ov::value_from_str(symbol)); });
+  return notation::apply([&] { return read_vector3(v.value(), literal_str(symbol)); });
 }
 
 // sqrt(sum(x * x for x in v)).

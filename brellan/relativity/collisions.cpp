@@ -24,8 +24,8 @@ void check_particle(int i, const Term& E, const Term& p) {
 
 ov::PyResult invariant_mass_body(Term E1, Term p1, Term E2, Term p2) {
   Body body;
-  Term v1 = read_vector3(p1.value(), ov::value_from_str("p1"));
-  Term v2 = read_vector3(p2.value(), ov::value_from_str("p2"));
+  Term v1 = read_vector3(p1.value(), literal_str("p1"));
+  Term v2 = read_vector3(p2.value(), literal_str("p2"));
   check_particle(1, E1, v1);
   check_particle(2, E2, v2);
   Term E = E1 + E2;
