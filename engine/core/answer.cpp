@@ -123,7 +123,7 @@ std::vector<OutputValue> build_output_values(std::vector<std::pair<std::string, 
   out.reserve(pairs.size());
   for (auto& [symbol, value] : pairs) {
     const OutputSpec* decl = find_output(proc, symbol);
-    out.emplace_back(std::move(symbol), std::move(value), decl ? spec_unit(package, *decl) : std::string());
+    out.emplace_back(std::move(symbol), std::move(value), decl ? declared_unit(package, *decl) : std::string());
   }
   return out;
 }
@@ -136,7 +136,7 @@ Answer finish_solved(const Package& package, const Procedure& proc, std::vector<
                     : make_answer(Outcome::InternalError,
                                   "I computed a value but it did not pass the checks, so I am not showing it.");
   if (solved) a.value = primary_value(proc, outputs);
-  a.unit = primary ? spec_unit(package, *primary) : kind_unit(package, "");
+  a.unit = primary ? declared_unit(package, *primary) : kind_unit(package, "");
   a.solved_for = proc.primary;
   a.target = proc.primary;
   a.si = std::move(si);

@@ -52,7 +52,7 @@ struct InputSpec {
   std::optional<std::uint64_t> min_length;
   std::optional<std::uint64_t> max_length;
   // The unit of the kind as kind_unit gives it, resolved when the package is
-  // read; none in a record built by hand (spec_unit then looks it up).
+  // read; none in a record built by hand (declared_unit then looks it up).
   std::optional<std::string> kind_unit = std::nullopt;
 };
 
@@ -193,9 +193,9 @@ const Kind* find_kind(const Package& package, std::string_view name);
 std::string kind_unit(const Package& package, std::string_view kind);
 // The unit of an input's or output's kind: the one resolved with the package,
 // else looked up.
-template <class Spec>
-std::string spec_unit(const Package& package, const Spec& spec) {
-  return spec.kind_unit ? *spec.kind_unit : kind_unit(package, spec.kind);
+template <class Declared>
+std::string declared_unit(const Package& package, const Declared& declared) {
+  return declared.kind_unit ? *declared.kind_unit : kind_unit(package, declared.kind);
 }
 
 }  // namespace ov

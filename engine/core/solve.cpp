@@ -177,7 +177,7 @@ std::vector<InputEcho> input_echo(const Package& package, const Procedure& proc,
   echo.reserve(args.size());
   for (const auto& [symbol, value] : si) {
     const InputSpec* in = find_input(proc, symbol);
-    echo.emplace_back(symbol, in ? spec_unit(package, *in) : std::string(), value, std::string());
+    echo.emplace_back(symbol, in ? declared_unit(package, *in) : std::string(), value, std::string());
   }
   for (const auto& [symbol, arg] : args)
     if (arg.kind() == CoercedInput::Kind::Text) echo.emplace_back(symbol, std::string(), kNaN, arg.as_text());
