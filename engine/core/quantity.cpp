@@ -61,12 +61,8 @@ std::pair<std::string, bool> without_white_space(const std::string& given) {
 
 }  // namespace
 
-namespace {
-
-// A quantity value split into its number and unit text; the unit is a view of
-// the value's text or of the default unit.
-std::optional<std::pair<double, std::string_view>> split_quantity_view(const EngineValue& value,
-                                                                       std::string_view default_unit) {
+std::optional<std::pair<double, std::string_view>> split_quantity(const EngineValue& value,
+                                                                  std::string_view default_unit) {
   switch (value.kind()) {
     case EngineValue::Kind::Int:
       return std::pair{static_cast<double>(value.as_int()), default_unit};
@@ -87,7 +83,9 @@ std::optional<std::pair<double, std::string_view>> split_quantity_view(const Eng
   return std::pair{*number, unit.empty() ? default_unit : unit};
 }
 
-// A quantity as given and in SI, its unit a view as split_quantity_view gives it.
+namespace {
+
+// A quantity as given and in SI, its unit a view as split_quantity gives it.
 struct QuantityView {
   double number = 0;
   std::string_view unit;
@@ -96,7 +94,7 @@ struct QuantityView {
 
 std::variant<QuantityView, Answer> read_quantity(std::string_view symbol, const EngineValue& value,
                                                  const Kind& kind) {
-  auto quantity = split_quantity_view(value, kind.unit);
+  auto quantity = split_quantity(value, kind.unit);
   if (!quantity) return unreadable_quantity_answer(symbol, value, kind);
   auto unit = read_unit(quantity->second);
   if (!unit) return unreadable_quantity_answer(symbol, value, kind);
@@ -110,13 +108,6 @@ std::variant<QuantityView, Answer> read_quantity(std::string_view symbol, const 
 }
 
 }  // namespace
-
-std::optional<std::pair<double, std::string>> split_quantity(const EngineValue& value,
-                                                             std::string_view default_unit) {
-  auto quantity = split_quantity_view(value, default_unit);
-  if (!quantity) return std::nullopt;
-  return std::pair{quantity->first, std::string(quantity->second)};
-}
 
 std::variant<SiQuantity, Answer> quantity_to_si(std::string_view symbol, const EngineValue& value,
                                                const Kind& kind) {

@@ -15,9 +15,10 @@
 namespace ov {
 
 // A quantity value split into its number and unit text (the default unit
-// when the value has none); none when it does not read.
-std::optional<std::pair<double, std::string>> split_quantity(const EngineValue& value,
-                                                             std::string_view default_unit);
+// when the value has none); none when it does not read. The unit is a view of
+// the value's text or of default_unit.
+std::optional<std::pair<double, std::string_view>> split_quantity(const EngineValue& value,
+                                                                  std::string_view default_unit);
 
 // A quantity as given (its number and unit text) and in SI.
 struct SiQuantity {

@@ -282,8 +282,15 @@ TEST(AnswerJson, ValueTextAgainstOutputTexts) {
                                R"("values":[["z",0.0,""]]})");
 }
 
+// The split of a value, its unit copied out before the value goes.
+std::optional<std::pair<double, std::string>> split_owned(const EngineValue& value) {
+  auto q = split_quantity(value, "J");
+  if (!q) return std::nullopt;
+  return std::pair{q->first, std::string(q->second)};
+}
+
 TEST(SplitQuantity, Forms) {
-  auto t = [](const char* s) { return split_quantity(EngineValue::text(s), "J"); };
+  auto t = [](const char* s) { return split_owned(EngineValue::text(s)); };
   EXPECT_EQ(t("2 eV"), (std::pair<double, std::string>{2, "eV"}));
   EXPECT_EQ(t("-1.5e-3kg"), (std::pair<double, std::string>{-0.0015, "kg"}));
   EXPECT_EQ(t("5"), (std::pair<double, std::string>{5, "J"}));
@@ -295,8 +302,8 @@ TEST(SplitQuantity, Forms) {
   EXPECT_FALSE(t("abc"));
   EXPECT_FALSE(t("nan"));
   EXPECT_FALSE(t("   "));
-  EXPECT_FALSE(split_quantity(EngineValue::json(Json::null()), "J"));
-  EXPECT_EQ(split_quantity(EngineValue::integer(4), "J"), (std::pair<double, std::string>{4, "J"}));
+  EXPECT_FALSE(split_owned(EngineValue::json(Json::null())));
+  EXPECT_EQ(split_owned(EngineValue::integer(4)), (std::pair<double, std::string>{4, "J"}));
 }
 
 TEST(ReadPlainNumber, Forms) {
