@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -26,10 +27,24 @@ constexpr unsigned kMaxUsefulDigits = 800;
 // to_chars in scientific form: "d.ddde+XX" → D = "dddd", X = XX.
 struct Decimal {
   char buf[kMaxUsefulDigits + 8];
+  std::size_t start = 0;  // the digits begin at buf + start
   std::size_t size = 0;
   int exponent = 0;
-  std::string_view digits() const { return {buf, size}; }
+  std::string_view digits() const { return {buf + start, size}; }
 };
+
+// "00", "01", ... "99": two digits at a time.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes the two digits of v (below 100) at p.
+void put_pair(char* p, unsigned v) { std::memcpy(p, &kDigitPairs[2 * v], 2); }
 
 void split_scientific(const char* first, const char* last, Decimal& d) {
   // Counted in locals: stores through d.buf (chars) could alias d's other
@@ -263,51 +278,85 @@ constexpr auto kWidePowersOfFive = [] {
   return five;
 }();
 
-// An unsigned number of three 64-bit words, the lowest first.
+// The doubles nearest to 10^0 ... 10^55.
+constexpr double kNearestTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                   1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27,
+                                   1e28, 1e29, 1e30, 1e31, 1e32, 1e33, 1e34, 1e35, 1e36, 1e37, 1e38, 1e39, 1e40, 1e41,
+                                   1e42, 1e43, 1e44, 1e45, 1e46, 1e47, 1e48, 1e49, 1e50, 1e51, 1e52, 1e53, 1e54, 1e55};
+
+// The doubles nearest to 10^0 ... 10^-60.
+constexpr double kNegativeTens[] = {
+    1e-0,  1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
+    1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22, 1e-23, 1e-24, 1e-25, 1e-26, 1e-27, 1e-28, 1e-29, 1e-30, 1e-31,
+    1e-32, 1e-33, 1e-34, 1e-35, 1e-36, 1e-37, 1e-38, 1e-39, 1e-40, 1e-41, 1e-42, 1e-43, 1e-44, 1e-45, 1e-46, 1e-47,
+    1e-48, 1e-49, 1e-50, 1e-51, 1e-52, 1e-53, 1e-54, 1e-55, 1e-56, 1e-57, 1e-58, 1e-59, 1e-60};
+
+// The double nearest to 10^k, for -60 <= k <= 55.
+double nearest_ten(int k) { return k >= 0 ? kNearestTens[k] : kNegativeTens[-k]; }
+
+// An unsigned number below 2^192: high * 2^128 + low.
 struct Wide {
-  std::uint64_t w[3] = {0, 0, 0};
-  bool bit(int i) const { return (w[i / 64] >> (i % 64)) & 1; }
-  // Whether any of the bits below `s` is set.
-  bool any_below(int s) const {
-    for (int i = 0; i < 3 && s > 0; ++i, s -= 64) {
-      const std::uint64_t mask = s >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << s) - 1;
-      if (w[i] & mask) return true;
-    }
-    return false;
-  }
-  // The number shifted right by s (0 < s < 192), the bits above 128 dropped.
-  u128 shifted(int s) const {
-    const int word = s / 64, offset = s % 64;
-    const auto at = [this](int i) { return i < 3 ? w[i] : std::uint64_t{0}; };
-    std::uint64_t out[2];
-    for (int i = 0; i < 2; ++i)
-      out[i] = offset == 0 ? at(word + i) : (at(word + i) >> offset) | (at(word + i + 1) << (64 - offset));
-    return (u128{out[1]} << 64) | out[0];
-  }
-  // Whether the number is below 2^(s + 64): shifted(s) then fits 64 bits.
-  bool below(int s) const {
-    for (int i = 2; i >= 0; --i)
-      if (w[i] != 0) return i * 64 + (64 - __builtin_clzll(w[i])) <= s + 64;
-    return true;
-  }
+  u128 low = 0;
+  std::uint64_t high = 0;
 };
 
 Wide multiply(std::uint64_t m, u128 p) {
   const u128 low = u128{m} * static_cast<std::uint64_t>(p);
   const u128 high = u128{m} * static_cast<std::uint64_t>(p >> 64);
-  Wide r;
-  r.w[0] = static_cast<std::uint64_t>(low);
-  const u128 middle = (low >> 64) + static_cast<std::uint64_t>(high);
-  r.w[1] = static_cast<std::uint64_t>(middle);
-  r.w[2] = static_cast<std::uint64_t>(high >> 64) + static_cast<std::uint64_t>(middle >> 64);
-  return r;
+  const u128 sum = low + (high << 64);
+  return {sum, static_cast<std::uint64_t>(high >> 64) + (sum < low ? 1 : 0)};
+}
+
+// v * 2^t, for a product below 2^192.
+Wide shifted_left(std::uint64_t v, int t) {
+  if (t < 64) return {u128{v} << t, 0};
+  if (t < 128) {
+    const u128 upper = u128{v} << (t - 64);
+    return {upper << 64, static_cast<std::uint64_t>(upper >> 64)};
+  }
+  return {0, v << (t - 128)};
+}
+
+// a - b, for a >= b.
+Wide minus(const Wide& a, const Wide& b) { return {a.low - b.low, a.high - b.high - (a.low < b.low ? 1 : 0)}; }
+
+bool less(const Wide& a, const Wide& b) { return a.high != b.high ? a.high < b.high : a.low < b.low; }
+
+// Whether a exceeds p, and whether it equals it.
+bool exceeds(const Wide& a, u128 p) { return a.high != 0 || a.low > p; }
+bool equals(const Wide& a, u128 p) { return a.high == 0 && a.low == p; }
+
+// n cut at bit s (0 < s < 192): the 64 bits from s up, whether any bit lies
+// above them, and n's rounding to a multiple of 2^s (ties to even) there:
+// whether the bit below s is set and, if so, whether anything below it or
+// the lowest bit kept is odd.
+struct Cut {
+  std::uint64_t upper = 0;
+  bool overflow = false;  // bits above the 64 kept
+  bool up = false;        // the rounding goes up
+};
+
+Cut cut_at(const Wide& n, int s) {
+  // The words of n, the lowest first, and zeros above.
+  const std::uint64_t w[5] = {static_cast<std::uint64_t>(n.low), static_cast<std::uint64_t>(n.low >> 64), n.high, 0, 0};
+  const int word = s / 64, offset = s % 64;
+  Cut cut;
+  // (v << 1) << (63 - offset) is v << (64 - offset), and zero for offset 0.
+  cut.upper = (w[word] >> offset) | ((w[word + 1] << 1) << (63 - offset));
+  cut.overflow = (w[word + 1] >> offset) != 0 || w[word + 2] != 0;
+  const int half = s - 1, half_word = half / 64, half_offset = half % 64;
+  if (((w[half_word] >> half_offset) & 1) == 0) return cut;
+  bool sticky = (w[half_word] & ((std::uint64_t{1} << half_offset) - 1)) != 0;
+  for (int i = 0; i < half_word; ++i) sticky = sticky || w[i] != 0;
+  cut.up = sticky || (cut.upper & 1) != 0;
+  return cut;
 }
 
 // |x| = m * 2^e rounded to `digits` (1 to 17) significant digits, ties to
-// even, when the scale 10^p = 10^-q lies in 1e-55 ... 1e-23: the digits with
-// what the rounding dropped (|x| * 10^q = n / 2^s exactly). None otherwise
-// (and for subnormal or non-finite x). There are no ties there: a tie would
-// need m divisible by 2^68.
+// even, when the scale 10^p = 10^-q lies in 1e-55 ... 1 and |x| * 10^q has
+// bits below its point (e + q < 0): the digits with what the rounding dropped
+// (|x| * 10^q = n / 2^s exactly, the dropped part n mod 2^s). None otherwise
+// (and for subnormal or non-finite x).
 struct SmallRounding {
   Rounded rounded;
   std::uint64_t m = 0;
@@ -316,34 +365,208 @@ struct SmallRounding {
   bool up = false;  // rounded away from zero
 };
 
+// 10^0 ... 10^19.
+constexpr auto kIntegerTens = [] {
+  std::array<std::uint64_t, 20> ten{};
+  ten[0] = 1;
+  for (std::size_t i = 1; i < ten.size(); ++i) ten[i] = ten[i - 1] * 10;
+  return ten;
+}();
+
 std::optional<SmallRounding> round_small(double x, int digits) {
   if (digits < 1 || digits > 17) return std::nullopt;
   const std::optional<BinaryParts> parts = normal_parts(x);
   if (!parts) return std::nullopt;
   const auto [m, e] = *parts;
-  const auto low = static_cast<std::uint64_t>(kExactTens[digits - 1]);
+  const std::uint64_t low = kIntegerTens[digits - 1];
   int k = ((e + 52) * 78913) >> 18;  // floor((e + 52) * log10(2)): this decade or the next
+  // q is digits - 1 - k or one less; outside both the steps below give up.
+  if (digits - 1 - k < 0 || digits - 1 - k > 56) return std::nullopt;
+  // The double nearest to 10^(k+1) tells which, but for x right at it; the
+  // digit count below mends that.
+  if (std::fabs(x) >= nearest_ten(k + 1)) ++k;
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int q = (digits - 1) - k;
-    if (q < 23 || q > 55) return std::nullopt;
+    if (q < 0 || q > 55) return std::nullopt;
     const int s = -(e + q);
     if (s <= 0 || s >= 192) return std::nullopt;
     const Wide n = multiply(m, kWidePowersOfFive[q]);
-    if (!n.below(s)) {  // ten digits too many at least
+    const Cut cut = cut_at(n, s);
+    if (cut.overflow || cut.upper >= low * 10) {  // too many digits
       ++k;
-      continue;
-    }
-    const auto cut = static_cast<std::uint64_t>(n.shifted(s));
-    if (cut >= low * 10) {
-      ++k;
-    } else if (cut < low) {
+    } else if (cut.upper < low) {
       --k;
     } else {
-      const bool up = n.bit(s - 1) && (n.any_below(s - 1) || (cut & 1));
-      return SmallRounding{Rounded{cut + (up ? 1 : 0), -q}, m, n, s, up};
+      return SmallRounding{Rounded{cut.upper + (cut.up ? 1 : 0), -q}, m, n, s, cut.up};
     }
   }
   return std::nullopt;
+}
+
+// The neighbours of a positive normal double (the next one up may be inf).
+double next_up(double z) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &z, sizeof bits);
+  ++bits;
+  std::memcpy(&z, &bits, sizeof z);
+  return z;
+}
+
+double next_down(double z) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &z, sizeof bits);
+  --bits;
+  std::memcpy(&z, &bits, sizeof z);
+  return z;
+}
+
+// The double nearest to digits * 10^-q, ties to even, from an estimate
+// c * 2^e: the estimate moves by one unit in the last place until the exact
+// value lies within half a unit of it (a quarter below a power of two, whose
+// lower neighbour is nearer). Multiplied by 2^(1-e) * 10^q the distance is
+// the integer digits * 2^t - 2c * 5^q, t = 1 - e - q, and half a unit is 5^q.
+// None when t would be negative (digits beyond 2^53 and q below 5) or the
+// steps cannot tell.
+//
+// The estimate fl(fl(digits) * fl(10^-q)) carries three roundings of at most
+// 2^-53, so it lies within three units of the value, and the distance within
+// 6 * 5^q: below 2^127 for q <= 53, so it can be reckoned modulo 2^128.
+// Rarely needed: kept out of line, off the quick route's way.
+[[gnu::noinline]] std::optional<double> settle_within_128_bits(std::uint64_t digits, int q, double z) {
+  const u128 five = kWidePowersOfFive[q];
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const std::optional<BinaryParts> c = normal_parts(z);
+    if (!c) return std::nullopt;
+    const int t = 1 - c->e - q;
+    if (t < 0) return std::nullopt;
+    const u128 exact = t < 128 ? u128{digits} << t : 0;
+    const u128 distance = exact - u128{2 * c->m} * five;
+    if (distance >> 127 == 0) {
+      if (distance > five) {
+        z = next_up(z);
+        continue;
+      }
+      return distance == five && (c->m & 1) ? next_up(z) : z;
+    }
+    // 5^q is odd: half of it is never reached exactly.
+    const bool power_of_two = c->m == (std::uint64_t{1} << 52);
+    const u128 below = -distance;
+    if (below > (power_of_two ? five >> 1 : five)) {
+      z = next_down(z);
+      continue;
+    }
+    return !power_of_two && below == five && (c->m & 1) ? next_down(z) : z;
+  }
+  return std::nullopt;
+}
+
+// The same in 192 bits, for any q up to 55.
+[[gnu::noinline]] std::optional<double> settle_within_192_bits(std::uint64_t digits, int q, double z) {
+  const u128 five = kWidePowersOfFive[q];
+  const int length = 64 - __builtin_clzll(digits);
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const std::optional<BinaryParts> c = normal_parts(z);
+    if (!c) return std::nullopt;
+    const int t = 1 - c->e - q;
+    if (t < 0 || length + t > 191) return std::nullopt;
+    const Wide exact = shifted_left(digits, t);
+    const Wide candidate = multiply(2 * c->m, five);
+    if (!less(exact, candidate)) {
+      const Wide above = minus(exact, candidate);
+      if (exceeds(above, five)) {
+        z = next_up(z);
+        continue;
+      }
+      return equals(above, five) && (c->m & 1) ? next_up(z) : z;
+    }
+    const bool power_of_two = c->m == (std::uint64_t{1} << 52);
+    const Wide below = minus(candidate, exact);
+    if (exceeds(below, power_of_two ? five >> 1 : five)) {
+      z = next_down(z);
+      continue;
+    }
+    return !power_of_two && equals(below, five) && (c->m & 1) ? next_down(z) : z;
+  }
+  return std::nullopt;
+}
+
+// 2^K / 5^q cut to an integer, with K chosen so that it lies in
+// [2^127, 2^128), for q = 0 ... 55: the reciprocals of the powers of five,
+// by long division.
+struct Reciprocal {
+  u128 value = 0;
+  int k = 0;
+};
+
+constexpr auto kReciprocalsOfFive = [] {
+  std::array<Reciprocal, 56> out{};
+  out[0] = {u128{1} << 127, 127};
+  for (std::size_t q = 1; q < out.size(); ++q) {
+    const u128 five = kWidePowersOfFive[q];
+    int length = 0;
+    while (length < 128 && (five >> length) != 0) ++length;
+    // 5^q lies in (2^(length-1), 2^length), so 2^(127+length) / 5^q lies in (2^127, 2^128).
+    const int k = 127 + length;
+    u128 quotient = 0, remainder = 1;
+    for (int i = 0; i < k; ++i) {
+      const bool carry = (remainder >> 127) != 0;
+      remainder <<= 1;
+      quotient <<= 1;
+      if (carry || remainder >= five) {
+        remainder -= five;
+        quotient |= 1;
+      }
+    }
+    out[q] = {quotient, k};
+  }
+  return out;
+}();
+
+// The double nearest to digits * 10^-q (0 <= q <= 55, digits not zero) when
+// the reciprocal of 5^q tells it. With the digits shifted up to 64 bits,
+// d * 2^-z, and the reciprocal r = 2^K / 5^q less a fraction, the value is
+// d * (r + f) * 2^-(z+q+K), f < 1: the product d * r falls short of the exact
+// one by less than 2^64, which changes the top 128 bits by at most one. Unless
+// the bits below the rounding bit there are all ones (a carry could reach it)
+// or all zeros (the value could lie on the half way), the top bits round as
+// the exact product does. None in those rare cases.
+std::optional<double> nearest_double_quickly(std::uint64_t digits, int q) {
+  const int z = __builtin_clzll(digits);
+  const std::uint64_t d = digits << z;
+  const Reciprocal& r = kReciprocalsOfFive[static_cast<std::size_t>(q)];
+  const u128 low = u128{d} * static_cast<std::uint64_t>(r.value);
+  const u128 high = u128{d} * static_cast<std::uint64_t>(r.value >> 64);
+  const u128 top = high + (low >> 64);  // at least 2^126
+  const auto upper = static_cast<std::uint64_t>(top >> 64);
+  const auto lower = static_cast<std::uint64_t>(top);
+  // The upper word holds 63 or 64 bits: above `shift` the 53 bits of the
+  // double and the rounding bit.
+  const int shift = static_cast<int>(upper >> 63) + 9;
+  const std::uint64_t below = (std::uint64_t{1} << shift) - 1;
+  const std::uint64_t rest = upper & below;
+  if ((rest == 0 && lower == 0) || (rest == below && lower == ~std::uint64_t{0})) return std::nullopt;
+  const std::uint64_t kept = upper >> shift;
+  std::uint64_t mantissa = (kept >> 1) + (kept & 1);
+  // The leading bit of the product d * r lies at 128 + 53 above the shift.
+  int exponent = shift + 181 - z - q - r.k;
+  if (mantissa >> 53 != 0) {
+    mantissa >>= 1;
+    ++exponent;
+  }
+  const std::uint64_t bits =
+      (static_cast<std::uint64_t>(exponent + 1023) << 52) | (mantissa & ((std::uint64_t{1} << 52) - 1));
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+// The double nearest to digits * 10^-q (0 <= q <= 55, digits not zero), ties
+// to even, without text.
+std::optional<double> nearest_double(std::uint64_t digits, int q) {
+  if (digits == 0 || q < 0 || q > 55) return std::nullopt;
+  if (const std::optional<double> v = nearest_double_quickly(digits, q)) return v;
+  const double z = static_cast<double>(digits) * kNegativeTens[q];
+  return q <= 53 ? settle_within_128_bits(digits, q, z) : settle_within_192_bits(digits, q, z);
 }
 
 // Whether the decimal r.rounded reads back as x. Its distance from |x|,
@@ -353,12 +576,64 @@ std::optional<SmallRounding> round_small(double x, int digits) {
 // x when m is even. Needs s <= 126; none otherwise.
 std::optional<bool> reads_back(const SmallRounding& r) {
   if (r.s > 126) return std::nullopt;
-  const u128 dropped = ((u128{r.n.w[1]} << 64) | r.n.w[0]) & ((u128{1} << r.s) - 1);
+  const u128 dropped = r.n.low & ((u128{1} << r.s) - 1);
   const u128 distance = r.up ? (u128{1} << r.s) - dropped : dropped;
   const u128 five = kWidePowersOfFive[static_cast<std::size_t>(-r.rounded.scale)];
   const bool power_of_two = r.m == (std::uint64_t{1} << 52);
   const u128 scaled = distance * (!r.up && power_of_two ? 4 : 2);
   return scaled < five || (scaled == five && (r.m & 1) == 0);
+}
+
+// --- Small numbers in one step ------------------------------------------------
+// |x| * 10^k in double arithmetic, by the double nearest to 10^k, is within
+// 2^-52 of the exact product, relatively: two roundings of at most 2^-53.
+// Unless the product lies that close to a point where the rounding turns, it
+// tells the digits, and the exact steps are needed only to read them back.
+
+// m = |x| * 10^k in double arithmetic, with k in 23..55 chosen so that m lies
+// below 10^digits and, unless the exact product lies just below a power of
+// ten, at or above 10^(digits-1). None for other k and for subnormal or
+// non-finite x.
+struct Estimate {
+  double m = 0;
+  int k = 0;
+};
+
+std::optional<Estimate> scaled_into_decade(double a, int digits) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  if (biased == 0 || biased == 0x7ff) return std::nullopt;
+  // floor((biased - 1023) * log10(2)): the decade of |x| or the one below.
+  int k = digits - 1 - (((biased - 1023) * 78913) >> 18);
+  if (k < 23 || k > 55) return std::nullopt;
+  double m = a * kNearestTens[k];
+  if (m >= kExactTens[digits]) {
+    if (--k < 23) return std::nullopt;
+    m = a * kNearestTens[k];
+  }
+  return Estimate{m, k};
+}
+
+// x rounded to `digits` (1 to 15) significant digits and read back, for x
+// below 1e-8 or so: as round_to_digits_quickly, with the scale of the
+// estimate's error (10^digits * 2^-51, room to spare) in place of 1/16, and
+// the digits read back by exact steps. None when it cannot tell.
+std::optional<double> round_small_quickly(double x, int digits) {
+  if (digits < 1 || digits > 15) return std::nullopt;
+  const std::optional<Estimate> estimate = scaled_into_decade(std::fabs(x), digits);
+  if (!estimate) return std::nullopt;
+  const double m = estimate->m;
+  const double top = kExactTens[digits];
+  const double error = top * 0x1p-51;
+  if (!(m - error >= kExactTens[digits - 1] && m + error < top)) return std::nullopt;
+  const double whole = static_cast<double>(static_cast<std::uint64_t>(m));
+  const double fraction = m - whole;
+  if (std::fabs(fraction - 0.5) <= error) return std::nullopt;
+  const auto rounded = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  const std::optional<double> v = nearest_double(rounded, estimate->k);
+  if (!v) return std::nullopt;
+  return x < 0 ? -*v : *v;
 }
 
 // A Rounded read back through its text, correctly rounded.
@@ -373,20 +648,60 @@ std::optional<double> read_rounded_text(const Rounded& r) {
   return v;
 }
 
-// d from digits * 10^scale (digits below 10^16, not zero), trailing zeros
-// dropped by halves: at most 15 of them (8 + 4 + 2 + 1).
+// The eight digits of v (below 10^8), leading zeros included, as bytes of
+// value 0 to 9, the first digit in the lowest byte: the halves of four digits
+// split into pairs and the pairs into digits side by side in one word, each
+// division by 100 or 10 a multiplication and a shift exact over its range.
+std::uint64_t eight_digits(std::uint32_t v) {
+  const std::uint64_t halves = v / 10000 | (std::uint64_t{v % 10000} << 32);
+  const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007f'0000007full;
+  const std::uint64_t pairs = ((halves - 100 * hundreds) << 16) + hundreds;
+  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000f000f'000f000full;
+  return tens + ((pairs - 10 * tens) << 8);
+}
+
+// Eight digits from eight_digits written at p as characters.
+void put_digits(char* p, std::uint64_t digits) {
+  std::uint64_t text = digits + 0x30303030'30303030ull;
+  if constexpr (std::endian::native == std::endian::big) text = __builtin_bswap64(text);
+  std::memcpy(p, &text, sizeof text);
+}
+
+// How many zeros begin and end 16 digits that are not all zeros, given as
+// two words from eight_digits.
+struct ZeroEnds {
+  int leading = 0;
+  int trailing = 0;
+};
+
+ZeroEnds zero_ends(std::uint64_t first, std::uint64_t second) {
+  return {first ? __builtin_ctzll(first) / 8 : 8 + __builtin_ctzll(second) / 8,
+          second ? __builtin_clzll(second) / 8 : 8 + __builtin_clzll(first) / 8};
+}
+
+// d from digits * 10^scale (digits not zero, below 10^17): all 16 or 17
+// places written, then the zeros at both ends left out.
 void set_decimal(std::uint64_t digits, int scale, Decimal& d) {
-  int zeros = 0;
-  for (const int count : {8, 4, 2, 1}) {
-    const auto ten = static_cast<std::uint64_t>(kExactTens[count]);
-    if (digits % ten == 0) {
-      digits /= ten;
-      zeros += count;
-    }
+  constexpr std::uint64_t kSixteenDigits = 10'000'000'000'000'000;
+  char* p = d.buf;
+  int width = 16;
+  if (digits >= kSixteenDigits) {
+    width = 17;
+    *p++ = static_cast<char>('0' + digits / kSixteenDigits);
+    digits %= kSixteenDigits;
   }
-  auto written = std::to_chars(d.buf, d.buf + sizeof d.buf, digits);
-  d.size = static_cast<std::size_t>(written.ptr - d.buf);
-  d.exponent = scale + zeros + static_cast<int>(d.size) - 1;
+  const std::uint64_t first = eight_digits(static_cast<std::uint32_t>(digits / 100000000));
+  const std::uint64_t second = eight_digits(static_cast<std::uint32_t>(digits % 100000000));
+  put_digits(p, first);
+  put_digits(p + 8, second);
+  ZeroEnds ends;
+  if (width == 16)
+    ends = zero_ends(first, second);
+  else
+    ends.trailing = digits == 0 ? 16 : zero_ends(first, second).trailing;
+  d.start = static_cast<std::size_t>(ends.leading);
+  d.size = static_cast<std::size_t>(width - ends.leading - ends.trailing);
+  d.exponent = scale + ends.trailing + static_cast<int>(d.size) - 1;
 }
 
 // The shortest digits that read back as x, for a finite non-zero x that
@@ -451,6 +766,25 @@ Short one_step_decimal(double x, Decimal& d) {
   return m > 1e14 && m < 1e15 ? Short::Longer : Short::Unknown;
 }
 
+// x's digits when it is small (below 1e-8 or so) and needs at most 15, in one
+// step, as one_step_decimal finds them: with m = |x| * 10^k in (10^14, 10^15)
+// by the estimate, a decimal of at most 15 digits that reads back as x,
+// D = n * 10^-k, has |n - m| < 0.34 (x's half spacing times 10^k is below
+// 0.12, the estimate's error below 0.23), so n is m rounded to the nearest
+// integer, and the exact steps tell whether it reads back. Within half a unit
+// of the ends of the decade it cannot tell.
+Short one_step_small_decimal(double x, Decimal& d) {
+  const double a = std::fabs(x);
+  const std::optional<Estimate> estimate = scaled_into_decade(a, 15);
+  if (!estimate || !(estimate->m >= 1e14 + 0.5 && estimate->m <= 1e15 - 0.5)) return Short::Unknown;
+  const auto n = static_cast<std::uint64_t>(estimate->m + 0.5);
+  const std::optional<double> back = nearest_double(n, estimate->k);
+  if (!back) return Short::Unknown;
+  if (*back != a) return Short::Longer;
+  set_decimal(n, -estimate->k, d);
+  return Short::Found;
+}
+
 // x's digits when it is small (below 1e-8 or so): x rounded to 15 digits,
 // exactly, and whether that reads back. It is the nearest decimal of at most
 // 15 digits, so when it does not, none does.
@@ -464,47 +798,86 @@ Short small_decimal(double x, Decimal& d) {
   return Short::Found;
 }
 
+// x's shortest digits when no decimal of at most 15 digits reads back as x:
+// the nearest decimal of 16 digits when it reads back, else the nearest of
+// 17, which always does. Of the shortest digits that read back these are the
+// nearest to x (ties to even), as to_chars gives them: x's rounding interval
+// is symmetric, so when any decimal of 16 digits lies in it the nearest one
+// does. Not so for a power of two, whose lower neighbour is nearer: Unknown
+// then, as when a step cannot be done exactly.
+Short longer_decimal(double x, Decimal& d) {
+  const std::optional<BinaryParts> parts = normal_parts(x);
+  if (!parts || parts->m == std::uint64_t{1} << 52) return Short::Unknown;
+  for (const int digits : {16, 17}) {
+    const std::optional<SmallRounding> r = round_small(x, digits);
+    if (!r) return Short::Unknown;
+    std::optional<bool> back = reads_back(*r);
+    if (!back) {
+      const std::optional<double> v = nearest_double(r->rounded.digits, -r->rounded.scale);
+      if (!v) return Short::Unknown;
+      back = *v == std::fabs(x);
+    }
+    if (*back) {
+      set_decimal(r->rounded.digits, r->rounded.scale, d);
+      return Short::Found;
+    }
+  }
+  return Short::Unknown;
+}
+
 const char* non_finite_text(double x) {
   if (std::isnan(x)) return "nan";
   if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
   return nullptr;
 }
 
-// The repr of the digits D (at most 17) with decimal exponent X, written at p;
-// returns the end.
+// How far past the end of a piece write_repr may write, and read past the end
+// of D: each piece is copied whole in one fixed-size step, the next piece
+// overwriting what lies beyond it.
+constexpr std::size_t kReprSlack = 24;
+
+// The repr of the digits D (at most 17, with kReprSlack bytes readable from
+// D.data()) with decimal exponent X, written at p, which has room for the text
+// and kReprSlack bytes more; returns the end.
 char* write_repr(char* p, bool negative, std::string_view D, int X) {
-  const auto put = [&p](std::string_view s) {
-    std::memcpy(p, s.data(), s.size());
-    p += s.size();
+  const auto put = [&p](const char* s, std::size_t n) {
+    std::memcpy(p, s, kReprSlack);
+    p += n;
   };
   if (negative) *p++ = '-';
   if (X < -4 || X > 15) {
     *p++ = D[0];
     if (D.size() > 1) {
       *p++ = '.';
-      put(D.substr(1));
+      put(D.data() + 1, D.size() - 1);
     }
     *p++ = 'e';
     *p++ = X < 0 ? '-' : '+';
-    const unsigned a = static_cast<unsigned>(X < 0 ? -X : X);
-    if (a < 10) *p++ = '0';
-    return std::to_chars(p, p + 4, a).ptr;
+    unsigned a = static_cast<unsigned>(X < 0 ? -X : X);  // below 400
+    if (a >= 100) {
+      *p++ = static_cast<char>('0' + a / 100);
+      a %= 100;
+    }
+    put_pair(p, a);
+    return p + 2;
   }
   if (X < 0) {
-    put("0.");
-    p = std::fill_n(p, -X - 1, '0');
-    put(D);
+    std::memcpy(p, "0.000", 5);  // "0." and up to three zeros
+    p += 1 - X;
+    put(D.data(), D.size());
     return p;
   }
   const std::size_t int_len = static_cast<std::size_t>(X) + 1;
   if (D.size() > int_len) {
-    put(D.substr(0, int_len));
+    put(D.data(), int_len);
     *p++ = '.';
-    put(D.substr(int_len));
+    put(D.data() + int_len, D.size() - int_len);
   } else {
-    put(D);
-    p = std::fill_n(p, int_len - D.size(), '0');
-    put(".0");
+    put(D.data(), D.size());
+    std::memcpy(p, "0000000000000000", 16);  // up to 15 zeros
+    p += int_len - D.size();
+    *p++ = '.';
+    *p++ = '0';
   }
   return p;
 }
@@ -517,13 +890,20 @@ char* write_float_repr(char* out, double x) {
   if (x == 0) return put(std::signbit(x) ? "-0.0" : "0.0");
   Decimal d;
   Short step = one_step_decimal(x, d);
+  if (step == Short::Unknown) step = one_step_small_decimal(x, d);
   if (step == Short::Unknown) step = small_decimal(x, d);
-  if (step == Short::Longer || (step == Short::Unknown && !short_decimal(x, d))) {
+  if (step == Short::Unknown && short_decimal(x, d)) step = Short::Found;
+  if (step == Short::Longer) step = longer_decimal(x, d);
+  if (step != Short::Found) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
     split_scientific(buf, r.ptr, d);
   }
-  return write_repr(out, x < 0, d.digits(), d.exponent);
+  // Written in full-size pieces, then copied out whole.
+  char text[kMaxFloatReprSize + kReprSlack];
+  const std::size_t size = static_cast<std::size_t>(write_repr(text, x < 0, d.digits(), d.exponent) - text);
+  std::memcpy(out, text, kMaxFloatReprSize);
+  return out + size;
 }
 
 void append_float_repr(std::string& out, double x) {
@@ -579,9 +959,13 @@ std::string format_number(double x, unsigned digits) {
 
 double round_to_digits(double x, unsigned digits) {
   if (auto quick = round_to_digits_quickly(x, static_cast<int>(digits))) return *quick;
+  if (auto quick = round_small_quickly(x, static_cast<int>(digits))) return *quick;
+  if (auto r = round_small(x, static_cast<int>(digits))) {
+    std::optional<double> v = nearest_double(r->rounded.digits, -r->rounded.scale);
+    if (!v) v = read_rounded_text(r->rounded);
+    if (v) return x < 0 ? -*v : *v;
+  }
   if (auto fast = round_to_digits_exactly(x, static_cast<int>(digits))) return *fast;
-  if (auto r = round_small(x, static_cast<int>(digits)))
-    if (auto v = read_rounded_text(r->rounded)) return x < 0 ? -*v : *v;
   char buf[40];
   auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, static_cast<int>(digits) - 1);
   const std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));
@@ -611,38 +995,36 @@ std::optional<double> parse_decimal(std::string_view text) {
   // Mantissa: digits, optional point, digits; at least one digit in all.
   // lead10 is the decimal exponent of the first non-zero digit, relative to
   // the explicit exponent.
-  std::size_t int_digits = 0, frac_digits = 0;
   bool nonzero = false;
   std::int64_t lead10 = 0;
-  // The significant digits while there are at most 15 of them (then they
-  // make an exact double), and their count.
+  // The significant digits (from the first non-zero one on) while there are
+  // at most 19 of them (then they fit 64 bits; up to 15 they make an exact
+  // double), and their count.
   std::uint64_t mantissa = 0;
   std::size_t significant = 0;
-  auto take = [&](char c) {
-    if (!nonzero && c == '0') return;
-    if (++significant <= 15) mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+  const auto take_digits = [&] {
+    for (; i < n && is_digit(text[i]); ++i, ++significant)
+      if (significant < 19) mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
   };
-  while (i < n && is_digit(text[i])) {
-    if (!nonzero && text[i] != '0') {
-      nonzero = true;
-      lead10 = -static_cast<std::int64_t>(int_digits);  // adjusted below
-    }
-    take(text[i]);
-    ++int_digits;
-    ++i;
+  while (i < n && text[i] == '0') ++i;
+  take_digits();
+  const std::size_t int_digits = i - body;
+  if (significant != 0) {
+    nonzero = true;
+    lead10 = static_cast<std::int64_t>(significant) - 1;
   }
-  if (nonzero) lead10 += static_cast<std::int64_t>(int_digits) - 1;
+  std::size_t frac_digits = 0;
   if (i < n && text[i] == '.') {
-    ++i;
-    while (i < n && is_digit(text[i])) {
-      ++frac_digits;
-      if (!nonzero && text[i] != '0') {
+    const std::size_t frac_start = ++i;
+    if (!nonzero) {
+      while (i < n && text[i] == '0') ++i;
+      if (i < n && is_digit(text[i])) {
         nonzero = true;
-        lead10 = -static_cast<std::int64_t>(frac_digits);
+        lead10 = -static_cast<std::int64_t>(i - frac_start + 1);
       }
-      take(text[i]);
-      ++i;
     }
+    take_digits();
+    frac_digits = i - frac_start;
   }
   if (int_digits + frac_digits == 0) return std::nullopt;
   std::int64_t exp10 = 0;
@@ -672,6 +1054,10 @@ std::optional<double> parse_decimal(std::string_view text) {
     const double v = scale >= 0 ? digits * kExactTens[scale] : digits / kExactTens[-scale];
     return negative ? -v : v;
   }
+  // Small numbers and long digit strings: by exact integer steps.
+  if (significant <= 19 && scale < 0 && scale >= -55)
+    if (const std::optional<double> v = nearest_double(mantissa, static_cast<int>(-scale)))
+      return negative ? -*v : *v;
 
   double v = 0;
   const char* first = text.data() + body;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -114,6 +115,34 @@ TEST(FloatRepr, SmallNumbers) {
       {1.23456789012345e-30, "1.23456789012345e-30"},
       {1e-40, "1e-40"},
       {5e-9, "5e-09"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ov::float_repr(c.x), c.text) << c.text;
+}
+
+// Numbers that need 16 or 17 digits: the nearest decimal of 16 digits when
+// it reads back, ties to even at 16 and at 17 digits, and powers of two,
+// whose lower neighbour is nearer (2^-24: the nearest decimal of 16 digits
+// lies below and does not read back, the one above does).
+TEST(FloatRepr, LongDigits) {
+  struct Case {
+    double x;
+    const char* text;
+  } cases[] = {
+      {179875474.79999998, "179875474.79999998"},
+      {2.718281828459045, "2.718281828459045"},
+      {0x1.0000000000002p+49, "562949953421312.2"},
+      {0x1.0000000000006p+49, "562949953421312.8"},
+      {0x1.0000000000003p+49, "562949953421312.4"},
+      {0x1.0000000000001p+50, "1125899906842624.2"},
+      {0x1.0000000000003p+50, "1125899906842624.8"},
+      {0x1p-24, "5.960464477539063e-08"},
+      {0x1p-23, "1.1920928955078125e-07"},
+      {0x1p-70, "8.470329472543003e-22"},
+      {0x1.0000000000001p-70, "8.470329472543005e-22"},
+      {0x1.8p-23, "1.7881393432617188e-07"},
+      {0x1.b058b9ca01983p-66, "2.2888237628571426e-20"},
+      {0x1.54103dc3a8365p+77, "2.0073802533333334e+23"},
+      {-0x1.0000000000001p-30, "-9.313225746154787e-10"},
   };
   for (const Case& c : cases) EXPECT_EQ(ov::float_repr(c.x), c.text) << c.text;
 }
@@ -276,6 +305,34 @@ TEST(ParseDecimal, Table) {
   for (const Case& c : cases) expect_same(ov::parse_decimal(c.text), c.value, c.text);
 }
 
+// Texts of 16 to 19 digits and small numbers are read by exact integer
+// steps; they must give what a correctly rounded reader gives. Midpoints
+// between doubles (ties, to even) and texts of every digit count and scale.
+TEST(ParseDecimal, LongAndSmallTextsAreCorrectlyRounded) {
+  std::vector<std::string> texts = {"18014398509481986",     "18014398509481990",   "180143985094819860e-1",
+                                    "9007199254740993.0",    "9007199254740995",    "900719925474099300e-2",
+                                    "1152921504606846977",   "2.2250738585072014e-308", "4.9406564584124654e-324",
+                                    "1.0000000000000000001", "0.1000000000000000055511151231257827"};
+  std::uint64_t state = 0x9e3779b97f4a7c15ull;
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string t = std::to_string(1 + next() % 9);
+    const int digits = 1 + static_cast<int>(next() % 19);
+    for (int k = 1; k < digits; ++k) t += static_cast<char>('0' + next() % 10);
+    texts.push_back(t + "e-" + std::to_string(next() % 80));
+  }
+  for (const std::string& t : texts) {
+    double want = 0;
+    std::from_chars(t.data(), t.data() + t.size(), want);
+    expect_same(ov::parse_decimal(t), want, t);
+  }
+}
+
 TEST(ParseDecimal, RoundTripsEveryReprText) {
   const double xs[] = {0.1, 1.0 / 3.0, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308, 123456789.125,
                        -7.25e-100};
@@ -307,13 +364,55 @@ TEST(RoundToDigits, MatchesWritingAndReadingBack) {
     const double mantissa = 1.0 + static_cast<double>(state % 9000000000000ull) / 1e12;
     xs.push_back(mantissa * std::pow(10.0, i % 70 - 35));
   }
+  // Small numbers (scales 1e-23 ... 1e-55 and below), near half way at 12
+  // digits, and powers of ten just off their doubles.
+  for (int i = 0; i < 3000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    const double mantissa = 1.0 + static_cast<double>(state % 9000000000000ull) / 1e12;
+    const double x = mantissa * std::pow(10.0, -(i % 60) - 5);
+    xs.push_back(x);
+    xs.push_back(std::nextafter(x, 1.0));
+  }
+  for (const double x : {9.99999999999949999e-30, 1.0000000000005e-25, 4.5e-42, 1e-43, 1.23456789012345e-40, 1e-30,
+                         0x1p-100, 0x1p-150, 2.0481934008412345e-22})
+    xs.push_back(x);
   for (double x : xs) {
     if (x == 0) continue;
     for (unsigned digits : {1u, 6u, 12u, 15u, 16u, 17u}) {
-      const double expected = *ov::parse_float_text(ov::format_number(x, digits));
+      // Read back by the standard reader: parse_float_text shares steps with
+      // round_to_digits.
+      const std::string text = ov::format_number(x, digits);
+      double expected = 0;
+      if (std::from_chars(text.data(), text.data() + text.size(), expected).ec == std::errc::result_out_of_range)
+        expected = std::copysign(std::fabs(x) > 1 ? kInf : 0.0, x);  // "2e+308"
       const double got = ov::round_to_digits(x, digits);
       ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << ov::float_repr(x) << " to " << digits;
     }
+  }
+}
+
+// Pinned results of the rounding of small numbers, bit for bit: the one-step
+// route, its edge near half way, and the exact route below 1e-40.
+TEST(RoundToDigits, SmallNumbersPinned) {
+  struct Case {
+    double x;
+    unsigned digits;
+    std::uint64_t bits;
+  } cases[] = {
+      {0x1.ef3907ecabf1p-73, 1, 0x3b6e392010175ee6},  {0x1.ef3907ecabf1p-73, 12, 0x3b6ef3907ecaaa8d},
+      {0x1.ef3907ecabf1p-73, 15, 0x3b6ef3907ecabefd}, {0x1.ef3907ecabf1p-73, 16, 0x3b6ef3907ecabf12},
+      {0x1.ef3907ecabf1p-73, 17, 0x3b6ef3907ecabf10}, {0x1.5825b568ff3f2p-133, 1, 0x37a16c262777579c},
+      {0x1.5825b568ff3f2p-133, 12, 0x37a5825b568fb1dc}, {0x1.95a5efea6b1e3p-97, 12, 0x39e95a5efea6b347},
+      {0x1.9169d578d22p-138, 1, 0x375be03d0bf225c7},  {0x1.ef2d0f5da8edcp-84, 12, 0x3abef2d0f5da7dd9},
+      {-0x1.ef2d0f5da8edcp-84, 12, 0xbabef2d0f5da7dd9},
+  };
+  for (const Case& c : cases) {
+    const double got = ov::round_to_digits(c.x, c.digits);
+    std::uint64_t bits;
+    std::memcpy(&bits, &got, sizeof bits);
+    EXPECT_EQ(bits, c.bits) << ov::float_repr(c.x) << " to " << c.digits;
   }
 }
 
