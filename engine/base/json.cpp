@@ -49,6 +49,10 @@ struct Json::Node::Float : Node {
   explicit Float(double v) : Node(Type::Number, true), source(v) {
     size = static_cast<std::uint8_t>(write_float_repr(text, v) - text);
   }
+  Float(double v, std::string_view repr) : Node(Type::Number, true), source(v) {
+    size = static_cast<std::uint8_t>(std::min(repr.size(), sizeof text));
+    std::memcpy(text, repr.data(), size);
+  }
   std::string_view view() const { return {text, size}; }
   double source;
   std::uint8_t size;
@@ -155,6 +159,11 @@ Json Json::number(std::int64_t v) {
 Json Json::number(double v) {
   if (!std::isfinite(v)) return Json();
   return Json(std::make_shared<const Node::Float>(v));
+}
+
+Json Json::number(double v, std::string_view repr) {
+  if (!std::isfinite(v)) return Json();
+  return Json(std::make_shared<const Node::Float>(v, repr));
 }
 
 Json Json::string(std::string s) {

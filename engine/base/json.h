@@ -30,6 +30,9 @@ class Json {
   // A finite double as its shortest round-trip text (float_repr); a non-finite
   // double has no JSON text and gives null.
   static Json number(double v);
+  // The same when the text is already written: the caller vouches that repr
+  // is float_repr(v) of a finite v.
+  static Json number(double v, std::string_view repr);
   static Json string(std::string s);
   static Json array(std::vector<Json> items);
   static Json object(std::vector<Member> members);

@@ -35,6 +35,30 @@ std::optional<double> primary_value(const Procedure& proc, const std::vector<Out
   return std::nullopt;
 }
 
+// The output declared with that symbol, tried first at place i (the
+// dispatcher gives the outputs in the declared order): find_output's answer.
+const OutputSpec* declared_output(const Procedure& proc, std::size_t i, std::string_view symbol) {
+  if (i < proc.outputs.size()) {
+    const OutputSpec& guess = proc.outputs[i];
+    if (guess.answer_json && guess.answer_json->first_of_symbol && guess.symbol == symbol) return &guess;
+  }
+  return find_output(proc, symbol);
+}
+
+// The unit a procedure's answers name: its primary output's.
+std::string primary_unit(const Package& package, const Procedure& proc) {
+  if (proc.primary_json) return proc.primary_json->unit;
+  const OutputSpec* primary = find_output(proc, proc.primary);
+  return primary ? declared_unit(package, *primary) : kind_unit(package, "");
+}
+
+// The texts the answer's procedure prepared about its primary output, when
+// it has them.
+const Procedure::PrimaryJson* prepared_primary(const Answer& a) {
+  if (!a.procedure || !a.procedure->primary_json || !a.procedure->answer_texts_json) return nullptr;
+  return &*a.procedure->primary_json;
+}
+
 // The answer's value: the text of an output made from the same double when
 // there is one (it is that double's float_repr), else written afresh.
 void append_value(std::string& out, const std::optional<double>& value, const std::vector<OutputValue>& outputs) {
@@ -52,34 +76,109 @@ void append_value(std::string& out, const std::optional<double>& value, const st
   append_double_or_null(out, *value);
 }
 
+// `member` is the member's name written with its comma, quotes and colon.
+void append_text_member(std::string& out, std::string_view member, std::string_view text) {
+  out.append(member);
+  append_json_string(out, text);
+}
+
+// About the length of the answer's JSON, numbers counted at their longest,
+// so that its text is allocated once (rows of lists or matrices may make it
+// grow).
+std::size_t estimated_size(const Answer& a, const Procedure::PrimaryJson* primary) {
+  constexpr std::size_t kRow = 40;  // a row's separators, quotes and number
+  std::size_t n = 128 + a.message.size() + (a.unit ? a.unit->size() : 0) + (a.si.size() + a.values.size()) * kRow;
+  for (const auto& [symbol, value] : a.si) n += symbol.size();
+  for (const OutputValue& v : a.values) n += v.symbol.size() + v.unit.size();
+  return n + (primary ? primary->target_texts.size() : 512);
+}
+
+// The outcome, message and value. A SOLVED answer's message is empty: its
+// start is one text.
+void append_head(std::string& out, const Answer& a) {
+  if (a.outcome == Outcome::Solved && a.message.empty()) {
+    out += "{\"outcome\":\"SOLVED\",\"message\":\"\",\"value\":";
+  } else {
+    out += "{\"outcome\":\"";
+    out += outcome_code(a.outcome);  // capitals and underscores: nothing to escape
+    out += "\",\"message\":";
+    append_json_string(out, a.message);
+    out += ",\"value\":";
+  }
+  append_value(out, a.value, a.values);
+}
+
+// The unit and solved_for, in one text when they are the procedure's own.
+void append_unit_solved_for(std::string& out, const Answer& a, const Procedure::PrimaryJson* primary) {
+  if (primary && a.unit && a.solved_for && *a.unit == primary->unit && *a.solved_for == a.procedure->primary) {
+    out += primary->unit_solved_for;
+    return;
+  }
+  out += ",\"unit\":";
+  if (a.unit)
+    append_json_string(out, *a.unit);
+  else
+    out += "null";
+  if (a.solved_for) append_text_member(out, ",\"solved_for\":", *a.solved_for);
+}
+
 // The separators are written with the text around them, a few appends per
-// row rather than one per character.
-void append_si(std::string& out, const SiList& si) {
+// row rather than one per character. A row of the procedure's input at the
+// same place writes its symbol from the prepared JSON.
+void append_si(std::string& out, const SiList& si, const Procedure* proc) {
   for (std::size_t i = 0; i < si.size(); ++i) {
     out.append(i ? std::string_view("],[") : std::string_view(",\"si\":[["));
-    append_json_string(out, si[i].first);
-    out += ',';
+    const InputSpec* in = proc && i < proc->inputs.size() ? &proc->inputs[i] : nullptr;
+    if (in && in->answer_json && in->symbol == si[i].first) {
+      out += in->answer_json->symbol_comma;
+    } else {
+      append_json_string(out, si[i].first);
+      out += ',';
+    }
     append_double_or_null(out, si[i].second);
   }
   out.append("]]");
 }
 
+// An output matched to its declaration writes its symbol and unit from the
+// JSON prepared with the package.
 void append_values(std::string& out, const std::vector<OutputValue>& values) {
   for (std::size_t i = 0; i < values.size(); ++i) {
+    const OutputValue& v = values[i];
+    if (v.declared && v.declared->answer_json) {
+      const OutputAnswerJson& prepared = *v.declared->answer_json;
+      if (i == 0) {
+        out += ",\"values\":[";
+        out.append(prepared.row_start, 2);  // without the "]," of a row before
+      } else {
+        out += prepared.row_start;
+      }
+      v.value.dump_to(out);
+      out += prepared.comma_unit;
+      continue;
+    }
     out.append(i ? std::string_view("],[") : std::string_view(",\"values\":[["));
-    append_json_string(out, values[i].symbol);
+    append_json_string(out, v.symbol);
     out += ',';
-    values[i].value.dump_to(out);
+    v.value.dump_to(out);
     out += ',';
-    append_json_string(out, values[i].unit);
+    append_json_string(out, v.unit);
   }
   out.append("]]");
 }
 
-// `member` is the member's name written with its comma, quotes and colon.
-void append_text_member(std::string& out, std::string_view member, std::string_view text) {
-  out.append(member);
-  append_json_string(out, text);
+// The target and the texts about what was solved, in one text when they are
+// the procedure's own.
+void append_target_texts(std::string& out, const Answer& a, const Procedure::PrimaryJson* primary) {
+  if (primary && a.target && *a.target == a.procedure->primary) {
+    out += primary->target_texts;
+    return;
+  }
+  if (a.target) append_text_member(out, ",\"target\":", *a.target);
+  if (a.procedure && a.procedure->answer_texts_json)
+    out += *a.procedure->answer_texts_json;
+  else
+    append_answer_texts(out, answer_texts(a));
 }
 
 }  // namespace
@@ -117,26 +216,28 @@ Answer refusal_answer(const Procedure& proc, const SiList& si, std::string_view 
 
 Answer internal_error_answer() { return make_answer(Outcome::InternalError, kDefectMessage); }
 
-std::vector<OutputValue> build_output_values(std::vector<std::pair<std::string, Json>> pairs,
-                                             const Procedure& proc, const Package& package) {
-  std::vector<OutputValue> out;
-  out.reserve(pairs.size());
-  for (auto& [symbol, value] : pairs) {
-    const OutputSpec* decl = find_output(proc, symbol);
-    out.emplace_back(std::move(symbol), std::move(value), decl ? declared_unit(package, *decl) : std::string());
+std::vector<OutputValue> build_output_values(std::vector<OutputValue> outputs, const Procedure& proc,
+                                             const Package& package) {
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    OutputValue& o = outputs[i];
+    o.declared = declared_output(proc, i, o.symbol);
+    if (!o.declared) continue;
+    if (o.declared->kind_unit)
+      o.unit = *o.declared->kind_unit;
+    else
+      o.unit = kind_unit(package, o.declared->kind);
   }
-  return out;
+  return outputs;
 }
 
 Answer finish_solved(const Package& package, const Procedure& proc, std::vector<OutputValue> outputs,
                      double residual, SiList si, std::vector<InputEcho> echo) {
-  const OutputSpec* primary = find_output(proc, proc.primary);
   const bool solved = residual <= 1e-9;
   Answer a = solved ? make_answer(Outcome::Solved, "")
                     : make_answer(Outcome::InternalError,
                                   "I computed a value but it did not pass the checks, so I am not showing it.");
   if (solved) a.value = primary_value(proc, outputs);
-  a.unit = primary ? declared_unit(package, *primary) : kind_unit(package, "");
+  a.unit = primary_unit(package, proc);
   a.solved_for = proc.primary;
   a.target = proc.primary;
   a.si = std::move(si);
@@ -168,27 +269,14 @@ void append_answer_texts(std::string& out, const AnswerTexts& texts) {
 }
 
 std::string answer_to_json(const Answer& a) {
+  const Procedure::PrimaryJson* primary = prepared_primary(a);
   std::string out;
-  out.reserve(1024);
-  out += "{\"outcome\":\"";
-  out += outcome_code(a.outcome);  // capitals and underscores: nothing to escape
-  out += "\",\"message\":";
-  append_json_string(out, a.message);
-  out += ",\"value\":";
-  append_value(out, a.value, a.values);
-  out += ",\"unit\":";
-  if (a.unit)
-    append_json_string(out, *a.unit);
-  else
-    out += "null";
-  if (a.solved_for) append_text_member(out, ",\"solved_for\":", *a.solved_for);
-  if (!a.si.empty()) append_si(out, a.si);
+  out.reserve(estimated_size(a, primary));
+  append_head(out, a);
+  append_unit_solved_for(out, a, primary);
+  if (!a.si.empty()) append_si(out, a.si, a.procedure);
   if (!a.values.empty()) append_values(out, a.values);
-  if (a.target) append_text_member(out, ",\"target\":", *a.target);
-  if (a.procedure && a.procedure->answer_texts_json)
-    out += *a.procedure->answer_texts_json;
-  else
-    append_answer_texts(out, answer_texts(a));
+  append_target_texts(out, a, primary);
   out += '}';
   return out;
 }

@@ -29,13 +29,6 @@ enum class Outcome : std::uint8_t {
 // The code as answers write it: "SOLVED", "NEEDS_INPUT", …
 std::string_view outcome_code(Outcome outcome);
 
-// One computed output: symbol, JSON value (numbers as decimal text), unit.
-struct OutputValue {
-  std::string symbol;
-  Json value;
-  std::string unit;
-};
-
 // One input as it was used; travels with the Answer, never written to JSON.
 struct InputEcho {
   std::string symbol;
@@ -87,9 +80,11 @@ Answer internal_error_answer();
 // INTERNAL_ERROR of a failed check; `echo` is the inputs as they were used.
 Answer finish_solved(const Package& package, const Procedure& proc, std::vector<OutputValue> outputs,
                      double residual, std::vector<std::pair<std::string, double>> si, std::vector<InputEcho> echo);
-// The dispatcher's outputs with the units of their kinds (the pairs are taken over).
-std::vector<OutputValue> build_output_values(std::vector<std::pair<std::string, Json>> pairs,
-                                             const Procedure& proc, const Package& package);
+// The dispatcher's outputs with the units of their kinds and their declared
+// outputs set (each output's symbol looked up among the procedure's, first at
+// its own place).
+std::vector<OutputValue> build_output_values(std::vector<OutputValue> outputs, const Procedure& proc,
+                                             const Package& package);
 // The JSON members a solved answer writes about what it solved: ",\"phrase\":…",
 // ",\"assumptions\":[…]", ",\"name\":…" and ",\"equation\":…", each left out
 // when empty. A procedure read from a package keeps its own as

@@ -139,4 +139,11 @@ Value input_to_value(const CoercedInput& input) {
 
 Json value_to_result(const Value& v) { return ResultWriter().convert(v); }
 
+void value_to_output(const Value& v, ResultJson& out) {
+  if (v.is_float())
+    out.assign_number(v.as_float() + 0.0);  // -0.0 is written as 0
+  else
+    out = value_to_result(v);
+}
+
 }  // namespace ov

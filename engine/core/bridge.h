@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/coerce.h"
+#include "engine/core/output_value.h"
 #include "engine/base/json.h"
 #include "engine/script/value.h"
 
@@ -19,5 +20,8 @@ Value input_to_value(const CoercedInput& input);
 // Dicts as objects keyed by the str() of their keys. A container that
 // contains itself gives null where it recurs.
 Json value_to_result(const Value& v);
+// The same written into an output's result: a Float is kept as its double,
+// without a JSON node.
+void value_to_output(const Value& v, ResultJson& out);
 
 }  // namespace ov

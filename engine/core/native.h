@@ -12,6 +12,7 @@
 #include "engine/base/flat_map.h"
 #include "engine/base/json.h"
 #include "engine/core/coerce.h"
+#include "engine/core/output_value.h"
 
 namespace ov {
 
@@ -19,9 +20,9 @@ namespace ov {
 struct NativeOutcome {
   enum class Kind : std::uint8_t { NotComputed, Refused, Computed };
   Kind kind = Kind::NotComputed;
-  std::string message;                              // Refused
-  std::vector<std::pair<std::string, Json>> outputs;  // Computed, in the procedure's order
-  double residual = 0;                              // Computed: the self-check's disagreement
+  std::string message;               // Refused
+  std::vector<OutputValue> outputs;  // Computed, in the procedure's order, units not yet set
+  double residual = 0;               // Computed: the self-check's disagreement
 
   static NativeOutcome not_computed() { return {}; }
   static NativeOutcome refused(std::string message) {
@@ -30,12 +31,19 @@ struct NativeOutcome {
     o.message = std::move(message);
     return o;
   }
-  static NativeOutcome computed(std::vector<std::pair<std::string, Json>> outputs, double residual) {
+  static NativeOutcome computed_outputs(std::vector<OutputValue> outputs, double residual) {
     NativeOutcome o;
     o.kind = Kind::Computed;
     o.outputs = std::move(outputs);
     o.residual = residual;
     return o;
+  }
+  // The same from symbol and value pairs (a dispatcher written by hand).
+  static NativeOutcome computed(std::vector<std::pair<std::string, Json>> outputs, double residual) {
+    std::vector<OutputValue> values;
+    values.reserve(outputs.size());
+    for (auto& [symbol, value] : outputs) values.emplace_back(std::move(symbol), std::move(value), std::string());
+    return computed_outputs(std::move(values), residual);
   }
 };
 

@@ -267,6 +267,12 @@ Fallible<Procedure> read_procedure(const Json& p) {
   return proc;
 }
 
+std::string json_string(std::string_view text) {
+  std::string out;
+  append_json_string(out, text);
+  return out;
+}
+
 struct InputTypeName {
   InputType type;
   std::string_view name;
@@ -281,11 +287,24 @@ constexpr InputTypeName kInputTypeNames[] = {
 // What every answer of the procedure repeats, worked out once: the units of
 // its kinds and the JSON of its texts.
 void resolve_for_answers(const Package& pkg, Procedure& proc) {
-  for (InputSpec& in : proc.inputs) in.kind_unit = kind_unit(pkg, in.kind);
-  for (OutputSpec& out : proc.outputs) out.kind_unit = kind_unit(pkg, out.kind);
+  for (InputSpec& in : proc.inputs) {
+    in.kind_unit = kind_unit(pkg, in.kind);
+    in.answer_json = InputSpec::AnswerJson{json_string(in.symbol) + ',', find_input(proc, in.symbol) == &in};
+  }
+  for (OutputSpec& out : proc.outputs) {
+    out.kind_unit = kind_unit(pkg, out.kind);
+    out.answer_json = OutputAnswerJson{"],[" + json_string(out.symbol) + ',', ',' + json_string(*out.kind_unit),
+                                       find_output(proc, out.symbol) == &out};
+  }
   std::string texts;
   append_answer_texts(texts, procedure_texts(proc));
-  proc.answer_texts_json = std::move(texts);
+  proc.answer_texts_json = texts;
+  const OutputSpec* primary = find_output(proc, proc.primary);
+  std::string unit = primary ? *primary->kind_unit : kind_unit(pkg, "");
+  const std::string symbol = json_string(proc.primary);
+  std::string unit_solved_for = ",\"unit\":" + json_string(unit) + ",\"solved_for\":" + symbol;
+  proc.primary_json = Procedure::PrimaryJson{std::move(unit), std::move(unit_solved_for),
+                                             ",\"target\":" + symbol + texts};
 }
 
 }  // namespace

@@ -54,6 +54,23 @@ struct InputSpec {
   // The unit of the kind as kind_unit gives it, resolved when the package is
   // read; none in a record built by hand (declared_unit then looks it up).
   std::optional<std::string> kind_unit = std::nullopt;
+  // Prepared with kind_unit; none in a record built by hand.
+  struct AnswerJson {
+    std::string symbol_comma;  // the symbol as a JSON string and ',' (an answer's SI row starts so)
+    bool first_of_symbol = true;  // no earlier input has this symbol (find_input finds this one)
+  };
+  std::optional<AnswerJson> answer_json = std::nullopt;
+};
+
+// What an answer writes about a declared output, prepared when the package
+// is read.
+struct OutputAnswerJson {
+  // "],[" (the end of the row before), the symbol as a JSON string and ','.
+  std::string row_start;
+  std::string comma_unit;  // ',', then the unit of its kind as a JSON string
+  // No earlier output of the procedure has this symbol (so find_output
+  // finds this one).
+  bool first_of_symbol = true;
 };
 
 struct OutputSpec {
@@ -63,6 +80,8 @@ struct OutputSpec {
   std::optional<ExprNode> expr;
   // As InputSpec::kind_unit.
   std::optional<std::string> kind_unit = std::nullopt;
+  // Prepared with kind_unit; none in a record built by hand.
+  std::optional<OutputAnswerJson> answer_json = std::nullopt;
 };
 
 struct Condition {
@@ -97,6 +116,14 @@ struct Procedure {
   // read; none in a record built by hand, whose answers write them from the
   // members above. Code that changes those members after reading resets it.
   std::optional<std::string> answer_texts_json = std::nullopt;
+  // What a solved answer writes about the primary output, prepared with
+  // answer_texts_json (and used only beside it).
+  struct PrimaryJson {
+    std::string unit;             // the unit the answer names (the primary output's)
+    std::string unit_solved_for;  // ",\"unit\":…,\"solved_for\":…" with that unit and the primary
+    std::string target_texts;     // ",\"target\":…" with the primary, then answer_texts_json
+  };
+  std::optional<PrimaryJson> primary_json = std::nullopt;
 };
 
 struct Label {

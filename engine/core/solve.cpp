@@ -169,15 +169,25 @@ std::optional<Answer> check_inputs(const Procedure& proc, const SiList& si) {
   return std::nullopt;
 }
 
+// The input declared with that symbol, tried first at place i (inputs are
+// mostly given in the declared order): find_input's answer.
+const InputSpec* declared_input(const Procedure& proc, std::size_t i, std::string_view symbol) {
+  if (i < proc.inputs.size()) {
+    const InputSpec& guess = proc.inputs[i];
+    if (guess.answer_json && guess.answer_json->first_of_symbol && guess.symbol == symbol) return &guess;
+  }
+  return find_input(proc, symbol);
+}
+
 // The inputs as they were used: the numbers in SI in the order first given,
 // then the texts in the same order.
 std::vector<InputEcho> input_echo(const Package& package, const Procedure& proc, const SiList& si,
                                   const ArgMap& args) {
   std::vector<InputEcho> echo;
   echo.reserve(args.size());
-  for (const auto& [symbol, value] : si) {
-    const InputSpec* in = find_input(proc, symbol);
-    echo.emplace_back(symbol, in ? declared_unit(package, *in) : std::string(), value, std::string());
+  for (std::size_t i = 0; i < si.size(); ++i) {
+    const InputSpec* in = declared_input(proc, i, si[i].first);
+    echo.emplace_back(si[i].first, in ? declared_unit(package, *in) : std::string(), si[i].second, std::string());
   }
   for (const auto& [symbol, arg] : args)
     if (arg.kind() == CoercedInput::Kind::Text) echo.emplace_back(symbol, std::string(), kNaN, arg.as_text());
@@ -243,7 +253,7 @@ Answer solve_formula(const Package& package, const Procedure& proc, SiList si, c
       return refusal_answer(proc, si, out.symbol + " has no real value for these inputs");
     if (v->re == 0 || std::fpclassify(v->re) == FP_SUBNORMAL)
       if (auto refusal = underflow_refusal(proc, si, out, si_map)) return std::move(*refusal);
-    outputs.push_back(OutputValue{out.symbol, Json::number(v->re + 0.0), kind_unit(package, out.kind)});
+    outputs.emplace_back(out.symbol, ResultJson::number(v->re + 0.0), kind_unit(package, out.kind), &out);
   }
   const double residual = equations_residual(proc, si_map, outputs);
   return finish(package, proc, std::move(outputs), residual, std::move(si), args);

@@ -1,8 +1,10 @@
 #include "engine/core/solve_json.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -77,12 +79,35 @@ std::size_t nesting_depth(std::string_view text, std::size_t limit) {
   return deepest;
 }
 
+// How many bytes of the text are '[' or '{': a bound on its nesting depth,
+// counted eight bytes at a time.
+std::size_t opening_brackets(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  // '[' is '{' without the 0x20 bit: a byte b is one of them when b | 0x20
+  // is '{', i.e. when (b | 0x20) ^ '{' is zero.
+  const auto brackets = [](std::uint64_t w) {
+    const std::uint64_t v = (w | kOnes * 0x20) ^ (kOnes * '{');
+    const std::uint64_t zero = ~(((v & kLow7) + kLow7) | v | kLow7);  // the high bit of each zero byte
+    return static_cast<std::size_t>(std::popcount(zero));
+  };
+  std::size_t count = 0, i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, sizeof w);
+    count += brackets(w);
+  }
+  for (; i < text.size(); ++i) count += (text[i] | 0x20) == '{';
+  return count;
+}
+
 // The refusal of a request too large or too deep to read, before it is read.
 std::optional<Answer> oversized_request(std::string_view text) {
   if (text.size() > kMaxRequestBytes)
     return make_answer(Outcome::InvalidInput, "the request is larger than 1 MiB (" + decimal(kMaxRequestBytes) +
                                                   " bytes) and is not read.");
-  if (nesting_depth(text, kMaxRequestDepth) > kMaxRequestDepth)
+  // Few brackets cannot nest deeper than the limit; only more are followed.
+  if (opening_brackets(text) > kMaxRequestDepth && nesting_depth(text, kMaxRequestDepth) > kMaxRequestDepth)
     return make_answer(Outcome::InvalidInput, "the request nests arrays and objects deeper than " +
                                                   decimal(kMaxRequestDepth) + " levels and is not read.");
   return std::nullopt;

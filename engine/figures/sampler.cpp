@@ -174,7 +174,7 @@ std::vector<OutputEntry> answer_outputs(const Package& package, std::string_view
     for (const OutputValue& v : answer.values) {
       const OutputSpec* declared = find_output(*proc, v.symbol);
       std::string meaning = declared ? declared->meaning : std::string();
-      out.push_back(OutputEntry{v.symbol, v.unit, std::move(meaning), v.value});
+      out.push_back(OutputEntry{v.symbol, v.unit, std::move(meaning), v.value.json()});
     }
     return out;
   }

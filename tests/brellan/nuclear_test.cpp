@@ -254,8 +254,8 @@ TEST(NuclearBodies, TwoBodyDecayWithoutUnitReadsBackMeV) {
   ov::NativeOutcome o = brellan::native_dispatch("two_body_decay", args);
   ASSERT_EQ(o.kind, ov::NativeOutcome::Kind::Computed);
   EXPECT_EQ(o.residual, 0.0);
-  EXPECT_EQ(o.outputs.front().first, "Q_MeV");
-  EXPECT_EQ(o.outputs.front().second.dump(), "3.0");
+  EXPECT_EQ(o.outputs.front().symbol, "Q_MeV");
+  EXPECT_EQ(o.outputs.front().value.dump(), "3.0");
 }
 
 double daughter(double T_half_P, double T_half_D, double t) {

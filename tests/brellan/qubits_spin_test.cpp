@@ -416,7 +416,7 @@ TEST(QubitStates, VectorLengthsAreCheckedInTheBodies) {
       dispatch("qubit_fidelity", {{"r", In::vector({0.0, 0.0, kNan})}, {"s", In::vector({1.0, 0.0, 0.0})}});
   ASSERT_EQ(nan.kind, Kind::Computed);
   EXPECT_TRUE(std::isinf(nan.residual));
-  for (const auto& [symbol, value] : nan.outputs) EXPECT_EQ(value.dump(), "null") << symbol;
+  for (const ov::OutputValue& o : nan.outputs) EXPECT_EQ(o.value.dump(), "null") << o.symbol;
 }
 
 TEST(GroverAndBell, GroverBodyKeepsItsOwnLimits) {

@@ -57,6 +57,13 @@ ov::PyResult second_run_body(Value) {
     case 5: return second ? ov::PyResult(ov::err_unsupported("work limit")) : d({{k, Value::from_float(1.0)}});
     case 6: return second ? ov::PyResult(ov::err_value("no")) : d({{k, Value::from_float(1.0)}});
     case 7: return second ? d({{k, Value::from_float(1.5)}}) : d({{k, Value::from_float(1.0)}});
+    case 8: {  // the second run gives the same outputs in another order
+      Value a = ov::value_from_str("a"), b = ov::value_from_str("b");
+      return second ? d({{b, Value::from_float(2.0)}, {a, Value::from_float(1.0)}})
+                    : d({{a, Value::from_float(1.0)}, {b, Value::from_float(2.0)}});
+    }
+    case 9:  // a key given twice: the check reads its first value
+      return d({{k, Value::from_float(1.0)}, {ov::value_from_str("k"), Value::from_float(2.0)}});
     default: return d({{k, Value::from_float(1.0)}});
   }
 }
@@ -135,8 +142,8 @@ TEST(Wrapper, EmptyDictAndDeterministicBody) {
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(d.residual, 0.0);
   ASSERT_EQ(d.outputs.size(), 2u);
-  EXPECT_EQ(d.outputs[0].first, "b");
-  EXPECT_EQ(d.outputs[1].first, "a");
+  EXPECT_EQ(d.outputs[0].symbol, "b");
+  EXPECT_EQ(d.outputs[1].symbol, "a");
 }
 
 TEST(Wrapper, SelfCheckResiduals) {
@@ -156,6 +163,8 @@ TEST(Wrapper, SelfCheckResiduals) {
       {5, nan, "check error: Unsupported(\"work limit\")\ncheck failed: residual NaN\n"},
       {6, inf, "check failed: residual inf\n"},
       {7, 0.5 / 1.5, "check failed: residual 0.3333333333333333\n"},
+      {8, 0.0, ""},
+      {9, 0.5, "check failed: residual 0.5\n"},
   };
   DebugEnv on("1");
   for (const Row& r : rows) {

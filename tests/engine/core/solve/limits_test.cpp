@@ -65,6 +65,10 @@ TEST(RequestSize, TooLargeOrTooDeepIsRefusedUnread) {
   std::string at_limit = R"({"key":"k","inputs":{"x":)" + std::string(62, '[') + std::string(62, ']') +
                          R"(,"label":"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\"["}})";
   EXPECT_EQ(answer_of(at_limit).find("message")->as_string().rfind("cannot read x=", 0), 0u);
+  // One level more, with no other bracket, is refused.
+  std::string past_limit = R"({"key":"k","inputs":{"x":)" + std::string(63, '[') + std::string(63, ']') + "}}";
+  EXPECT_EQ(answer_of(past_limit).find("message")->as_string(),
+            "the request nests arrays and objects deeper than 64 levels and is not read.");
   // A text of more than 1 MiB, not even JSON, is not read.
   Json big = answer_of(std::string(kMaxRequestBytes + 1, '{'));
   EXPECT_EQ(big.find("outcome")->as_string(), "INVALID_INPUT");

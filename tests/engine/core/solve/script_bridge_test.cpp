@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace ov {
 namespace {
@@ -52,6 +55,33 @@ TEST(ValueToResult, SymbolicAndMultiprecision) {
   p.gen = "x";
   EXPECT_EQ(result(poly_to_value(p)), R"("x**2 - 1")");
   EXPECT_EQ(result(mpf_value(MpFloat::from_double(0.5, 80))), "0.5");
+}
+
+// An output's result writes, and reads back, as the JSON value of the same
+// value does; a Float keeps its double.
+TEST(ValueToOutput, AsTheJsonResult) {
+  std::vector<Value> values = {Value::from_float(-0.0),  Value::from_float(NAN),    Value::from_float(-INFINITY),
+                               Value::from_float(1e16),  Value::from_float(0.1),    Value::from_float(5e-324),
+                               Value::from_float(-1.7976931348623157e308),          Value::from_int(-5),
+                               value_from_str("a"),      Value::from_complex(1, 2), Value()};
+  std::uint64_t bits = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 20000; ++i) {  // doubles of every exponent
+    bits ^= bits << 13, bits ^= bits >> 7, bits ^= bits << 17;
+    values.push_back(Value::from_float(std::bit_cast<double>(bits)));
+  }
+  for (const Value& v : values) {
+    const Json json = value_to_result(v);
+    ResultJson out;
+    value_to_output(v, out);
+    ASSERT_EQ(out.dump(), json.dump()) << value_repr(v);
+    ASSERT_EQ(out.is_number(), json.is_number()) << value_repr(v);
+    ASSERT_EQ(out.json(), json) << value_repr(v);
+    if (!json.is_number()) continue;
+    ASSERT_EQ(out.as_number_text(), json.as_number_text());
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(*out.to_double()), std::bit_cast<std::uint64_t>(*json.to_double()));
+    ASSERT_EQ(out.source_double().has_value(), json.source_double().has_value());
+    ASSERT_EQ(out.json().source_double(), json.source_double());
+  }
 }
 
 TEST(InputToValue, Kinds) {

@@ -84,13 +84,40 @@ TEST(SolveJson, RecordsBuiltByHandAnswerAlike) {
   for (Procedure& proc : by_hand.procedures) {
     ASSERT_TRUE(proc.answer_texts_json.has_value());
     proc.answer_texts_json.reset();
-    for (InputSpec& in : proc.inputs) in.kind_unit.reset();
-    for (OutputSpec& out : proc.outputs) out.kind_unit.reset();
+    proc.primary_json.reset();
+    for (InputSpec& in : proc.inputs) {
+      in.kind_unit.reset();
+      in.answer_json.reset();
+    }
+    for (OutputSpec& out : proc.outputs) {
+      out.kind_unit.reset();
+      out.answer_json.reset();
+    }
   }
   EXPECT_EQ(solve_json(by_hand, req), read);
   ASSERT_TRUE(last_solved().has_value());
   EXPECT_EQ(last_solved()->answer.input_echo.at(0).unit, "eV");
   EXPECT_EQ(answer_texts(last_solved()->answer).name, "N");
+}
+
+// Outputs in another order than declared, or not declared at all, take the
+// units of their declarations by symbol; an answer whose unit or target was
+// changed after solving writes its own.
+TEST(SolveJson, OutputsByTheirSymbols) {
+  fixture::next_outcome = NativeOutcome::computed(
+      {{"z", Json::number(std::int64_t{3})}, {"extra", Json::string("e")}, {"y", Json::number(0.5)}}, 0.0);
+  const std::string out = solve_json(fixture::package(), request("k", R"({"E":1,"V0":1})"));
+  EXPECT_NE(out.find(R"("value":0.5,"unit":"m","solved_for":"y",)"), std::string::npos) << out;
+  EXPECT_NE(out.find(R"("values":[["z",3,""],["extra","e",""],["y",0.5,"m"]],"target":"y","phrase":)"),
+            std::string::npos)
+      << out;
+  ASSERT_TRUE(last_solved().has_value());
+  Answer changed = last_solved()->answer;
+  changed.unit = "km";
+  changed.target = "z";
+  const std::string own = answer_to_json(changed);
+  EXPECT_NE(own.find(R"("unit":"km","solved_for":"y",)"), std::string::npos) << own;
+  EXPECT_NE(own.find(R"(,"target":"z","phrase":"twice the length",)"), std::string::npos) << own;
 }
 
 TEST(SolveJson, Messages) {
