@@ -10,18 +10,24 @@
 namespace brellan {
 
 thread_local constinit Body* Body::current_ = nullptr;
+thread_local constinit bool Body::failed_ = false;
 
-bool holds(const Term& condition) { return condition.ok() && ov::truth_value(condition.value()); }
+void Body::fail(const ov::PyError& e) {
+  if (current_ && !current_->first_) {
+    current_->first_ = e;
+    failed_ = true;
+  }
+}
 
 namespace {
 
 void refuse_if(const Term& condition, bool when, std::string_view message) {
   if (Body::halted() || !condition.ok()) return;
-  if (ov::truth_value(condition.value()) == when) Body::fail(ov::err_value(std::string(message)));
+  if (notation::truth(condition.value()) == when) Body::fail(ov::err_value(std::string(message)));
 }
 
-// A recent literal: its address and the kept Str's payload (owned by the
-// table of literal_str).
+// A literal met before: its address and the kept Str's payload (owned by the
+// map beside its table).
 struct RecentLiteral {
   const char* text;
   ov::RcBox* str;
@@ -29,11 +35,53 @@ struct RecentLiteral {
 constexpr std::size_t kRecentSlots = 64;
 thread_local constinit RecentLiteral recent[kRecentSlots] = {};
 
+// Literals lie packed in memory, a few bytes apart: a multiplicative hash
+// spreads neighbours over the slots.
 std::size_t recent_slot(const char* text) {
-  return (reinterpret_cast<std::uintptr_t>(text) >> 3) % kRecentSlots;
+  static_assert(kRecentSlots == 64);
+  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(text) * 0x9E3779B97F4A7C15ull) >> 58);
+}
+
+// The Strs of the outputs' symbols on this thread. Symbols are text
+// literals, so an address names one text for the life of the process: an
+// open-addressed table by address holds them (never more than half full),
+// and a map owns the Strs and takes any symbol past that.
+constexpr std::size_t kSymbolSlots = 1024;
+thread_local constinit RecentLiteral symbol_slots[kSymbolSlots] = {};
+thread_local constinit std::size_t symbol_slots_used = 0;
+
+std::size_t symbol_slot(const char* text) {
+  static_assert(kSymbolSlots == 1024);
+  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(text) * 0x9E3779B97F4A7C15ull) >> 54);
+}
+
+// The Str of a symbol not in the table (slot is where it goes, empty):
+// made once, and entered while there is room.
+[[gnu::noinline]] ov::Value kept_symbol_str(const char* text, RecentLiteral& slot) {
+  thread_local std::unordered_map<const char*, ov::Value> kept;
+  ov::Value& str = kept[text];
+  if (!str.is_str()) str = ov::value_from_str(text);
+  if (symbol_slots_used < kSymbolSlots / 2) {
+    slot = {text, str.payload()};
+    ++symbol_slots_used;
+  }
+  return str;
 }
 
 }  // namespace
+
+ov::Value symbol_str(OutputSymbol symbol) {
+  const char* text = symbol.text;
+  for (std::size_t i = symbol_slot(text);; i = (i + 1) % kSymbolSlots) {
+    RecentLiteral& slot = symbol_slots[i];
+    if (slot.text == text) {
+      slot.str->rc_retain();
+      return ov::Value::adopt(ov::ValueKind::Str, slot.str);
+    }
+    if (!slot.text) [[unlikely]]
+      return kept_symbol_str(text, slot);
+  }
+}
 
 // Kept by address; a text that differs from the kept Str's (an address used
 // again for another text) gets a fresh one. A literal met recently is found
@@ -75,8 +123,18 @@ ov::PyResult outputs(std::initializer_list<Output> items) {
   std::vector<ov::DictPair> pairs;
   pairs.reserve(items.size());
   for (const Output& o : items) {
-    OV_TRY(ov::Value tidy, tidy_value(o.value.value()));
-    pairs.emplace_back(literal_str(o.symbol), std::move(tidy));
+    const ov::Value& v = o.value.value();
+    if (v.is_float()) {  // the usual output, tidied on its double
+      double x = v.as_float();
+      if (!tidy_double(x)) [[unlikely]]
+        return ov::work_limit_error();
+      pairs.emplace_back(symbol_str(o.symbol), ov::Value::from_float(x));
+      continue;
+    }
+    ov::PyResult tidy = tidy_value(v);
+    if (!tidy.ok()) [[unlikely]]
+      return std::move(tidy).error();
+    pairs.emplace_back(symbol_str(o.symbol), std::move(tidy).value());
   }
   return ov::dict_from_pairs(std::move(pairs));
 }

@@ -39,6 +39,7 @@
 // `if (Body::halted()) return Body::first_error();`.
 #pragma once
 
+#include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <initializer_list>
@@ -56,6 +57,7 @@
 #include "engine/script/order.h"
 #include "engine/script/pow.h"
 #include "engine/script/value.h"
+#include "engine/script/worklimit.h"
 
 namespace brellan {
 
@@ -64,20 +66,25 @@ namespace brellan {
 class Body {
  public:
   Body() noexcept : outer_(current_) {
-    if (!outer_) current_ = this;
+    if (!outer_) {
+      current_ = this;
+      failed_ = false;
+    }
   }
   ~Body() {
-    if (!outer_) current_ = nullptr;
+    if (!outer_) {
+      current_ = nullptr;
+      failed_ = false;
+    }
   }
   Body(const Body&) = delete;
   Body& operator=(const Body&) = delete;
 
   // Whether the running body has had its first error.
-  static bool halted() noexcept { return current_ && current_->first_.has_value(); }
-  // Makes e the running body's first error, unless it has one.
-  static void fail(const ov::PyError& e) {
-    if (current_ && !current_->first_) current_->first_ = e;
-  }
+  static bool halted() noexcept { return failed_; }
+  // Makes e the running body's first error, unless it has one. Out of line:
+  // every step of every formula tests for it, and it is rare.
+  [[gnu::cold]] static void fail(const ov::PyError& e);
   // The running body's first error (it has one).
   static ov::PyError first_error() { return *current_->first_; }
 
@@ -85,6 +92,8 @@ class Body {
   Body* outer_;
   std::optional<ov::PyError> first_;
   static thread_local constinit Body* current_;
+  // Whether the running body has its first error: tested before every step.
+  static thread_local constinit bool failed_;
 };
 
 // The Str of a text literal of the bodies (an output's symbol, a dict key, a
@@ -126,6 +135,9 @@ class Term {
 };
 
 namespace notation {
+
+// The truth of a value; a Bool (what comparisons give) without the call.
+inline bool truth(const ov::Value& v) { return v.is_bool() ? v.as_bool() : ov::truth_value(v); }
 
 template <class T>
 concept Formula = requires { typename std::remove_cvref_t<T>::is_formula; };
@@ -197,7 +209,7 @@ struct Logic {
   B b;
   Term eval() && {
     decltype(auto) x = run(a);
-    if (!x.ok() || ov::truth_value(x.value()) != IsAnd) return x;
+    if (!x.ok() || truth(x.value()) != IsAnd) return x;
     return run(b);
   }
 };
@@ -223,6 +235,15 @@ template <ov::MathFn F>
 struct Math {
   static ov::PyResult call(const ov::Value& x) { return ov::math_fn(F, x); }
 };
+// The square root of a Float that is not negative (NaN included) as math_fn
+// takes it, without the call.
+template <>
+struct Math<ov::MathFn::Sqrt> {
+  static ov::PyResult call(const ov::Value& x) {
+    if (x.is_float() && !(x.as_float() < 0.0)) return ov::Value::from_float(std::sqrt(x.as_float()));
+    return ov::math_fn(ov::MathFn::Sqrt, x);
+  }
+};
 template <ov::CMathFn F>
 struct CMath {
   static ov::PyResult call(const ov::Value& x) { return ov::cmath_fn(F, x); }
@@ -233,11 +254,19 @@ struct Eq {
   }
 };
 struct Not {
-  static ov::PyResult call(const ov::Value& a) { return ov::Value::from_bool(!ov::truth_value(a)); }
+  static ov::PyResult call(const ov::Value& a) { return ov::Value::from_bool(!truth(a)); }
 };
 template <bool WantMax>
 struct MinMax {
   static ov::PyResult call(const ov::Value& a, const ov::Value& b) {
+    if (a.is_float() && b.is_float()) {
+      // The one comparison of max(a, b) (a < b) or min(a, b) (b < a), its
+      // unit charged; the first operand wins a tie or a NaN.
+      if (!ov::charge_work()) [[unlikely]]
+        return ov::work_limit_error();
+      const bool second = WantMax ? a.as_float() < b.as_float() : b.as_float() < a.as_float();
+      return second ? b : a;
+    }
     const ov::Value both[2] = {a, b};
     return ov::builtin_min_max(both, WantMax);
   }
@@ -405,7 +434,7 @@ Term pairwise(const Term& a, const Term& b, F f) {
 }
 
 // The truth of a condition: false when it fails (the body has then failed).
-bool holds(const Term& condition);
+inline bool holds(const Term& condition) { return condition.ok() && notation::truth(condition.value()); }
 
 // A condition's refusal: when it holds (or unless it holds), the running
 // body fails with the Value error of the message; a condition that fails
@@ -422,9 +451,20 @@ ov::PyResult result(Term v);
 // False when the body has failed.
 bool charge_operations(std::uint64_t units);
 
+// The symbol of an output: a text literal, so that its text never changes
+// at its address and the Str made for it can be found by the address alone.
+struct OutputSymbol {
+  const char* text;
+  consteval OutputSymbol(const char* literal) : text(literal) {}  // NOLINT: a text literal
+};
+
+// The Str of an output's symbol: one per symbol on each thread, shared by
+// every run.
+ov::Value symbol_str(OutputSymbol symbol);
+
 // One output of a body: its symbol and its value.
 struct Output {
-  const char* symbol;
+  OutputSymbol symbol;
   Term value;
 };
 // The running body's result: its first error, or the Dict of the outputs in

@@ -2,6 +2,7 @@
 
 #include "brellan/body.h"
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/script/fraction.h"
 #include "engine/script/math.h"
 #include "engine/script/order.h"
+#include "engine/script/worklimit.h"
 
 namespace brellan {
 
@@ -35,10 +37,24 @@ ov::PyResult require_positive_whole(const Value& n, const Value& name) {
   return Value::none();
 }
 
+ov::PyResult require_positive_whole(const Value& n, const char* name) {
+  if (Body::halted()) return Body::first_error();
+  bool below;
+  if (n.is_int()) {  // n < 1 as the runtime compares two Ints, charge included
+    if (!ov::charge_work()) return ov::work_limit_error();
+    below = n.as_int() < 1;
+  } else {
+    OV_TRY(Value lt, ov::value_lt(n, Value::from_int(1)));
+    below = ov::truth_value(lt);
+  }
+  if (below) return ov::err_value(std::string(name) + " must be a positive whole number");
+  return Value::none();
+}
+
 ov::PyResult require_half_integer(const Value& x, const Value& name) {
   if (Body::halted()) return Body::first_error();
   OV_TRY(Value t, ov::value_mul(Value::from_int(2), x));
-  OV_TRY(Value finite, ov::math_call("isfinite", t));
+  OV_TRY(Value finite, ov::math_fn(ov::MathFn::Isfinite, t));
   bool bad = !ov::truth_value(finite);
   if (!bad) {
     OV_TRY(Value r, ov::builtin_round(t));
@@ -77,6 +93,16 @@ ov::PyResult read_vector3(const Value& v, const Value& name) {
 
 ov::PyResult chop_small(const Value& x, const Value& scale) {
   if (Body::halted()) return Body::first_error();
+  if (x.is_float() && scale.is_float()) {
+    // abs(x), 1e-12 * scale and the comparison as the runtime does them on
+    // two Floats, each charge in its place.
+    const double a = std::fabs(x.as_float());
+    if (!ov::charge_work()) return ov::work_limit_error();
+    const double t = 1e-12 * scale.as_float();
+    if (!ov::charge_work()) return ov::work_limit_error();
+    if (a <= t) return Value::from_float(0.0);
+    return x;
+  }
   OV_TRY(Value a, ov::builtin_abs(x));
   OV_TRY(Value t, ov::value_mul(Value::from_float(1e-12), scale));
   OV_TRY(Value small, ov::value_le(a, t));

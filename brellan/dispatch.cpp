@@ -154,7 +154,8 @@ ov::NativeOutcome dispatch_in(std::span<const ProcedureEntry> sorted, std::strin
   }
   if (proc->trailing_false) values[n++] = ov::Value::from_bool(false);
   ov::PyResult first = proc->body(std::span<ov::Value>(values.data(), n));
-  values = {};  // what the body left of its arguments goes before the check
+  // What the body left of its arguments goes before the check.
+  for (std::size_t i = 0; i < n; ++i) values[i] = ov::Value();
   return wrap_result(std::move(first), args, *proc);
 }
 

@@ -19,17 +19,11 @@ using ov::Value;
 
 namespace {
 
-// A float to twelve significant digits: zero (of either sign) becomes +0.0,
-// infinities and NaN stay as they are. The rounded value's "+ 0.0" is an
-// addition like any other and charges its unit of work.
 ov::PyResult tidy_float(const Value& v) {
-  const double x = v.as_float();
-  if (x == 0) return Value::from_float(0.0);
-  if (!std::isfinite(x)) return v;
-  const double rounded = ov::round_to_digits(x, 12);
-  if (!ov::charge_work()) [[unlikely]]
+  double x = v.as_float();
+  if (!tidy_double(x)) [[unlikely]]
     return ov::work_limit_error();
-  return Value::from_float(rounded + 0.0);
+  return Value::from_float(x);
 }
 
 // The pairs of a dict with each value tidied, in the dict's order.
@@ -45,7 +39,7 @@ ov::PyResult tidy_dict(const Value& d) {
 
 }  // namespace
 
-ov::PyResult tidy_value(Value v) {
+ov::PyResult tidy_value(const Value& v) {
   if (v.is_float()) return tidy_float(v);
   if (v.is_bool() || v.is_str()) return v;
   if (v.is_list() || v.is_tuple()) {
@@ -67,7 +61,7 @@ ov::PyResult tidy_value(Value v) {
   }
   const bool zero = ov::value_eq(v, Value::from_int(0));
   if (!zero) {
-    OV_TRY(Value finite, ov::math_call("isfinite", v));
+    OV_TRY(Value finite, ov::math_fn(ov::MathFn::Isfinite, v));
     if (ov::truth_value(finite)) {
       OV_TRY(Value text, ov::format_value(v, ".12g"));
       OV_TRY(Value x, ov::builtin_float(text));
@@ -87,7 +81,7 @@ ov::PyResult tidy_outputs(Value d) {
   for (Value& item : list) {
     OV_TRY(std::vector<Value> kv, ov::value_iter(item));
     if (kv.size() != 2) return ov::err_value("unpack");
-    OV_TRY(Value t, tidy_value(std::move(kv[1])));
+    OV_TRY(Value t, tidy_value(kv[1]));
     pairs.emplace_back(std::move(kv[0]), std::move(t));
   }
   return ov::dict_from_pairs(std::move(pairs));

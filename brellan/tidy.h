@@ -5,13 +5,34 @@
 // part.
 #pragma once
 
+#include <cmath>
+
+#include "engine/base/num.h"
 #include "engine/script/value.h"
+#include "engine/script/worklimit.h"
 
 namespace brellan {
+
+// The tidy form of a Float, on its double in place: zero (of either sign)
+// becomes +0.0, infinities and NaN stay as they are, any other value is
+// rounded to twelve significant digits, and its "+ 0.0" charges a unit of
+// work like any other addition. False when that charge passes the limit.
+inline bool tidy_double(double& x) {
+  if (x == 0) {
+    x = 0.0;
+    return true;
+  }
+  if (!std::isfinite(x)) return true;
+  const double rounded = ov::round_to_digits(x, 12);
+  if (!ov::charge_work()) [[unlikely]]
+    return false;
+  x = rounded + 0.0;
+  return true;
+}
 
 // A new Dict with the keys of d in order and each value tidied; a d that is
 // not a Dict fails with the runtime's error for its "items" method.
 ov::PyResult tidy_outputs(ov::Value d);
-ov::PyResult tidy_value(ov::Value v);
+ov::PyResult tidy_value(const ov::Value& v);
 
 }  // namespace brellan

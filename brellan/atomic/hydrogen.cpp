@@ -19,7 +19,7 @@ using ov::Value;
 
 // "{name} must be a positive whole number" when x < 1.
 void require_whole(const Term& x, const char* name) {
-  Term check = require_positive_whole(x.value(), ov::value_from_str(name));
+  Term check = require_positive_whole(x.value(), name);
 }
 
 ov::PyResult format_plain(const Value& x) { return ov::format_value(x, ""); }
@@ -55,7 +55,7 @@ ov::PyResult plain_dict(std::initializer_list<Output> items) {
   if (Body::halted()) return Body::first_error();
   std::vector<ov::DictPair> pairs;
   pairs.reserve(items.size());
-  for (const Output& o : items) pairs.emplace_back(ov::value_from_str(o.symbol), o.value.value());
+  for (const Output& o : items) pairs.emplace_back(symbol_str(o.symbol), o.value.value());
   return ov::dict_from_pairs(std::move(pairs));
 }
 

@@ -284,8 +284,8 @@ Probabilities inside_and_outside(const Term& n, const Term& l, const Term& Z, co
 
 ov::PyResult require_orbital_number(const Term& n, const Term& l, const Term& Z) {
   Body body;
-  Term n_ok = require_positive_whole(n.value(), ov::value_from_str("n"));
-  Term Z_ok = require_positive_whole(Z.value(), ov::value_from_str("Z"));
+  Term n_ok = require_positive_whole(n.value(), "n");
+  Term Z_ok = require_positive_whole(Z.value(), "Z");
   refuse_unless(0 <= l && l < n, "the orbital quantum number must satisfy 0 <= l <= n - 1");
   return result(Term(Value::none()));
 }

@@ -12,7 +12,7 @@ constexpr double kPi = 3.141592653589793;
 
 // "{name} must be a positive whole number" when n < 1.
 void require_level(const Term& n, const char* name) {
-  Term check = require_positive_whole(n.value(), ov::value_from_str(name));
+  Term check = require_positive_whole(n.value(), name);
 }
 
 // a - sin(a) without cancellation: the first three terms of its series when a

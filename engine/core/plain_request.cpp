@@ -1,5 +1,8 @@
 #include "engine/core/plain_request.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "engine/base/json.h"
@@ -9,6 +12,23 @@ namespace ov {
 namespace {
 
 bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The high bit of each of the eight bytes at p that does not go into a JSON
+// string as it is (below 0x20, a quote, a backslash, 0x80 and above), as
+// plain_json_word judges them. Only a byte after one that needs a look can be
+// flagged wrongly, so the lowest flag marks the first such byte exactly
+// (bytes in text order).
+std::uint64_t bytes_to_look_at(const char* p) {
+  static_assert(std::endian::native == std::endian::little);
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  return (w & kHigh) | ((w - kOnes * 0x20) & ~w & kHigh) | has_zero(w ^ (kOnes * '"')) |
+         has_zero(w ^ (kOnes * '\\'));
+}
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Room for the inputs of most requests, taken at once.
@@ -56,9 +76,10 @@ class PlainReader {
 
  private:
   void skip_space() {
-    const std::size_t from = pos_;
-    while (pos_ < s_.size() && is_json_space(s_[pos_])) ++pos_;
-    spaced_ |= pos_ != from;
+    if (pos_ == s_.size() || !is_json_space(s_[pos_])) return;  // compact text: the usual case
+    spaced_ = true;
+    do ++pos_;
+    while (pos_ < s_.size() && is_json_space(s_[pos_]));
   }
   char peek() const { return pos_ < s_.size() ? s_[pos_] : '\0'; }
   bool take(char c) {
@@ -73,11 +94,19 @@ class PlainReader {
   }
 
   // A string of printable ASCII without escapes, without its quotes. Eight
-  // bytes at a time while none of them needs a look.
+  // bytes at a time: the first byte that needs a look ends it, and only a
+  // quote ends it well.
   std::optional<std::string_view> plain_string() {
     if (!take('"')) return std::nullopt;
     const std::size_t start = pos_;
-    while (s_.size() - pos_ >= 8 && plain_json_word(s_.data() + pos_)) pos_ += 8;
+    while (s_.size() - pos_ >= 8) {
+      if (const std::uint64_t flags = bytes_to_look_at(s_.data() + pos_)) {
+        pos_ += static_cast<std::size_t>(__builtin_ctzll(flags)) / 8;
+        if (s_[pos_] != '"') return std::nullopt;
+        return s_.substr(start, pos_++ - start);
+      }
+      pos_ += 8;
+    }
     for (; pos_ < s_.size(); ++pos_) {
       const auto b = static_cast<unsigned char>(s_[pos_]);
       if (b == '"') return s_.substr(start, pos_++ - start);

@@ -11,6 +11,24 @@ namespace {
 
 bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
+// A printable ASCII character other than the space: never white space.
+bool is_graphic_ascii(char c) { return c > 0x20 && c < 0x7F; }
+
+// uni::trim_start and uni::trim with the usual texts first: plain spaces
+// go at once, and a text that then begins (and ends) with a printable
+// ASCII character is already trimmed.
+std::string_view trimmed_start(std::string_view t) {
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  if (t.empty() || is_graphic_ascii(t.front())) return t;
+  return uni::trim_start(t);
+}
+
+std::string_view trimmed(std::string_view t) {
+  t = trimmed_start(t);
+  if (t.empty() || is_graphic_ascii(t.back())) return t;
+  return uni::trim_end(t);
+}
+
 std::string underscores_to_spaces(std::string_view s) {
   std::string out(s);
   for (char& c : out)
@@ -73,13 +91,13 @@ std::optional<std::pair<double, std::string_view>> split_quantity(const EngineVa
     case EngineValue::Kind::Text:
       break;
   }
-  std::string_view t = uni::trim_start(value.as_text());
+  std::string_view t = trimmed_start(value.as_text());
   if (t.empty()) return std::nullopt;
   const std::size_t length = number_length(t);
   if (length == 0) return std::nullopt;
   auto number = parse_decimal(t.substr(0, length));
   if (!number) return std::nullopt;
-  std::string_view unit = uni::trim(t.substr(length));
+  std::string_view unit = trimmed(t.substr(length));
   return std::pair{*number, unit.empty() ? default_unit : unit};
 }
 

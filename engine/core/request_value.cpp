@@ -51,8 +51,15 @@ std::string cut_quoted(std::string text) {
 EngineValue number_engine_value(std::string_view written) {
   const std::size_t digits_from = !written.empty() && written[0] == '-' ? 1 : 0;
   bool all_digits = digits_from < written.size();
-  for (std::size_t k = digits_from; k < written.size() && all_digits; ++k)
+  std::uint64_t magnitude = 0;  // exact while there are at most 18 digits
+  for (std::size_t k = digits_from; k < written.size() && all_digits; ++k) {
     all_digits = written[k] >= '0' && written[k] <= '9';
+    magnitude = magnitude * 10 + static_cast<std::uint64_t>(written[k] - '0');
+  }
+  if (all_digits && written.size() - digits_from <= 18) {
+    const auto i = static_cast<std::int64_t>(magnitude);
+    return EngineValue::integer(digits_from ? -i : i);
+  }
   if (all_digits) {
     std::int64_t i = 0;
     auto r = std::from_chars(written.data(), written.data() + written.size(), i);

@@ -98,8 +98,11 @@ std::optional<WordRatio> word_ratio(const Value& v) {
   if (!v.is_fraction()) return std::nullopt;
   mpz_srcptr num = v.as_fraction().get_num_mpz_t();
   mpz_srcptr den = v.as_fraction().get_den_mpz_t();
-  if (!mpz_fits_slong_p(num) || !mpz_fits_slong_p(den)) return std::nullopt;
-  return WordRatio{mpz_get_si(num), static_cast<u128>(mpz_get_si(den))};
+  const std::optional<std::int64_t> n = mpz_word(num);
+  if (!n) return std::nullopt;
+  const std::optional<std::int64_t> d = mpz_word(den);
+  if (!d) return std::nullopt;
+  return WordRatio{*n, static_cast<u128>(*d)};
 }
 
 u128 magnitude(i128 x) { return x < 0 ? -static_cast<u128>(x) : static_cast<u128>(x); }
@@ -109,8 +112,24 @@ int trailing_zeros(u128 x) {  // x != 0
   return low ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<std::uint64_t>(x >> 64));
 }
 
-// Binary gcd; gcd(0, b) = b.
+// Binary gcd of two words; gcd(0, b) = b.
+std::uint64_t gcd_word(std::uint64_t a, std::uint64_t b) {
+  if (a == 0) return b;
+  if (b == 0) return a;
+  const int shift = __builtin_ctzll(a | b);
+  a >>= __builtin_ctzll(a);
+  do {
+    b >>= __builtin_ctzll(b);
+    if (a > b) std::swap(a, b);
+    b -= a;
+  } while (b != 0);
+  return a << shift;
+}
+
+// The same in 128 bits, in one word when both fit one.
 u128 gcd_words(u128 a, u128 b) {
+  if ((a >> 64) == 0 && (b >> 64) == 0)
+    return gcd_word(static_cast<std::uint64_t>(a), static_cast<std::uint64_t>(b));
   if (a == 0) return b;
   if (b == 0) return a;
   const int shift = trailing_zeros(a | b);
@@ -123,19 +142,25 @@ u128 gcd_words(u128 a, u128 b) {
   return a << shift;
 }
 
+// Writes the limbs of v in place (|v| < 2^127: at most two).
 void set_word_integer(mpz_ptr z, i128 v) {
   const u128 m = magnitude(v);
-  const mp_limb_t limbs[2] = {static_cast<mp_limb_t>(m), static_cast<mp_limb_t>(m >> 64)};
-  mpz_t view;
-  mpz_set(z, mpz_roinit_n(view, limbs, 2));
-  if (v < 0) mpz_neg(z, z);
+  const auto low = static_cast<mp_limb_t>(m);
+  const auto high = static_cast<mp_limb_t>(m >> 64);
+  const int limbs = high ? 2 : (low ? 1 : 0);
+  mp_limb_t* d = mpz_limbs_write(z, limbs ? limbs : 1);
+  d[0] = low;
+  if (limbs == 2) d[1] = high;
+  mpz_limbs_finish(z, v < 0 ? -limbs : limbs);
 }
 
 // num / den (den > 0, |num| and den below 2^127) in lowest terms.
 Value word_fraction(i128 num, u128 den) {
   const u128 g = gcd_words(magnitude(num), den);
-  num /= static_cast<i128>(g);
-  den /= g;
+  if (g != 1) {
+    num /= static_cast<i128>(g);
+    den /= g;
+  }
   auto* box = new FractionBox();
   set_word_integer(box->q.get_num_mpz_t(), num);
   set_word_integer(box->q.get_den_mpz_t(), static_cast<i128>(den));
@@ -240,8 +265,10 @@ PyResult concat_items(const std::vector<Value>& x, const std::vector<Value>& y, 
 // ---- The four charged operators after their charge and fast paths -------------------
 
 PyResult add_rules(const Value& a, const Value& b) {
-  if (auto r = mp_binary_hook(a, b, "+")) return std::move(*r);
-  if (auto r = expr_binary_op(a, b, "+")) return std::move(*r);
+  if (mp_hook_operands(a, b))
+    if (auto r = mp_binary_hook(a, b, "+")) return std::move(*r);
+  if (sym_hook_operands(a, b))
+    if (auto r = expr_binary_op(a, b, "+")) return std::move(*r);
   if (a.is_small_int() && b.is_small_int()) {
     std::int64_t x = a.small_int(), y = b.small_int(), s;
     if (!__builtin_add_overflow(x, y, &s)) return Value::from_int(s);
@@ -282,8 +309,10 @@ PyResult add_rules(const Value& a, const Value& b) {
 }
 
 PyResult sub_rules(const Value& a, const Value& b) {
-  if (auto r = mp_binary_hook(a, b, "-")) return std::move(*r);
-  if (auto r = expr_binary_op(a, b, "-")) return std::move(*r);
+  if (mp_hook_operands(a, b))
+    if (auto r = mp_binary_hook(a, b, "-")) return std::move(*r);
+  if (sym_hook_operands(a, b))
+    if (auto r = expr_binary_op(a, b, "-")) return std::move(*r);
   if (auto s = set_binary_op(a, b, '-')) return std::move(*s);
   if (a.is_small_int() && b.is_small_int()) {
     std::int64_t x = a.small_int(), y = b.small_int(), d;
@@ -315,8 +344,10 @@ PyResult sub_rules(const Value& a, const Value& b) {
 }
 
 PyResult mul_rules(const Value& a, const Value& b) {
-  if (auto r = mp_binary_hook(a, b, "*")) return std::move(*r);
-  if (auto r = expr_binary_op(a, b, "*")) return std::move(*r);
+  if (mp_hook_operands(a, b))
+    if (auto r = mp_binary_hook(a, b, "*")) return std::move(*r);
+  if (sym_hook_operands(a, b))
+    if (auto r = expr_binary_op(a, b, "*")) return std::move(*r);
   if (a.is_small_int() && b.is_small_int()) {
     std::int64_t x = a.small_int(), y = b.small_int(), p;
     if (!__builtin_mul_overflow(x, y, &p)) return Value::from_int(p);
@@ -361,8 +392,10 @@ PyResult mul_rules(const Value& a, const Value& b) {
 }
 
 PyResult div_rules(const Value& a, const Value& b) {
-  if (auto r = mp_binary_hook(a, b, "/")) return std::move(*r);
-  if (auto r = expr_binary_op(a, b, "/")) return std::move(*r);
+  if (mp_hook_operands(a, b))
+    if (auto r = mp_binary_hook(a, b, "/")) return std::move(*r);
+  if (sym_hook_operands(a, b))
+    if (auto r = expr_binary_op(a, b, "/")) return std::move(*r);
   if (auto c = complex_pair(a, b)) {
     OV_TRY(CPair q, complex_div(c->first, c->second));
     return Value::from_complex(q.re, q.im);
@@ -406,6 +439,11 @@ PyResult div_rules(const Value& a, const Value& b) {
 }  // namespace
 
 // ---- The charged operators -------------------------------------------------------------
+//
+// Each operator charges its unit, then takes the common pairs of plain
+// numbers (two Floats, two Ints, an Int and a Float) in a few instructions
+// without a call; every other pair goes to an out-of-line general step, so
+// that the common path needs no stack frame.
 
 namespace {
 
@@ -425,62 +463,73 @@ bool int_float_pair(const Value& a, const Value& b, double& x, double& y) {
   return false;
 }
 
+[[gnu::cold, gnu::noinline]] PyResult work_limit_result() { return work_limit_error(); }
+[[gnu::cold, gnu::noinline]] PyResult zero_division_result() { return err_zero_division(); }
+
+// The operators' rules for every pair their fast paths leave (an Int pair
+// that overflows included); the unit is already charged.
+[[gnu::noinline]] PyResult add_general(const Value& a, const Value& b) { return add_rules(a, b); }
+[[gnu::noinline]] PyResult sub_general(const Value& a, const Value& b) { return sub_rules(a, b); }
+[[gnu::noinline]] PyResult mul_general(const Value& a, const Value& b) { return mul_rules(a, b); }
+[[gnu::noinline]] PyResult div_general(const Value& a, const Value& b) { return div_rules(a, b); }
+
 }  // namespace
 
 PyResult value_add(const Value& a, const Value& b) {
   if (!charge_work()) [[unlikely]]
-    return work_limit_error();
+    return work_limit_result();
+  if (a.is_float() && b.is_float()) return Value::from_float(a.as_float() + b.as_float());
   if (a.is_int() && b.is_int()) {
     std::int64_t s;
     if (!__builtin_add_overflow(a.as_int(), b.as_int(), &s)) [[likely]]
       return Value::from_int(s);
-  } else if (a.is_float() && b.is_float()) {
-    return Value::from_float(a.as_float() + b.as_float());
   } else if (double x, y; int_float_pair(a, b, x, y)) {
     return Value::from_float(x + y);
   }
-  return add_rules(a, b);
+  return add_general(a, b);
 }
 
 PyResult value_sub(const Value& a, const Value& b) {
   if (!charge_work()) [[unlikely]]
-    return work_limit_error();
+    return work_limit_result();
+  if (a.is_float() && b.is_float()) return Value::from_float(a.as_float() - b.as_float());
   if (a.is_int() && b.is_int()) {
     std::int64_t d;
     if (!__builtin_sub_overflow(a.as_int(), b.as_int(), &d)) [[likely]]
       return Value::from_int(d);
-  } else if (a.is_float() && b.is_float()) {
-    return Value::from_float(a.as_float() - b.as_float());
   } else if (double x, y; int_float_pair(a, b, x, y)) {
     return Value::from_float(x - y);
   }
-  return sub_rules(a, b);
+  return sub_general(a, b);
 }
 
 PyResult value_mul(const Value& a, const Value& b) {
   if (!charge_work()) [[unlikely]]
-    return work_limit_error();
+    return work_limit_result();
+  if (a.is_float() && b.is_float()) return Value::from_float(a.as_float() * b.as_float());
   if (a.is_int() && b.is_int()) {
     std::int64_t p;
     if (!__builtin_mul_overflow(a.as_int(), b.as_int(), &p)) [[likely]]
       return Value::from_int(p);
-  } else if (a.is_float() && b.is_float()) {
-    return Value::from_float(a.as_float() * b.as_float());
   } else if (double x, y; int_float_pair(a, b, x, y)) {
     return Value::from_float(x * y);
   }
-  return mul_rules(a, b);
+  return mul_general(a, b);
 }
 
 PyResult value_truediv(const Value& a, const Value& b) {
   if (!charge_work()) [[unlikely]]
-    return work_limit_error();
+    return work_limit_result();
+  double x, y;
   if (a.is_float() && b.is_float()) {
-    if (b.as_float() == 0.0) return err_zero_division();
-    return Value::from_float(a.as_float() / b.as_float());
+    x = a.as_float();
+    y = b.as_float();
+    if (y == 0.0) [[unlikely]]
+      return zero_division_result();
+    return Value::from_float(x / y);
   }
-  if (double x, y; int_float_pair(a, b, x, y) && y != 0.0) return Value::from_float(x / y);
-  return div_rules(a, b);
+  if (int_float_pair(a, b, x, y) && y != 0.0) return Value::from_float(x / y);
+  return div_general(a, b);
 }
 
 // ---- % ------------------------------------------------------------------------------------
@@ -616,7 +665,9 @@ PyResult value_rshift(const Value& a, const Value& n) {
 
 // ---- Unary minus and round ------------------------------------------------------------------
 
-PyResult unary_minus(const Value& v) {
+namespace {
+
+[[gnu::noinline]] PyResult negate_general(const Value& v) {
   switch (v.kind()) {
     case ValueKind::Bool:
       return Value::from_int(v.as_bool() ? -1 : 0);
@@ -640,6 +691,14 @@ PyResult unary_minus(const Value& v) {
       if (auto r = sym_neg_hook(v)) return std::move(*r);
       return unsupported_operand("unary -");
   }
+}
+
+}  // namespace
+
+PyResult unary_minus(const Value& v) {
+  if (v.is_float()) return Value::from_float(-v.as_float());
+  if (v.is_int() && v.as_int() != INT64_MIN) return Value::from_int(-v.as_int());
+  return negate_general(v);
 }
 
 mpz_class ratio_round_half_even(const mpq_class& x) {

@@ -32,6 +32,12 @@ namespace ov {
 std::optional<PyResult> mp_binary_hook(const Value& a, const Value& b, std::string_view op);
 // Unary minus of an Expr or a Poly; nothing for any other kind.
 std::optional<PyResult> sym_neg_hook(const Value& v);
+// Whether either hook can take the pair at all: the multiprecision one needs
+// an Mpf, the symbolic one an Expr or a Poly, on either side.
+inline bool mp_hook_operands(const Value& a, const Value& b) { return a.is_mpf() || b.is_mpf(); }
+inline bool sym_hook_operands(const Value& a, const Value& b) {
+  return a.is_expr() || b.is_expr() || a.is_poly() || b.is_poly();
+}
 
 // ---- Operators ----------------------------------------------------------------
 

@@ -154,7 +154,9 @@ PyResult builtin_len(const Value& x) {
   return Value::from_int(static_cast<std::int64_t>(n));
 }
 
-PyResult builtin_abs(const Value& x) {
+namespace {
+
+[[gnu::noinline]] PyResult abs_general(const Value& x) {
   switch (x.kind()) {
     case ValueKind::Bool: return Value::from_int(x.as_bool() ? 1 : 0);
     case ValueKind::Int: {
@@ -182,6 +184,14 @@ PyResult builtin_abs(const Value& x) {
     }
     default: return unsupported_operand("abs");
   }
+}
+
+}  // namespace
+
+PyResult builtin_abs(const Value& x) {
+  if (x.is_float()) return Value::from_float(std::fabs(x.as_float()));
+  if (x.is_int() && x.as_int() != INT64_MIN) return Value::from_int(x.as_int() < 0 ? -x.as_int() : x.as_int());
+  return abs_general(x);
 }
 
 PyResult builtin_int(const Value& x) {

@@ -1,6 +1,7 @@
 #include "engine/script/math.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -201,16 +202,31 @@ TwoSum exact_product(double x, double y) {
 
 // Each value is taken as value * lift (exact: lift is a power of two that
 // keeps it in range).
-double scaled_norm(std::span<const double> v, double max, double lift) {
+// frexp's exponent of a positive finite x, read from the bits when x is
+// normal.
+int binary_exponent(double x) {
+  const auto biased = static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7ff);
+  if (biased != 0) return biased - 1022;
   int e = 0;
-  std::frexp(max, &e);
+  std::frexp(x, &e);
+  return e;
+}
+
+// 2^k, built from the bits when it is a normal double (as ldexp(1.0, k)).
+double power_of_two(int k) {
+  if (k >= -1022 && k <= 1023) return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
+  return std::ldexp(1.0, k);
+}
+
+double scaled_norm(std::span<const double> v, double max, double lift) {
+  const int e = binary_exponent(max);
   if (e < -1023) {
     // ldexp(1, -e) would overflow: lift the subnormals into the normal range
     // first and scale the result back.
     const double up = 0x1p1022;
     return scaled_norm(v, max * up, lift * up) / up;
   }
-  const double scale = std::ldexp(1.0, -e);
+  const double scale = power_of_two(-e);
   double csum = 1.0;
   double frac1 = 0.0;
   double frac2 = 0.0;

@@ -41,11 +41,32 @@ bool set_is_subset(const Value& s, const Value& t) {
   return true;
 }
 
-PyResult value_lt(const Value& a, const Value& b) {
-  if (!charge_work()) [[unlikely]]
-    return work_limit_error();
-  if (a.is_int() && b.is_int()) return Value::from_bool(a.as_int() < b.as_int());
-  if (a.is_float() && b.is_float()) return Value::from_bool(a.as_float() < b.as_float());
+namespace {
+
+[[gnu::cold, gnu::noinline]] PyResult work_limit_result() { return work_limit_error(); }
+
+// Two plain numbers (Int or Float, in any pairing) as doubles. Two Ints are
+// compared exactly before this is asked.
+bool plain_doubles(const Value& a, const Value& b, double& x, double& y) {
+  if (a.is_float()) {
+    x = a.as_float();
+  } else if (a.is_int()) {
+    x = static_cast<double>(a.as_int());
+  } else {
+    return false;
+  }
+  if (b.is_float()) {
+    y = b.as_float();
+  } else if (b.is_int()) {
+    y = static_cast<double>(b.as_int());
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The rules of < for the pairs its fast path leaves; the unit is charged.
+[[gnu::noinline]] PyResult lt_general(const Value& a, const Value& b) {
   if (a.is_set() || b.is_set()) {
     if (!(a.is_set() && b.is_set())) return unsupported_operand("<");
     return Value::from_bool(set_is_subset(a, b) && !set_is_subset(b, a));
@@ -61,11 +82,8 @@ PyResult value_lt(const Value& a, const Value& b) {
   return Value::from_bool(c == Cmp::Less);
 }
 
-PyResult value_le(const Value& a, const Value& b) {
-  if (!charge_work()) [[unlikely]]
-    return work_limit_error();
-  if (a.is_int() && b.is_int()) return Value::from_bool(a.as_int() <= b.as_int());
-  if (a.is_float() && b.is_float()) return Value::from_bool(a.as_float() <= b.as_float());
+// The rules of <= for the pairs its fast path leaves; the unit is charged.
+[[gnu::noinline]] PyResult le_general(const Value& a, const Value& b) {
   if (a.is_set() || b.is_set()) {
     if (!(a.is_set() && b.is_set())) return unsupported_operand("<=");
     return Value::from_bool(set_is_subset(a, b));
@@ -77,6 +95,26 @@ PyResult value_le(const Value& a, const Value& b) {
   }
   OV_TRY(Cmp c, value_order(a, b));
   return Value::from_bool(c != Cmp::Greater);
+}
+
+}  // namespace
+
+// Both operators take two Ints exactly and any other pair of Ints and Floats
+// as doubles, as their general rules do.
+PyResult value_lt(const Value& a, const Value& b) {
+  if (!charge_work()) [[unlikely]]
+    return work_limit_result();
+  if (a.is_int() && b.is_int()) return Value::from_bool(a.as_int() < b.as_int());
+  if (double x, y; plain_doubles(a, b, x, y)) return Value::from_bool(x < y);
+  return lt_general(a, b);
+}
+
+PyResult value_le(const Value& a, const Value& b) {
+  if (!charge_work()) [[unlikely]]
+    return work_limit_result();
+  if (a.is_int() && b.is_int()) return Value::from_bool(a.as_int() <= b.as_int());
+  if (double x, y; plain_doubles(a, b, x, y)) return Value::from_bool(x <= y);
+  return le_general(a, b);
 }
 
 bool value_is(const Value& a, const Value& b) {

@@ -226,8 +226,14 @@ PyResultOf<mpq_class> fraction_pow(const mpq_class& q, std::int64_t e) {
 PyResult value_pow(const Value& a, const Value& b) {
   if (a.is_small_int() && b.is_small_int()) return small_int_pow(a.small_int(), b.small_int());
   if (a.is_float() && b.is_float()) return float_pow(a.as_float(), b.as_float());
-  if (auto r = mp_binary_hook(a, b, "**")) return std::move(*r);
-  if (auto r = expr_binary_op(a, b, "**")) return std::move(*r);
+  // A Float and an Int: no hook or exact rule takes the pair, and the last
+  // rule takes both as doubles.
+  if (a.is_float() && b.is_int()) return float_pow(a.as_float(), static_cast<double>(b.as_int()));
+  if (a.is_int() && b.is_float()) return float_pow(static_cast<double>(a.as_int()), b.as_float());
+  if (mp_hook_operands(a, b))
+    if (auto r = mp_binary_hook(a, b, "**")) return std::move(*r);
+  if (sym_hook_operands(a, b))
+    if (auto r = expr_binary_op(a, b, "**")) return std::move(*r);
   if (a.is_complex() || b.is_complex()) {
     auto x = value_to_complex(a);
     auto y = x ? value_to_complex(b) : std::nullopt;

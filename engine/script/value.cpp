@@ -120,11 +120,18 @@ RatioView::RatioView(const Value& v) noexcept {
   if (v.is_bigint()) {
     *mpq_numref(&view_) = *v.as_bigint().get_mpz_t();  // shares the limbs
   } else {
+    // A read-only integer over one local limb, as mpz_roinit_n makes it.
     const std::int64_t i = v.small_int();
     limb_ = i < 0 ? -static_cast<mp_limb_t>(i) : static_cast<mp_limb_t>(i);
-    mpz_roinit_n(mpq_numref(&view_), &limb_, i < 0 ? -1 : (i > 0 ? 1 : 0));
+    __mpz_struct& num = *mpq_numref(&view_);
+    num._mp_alloc = 0;
+    num._mp_size = i < 0 ? -1 : (i > 0 ? 1 : 0);
+    num._mp_d = &limb_;
   }
-  mpz_roinit_n(mpq_denref(&view_), &one_, 1);
+  __mpz_struct& den = *mpq_denref(&view_);
+  den._mp_alloc = 0;
+  den._mp_size = 1;
+  den._mp_d = &one_;
   p_ = &view_;
 }
 
@@ -136,7 +143,7 @@ Value fraction_of(void (*op)(mpq_ptr, mpq_srcptr, mpq_srcptr), mpq_srcptr x, mpq
 
 Value bigint_to_value(mpz_class z) {
   static_assert(sizeof(long) == 8, "signed long must be 64 bits");
-  if (mpz_fits_slong_p(z.get_mpz_t())) return Value::from_int(mpz_get_si(z.get_mpz_t()));
+  if (const std::optional<std::int64_t> word = mpz_word(z.get_mpz_t())) return Value::from_int(*word);
   return Value::adopt(ValueKind::BigInt, new BigIntBox(std::move(z)));
 }
 
@@ -234,6 +241,11 @@ const char* value_type_name(const Value& v) {
 
 std::ptrdiff_t dict_find(const Value& dict, const Value& key) {
   const auto& items = dict.dict_items();
+  // A dict's keys are distinct: a stored key that is the very Str looked for
+  // is the only match, found by its address before any comparison.
+  if (key.is_str())
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (items[i].first.same_payload(key)) return static_cast<std::ptrdiff_t>(i);
   for (std::size_t i = 0; i < items.size(); ++i)
     if (value_eq(items[i].first, key)) return static_cast<std::ptrdiff_t>(i);
   return -1;

@@ -152,9 +152,7 @@ class Value {
   // Bool or Int.
   bool is_small_int() const noexcept { return tag_ == ValueKind::Bool || tag_ == ValueKind::Int; }
   // Kinds with a shared payload (BigInt, Fraction and everything from Str on).
-  bool is_shared() const noexcept {
-    return tag_ == ValueKind::BigInt || tag_ == ValueKind::Fraction || tag_ >= ValueKind::Str;
-  }
+  bool is_shared() const noexcept { return (kSharedKinds >> static_cast<unsigned>(tag_)) & 1u; }
 
   // --- Accessors: the caller checks the kind first ---
   bool as_bool() const noexcept { return u_.b; }
@@ -196,6 +194,12 @@ class Value {
     tag_ = ValueKind::None;
   }
 
+  // One bit per kind with a shared payload, so that the test behind every
+  // copy and drop is a shift and a test.
+  static constexpr std::uint32_t kSharedKinds =
+      (1u << static_cast<unsigned>(ValueKind::BigInt)) | (1u << static_cast<unsigned>(ValueKind::Fraction)) |
+      ~((1u << static_cast<unsigned>(ValueKind::Str)) - 1u);
+
   ValueKind tag_;
   union U {
     bool b;
@@ -230,18 +234,14 @@ class PyResultOf<Value> {
     if (this != &o) *this = PyResultOf(o);
     return *this;
   }
+  // A value over a value (the common case) inline; anything with an error
+  // out of line.
   PyResultOf& operator=(PyResultOf&& o) noexcept {
-    if (this == &o) return *this;
-    if (ok_ && o.ok_) {
-      v_ = std::move(o.v_);
-    } else if (!ok_ && !o.ok_) {
-      e_ = std::move(o.e_);
-    } else {
-      destroy();
-      ok_ = o.ok_;
-      if (ok_) new (&v_) Value(std::move(o.v_));
-      else new (&e_) PyError(std::move(o.e_));
+    if (ok_ && o.ok_) [[likely]] {
+      v_ = std::move(o.v_);  // safe for o == *this
+      return *this;
     }
+    assign_with_error(std::move(o));
     return *this;
   }
   ~PyResultOf() { destroy(); }
@@ -270,6 +270,17 @@ class PyResultOf<Value> {
   }
   // Out of line: errors are rare, and the hot paths stay small.
   [[gnu::noinline, gnu::cold]] void drop_error() noexcept { e_.~PyError(); }
+  [[gnu::noinline, gnu::cold]] void assign_with_error(PyResultOf&& o) noexcept {
+    if (this == &o) return;
+    if (!ok_ && !o.ok_) {
+      e_ = std::move(o.e_);
+      return;
+    }
+    destroy();
+    ok_ = o.ok_;
+    if (ok_) new (&v_) Value(std::move(o.v_));
+    else new (&e_) PyError(std::move(o.e_));
+  }
 
   union {
     Value v_;
@@ -385,6 +396,22 @@ Value dict_from_pairs(std::vector<DictPair> pairs);
 Value set_from_vec(std::vector<Value> items);
 // A rational, kept in lowest terms with a positive denominator.
 Value fraction_value(mpq_class q);
+// The integer as a signed 64-bit word when it fits one (as mpz_fits_slong_p
+// and mpz_get_si, read in place); none otherwise.
+inline std::optional<std::int64_t> mpz_word(mpz_srcptr z) noexcept {
+  static_assert(GMP_NUMB_BITS == 64 && sizeof(long) == 8, "one limb must be a 64-bit word");
+  const int size = z->_mp_size;
+  if (size == 0) return std::int64_t{0};
+  if (size > 1 || size < -1) return std::nullopt;
+  const mp_limb_t limb = z->_mp_d[0];
+  constexpr mp_limb_t kMaxWord = static_cast<mp_limb_t>(INT64_MAX);
+  if (size > 0) {
+    if (limb > kMaxWord) return std::nullopt;
+    return static_cast<std::int64_t>(limb);
+  }
+  if (limb > kMaxWord + 1) return std::nullopt;
+  return static_cast<std::int64_t>(~(limb - 1));  // -limb, INT64_MIN included
+}
 // Int when the integer fits 64 bits signed, else BigInt.
 Value bigint_to_value(mpz_class z);
 // As bigint_to_value; more than 4,194,304 bits fails with Unsupported

@@ -81,6 +81,20 @@ TEST(BodyNotation, OperatorsGiveTheRuntimeResults) {
       {"**", ov::value_pow, [](const Term& a, const Term& b) -> Term { return pow(a, b); }},
       {"atan2", ov::math_atan2, [](const Term& a, const Term& b) -> Term { return atan2(a, b); }},
       {"hypot", ov::math_hypot, [](const Term& a, const Term& b) -> Term { return hypot(a, b); }},
+      {"max",
+       [](const Value& a, const Value& b) {
+         const Value both[2] = {a, b};
+         return ov::builtin_min_max(both, true);
+       },
+       [](const Term& a, const Term& b) -> Term { return max(a, b); }},
+      {"min",
+       [](const Value& a, const Value& b) {
+         const Value both[2] = {a, b};
+         return ov::builtin_min_max(both, false);
+       },
+       [](const Term& a, const Term& b) -> Term { return min(a, b); }},
+      {"==", [](const Value& a, const Value& b) { return PyResult(Value::from_bool(ov::value_eq(a, b))); },
+       [](const Term& a, const Term& b) -> Term { return a == b; }},
   };
   const std::vector<Term> xs = operands();
   std::vector<Term> ys = xs;
@@ -143,6 +157,16 @@ Charged charged(F f) {
   const std::uint64_t before = ov::WORK_COUNT;
   std::string r = show(f());
   return {r, ov::WORK_COUNT - before};
+}
+
+// max and min of two numbers charge their one comparison, as the built-ins do.
+TEST(BodyNotation, MaxAndMinChargeTheirComparison) {
+  const Term a = 1.5, b = 2.5;
+  EXPECT_EQ(charged([&] { return Term(max(a, b)); }), Charged(std::string("float 2.5 bits=4612811918334230528"), 1u));
+  EXPECT_EQ(charged([&] { return Term(min(a, b)); }), Charged(std::string("float 1.5 bits=4609434218613702656"), 1u));
+  ov::WorkBudget budget(0);
+  EXPECT_EQ(show(max(a, b)), "Unsupported(\"work limit\")");
+  EXPECT_TRUE(budget.take_hit());
 }
 
 TEST(BodyNotation, AndOrStopAtTheDecidingOperand) {
@@ -219,6 +243,22 @@ TEST(BodyNotation, LiteralStrIsKeptPerText) {
   const ov::Value second = literal_str(buffer);
   EXPECT_EQ(first.as_str(), "beta");
   EXPECT_EQ(second.as_str(), "theta");
+}
+
+// An output's symbol has one Str per thread: every run's dict holds that
+// same Str, so that the runs' keys match by identity.
+TEST(BodyNotation, OutputSymbolsShareOneStr) {
+  const PyResult a = sample_body(Term(5.0));
+  const PyResult b = sample_body(Term(2.0));
+  ASSERT_TRUE(a.ok() && b.ok());
+  const auto& x = a.value().dict_items();
+  const auto& y = b.value().dict_items();
+  ASSERT_EQ(x.size(), 2u);
+  ASSERT_EQ(y.size(), 2u);
+  EXPECT_EQ(x[0].first.as_str(), "r");
+  EXPECT_EQ(x[1].first.as_str(), "twice");
+  EXPECT_TRUE(x[0].first.same_payload(y[0].first));
+  EXPECT_TRUE(x[1].first.same_payload(y[1].first));
 }
 
 }  // namespace

@@ -66,8 +66,16 @@ TEST(Constants, AgreeWithEachOther) {
 TEST(Checks, RequirePositiveWhole) {
   EXPECT_TRUE(brellan::require_positive_whole(I(1), S("n")).value().is_none());
   EXPECT_TRUE(brellan::require_positive_whole(F(2.5), S("n")).ok());
-  for (Value v : {I(0), I(-3), F(0.5)})
+  EXPECT_TRUE(brellan::require_positive_whole(I(1), "n").value().is_none());
+  for (Value v : {I(0), I(-3), F(0.5)}) {
     EXPECT_EQ(refusal(brellan::require_positive_whole(v, S("n"))), "n must be a positive whole number");
+    EXPECT_EQ(refusal(brellan::require_positive_whole(v, "n_lower")), "n_lower must be a positive whole number");
+  }
+  // Both forms charge the comparison, and a value of another kind fails in it.
+  const std::uint64_t before = ov::WORK_COUNT;
+  (void)brellan::require_positive_whole(F(2.0), "n");
+  EXPECT_EQ(ov::WORK_COUNT - before, 1u);
+  EXPECT_FALSE(brellan::require_positive_whole(S("2"), "n").ok());
 }
 
 TEST(Checks, RequireHalfInteger) {
@@ -103,6 +111,16 @@ TEST(Checks, ChopSmall) {
   EXPECT_EQ(f64(brellan::chop_small(Value::from_complex(3e-14, 4e-14), F(1.0))), 0.0);
   EXPECT_TRUE(std::isnan(f64(brellan::chop_small(F(kNaN), F(1.0)))));
   EXPECT_EQ(f64(brellan::chop_small(F(1e-10), F(1000.0))), 0.0);
+  // The product and the comparison charge a unit each; other kinds take the
+  // runtime's general rules (an Int stays as it is when it is kept).
+  const std::uint64_t before = ov::WORK_COUNT;
+  EXPECT_EQ(f64(brellan::chop_small(F(-3e-13), F(1.0))), 0.0);
+  EXPECT_EQ(ov::WORK_COUNT - before, 2u);
+  EXPECT_TRUE(brellan::chop_small(I(5), F(1.0)).value().is_int());
+  EXPECT_EQ(f64(brellan::chop_small(I(0), I(1))), 0.0);
+  ov::WorkBudget budget(1);
+  EXPECT_FALSE(brellan::chop_small(F(1.0), F(1.0)).ok());
+  EXPECT_TRUE(budget.take_hit());
 }
 
 TEST(Lorentz, Factors) {

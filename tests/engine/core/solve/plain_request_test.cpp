@@ -49,6 +49,7 @@ TEST(PlainRequest, ReadsAsTheGeneralRoute) {
            R"({"key":"k"})",
            R"({"key":"","inputs":{"n":12345678901234567890,"x":1e400,"z":-0,"w":2.50}})",
            R"({"key":"k","inputs":{"i":-9223372036854775808,"j":9223372036854775808,"f":0.1,"g":-1E+2}})",
+           R"({"key":"k","inputs":{"a":999999999999999999,"b":-999999999999999999,"c":1000000000000000000,"d":0}})",
            // Strings of eight bytes and more, white space inside strings and between tokens.
            R"({"key":"abcdefgh","inputs":{"long_symbol_name":"179875474.79999998 m/s","v":"a b ~"}})",
            "{\"key\":\"relativistic_momentum_energy\",\"inputs\":{\"m\" :\"1 kg\",\n\"v\": \"0.6 c\"}}",
@@ -73,6 +74,23 @@ TEST(PlainRequest, LeavesOtherFormsToTheGeneralReader) {
            "{\"key\":\"k\",\"inputs\":{\"v\":\"0123456789abcdef\xE2\x80\xAF\"}}", R"({"key":"abcdefghijklmnopq)",
        })
     EXPECT_FALSE(read_plain_request(text)) << text;
+}
+
+// Strings are read eight bytes at a time: the closing quote, and a byte that
+// sends the text to the general reader, at every place within those words.
+TEST(PlainRequest, FindsTheEndOfAStringAtEveryOffset) {
+  for (std::size_t n = 0; n <= 19; ++n) {
+    const std::string key(n, 'k');
+    const std::optional<PlainRequest> plain = read_plain_request("{\"key\":\"" + key + "\"}");
+    ASSERT_TRUE(plain) << n;
+    EXPECT_EQ(plain->request.key, key);
+    for (std::size_t at = 0; at < n; ++at)
+      for (const char bad : {'\\', '\x01', '\x80', '"'}) {
+        std::string text = "{\"key\":\"" + key + "\"}";
+        text[8 + at] = bad;
+        EXPECT_FALSE(read_plain_request(text)) << n << " " << at << " " << int(bad);
+      }
+  }
 }
 
 }  // namespace

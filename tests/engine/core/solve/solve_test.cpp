@@ -329,6 +329,13 @@ TEST(SplitQuantity, Forms) {
   EXPECT_FALSE(t("abc"));
   EXPECT_FALSE(t("nan"));
   EXPECT_FALSE(t("   "));
+  // White space around the number and the unit, ASCII or not, goes; other
+  // control bytes stay.
+  EXPECT_EQ(t("  \t2 eV \t"), (std::pair<double, std::string>{2, "eV"}));
+  EXPECT_EQ(t(" \u00a0 2\u2003eV\u3000 "), (std::pair<double, std::string>{2, "eV"}));
+  EXPECT_EQ(t("2 \x1c"), (std::pair<double, std::string>{2, "\x1c"}));
+  EXPECT_EQ(t("2  \n"), (std::pair<double, std::string>{2, "J"}));
+  EXPECT_FALSE(t(" \u2003 "));
   EXPECT_FALSE(split_owned(EngineValue::json(Json::null())));
   EXPECT_EQ(split_owned(EngineValue::integer(4)), (std::pair<double, std::string>{4, "J"}));
 }

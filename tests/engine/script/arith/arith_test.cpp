@@ -62,6 +62,9 @@ TEST_F(ArithTest, Division) {
   EXPECT_TRUE(IsErr(value_truediv(I(1), I(0)), kZero));
   EXPECT_TRUE(IsErr(value_truediv(I(1), F(0.0)), kZero));
   EXPECT_TRUE(IsErr(value_truediv(I(1), F(-0.0)), kZero));
+  EXPECT_TRUE(IsErr(value_truediv(F(1.0), F(0.0)), kZero));
+  EXPECT_TRUE(IsErr(value_truediv(F(NAN), F(-0.0)), kZero));
+  EXPECT_TRUE(IsFloat(value_truediv(F(0.0), F(NAN)), NAN));
   EXPECT_TRUE(IsErr(value_truediv(Pow10(400), I(0)), kZero));
   // An Int above 2^53 is rounded before the division; a BigInt quotient is exact up to one rounding.
   EXPECT_TRUE(IsFloat(value_truediv(I(9007199254740993), I(1)), 9007199254740992.0));

@@ -85,6 +85,11 @@ TEST(PowTest, Floats) {
   EXPECT_TRUE(IsFloat(value_pow(F(10.0), I(-400)), 0.0));
   EXPECT_TRUE(IsFloat(value_pow(F(INFINITY), I(2)), INFINITY));
   EXPECT_TRUE(IsFloat(value_pow(F(0.5), F(INFINITY)), 0.0));
+  // An Int with a Float: the Int as a double (2^53 + 1 becomes 2^53), then the float rules.
+  EXPECT_TRUE(IsFloat(value_pow(I(9007199254740993), F(1.0)), 9007199254740992.0));
+  EXPECT_TRUE(IsFloat(value_pow(I(4), F(0.5)), 2.0));
+  EXPECT_TRUE(IsErr(value_pow(I(0), F(-1.0)), kZero));
+  EXPECT_TRUE(value_pow(I(-8), F(1.0 / 3.0))->is_complex());
   EXPECT_TRUE(IsErr(value_pow(S("a"), I(2)), kType, "unsupported operand for **"));
   EXPECT_TRUE(IsErr(value_pow(I(2), Value()), kType, "unsupported operand for **"));
 }

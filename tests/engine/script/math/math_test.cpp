@@ -157,6 +157,13 @@ TEST(MathTwoArguments, AtanHypot) {
   EXPECT_EQ(show(math_hypot(F(1e-320), F(1e-320))), "1.414e-320");
   EXPECT_EQ(show(math_hypot(F(1e308), F(-1e308))), "1.4142135623730951e+308");
   EXPECT_EQ(show(math_hypot(I(0), F(-2.5))), "2.5");
+  // The scale of the sum at the ends of the exponent range: the largest
+  // binade, the smallest normal one and subnormals.
+  EXPECT_EQ(show(math_hypot(F(0x1p1023), F(0x1p1022))), "1.004941013059209e+308");
+  EXPECT_EQ(show(math_hypot(F(0x1.fffffffffffffp+1023), I(1))), "1.7976931348623157e+308");
+  EXPECT_EQ(show(math_hypot(F(0x1p-1022), F(0x1p-1023))), "2.4877082012899256e-308");
+  EXPECT_EQ(show(math_hypot(F(2.2250738585072014e-308), F(1e-310))), "2.2250963295579194e-308");
+  EXPECT_EQ(show(math_hypot(F(5e-324), F(-5e-324))), "5e-324");
 }
 
 TEST(MathComb, SmallAndExact) {

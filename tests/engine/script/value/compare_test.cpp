@@ -116,6 +116,12 @@ TEST(Compare, Order) {
       {mpf_of(1.0), I(2), Cmp::Less},
       {Q(1, 2), mpf_of(0.5), Cmp::Equal},
       {expr_to_value(Expr::integer(3)), I(2), Cmp::Greater},
+      // Ratios of words, cross-multiplied in 128 bits near the ends of the word.
+      {Q(-1, 3), I(0), Cmp::Less},
+      {Q(9223372036854775807, 9223372036854775806), Q(9223372036854775806, 9223372036854775805), Cmp::Less},
+      {Q(-9223372036854775807, 2), I(std::numeric_limits<std::int64_t>::min()), Cmp::Greater},
+      {Q(1, 9223372036854775807), Q(1, 9223372036854775806), Cmp::Less},
+      {Q(3, 2), Q(3, 2), Cmp::Equal},
   };
   for (const Case& c : cases) {
     auto r = value_order(c.a, c.b);

@@ -219,6 +219,14 @@ TEST(Value, DictAndSetHelpers) {
   EXPECT_EQ(value_repr(d), "{1: 'b', False: 'c'}");
   ASSERT_NE(dict_get(d, Value::from_bool(true)), nullptr);
   EXPECT_EQ(dict_get(d, Value::from_int(2)), nullptr);
+  // A Str key: the very Str stored, or an equal one made apart.
+  const Value key = value_from_str("E_eV");
+  dict_set(d, key, value_from_str("d"));
+  ASSERT_NE(dict_get(d, key), nullptr);
+  EXPECT_EQ(dict_get(d, key)->as_str(), "d");
+  ASSERT_NE(dict_get(d, value_from_str("E_eV")), nullptr);
+  EXPECT_EQ(dict_get(d, value_from_str("E_eV"))->as_str(), "d");
+  EXPECT_EQ(dict_get(d, value_from_str("E")), nullptr);
 
   Value s = set_from_vec({});
   EXPECT_TRUE(set_add(s, Value::from_int(1)));
