@@ -315,6 +315,8 @@ void append_escaped(std::string& out, std::string_view s, std::size_t i) {
 
 }  // namespace
 
+std::size_t json_plain_prefix(std::string_view s) { return plain_prefix(s); }
+
 void append_json_string(std::string& out, std::string_view s) {
   const std::size_t plain = plain_prefix(s);
   // The common case, a short text with nothing to escape: one append.

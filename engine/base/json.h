@@ -100,6 +100,9 @@ JsonParse parse_json(std::string_view text);
 
 // Appends s as a JSON string literal (with quotes).
 void append_json_string(std::string& out, std::string_view s);
+// How many bytes s starts with that a JSON string literal holds as they are
+// (s.size() when it needs no escape).
+std::size_t json_plain_prefix(std::string_view s);
 
 // Whether the eight bytes at p go into a JSON string as they are and need no
 // UTF-8 check: none is below 0x20, a quote, a backslash or a byte of 0x80 and

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/base/num.h"
 
@@ -15,11 +16,10 @@ const char kDefectMessage[] =
     "Internal error: this is a defect in the engine, not a property of your question. Please report "
     "it with the question.";
 
-void append_double_or_null(std::string& out, double x) {
-  if (std::isfinite(x))
-    append_float_repr(out, x);
-  else
-    out += "null";
+// `member` is the member's name written with its comma, quotes and colon.
+void append_text_member(std::string& out, std::string_view member, std::string_view text) {
+  out.append(member);
+  append_json_string(out, text);
 }
 
 // The primary output's value when it is a finite number.
@@ -59,126 +59,192 @@ const Procedure::PrimaryJson* prepared_primary(const Answer& a) {
   return &*a.procedure->primary_json;
 }
 
-// The answer's value: the text of an output made from the same double when
-// there is one (it is that double's float_repr), else written afresh.
-void append_value(std::string& out, const std::optional<double>& value, const std::vector<OutputValue>& outputs) {
-  if (!value) {
-    out += "null";
-    return;
+// The answer's text as it is written: the pieces are copied into a buffer
+// on the stack and the string is made once, at its length, at the end. A
+// longer text (long lists, matrices) goes on in a string of its own.
+class AnswerText {
+ public:
+  AnswerText() = default;
+  AnswerText(const AnswerText&) = delete;
+  AnswerText& operator=(const AnswerText&) = delete;
+
+  // Inlined, so that a piece of known length is copied without a call.
+  [[gnu::always_inline]] void put(std::string_view text) {
+    if (static_cast<std::size_t>(buf_ + kRoom - p_) < text.size()) return spill(text);
+    std::memcpy(p_, text.data(), text.size());
+    p_ += text.size();
   }
-  for (const OutputValue& o : outputs) {
-    const std::optional<double> source = o.value.source_double();
-    if (source && std::bit_cast<std::uint64_t>(*source) == std::bit_cast<std::uint64_t>(*value)) {
-      out += o.value.as_number_text();
+  [[gnu::always_inline]] void put(char c) {
+    if (p_ == buf_ + kRoom) return spill(std::string_view(&c, 1));
+    *p_++ = c;
+  }
+  // The double's float_repr, or null when it is not finite.
+  void number(double x) {
+    if (!std::isfinite(x)) return put("null");
+    if (static_cast<std::size_t>(buf_ + kRoom - p_) >= kMaxFloatReprSize) {
+      p_ = write_float_repr(p_, x);
       return;
     }
+    char repr[kMaxFloatReprSize];
+    put(std::string_view(repr, static_cast<std::size_t>(write_float_repr(repr, x) - repr)));
   }
-  append_double_or_null(out, *value);
+  // The text as a JSON string literal, as append_json_string writes it.
+  void string(std::string_view text) {
+    if (json_plain_prefix(text) == text.size()) {
+      put('"');
+      put(text);
+      put('"');
+      return;
+    }
+    std::string literal;
+    append_json_string(literal, text);
+    put(literal);
+  }
+  void value(const ResultJson& v) {
+    const std::string_view text = v.double_text();
+    if (!text.empty()) return put(text);
+    std::string json;
+    v.dump_to(json);
+    put(json);
+  }
+
+  std::string take() {
+    if (!spilled_) return std::string(buf_, p_);
+    flush();
+    return std::move(long_text_);
+  }
+
+ private:
+  static constexpr std::size_t kRoom = 4096;
+
+  void spill(std::string_view text) {
+    if (!spilled_) long_text_.reserve(2 * kRoom + text.size());
+    spilled_ = true;
+    flush();
+    long_text_.append(text);
+  }
+  void flush() {
+    long_text_.append(buf_, p_);
+    p_ = buf_;
+  }
+
+  char buf_[kRoom];
+  char* p_ = buf_;
+  bool spilled_ = false;
+  std::string long_text_;
+};
+
+// The answer's value: the text of an output made from the same double when
+// there is one (it is that double's float_repr), else written afresh.
+void write_value(AnswerText& out, const std::optional<double>& value, const std::vector<OutputValue>& outputs) {
+  if (!value) return out.put("null");
+  for (const OutputValue& o : outputs) {
+    const std::optional<double> source = o.value.source_double();
+    if (source && std::bit_cast<std::uint64_t>(*source) == std::bit_cast<std::uint64_t>(*value))
+      return out.put(o.value.as_number_text());
+  }
+  out.number(*value);
 }
 
 // `member` is the member's name written with its comma, quotes and colon.
-void append_text_member(std::string& out, std::string_view member, std::string_view text) {
-  out.append(member);
-  append_json_string(out, text);
-}
-
-// About the length of the answer's JSON, numbers counted at their longest,
-// so that its text is allocated once (rows of lists or matrices may make it
-// grow).
-std::size_t estimated_size(const Answer& a, const Procedure::PrimaryJson* primary) {
-  constexpr std::size_t kRow = 40;  // a row's separators, quotes and number
-  std::size_t n = 128 + a.message.size() + (a.unit ? a.unit->size() : 0) + (a.si.size() + a.values.size()) * kRow;
-  for (const auto& [symbol, value] : a.si) n += symbol.size();
-  for (const OutputValue& v : a.values) n += v.symbol.size() + v.unit.size();
-  return n + (primary ? primary->target_texts.size() : 512);
+void write_text_member(AnswerText& out, std::string_view member, std::string_view text) {
+  out.put(member);
+  out.string(text);
 }
 
 // The outcome, message and value. A SOLVED answer's message is empty: its
 // start is one text.
-void append_head(std::string& out, const Answer& a) {
+void write_head(AnswerText& out, const Answer& a) {
   if (a.outcome == Outcome::Solved && a.message.empty()) {
-    out += "{\"outcome\":\"SOLVED\",\"message\":\"\",\"value\":";
+    out.put("{\"outcome\":\"SOLVED\",\"message\":\"\",\"value\":");
   } else {
-    out += "{\"outcome\":\"";
-    out += outcome_code(a.outcome);  // capitals and underscores: nothing to escape
-    out += "\",\"message\":";
-    append_json_string(out, a.message);
-    out += ",\"value\":";
+    out.put("{\"outcome\":\"");
+    out.put(outcome_code(a.outcome));  // capitals and underscores: nothing to escape
+    out.put("\",\"message\":");
+    out.string(a.message);
+    out.put(",\"value\":");
   }
-  append_value(out, a.value, a.values);
+  write_value(out, a.value, a.values);
 }
 
 // The unit and solved_for, in one text when they are the procedure's own.
-void append_unit_solved_for(std::string& out, const Answer& a, const Procedure::PrimaryJson* primary) {
-  if (primary && a.unit && a.solved_for && *a.unit == primary->unit && *a.solved_for == a.procedure->primary) {
-    out += primary->unit_solved_for;
-    return;
-  }
-  out += ",\"unit\":";
+void write_unit_solved_for(AnswerText& out, const Answer& a, const Procedure::PrimaryJson* primary) {
+  if (primary && a.unit && a.solved_for && *a.unit == primary->unit && *a.solved_for == a.procedure->primary)
+    return out.put(primary->unit_solved_for);
+  out.put(",\"unit\":");
   if (a.unit)
-    append_json_string(out, *a.unit);
+    out.string(*a.unit);
   else
-    out += "null";
-  if (a.solved_for) append_text_member(out, ",\"solved_for\":", *a.solved_for);
+    out.put("null");
+  if (a.solved_for) write_text_member(out, ",\"solved_for\":", *a.solved_for);
 }
 
-// The separators are written with the text around them, a few appends per
+// The separators are written with the text around them, a few pieces per
 // row rather than one per character. A row of the procedure's input at the
 // same place writes its symbol from the prepared JSON.
-void append_si(std::string& out, const SiList& si, const Procedure* proc) {
+void write_si(AnswerText& out, const SiList& si, const Procedure* proc) {
   for (std::size_t i = 0; i < si.size(); ++i) {
-    out.append(i ? std::string_view("],[") : std::string_view(",\"si\":[["));
+    out.put(i ? std::string_view("],[") : std::string_view(",\"si\":[["));
     const InputSpec* in = proc && i < proc->inputs.size() ? &proc->inputs[i] : nullptr;
     if (in && in->answer_json && in->symbol == si[i].first) {
-      out += in->answer_json->symbol_comma;
+      out.put(in->answer_json->symbol_comma);
     } else {
-      append_json_string(out, si[i].first);
-      out += ',';
+      out.string(si[i].first);
+      out.put(',');
     }
-    append_double_or_null(out, si[i].second);
+    out.number(si[i].second);
   }
-  out.append("]]");
+  out.put("]]");
 }
 
 // An output matched to its declaration writes its symbol and unit from the
 // JSON prepared with the package.
-void append_values(std::string& out, const std::vector<OutputValue>& values) {
+void write_values(AnswerText& out, const std::vector<OutputValue>& values) {
   for (std::size_t i = 0; i < values.size(); ++i) {
     const OutputValue& v = values[i];
     if (v.declared && v.declared->answer_json) {
       const OutputAnswerJson& prepared = *v.declared->answer_json;
       if (i == 0) {
-        out += ",\"values\":[";
-        out.append(prepared.row_start, 2);  // without the "]," of a row before
+        out.put(",\"values\":[");
+        out.put(std::string_view(prepared.row_start).substr(2));  // without the "]," of a row before
       } else {
-        out += prepared.row_start;
+        out.put(prepared.row_start);
       }
-      v.value.dump_to(out);
-      out += prepared.comma_unit;
+      out.value(v.value);
+      out.put(prepared.comma_unit);
       continue;
     }
-    out.append(i ? std::string_view("],[") : std::string_view(",\"values\":[["));
-    append_json_string(out, v.symbol);
-    out += ',';
-    v.value.dump_to(out);
-    out += ',';
-    append_json_string(out, v.unit);
+    out.put(i ? std::string_view("],[") : std::string_view(",\"values\":[["));
+    out.string(v.symbol);
+    out.put(',');
+    out.value(v.value);
+    out.put(',');
+    out.string(v.unit);
   }
-  out.append("]]");
+  out.put("]]");
+}
+
+// The texts about what was solved, as append_answer_texts writes them.
+void write_answer_texts(AnswerText& out, const AnswerTexts& texts) {
+  if (!texts.phrase.empty()) write_text_member(out, ",\"phrase\":", texts.phrase);
+  for (std::size_t i = 0; i < texts.assumptions.size(); ++i) {
+    out.put(i ? std::string_view(",") : std::string_view(",\"assumptions\":["));
+    out.string(texts.assumptions[i]);
+  }
+  if (!texts.assumptions.empty()) out.put(']');
+  if (!texts.name.empty()) write_text_member(out, ",\"name\":", texts.name);
+  if (!texts.equation.empty()) write_text_member(out, ",\"equation\":", texts.equation);
 }
 
 // The target and the texts about what was solved, in one text when they are
 // the procedure's own.
-void append_target_texts(std::string& out, const Answer& a, const Procedure::PrimaryJson* primary) {
-  if (primary && a.target && *a.target == a.procedure->primary) {
-    out += primary->target_texts;
-    return;
-  }
-  if (a.target) append_text_member(out, ",\"target\":", *a.target);
+void write_target_texts(AnswerText& out, const Answer& a, const Procedure::PrimaryJson* primary) {
+  if (primary && a.target && *a.target == a.procedure->primary) return out.put(primary->target_texts);
+  if (a.target) write_text_member(out, ",\"target\":", *a.target);
   if (a.procedure && a.procedure->answer_texts_json)
-    out += *a.procedure->answer_texts_json;
+    out.put(*a.procedure->answer_texts_json);
   else
-    append_answer_texts(out, answer_texts(a));
+    write_answer_texts(out, answer_texts(a));
 }
 
 }  // namespace
@@ -270,15 +336,14 @@ void append_answer_texts(std::string& out, const AnswerTexts& texts) {
 
 std::string answer_to_json(const Answer& a) {
   const Procedure::PrimaryJson* primary = prepared_primary(a);
-  std::string out;
-  out.reserve(estimated_size(a, primary));
-  append_head(out, a);
-  append_unit_solved_for(out, a, primary);
-  if (!a.si.empty()) append_si(out, a.si, a.procedure);
-  if (!a.values.empty()) append_values(out, a.values);
-  append_target_texts(out, a, primary);
-  out += '}';
-  return out;
+  AnswerText out;
+  write_head(out, a);
+  write_unit_solved_for(out, a, primary);
+  if (!a.si.empty()) write_si(out, a.si, a.procedure);
+  if (!a.values.empty()) write_values(out, a.values);
+  write_target_texts(out, a, primary);
+  out.put('}');
+  return out.take();
 }
 
 }  // namespace ov

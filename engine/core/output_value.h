@@ -48,6 +48,8 @@ class ResultJson {
   }
   // The number's text; only for a number.
   std::string_view as_number_text() const { return from_double() ? std::string_view(text_, size_) : json_.as_number_text(); }
+  // The text of a value made from a finite double; empty for any other.
+  std::string_view double_text() const { return std::string_view(text_, size_); }
   // The value as a JSON value of its own.
   Json json() const { return from_double() ? Json::number(source_, as_number_text()) : json_; }
   // Compact JSON text, as json().dump_to(out) and json().dump() write it.

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 #include "engine/base/json.h"
@@ -50,18 +51,18 @@ class PlainReader {
       if (*name == "key" && !has_key) {
         const std::optional<std::string_view> key = plain_string();
         if (!key) return std::nullopt;
-        out.request.key = *key;
+        out.key = *key;
         has_key = true;
       } else if (*name == "target" && !has_target) {
         const std::optional<std::string_view> target = plain_string();
         if (!target) return std::nullopt;
-        out.request.target = std::string(*target);
+        out.target = std::string(*target);
         has_target = true;
       } else if (*name == "inputs" && !has_inputs) {
         skip_space();
         const std::size_t start = pos_;
         spaced_ = false;
-        if (!read_inputs(out.request.inputs)) return std::nullopt;
+        if (!read_inputs(out.inputs)) return std::nullopt;
         inputs = s_.substr(start, pos_ - start);
         inputs_compact = !spaced_;
         has_inputs = true;
@@ -157,11 +158,13 @@ class PlainReader {
       if (peek() == '"') {
         const std::optional<std::string_view> text = plain_string();
         if (!text) return false;
-        values.emplace_back(std::string(*name), EngineValue::text(std::string(*text)));
+        values.emplace_back(std::piecewise_construct, std::forward_as_tuple(*name),
+                            std::forward_as_tuple(EngineValue::text(std::string(*text))));
       } else {
         const std::optional<std::string_view> written = number();
         if (!written) return false;
-        values.emplace_back(std::string(*name), number_engine_value(*written));
+        values.emplace_back(std::piecewise_construct, std::forward_as_tuple(*name),
+                            std::forward_as_tuple(number_engine_value(*written)));
       }
     } while (take(','));
     return take('}');
@@ -192,18 +195,18 @@ class PlainReader {
   // [key, inputs, target] as the general route writes it.
   static void write_fingerprint(PlainRequest& out, std::string_view inputs, bool inputs_compact) {
     std::string& f = out.fingerprint;
-    const std::size_t target_size = out.request.target ? out.request.target->size() + 2 : 4;
-    f.reserve(out.request.key.size() + inputs.size() + target_size + 6);
+    const std::size_t target_size = out.target ? out.target->size() + 2 : 4;
+    f.reserve(out.key.size() + inputs.size() + target_size + 6);
     f += '[';
-    append_quoted(f, out.request.key);
+    append_quoted(f, out.key);
     f += ',';
     if (inputs_compact)
       f += inputs;
     else
       append_compact(f, inputs);
     f += ',';
-    if (out.request.target)
-      append_quoted(f, *out.request.target);
+    if (out.target)
+      append_quoted(f, *out.target);
     else
       f += "null";
     f += ']';

@@ -13,8 +13,12 @@
 
 namespace ov {
 
+// What read_request gives for such a text, the key left in the text (a key
+// is often too long to be kept in a string without an allocation).
 struct PlainRequest {
-  Request request;
+  std::string_view key;  // within the text read, which must outlive it
+  RequestInputs inputs;
+  std::optional<std::string> target;
   std::string fingerprint;  // as request_fingerprint writes it for this request
 };
 

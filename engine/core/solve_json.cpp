@@ -1,7 +1,6 @@
 #include "engine/core/solve_json.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -89,7 +88,9 @@ std::size_t opening_brackets(std::string_view text) {
   const auto brackets = [](std::uint64_t w) {
     const std::uint64_t v = (w | kOnes * 0x20) ^ (kOnes * '{');
     const std::uint64_t zero = ~(((v & kLow7) + kLow7) | v | kLow7);  // the high bit of each zero byte
-    return static_cast<std::size_t>(std::popcount(zero));
+    // The eight 0/1 bytes summed into the top byte by one multiplication
+    // (without a popcount instruction, std::popcount is a library call).
+    return static_cast<std::size_t>(((zero >> 7) * kOnes) >> 56);
   };
   std::size_t count = 0, i = 0;
   for (; i + 8 <= text.size(); i += 8) {
@@ -160,17 +161,19 @@ namespace {
 // moved.
 struct SolveRequest {
   const Package& package;
-  const Request& request;
-  operator Answer() const { return solve(package, request.key, request.inputs, request.target); }
+  std::string_view key;
+  const RequestInputs& inputs;
+  const std::optional<std::string>& target;
+  operator Answer() const { return solve(package, key, inputs, target); }
 };
 
 // Solves a request read, keeps the record and writes the answer; the
 // fingerprint is made only when the answer is SOLVED.
 template <class Fingerprint>
-std::string answer_request(const Package& package, const Request& r, Fingerprint&& fingerprint_of) {
+std::string answer_request(const SolveRequest& request, Fingerprint&& fingerprint_of) {
   last_solved_cell.reset();
   const std::uint64_t work_before = WORK_COUNT;
-  LastSolved& record = last_solved_cell.emplace(SolveRequest{package, r});
+  LastSolved& record = last_solved_cell.emplace(request);
   record.work_units = WORK_COUNT - work_before;
   if (record.answer.outcome == Outcome::Solved) record.fingerprint = fingerprint_of();
   // A SOLVED answer without a fingerprint could never be matched safely (two
@@ -191,12 +194,15 @@ std::string solve_json(const Package& package, std::string_view text) {
   // replaced the fingerprint writer, which only the general route calls).
   if (!fingerprint_writer) {
     if (std::optional<PlainRequest> plain = read_plain_request(text))
-      return answer_request(package, plain->request, [&] { return std::move(plain->fingerprint); });
+      return answer_request(SolveRequest{package, plain->key, plain->inputs, plain->target},
+                            [&] { return std::move(plain->fingerprint); });
   }
   JsonParse parsed = parse_json(text);
   if (!parsed.ok()) return unrecognized_format_json(parsed.error);
   const Json& request = *parsed.value;
-  return answer_request(package, read_request(request), [&] { return request_fingerprint(request); });
+  const Request r = read_request(request);
+  return answer_request(SolveRequest{package, r.key, r.inputs, r.target},
+                        [&] { return request_fingerprint(request); });
 }
 
 namespace test_hooks {

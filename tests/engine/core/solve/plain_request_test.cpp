@@ -31,12 +31,12 @@ void expect_as_general(const std::string& text) {
   JsonParse parsed = parse_json(text);
   ASSERT_TRUE(parsed.ok()) << text;
   const Request general = read_request(*parsed.value);
-  EXPECT_EQ(plain->request.key, general.key) << text;
-  EXPECT_EQ(plain->request.target, general.target) << text;
-  ASSERT_EQ(plain->request.inputs.size(), general.inputs.size()) << text;
+  EXPECT_EQ(plain->key, general.key) << text;
+  EXPECT_EQ(plain->target, general.target) << text;
+  ASSERT_EQ(plain->inputs.size(), general.inputs.size()) << text;
   for (std::size_t i = 0; i < general.inputs.size(); ++i) {
-    EXPECT_EQ(plain->request.inputs[i].first, general.inputs[i].first) << text;
-    EXPECT_TRUE(same_value(plain->request.inputs[i].second, general.inputs[i].second)) << text;
+    EXPECT_EQ(plain->inputs[i].first, general.inputs[i].first) << text;
+    EXPECT_TRUE(same_value(plain->inputs[i].second, general.inputs[i].second)) << text;
   }
   EXPECT_EQ(plain->fingerprint, request_fingerprint(*parsed.value)) << text;
 }
@@ -81,9 +81,10 @@ TEST(PlainRequest, LeavesOtherFormsToTheGeneralReader) {
 TEST(PlainRequest, FindsTheEndOfAStringAtEveryOffset) {
   for (std::size_t n = 0; n <= 19; ++n) {
     const std::string key(n, 'k');
-    const std::optional<PlainRequest> plain = read_plain_request("{\"key\":\"" + key + "\"}");
+    const std::string request = "{\"key\":\"" + key + "\"}";  // the key is read in place
+    const std::optional<PlainRequest> plain = read_plain_request(request);
     ASSERT_TRUE(plain) << n;
-    EXPECT_EQ(plain->request.key, key);
+    EXPECT_EQ(plain->key, key);
     for (std::size_t at = 0; at < n; ++at)
       for (const char bad : {'\\', '\x01', '\x80', '"'}) {
         std::string text = "{\"key\":\"" + key + "\"}";

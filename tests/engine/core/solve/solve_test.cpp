@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/base/num.h"
 #include "engine/core/last_solved.h"
 #include "engine/core/quantity.h"
 #include "engine/core/solve_json.h"
@@ -353,6 +354,35 @@ TEST(ReadPlainNumber, Forms) {
   EXPECT_FALSE(t("\u00E91"));
   EXPECT_EQ(read_plain_number(EngineValue::json(Json::boolean(true))), 1.0);
   EXPECT_FALSE(read_plain_number(EngineValue::json(Json::null())));
+}
+
+// The answer is written through a fixed buffer that a long text outgrows:
+// texts, numbers and rows that end at, cross or start past its edge (moved
+// byte by byte by the message's length), a text longer than the buffer, and
+// rows after it, all come out whole and in order.
+TEST(AnswerJson, LongTextsAcrossTheWriteBuffer) {
+  for (const std::size_t long_message : {std::size_t{0}, std::size_t{5000}})
+    for (std::size_t shift = 0; shift < 48; ++shift) {
+      Answer a = make_answer(Outcome::InvalidInput, std::string(long_message + shift, 'm') + "\"q");
+      std::string expected = R"({"outcome":"INVALID_INPUT","message":)";
+      append_json_string(expected, a.message);
+      expected += R"(,"value":null,"unit":null,"si":[)";
+      for (std::size_t i = 0; i < 200; ++i) {
+        const std::string symbol = "x" + std::to_string(i);
+        const double value = static_cast<double>(i) / 7.0;
+        a.si.emplace_back(symbol, value);
+        expected += (i ? ",[\"" : "[\"") + symbol + "\"," + float_repr(value) + "]";
+      }
+      expected += R"(],"values":[)";
+      for (std::size_t i = 0; i < 300; ++i) {
+        const std::string symbol = "s" + std::to_string(i);
+        const double value = static_cast<double>(i) + 0.5;
+        a.values.emplace_back(symbol, ResultJson::number(value), "u\n");
+        expected += (i ? ",[\"" : "[\"") + symbol + "\"," + float_repr(value) + R"(,"u\n"])";
+      }
+      expected += "]}";
+      ASSERT_EQ(answer_to_json(a), expected) << long_message << " " << shift;
+    }
 }
 
 TEST(AnswerJson, OutcomeCodes) {
