@@ -402,12 +402,11 @@ template <class F>
 Term list_of(const Term& items, F f) {
   if (!items.ok()) return items;
   return notation::over_items(items, [&](const std::vector<ov::Value>& xs) -> Term {
-    std::vector<ov::Value> out;
-    out.reserve(xs.size());
+    std::vector<ov::Value> out = ov::item_buffers::take(xs.size());
     for (const ov::Value& x : xs) {
       Term y = f(Term(x));
       if (!y.ok()) return y;
-      out.push_back(y.value());
+      out.push_back(std::move(y).result().value());
     }
     return Term(ov::list_from_vec(std::move(out)));
   });
@@ -421,12 +420,11 @@ Term pairwise(const Term& a, const Term& b, F f) {
   return notation::over_items(a, [&](const std::vector<ov::Value>& xs) -> Term {
     return notation::over_items(b, [&](const std::vector<ov::Value>& ys) -> Term {
       const std::size_t n = xs.size() < ys.size() ? xs.size() : ys.size();
-      std::vector<ov::Value> out;
-      out.reserve(n);
+      std::vector<ov::Value> out = ov::item_buffers::take(n);
       for (std::size_t i = 0; i < n; ++i) {
         Term z = f(Term(xs[i]), Term(ys[i]));
         if (!z.ok()) return z;
-        out.push_back(z.value());
+        out.push_back(std::move(z).result().value());
       }
       return Term(ov::list_from_vec(std::move(out)));
     });

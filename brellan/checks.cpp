@@ -72,21 +72,28 @@ ov::PyResult require_half_integer(const Value& x, const Value& name) {
 
 ov::PyResult read_vector3(const Value& v, const Value& name) {
   if (Body::halted()) return Body::first_error();
+  if (v.is_list()) {
+    // len(v) == 3 read off the List; a Float item is float() of itself.
+    const std::vector<Value>& items = v.list_items();
+    if (items.size() != 3) return refuse(name, " needs three components");
+    std::vector<Value> out = ov::item_buffers::take(3);
+    for (const Value& item : items) {
+      if (item.is_float()) {
+        out.push_back(item);
+        continue;
+      }
+      OV_TRY(Value f, ov::builtin_float(item));
+      out.push_back(std::move(f));
+    }
+    return ov::list_from_vec(std::move(out));
+  }
   OV_TRY(Value n, ov::builtin_len(v));
   if (!ov::value_eq(n, Value::from_int(3))) return refuse(name, " needs three components");
-  std::vector<Value> out;
-  out.reserve(3);
-  if (v.is_list()) {
-    for (const Value& item : v.list_items()) {
-      OV_TRY(Value f, ov::builtin_float(item));
-      out.push_back(std::move(f));
-    }
-  } else {
-    OV_TRY(std::vector<Value> items, ov::value_iter(v));
-    for (const Value& item : items) {
-      OV_TRY(Value f, ov::builtin_float(item));
-      out.push_back(std::move(f));
-    }
+  OV_TRY(std::vector<Value> items, ov::value_iter(v));
+  std::vector<Value> out = ov::item_buffers::take(3);
+  for (const Value& item : items) {
+    OV_TRY(Value f, ov::builtin_float(item));
+    out.push_back(std::move(f));
   }
   return ov::list_from_vec(std::move(out));
 }

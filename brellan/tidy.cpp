@@ -43,8 +43,7 @@ ov::PyResult tidy_value(const Value& v) {
   if (v.is_float()) return tidy_float(v);
   if (v.is_bool() || v.is_str()) return v;
   if (v.is_list() || v.is_tuple()) {
-    std::vector<Value> out;
-    out.reserve(v.seq_items().size());
+    std::vector<Value> out = ov::item_buffers::take(v.seq_items().size());
     for (const Value& item : v.seq_items()) {
       OV_TRY(Value t, tidy_value(item));
       out.push_back(std::move(t));

@@ -22,7 +22,12 @@ Term step(Op op) {
 
 // A new List of the items of a List.
 Term copy_of(const Term& xs) {
-  return step([&] { return ov::PyResult(ov::list_from_vec(xs.value().list_items())); });
+  return step([&] {
+    const std::vector<ov::Value>& items = xs.value().list_items();
+    std::vector<ov::Value> copy = ov::item_buffers::take(items.size());
+    copy.insert(copy.end(), items.begin(), items.end());
+    return ov::PyResult(ov::list_from_vec(std::move(copy)));
+  });
 }
 
 // x[k] = v.

@@ -1,5 +1,6 @@
 // One qubit through a gate list: the start states, one gate step on the
 // amplitude pair, and the read-out with the global phase fixed.
+#include <span>
 #include <vector>
 
 #include "brellan/qubits/gates.h"
@@ -39,9 +40,7 @@ ov::Value build_start_states() {
 // complex(x), or complex(re, im).
 Term complex_of(std::initializer_list<Term> parts) {
   return notation::apply([&] {
-    std::vector<ov::Value> values;
-    for (const Term& p : parts) values.push_back(p.value());
-    return ov::mpmath_call("mpc", values);
+    return gates::with_values(parts, [](std::span<const ov::Value> values) { return ov::mpmath_call("mpc", values); });
   });
 }
 

@@ -100,7 +100,7 @@ ov::PyResult read_list(const ov::Value& gates_value, const ov::PyResult& pattern
 // A new Tuple of the fields.
 Term record(const std::vector<Term>& fields) {
   return notation::apply([&] {
-    std::vector<ov::Value> values;
+    std::vector<ov::Value> values = ov::item_buffers::take(fields.size());
     for (const Term& f : fields) values.push_back(f.value());
     return ov::PyResult(ov::tuple_from_vec(std::move(values)));
   });

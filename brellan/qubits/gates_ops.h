@@ -4,6 +4,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -21,12 +22,27 @@ inline Term item(const Term& x, const Term& i) {
 }
 inline Term item(const Term& x, int i, int j) { return item(item(x, i), j); }
 
+// f(values) of the Terms' values, side by side on the stack when there are
+// a few of them (the common call).
+template <class F>
+ov::PyResult with_values(std::initializer_list<Term> xs, F f) {
+  constexpr std::size_t kFew = 4;
+  if (xs.size() <= kFew) {
+    ov::Value few[kFew];
+    std::size_t n = 0;
+    for (const Term& x : xs) few[n++] = x.value();
+    return f(std::span<const ov::Value>(few, n));
+  }
+  std::vector<ov::Value> values;
+  values.reserve(xs.size());
+  for (const Term& x : xs) values.push_back(x.value());
+  return f(std::span<const ov::Value>(values));
+}
+
 // obj.name(args...).
 inline Term call(const Term& obj, std::string_view name, std::initializer_list<Term> args) {
   return notation::apply([&] {
-    std::vector<ov::Value> values;
-    for (const Term& a : args) values.push_back(a.value());
-    return ov::method_call(obj.value(), name, values);
+    return with_values(args, [&](std::span<const ov::Value> values) { return ov::method_call(obj.value(), name, values); });
   });
 }
 
@@ -46,14 +62,14 @@ inline bool is_none(const Term& x) { return x.ok() && x.value().is_none(); }
 // A new Tuple or List of the values.
 inline Term tuple_of(std::initializer_list<Term> xs) {
   return notation::apply([&] {
-    std::vector<ov::Value> values;
+    std::vector<ov::Value> values = ov::item_buffers::take(xs.size());
     for (const Term& x : xs) values.push_back(x.value());
     return ov::PyResult(ov::tuple_from_vec(std::move(values)));
   });
 }
 inline Term list_from(std::initializer_list<Term> xs) {
   return notation::apply([&] {
-    std::vector<ov::Value> values;
+    std::vector<ov::Value> values = ov::item_buffers::take(xs.size());
     for (const Term& x : xs) values.push_back(x.value());
     return ov::PyResult(ov::list_from_vec(std::move(values)));
   });

@@ -245,7 +245,45 @@ PyResult builtin_float(const Value& x) {
 
 namespace {
 
+// value_to_f64, with a Float or an Int (the common items) read in place.
+inline PyResultOf<double> real_of(const Value& v) {
+  if (v.is_float()) return v.as_float();
+  if (v.is_int()) return static_cast<double>(v.as_int());
+  return value_to_f64(v);
+}
+
+// A running float sum that carries the rounding error of each addition
+// apart, and adds it back at the end when it is finite and not zero.
+struct CompensatedSum {
+  double s;
+  double c = 0.0;
+  void add(double x) {
+    double t = s + x;
+    if (std::fabs(x) <= std::fabs(s)) c += (s - t) + x;
+    else c += (x - t) + s;
+    s = t;
+  }
+  Value total() const {
+    if (std::isfinite(c) && c != 0.0) return Value::from_float(s + c);
+    return Value::from_float(s);
+  }
+};
+
+// Whether every item is a Float.
+bool all_floats(std::span<const Value> items) {
+  for (const Value& x : items)
+    if (!x.is_float()) return false;
+  return true;
+}
+
 PyResult sum_items(std::span<const Value> items, Value start) {
+  if (start.is_int() && !items.empty() && all_floats(items)) {
+    // Floats from an Int (sum of a list of Floats): the float sum below, the
+    // items read in place.
+    CompensatedSum sum{static_cast<double>(start.as_int())};
+    for (const Value& x : items) sum.add(x.as_float());
+    return sum.total();
+  }
   Value total = std::move(start);
   std::size_t i = 0;
   auto is_integer = [](const Value& v) { return v.is_small_int() || v.is_bigint(); };
@@ -260,17 +298,13 @@ PyResult sum_items(std::span<const Value> items, Value start) {
   bool all_real = is_real(total);
   for (std::size_t j = i; all_real && j < items.size(); ++j) all_real = is_real(items[j]);
   if (all_real) {
-    OV_TRY(double s, value_to_f64(total));
-    double c = 0.0;
+    OV_TRY(double s, real_of(total));
+    CompensatedSum sum{s};
     for (; i < items.size(); ++i) {
-      OV_TRY(double x, value_to_f64(items[i]));
-      double t = s + x;
-      if (std::fabs(x) <= std::fabs(s)) c += (s - t) + x;
-      else c += (x - t) + s;
-      s = t;
+      OV_TRY(double x, real_of(items[i]));
+      sum.add(x);
     }
-    if (std::isfinite(c) && c != 0.0) return Value::from_float(s + c);
-    return Value::from_float(s);
+    return sum.total();
   }
   for (; i < items.size(); ++i) {
     OV_TRY(total, value_add(total, items[i]));

@@ -83,13 +83,85 @@ Value value_from_string(std::string text) {
   return Value::adopt(ValueKind::Str, new StrBox(std::move(text)));
 }
 
+namespace item_buffers {
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer every list has its own heap block, so that a
+// use after release is still found.
+std::vector<Value> take(std::size_t n) {
+  std::vector<Value> out;
+  out.reserve(n);
+  return out;
+}
+void give(std::vector<Value>&) noexcept {}
+#else
+namespace {
+
+// Kept vectors start at this capacity, so that a kept one fits any list of
+// up to this many items; a fresh small vector is made with this much room.
+constexpr std::size_t kSmallest = 4;
+
+enum class State : std::uint8_t { Unused, Open, Closed };
+
+// The kept vectors live in plain storage, so that the thread's slots need no
+// constructor or destructor of their own (ShelfCloser empties them).
+using Items = std::vector<Value>;
+alignas(Items) thread_local constinit unsigned char t_slots[kKeep][sizeof(Items)];
+thread_local constinit std::uint32_t t_count = 0;
+thread_local constinit State t_state = State::Unused;
+
+Items& slot(std::uint32_t i) noexcept { return *std::launder(reinterpret_cast<Items*>(t_slots[i])); }
+
+// Gives the kept vectors back when the thread ends; lists released after
+// that free their own items.
+struct ShelfCloser {
+  ~ShelfCloser() {
+    t_state = State::Closed;
+    for (std::uint32_t i = 0; i < t_count; ++i) slot(i).~Items();
+    t_count = 0;
+  }
+};
+
+void open_shelf() noexcept {
+  thread_local ShelfCloser closer;  // constructed here, so destroyed at thread end
+  (void)closer;
+  t_state = State::Open;
+}
+
+}  // namespace
+
+std::vector<Value> take(std::size_t n) {
+  if (n <= kSmallest && t_count > 0) {
+    Items& top = slot(t_count - 1);
+    Items out(std::move(top));
+    top.~Items();
+    --t_count;
+    return out;
+  }
+  std::vector<Value> out;
+  out.reserve(n <= kSmallest ? kSmallest : n);
+  return out;
+}
+
+void give(std::vector<Value>& v) noexcept {
+  const std::size_t room = v.capacity();
+  if (room < kSmallest || room > kLargest || t_state == State::Closed) return;
+  v.clear();  // may release inner lists, which keep theirs first
+  if (t_count >= kKeep) return;
+  if (t_state == State::Unused) open_shelf();
+  new (t_slots[t_count]) Items(std::move(v));
+  ++t_count;
+}
+#endif
+
+}  // namespace item_buffers
+
 Value list_from_vec(std::vector<Value> items) {
   return Value::adopt(ValueKind::List, new ListBox(std::move(items)));
 }
 
 Value list_from_floats(std::span<const double> xs) {
-  std::vector<Value> items;
-  items.reserve(xs.size());
+  std::vector<Value> items = item_buffers::take(xs.size());
   for (double x : xs) items.push_back(Value::from_float(x));
   return list_from_vec(std::move(items));
 }

@@ -289,9 +289,26 @@ class PyResultOf<Value> {
   bool ok_;
 };
 
+// Item vectors of released Lists, Tuples and Sets kept (empty) on the thread
+// that released them, for the next list of a few items: a list then costs no
+// heap block for its items. Only vectors of up to kLargest items are kept,
+// at most kKeep of them; they are given back when the thread ends.
+namespace item_buffers {
+
+inline constexpr std::size_t kLargest = 8;
+inline constexpr std::uint32_t kKeep = 64;
+
+// An empty vector with room for n items: a kept one when one fits.
+std::vector<Value> take(std::size_t n);
+// Keeps the buffer of v (emptied first) when it is small and there is room.
+void give(std::vector<Value>& v) noexcept;
+
+}  // namespace item_buffers
+
 struct ListBox : RcBox {
   std::vector<Value> items;
   explicit ListBox(std::vector<Value> v) : items(std::move(v)) {}
+  ~ListBox() override { item_buffers::give(items); }
 };
 struct DictBox : RcBox {
   std::vector<DictPair> items;

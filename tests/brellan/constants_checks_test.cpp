@@ -102,6 +102,20 @@ TEST(Checks, ReadVector3) {
   EXPECT_EQ(t.value().list_items()[1].as_float(), 2.0);
   EXPECT_EQ(refusal(brellan::read_vector3(L({F(1), F(2)}), S("p1"))), "p1 needs three components");
   EXPECT_EQ(refusal(brellan::read_vector3(L({F(1), F(2), F(3), F(4)}), S("p1"))), "p1 needs three components");
+  // Floats are taken into a new List of their own; a Tuple reads like a List.
+  const Value floats = L({F(0.5), F(-0.0), F(kInf)});
+  ov::PyResult f = brellan::read_vector3(floats, S("p1"));
+  ASSERT_TRUE(f.ok());
+  EXPECT_FALSE(f.value().same_payload(floats));
+  EXPECT_TRUE(std::signbit(f.value().list_items()[1].as_float()));
+  ov::PyResult u = brellan::read_vector3(T({F(1), I(2), S("3")}), S("p2"));
+  ASSERT_TRUE(u.ok());
+  EXPECT_TRUE(u.value().is_list());
+  EXPECT_EQ(u.value().list_items()[2].as_float(), 3.0);
+  EXPECT_EQ(refusal(brellan::read_vector3(T({F(1)}), S("p2"))), "p2 needs three components");
+  ov::PyResult bad = brellan::read_vector3(L({F(1), S("x"), F(3)}), S("p1"));
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().message, "could not convert string to float: 'x'");
 }
 
 TEST(Checks, ChopSmall) {

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <thread>
+#include <vector>
 
 #include "engine/script/value.h"
 
@@ -28,8 +30,10 @@ void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
   return std::malloc(n ? n : 1);
 }
 void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// Kept out of line: inlined into a test, a delete that frees what the
+// counting new took from malloc looks mismatched to the compiler.
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
@@ -261,4 +265,50 @@ TEST(Value, MultiprecisionExponentRangeIsPerThread) {
   mpfr_exp_t emin = mpfr_get_emin();
   EXPECT_EQ(nearest_double(mpq_class(1, 3)), 1.0 / 3.0);
   EXPECT_EQ(mpfr_get_emin(), emin);
+}
+
+TEST(Value, KeptItemBuffersComeBackEmpty) {
+  // Lists of lists of texts released: the inner lists' buffers are kept
+  // while the outer one is emptied. Every vector taken afterwards is empty,
+  // has the room asked for, and a list built in it holds only its own items.
+  for (int round = 0; round < 3; ++round) {
+    std::vector<Value> rows;
+    for (int i = 0; i < 100; ++i)
+      rows.push_back(list_from_vec({value_from_str("kept"), Value::from_int(i), list_from_floats(std::vector{1.0, 2.0})}));
+    Value outer = list_from_vec(std::move(rows));
+  }
+  for (std::size_t n : {0u, 1u, 3u, 4u, 6u, 8u, 20u}) {
+    std::vector<Value> items = item_buffers::take(n);
+    EXPECT_TRUE(items.empty());
+    EXPECT_GE(items.capacity(), n);
+    for (std::size_t i = 0; i < n; ++i) items.push_back(Value::from_int(static_cast<std::int64_t>(i)));
+    Value list = list_from_vec(std::move(items));
+    ASSERT_EQ(list.list_items().size(), n);
+    for (std::size_t i = 0; i < n; ++i) EXPECT_TRUE(value_eq(list.list_items()[i], Value::from_int(static_cast<std::int64_t>(i))));
+  }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(Value, SmallListFromKeptBufferAllocatesNothing) {
+  const double xs[] = {4.0, 5.0, 6.0};
+  { Value warm = list_from_floats(xs); }
+  long before = g_allocs.load();
+  { Value again = list_from_floats(xs); }
+  EXPECT_EQ(g_allocs.load() - before, 0);
+}
+#endif
+
+TEST(Value, ThreadEndsWithKeptItemBuffers) {
+  // A thread that keeps buffers gives them back when it ends; a list the
+  // main thread still holds is untouched.
+  Value held = list_from_floats(std::vector{7.0, 8.0, 9.0});
+  std::thread worker([] {
+    for (int i = 0; i < 200; ++i) {
+      Value l = list_from_floats(std::vector{1.0, 2.0, 3.0});
+      Value t = tuple_from_vec(item_buffers::take(4));
+    }
+  });
+  worker.join();
+  ASSERT_EQ(held.list_items().size(), 3u);
+  EXPECT_EQ(held.list_items()[2].as_float(), 9.0);
 }
