@@ -230,14 +230,33 @@ std::optional<double> round_to_digits_exactly(double x, int digits) {
   return x < 0 ? -v : v;
 }
 
+// Half the spacing of the doubles just below 10^d, d = 1 ... 15 (the first
+// entry unused): the most by which a double in [10^(d-1), 10^d) can miss an
+// exact product it rounds. 10^d lies in (2^(L-1), 2^L) for
+// L = floor(d * log2(10)) + 1, where the spacing is 2^(L-53).
+constexpr auto kHalfSpacingBelowTens = [] {
+  std::array<double, 16> half{};
+  std::uint64_t ten = 1;
+  for (std::size_t d = 0; d < half.size(); ++d, ten *= 10) {
+    int length = 0;
+    while ((ten >> length) != 0) ++length;
+    double h = 1;
+    for (int i = length - 54; i < 0; ++i) h /= 2;
+    for (int i = 0; i < length - 54; ++i) h *= 2;
+    half[d] = h;
+  }
+  return half;
+}();
+
 // x rounded to `digits` (1 to 15) significant digits and read back, in
 // double arithmetic, for the common case: m = |x| * 10^k (k within 22) lies
 // in [10^(digits-1), 10^digits), so the exact product lies in that decade
 // too (or just below its bottom, where rounding at the decade below gives
-// the same value), and differs from m by at most m's half spacing, 1/16.
-// Unless m's fraction lies that close to one half, rounding m to an integer
-// rounds the exact product alike, and the integer over 10^k is read back as
-// read_rounded does. None when it cannot tell; the exact steps decide then.
+// the same value), and differs from m by at most m's half spacing (2^-14 at
+// 12 digits, 1/16 at 15). Unless m's fraction lies that close to one half,
+// rounding m to an integer rounds the exact product alike, and the integer
+// over 10^k is read back as read_rounded does. None when it cannot tell; the
+// exact steps decide then.
 std::optional<double> round_to_digits_quickly(double x, int digits) {
   if (digits < 1 || digits > 15) return std::nullopt;
   const double a = std::fabs(x);
@@ -257,7 +276,9 @@ std::optional<double> round_to_digits_quickly(double x, int digits) {
   if (!(m >= kExactTens[digits - 1] && m < top)) return std::nullopt;
   const double whole = static_cast<double>(static_cast<std::uint64_t>(m));
   const double fraction = m - whole;
-  if (std::fabs(fraction - 0.5) <= 0.0625) return std::nullopt;
+  // Far from half way the table need not be read.
+  const double off_half = std::fabs(fraction - 0.5);
+  if (off_half <= 0.0625 && off_half <= kHalfSpacingBelowTens[digits]) return std::nullopt;
   const double rounded = fraction > 0.5 ? whole + 1 : whole;
   const double v = k >= 0 ? rounded / kExactTens[k] : rounded * kExactTens[-k];
   return x < 0 ? -v : v;

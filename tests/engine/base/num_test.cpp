@@ -378,6 +378,14 @@ TEST(RoundToDigits, MatchesWritingAndReadingBack) {
   for (const double x : {9.99999999999949999e-30, 1.0000000000005e-25, 4.5e-42, 1e-43, 1.23456789012345e-40, 1e-30,
                          0x1p-100, 0x1p-150, 2.0481934008412345e-22})
     xs.push_back(x);
+  // Within a hair of half way at 12 digits in the double-arithmetic range,
+  // and a little farther (0.45 past the last digit kept).
+  for (const double x : {3.291059784755e-2, 3.29105978475455e-2, 0.032910597847545332, 6.626070150555e-9,
+                         1.234567890125e20, 9.9999999999950e3, 5.0000000000050e-11}) {
+    xs.push_back(x);
+    xs.push_back(std::nextafter(x, 0.0));
+    xs.push_back(std::nextafter(x, 1e300));
+  }
   for (double x : xs) {
     if (x == 0) continue;
     for (unsigned digits : {1u, 6u, 12u, 15u, 16u, 17u}) {
