@@ -107,32 +107,18 @@ std::optional<WordRatio> word_ratio(const Value& v) {
 
 u128 magnitude(i128 x) { return x < 0 ? -static_cast<u128>(x) : static_cast<u128>(x); }
 
+int trailing_zeros(std::uint64_t x) { return __builtin_ctzll(x); }  // x != 0
 int trailing_zeros(u128 x) {  // x != 0
   const auto low = static_cast<std::uint64_t>(x);
   return low ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<std::uint64_t>(x >> 64));
 }
 
-// Binary gcd of two words; gcd(0, b) = b.
-std::uint64_t gcd_word(std::uint64_t a, std::uint64_t b) {
+// Binary gcd; gcd(0, b) = b.
+template <class Word>
+Word binary_gcd(Word a, Word b) {
   if (a == 0) return b;
   if (b == 0) return a;
-  const int shift = __builtin_ctzll(a | b);
-  a >>= __builtin_ctzll(a);
-  do {
-    b >>= __builtin_ctzll(b);
-    if (a > b) std::swap(a, b);
-    b -= a;
-  } while (b != 0);
-  return a << shift;
-}
-
-// The same in 128 bits, in one word when both fit one.
-u128 gcd_words(u128 a, u128 b) {
-  if ((a >> 64) == 0 && (b >> 64) == 0)
-    return gcd_word(static_cast<std::uint64_t>(a), static_cast<std::uint64_t>(b));
-  if (a == 0) return b;
-  if (b == 0) return a;
-  const int shift = trailing_zeros(a | b);
+  const int shift = trailing_zeros(static_cast<Word>(a | b));
   a >>= trailing_zeros(a);
   do {
     b >>= trailing_zeros(b);
@@ -140,6 +126,13 @@ u128 gcd_words(u128 a, u128 b) {
     b -= a;
   } while (b != 0);
   return a << shift;
+}
+
+// The gcd in 128 bits, in one word when both fit one.
+u128 gcd_words(u128 a, u128 b) {
+  if ((a >> 64) == 0 && (b >> 64) == 0)
+    return binary_gcd(static_cast<std::uint64_t>(a), static_cast<std::uint64_t>(b));
+  return binary_gcd(a, b);
 }
 
 // Writes the limbs of v in place (|v| < 2^127: at most two).

@@ -45,24 +45,22 @@ namespace {
 
 [[gnu::cold, gnu::noinline]] PyResult work_limit_result() { return work_limit_error(); }
 
-// Two plain numbers (Int or Float, in any pairing) as doubles. Two Ints are
-// compared exactly before this is asked.
-bool plain_doubles(const Value& a, const Value& b, double& x, double& y) {
-  if (a.is_float()) {
-    x = a.as_float();
-  } else if (a.is_int()) {
-    x = static_cast<double>(a.as_int());
-  } else {
-    return false;
-  }
-  if (b.is_float()) {
-    y = b.as_float();
-  } else if (b.is_int()) {
-    y = static_cast<double>(b.as_int());
+// A plain number (Int or Float) as a double.
+bool plain_double(const Value& v, double& x) {
+  if (v.is_float()) {
+    x = v.as_float();
+  } else if (v.is_int()) {
+    x = static_cast<double>(v.as_int());
   } else {
     return false;
   }
   return true;
+}
+
+// Two plain numbers (Int or Float, in any pairing) as doubles. Two Ints are
+// compared exactly before this is asked.
+bool plain_doubles(const Value& a, const Value& b, double& x, double& y) {
+  return plain_double(a, x) && plain_double(b, y);
 }
 
 // The rules of < for the pairs its fast path leaves; the unit is charged.
