@@ -1,9 +1,7 @@
 #include "brellan/wrapper.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -66,76 +64,25 @@ ov::PyResultOf<std::size_t> check_arguments(const ov::ArgMap& args, const Proced
   return n;
 }
 
-// The first result (a dict) as the check reads it: by key, trying first the
-// place at which the second run gave the key (the two runs of a body give
-// their outputs in the same order, so the guess nearly always holds). The
-// guess is taken only for a Str key that no earlier key of the first result
-// equals, so that it finds the one entry the lookup would.
-class FirstResult {
- public:
-  explicit FirstResult(const Value& dict) : dict_(dict) { mark_unrepeated_keys(); }
-
-  // The value the first result gives for the key the second run gave at
-  // place i; null when it has none.
-  const Value* get(std::size_t i, const Value& key) const {
-    const std::vector<ov::DictPair>& items = dict_.dict_items();
-    if (i < kMaxGuessed && (unrepeated_ >> i & 1) && key.is_str()) {
-      const Value& there = items[i].first;
-      if (there.same_payload(key) || ov::value_eq(there, key)) return &items[i].second;
-    }
-    return ov::dict_get(dict_, key);
+// The value the first result (a dict) gives for the key the second run gave
+// at place i; null when it has none. The two runs of a body give their
+// outputs in the same order, so the key at the same place is tried first; a
+// dict's keys are distinct, so a key equal to it there is the only match.
+const Value* first_value(const Value& first, std::size_t i, const Value& key) {
+  const std::vector<ov::DictPair>& items = first.dict_items();
+  if (i < items.size()) {
+    const Value& there = items[i].first;
+    if (there.same_payload(key) || ov::value_eq(there, key)) return &items[i].second;
   }
-
- private:
-  static constexpr std::size_t kMaxGuessed = 64;
-
-  // One of 64 buckets for a text, from its length and its first and last
-  // bytes: equal texts fall into the same bucket.
-  static unsigned bucket_of(const std::string& text) {
-    if (text.empty()) return 0;
-    const auto first = static_cast<unsigned char>(text.front());
-    const auto last = static_cast<unsigned char>(text.back());
-    const std::uint64_t mix = (text.size() * 0x9E3779B97F4A7C15ull) ^ (first * 0x100000001B3ull) ^ (last << 7);
-    return static_cast<unsigned>((mix ^ (mix >> 29)) & 63);
-  }
-
-  // Marks the Str keys that no earlier key equals: those whose bucket no
-  // earlier key took, and those unequal to the earlier keys of their bucket.
-  // Keys after one of another type are left to the lookup.
-  void mark_unrepeated_keys() {
-    const std::vector<ov::DictPair>& items = dict_.dict_items();
-    std::array<unsigned char, kMaxGuessed> bucket;
-    std::uint64_t taken = 0;
-    for (std::size_t i = 0; i < items.size() && i < kMaxGuessed; ++i) {
-      if (!items[i].first.is_str()) return;
-      const std::string& text = items[i].first.as_str();
-      bucket[i] = static_cast<unsigned char>(bucket_of(text));
-      const std::uint64_t bit = std::uint64_t{1} << bucket[i];
-      if (!(taken & bit) || !equals_an_earlier_key(i, bucket, text)) unrepeated_ |= std::uint64_t{1} << i;
-      taken |= bit;
-    }
-  }
-
-  // Whether one of the first i keys (all Strs) in the bucket of key i has
-  // its text.
-  bool equals_an_earlier_key(std::size_t i, const std::array<unsigned char, kMaxGuessed>& bucket,
-                             const std::string& text) const {
-    const std::vector<ov::DictPair>& items = dict_.dict_items();
-    for (std::size_t j = 0; j < i; ++j)
-      if (bucket[j] == bucket[i] && items[j].first.as_str() == text) return true;
-    return false;
-  }
-
-  const Value& dict_;
-  std::uint64_t unrepeated_ = 0;  // bit i: key i is a Str no earlier key equals
-};
+  return ov::dict_get(first, key);
+}
 
 // One output of the second run (the i-th) against the first result: the
 // running residual r becomes max(r, residual); infinite when the first result
 // lacks the output.
-ov::PyResultOf<bool> fold_residual(Value& r, const FirstResult& first, std::size_t i, const Value& key,
+ov::PyResultOf<bool> fold_residual(Value& r, const Value& first, std::size_t i, const Value& key,
                                    const Value& value) {
-  const Value* before = first.get(i, key);
+  const Value* before = first_value(first, i, key);
   if (!before) {
     r = Value::from_float(std::numeric_limits<double>::infinity());
     return false;
@@ -153,8 +100,7 @@ ov::PyResultOf<bool> fold_residual(Value& r, const FirstResult& first, std::size
 
 // The largest residual between the first result (a dict) and the second,
 // output by output in the second's order.
-PyResult largest_residual(const Value& first_dict, const Value& again) {
-  const FirstResult first(first_dict);
+PyResult largest_residual(const Value& first, const Value& again) {
   Value r = Value::from_float(0.0);
   if (again.is_dict()) {
     const std::vector<ov::DictPair>& items = again.dict_items();

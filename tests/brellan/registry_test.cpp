@@ -62,8 +62,11 @@ ov::PyResult second_run_body(Value) {
       return second ? d({{b, Value::from_float(2.0)}, {a, Value::from_float(1.0)}})
                     : d({{a, Value::from_float(1.0)}, {b, Value::from_float(2.0)}});
     }
-    case 9:  // a key given twice: the check reads its first value
-      return d({{k, Value::from_float(1.0)}, {ov::value_from_str("k"), Value::from_float(2.0)}});
+    case 9: {  // an equal key, made afresh, at another place: found by its text
+      Value a = ov::value_from_str("a");
+      return second ? d({{ov::value_from_str("k"), Value::from_float(1.5)}, {a, Value::from_float(1.0)}})
+                    : d({{a, Value::from_float(1.0)}, {k, Value::from_float(1.0)}});
+    }
     default: return d({{k, Value::from_float(1.0)}});
   }
 }
@@ -164,7 +167,7 @@ TEST(Wrapper, SelfCheckResiduals) {
       {6, inf, "check failed: residual inf\n"},
       {7, 0.5 / 1.5, "check failed: residual 0.3333333333333333\n"},
       {8, 0.0, ""},
-      {9, 0.5, "check failed: residual 0.5\n"},
+      {9, 0.5 / 1.5, "check failed: residual 0.3333333333333333\n"},
   };
   DebugEnv on("1");
   for (const Row& r : rows) {
