@@ -8,8 +8,10 @@ echo "== layer check"
 bash tools/check_layers.sh
 bash scripts/deps.sh test
 
-# ccache (when installed) shares its cache between clones in other folders.
+# ccache (when installed) shares its cache between clones in other folders,
+# and caches the test files, which use a precompiled header.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 jobs=$(nproc)
 [ "$jobs" -ge 1 ] || jobs=2
