@@ -12,6 +12,7 @@
 #include "brellan/model.h"
 #include "desktop/compute.h"
 #include "desktop/form.h"
+#include "desktop/heap.h"
 #include "desktop/model_data.h"
 
 namespace {
@@ -46,6 +47,7 @@ void BM_FiguresOfAnswer(benchmark::State& state, const std::string& key) {
 }
 
 const bool registered = [] {
+  tamsel::keep_figure_buffers_in_heap();  // as the program's main does
   (void)brellan::get_model();
   for (const tamsel::IndexModel& model : tamsel::model_index()) {
     if (model.id != tamsel::kModelId) continue;

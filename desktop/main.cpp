@@ -10,6 +10,7 @@
 #include "data/embedded.h"
 #include "desktop/cli.h"
 #include "desktop/frame.h"
+#include "desktop/heap.h"
 #include "desktop/model_data.h"
 #include "desktop/selftest_main.h"
 #include "desktop/window.h"
@@ -58,6 +59,7 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tamsel::keep_figure_buffers_in_heap();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   try {

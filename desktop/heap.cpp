@@ -1,0 +1,14 @@
+#include "desktop/heap.h"
+
+#include <malloc.h>
+
+namespace tamsel {
+
+void keep_figure_buffers_in_heap() {
+  constexpr int kLargestHeapBlock = 8 << 20;
+  constexpr int kFreeKeptAtTop = 32 << 20;
+  mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+  mallopt(M_TRIM_THRESHOLD, kFreeKeptAtTop);
+}
+
+}  // namespace tamsel

@@ -1,0 +1,18 @@
+// How the process's heap treats the blocks of a few megabytes that figures
+// are drawn into.
+#pragma once
+
+namespace tamsel {
+
+// Every figure is drawn into a fresh buffer of pixels (about 3 MB at the
+// window's scale) that is freed once the picture is on screen. By default the
+// C library maps such a block anew for each figure and unmaps it on free, or
+// hands the freed top of the heap back to the system, so every figure starts
+// on untouched pages and pays a page fault for each of them: on a virtual
+// machine that costs more than drawing the figure. This keeps blocks of up to
+// 8 MiB in the heap and gives free memory back only beyond 32 MiB, so that
+// the next figure reuses the pages of the last. Call it first in main, before
+// any thread starts; it changes nothing a user sees.
+void keep_figure_buffers_in_heap();
+
+}  // namespace tamsel
