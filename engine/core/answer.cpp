@@ -16,12 +16,6 @@ const char kDefectMessage[] =
     "Internal error: this is a defect in the engine, not a property of your question. Please report "
     "it with the question.";
 
-// `member` is the member's name written with its comma, quotes and colon.
-void append_text_member(std::string& out, std::string_view member, std::string_view text) {
-  out.append(member);
-  append_json_string(out, text);
-}
-
 // The primary output's value when it is a finite number.
 std::optional<double> primary_value(const Procedure& proc, const std::vector<OutputValue>& outputs) {
   for (const OutputValue& o : outputs) {
@@ -33,16 +27,6 @@ std::optional<double> primary_value(const Procedure& proc, const std::vector<Out
     break;
   }
   return std::nullopt;
-}
-
-// The output declared with that symbol, tried first at place i (the
-// dispatcher gives the outputs in the declared order): find_output's answer.
-const OutputSpec* declared_output(const Procedure& proc, std::size_t i, std::string_view symbol) {
-  if (i < proc.outputs.size()) {
-    const OutputSpec& guess = proc.outputs[i];
-    if (guess.answer_json && guess.answer_json->first_of_symbol && guess.symbol == symbol) return &guess;
-  }
-  return find_output(proc, symbol);
 }
 
 // The unit a procedure's answers name: its primary output's.
@@ -224,7 +208,7 @@ void write_values(AnswerText& out, const std::vector<OutputValue>& values) {
   out.put("]]");
 }
 
-// The texts about what was solved, as append_answer_texts writes them.
+// The texts about what was solved.
 void write_answer_texts(AnswerText& out, const AnswerTexts& texts) {
   if (!texts.phrase.empty()) write_text_member(out, ",\"phrase\":", texts.phrase);
   for (std::size_t i = 0; i < texts.assumptions.size(); ++i) {
@@ -286,12 +270,8 @@ std::vector<OutputValue> build_output_values(std::vector<OutputValue> outputs, c
                                              const Package& package) {
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     OutputValue& o = outputs[i];
-    o.declared = declared_output(proc, i, o.symbol);
-    if (!o.declared) continue;
-    if (o.declared->kind_unit)
-      o.unit = *o.declared->kind_unit;
-    else
-      o.unit = kind_unit(package, o.declared->kind);
+    o.declared = find_output(proc, o.symbol, i);  // the dispatcher gives the declared order
+    if (o.declared) o.unit = declared_unit(package, *o.declared);
   }
   return outputs;
 }
@@ -324,14 +304,9 @@ AnswerTexts answer_texts(const Answer& a) {
 }
 
 void append_answer_texts(std::string& out, const AnswerTexts& texts) {
-  if (!texts.phrase.empty()) append_text_member(out, ",\"phrase\":", texts.phrase);
-  for (std::size_t i = 0; i < texts.assumptions.size(); ++i) {
-    out.append(i ? std::string_view(",") : std::string_view(",\"assumptions\":["));
-    append_json_string(out, texts.assumptions[i]);
-  }
-  if (!texts.assumptions.empty()) out += ']';
-  if (!texts.name.empty()) append_text_member(out, ",\"name\":", texts.name);
-  if (!texts.equation.empty()) append_text_member(out, ",\"equation\":", texts.equation);
+  AnswerText text;
+  write_answer_texts(text, texts);
+  out += text.take();
 }
 
 std::string answer_to_json(const Answer& a) {

@@ -202,6 +202,11 @@ const Procedure* find_procedure(const Package& package, std::string_view key);
 // The procedure's input or output of that symbol, or null.
 const InputSpec* find_input(const Procedure& proc, std::string_view symbol);
 const OutputSpec* find_output(const Procedure& proc, std::string_view symbol);
+// The same, trying the declaration at place i first: inputs and outputs
+// mostly come in the declared order. The guess is taken only where the
+// package prepared it (a record built by hand is searched).
+const InputSpec* find_input(const Procedure& proc, std::string_view symbol, std::size_t i);
+const OutputSpec* find_output(const Procedure& proc, std::string_view symbol, std::size_t i);
 // The same search over a list of records: the package's procedures or its
 // relations.
 template <class Record>

@@ -169,16 +169,6 @@ std::optional<Answer> check_inputs(const Procedure& proc, const SiList& si) {
   return std::nullopt;
 }
 
-// The input declared with that symbol, tried first at place i (inputs are
-// mostly given in the declared order): find_input's answer.
-const InputSpec* declared_input(const Procedure& proc, std::size_t i, std::string_view symbol) {
-  if (i < proc.inputs.size()) {
-    const InputSpec& guess = proc.inputs[i];
-    if (guess.answer_json && guess.answer_json->first_of_symbol && guess.symbol == symbol) return &guess;
-  }
-  return find_input(proc, symbol);
-}
-
 // The inputs as they were used: the numbers in SI in the order first given,
 // then the texts in the same order.
 std::vector<InputEcho> input_echo(const Package& package, const Procedure& proc, const SiList& si,
@@ -186,7 +176,7 @@ std::vector<InputEcho> input_echo(const Package& package, const Procedure& proc,
   std::vector<InputEcho> echo;
   echo.reserve(args.size());
   for (std::size_t i = 0; i < si.size(); ++i) {
-    const InputSpec* in = declared_input(proc, i, si[i].first);
+    const InputSpec* in = find_input(proc, si[i].first, i);
     echo.emplace_back(si[i].first, in ? declared_unit(package, *in) : std::string(), si[i].second, std::string());
   }
   for (const auto& [symbol, arg] : args)
