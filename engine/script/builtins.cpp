@@ -247,8 +247,7 @@ namespace {
 
 // value_to_f64, with a Float or an Int (the common items) read in place.
 inline PyResultOf<double> real_of(const Value& v) {
-  if (v.is_float()) return v.as_float();
-  if (v.is_int()) return static_cast<double>(v.as_int());
+  if (double x; plain_double(v, x)) return x;
   return value_to_f64(v);
 }
 

@@ -45,18 +45,6 @@ namespace {
 
 [[gnu::cold, gnu::noinline]] PyResult work_limit_result() { return work_limit_error(); }
 
-// A plain number (Int or Float) as a double.
-bool plain_double(const Value& v, double& x) {
-  if (v.is_float()) {
-    x = v.as_float();
-  } else if (v.is_int()) {
-    x = static_cast<double>(v.as_int());
-  } else {
-    return false;
-  }
-  return true;
-}
-
 // Two plain numbers (Int or Float, in any pairing) as doubles. Two Ints are
 // compared exactly before this is asked.
 bool plain_doubles(const Value& a, const Value& b, double& x, double& y) {
