@@ -84,7 +84,7 @@ class AnswerText {
     append_json_string(literal, text);
     put(literal);
   }
-  void value(const ResultJson& v) {
+  [[gnu::always_inline]] void value(const ResultJson& v) {
     const std::string_view text = v.double_text();
     if (!text.empty()) return put(text);
     std::string json;
@@ -271,7 +271,11 @@ std::vector<OutputValue> build_output_values(std::vector<OutputValue> outputs, c
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     OutputValue& o = outputs[i];
     o.declared = find_output(proc, o.symbol, i);  // the dispatcher gives the declared order
-    if (o.declared) o.unit = declared_unit(package, *o.declared);
+    if (!o.declared) continue;
+    if (o.declared->kind_unit)
+      o.unit = *o.declared->kind_unit;  // copied into place, without a temporary
+    else
+      o.unit = kind_unit(package, o.declared->kind);
   }
   return outputs;
 }

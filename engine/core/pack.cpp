@@ -401,30 +401,6 @@ const OutputSpec* find_output(const Procedure& proc, std::string_view symbol) {
   return nullptr;
 }
 
-namespace {
-
-// The declaration at place i when it is the first of that symbol, which is
-// the one the search from the start finds; null otherwise.
-template <class Spec>
-const Spec* declared_at(const std::vector<Spec>& specs, std::string_view symbol, std::size_t i) {
-  if (i >= specs.size()) return nullptr;
-  const Spec& guess = specs[i];
-  const bool first = guess.answer_json && guess.answer_json->first_of_symbol;
-  return first && guess.symbol == symbol ? &guess : nullptr;
-}
-
-}  // namespace
-
-const InputSpec* find_input(const Procedure& proc, std::string_view symbol, std::size_t i) {
-  const InputSpec* guess = declared_at(proc.inputs, symbol, i);
-  return guess ? guess : find_input(proc, symbol);
-}
-
-const OutputSpec* find_output(const Procedure& proc, std::string_view symbol, std::size_t i) {
-  const OutputSpec* guess = declared_at(proc.outputs, symbol, i);
-  return guess ? guess : find_output(proc, symbol);
-}
-
 std::optional<double> read_float_literal(std::string_view text) {
   std::string_view rest = text;
   double sign = 1.0;

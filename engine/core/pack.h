@@ -202,11 +202,26 @@ const Procedure* find_procedure(const Package& package, std::string_view key);
 // The procedure's input or output of that symbol, or null.
 const InputSpec* find_input(const Procedure& proc, std::string_view symbol);
 const OutputSpec* find_output(const Procedure& proc, std::string_view symbol);
-// The same, trying the declaration at place i first: inputs and outputs
-// mostly come in the declared order. The guess is taken only where the
-// package prepared it (a record built by hand is searched).
-const InputSpec* find_input(const Procedure& proc, std::string_view symbol, std::size_t i);
-const OutputSpec* find_output(const Procedure& proc, std::string_view symbol, std::size_t i);
+// The declaration at place i when it is the first of that symbol (the one
+// the search from the start finds) and the package prepared it; null
+// otherwise.
+template <class Spec>
+const Spec* declared_at(const std::vector<Spec>& specs, std::string_view symbol, std::size_t i) {
+  if (i >= specs.size()) return nullptr;
+  const Spec& guess = specs[i];
+  const bool first = guess.answer_json && guess.answer_json->first_of_symbol;
+  return first && guess.symbol == symbol ? &guess : nullptr;
+}
+// find_input and find_output, trying the declaration at place i first:
+// inputs and outputs mostly come in the declared order.
+inline const InputSpec* find_input(const Procedure& proc, std::string_view symbol, std::size_t i) {
+  const InputSpec* guess = declared_at(proc.inputs, symbol, i);
+  return guess ? guess : find_input(proc, symbol);
+}
+inline const OutputSpec* find_output(const Procedure& proc, std::string_view symbol, std::size_t i) {
+  const OutputSpec* guess = declared_at(proc.outputs, symbol, i);
+  return guess ? guess : find_output(proc, symbol);
+}
 // The same search over a list of records: the package's procedures or its
 // relations.
 template <class Record>
