@@ -94,9 +94,15 @@ struct WordRatio {
 };
 
 std::optional<WordRatio> word_ratio(const Value& v) {
-  const std::optional<WordParts> parts = word_parts(v);
-  if (!parts) return std::nullopt;
-  return WordRatio{parts->num, static_cast<u128>(parts->den)};
+  if (v.is_small_int()) return WordRatio{v.small_int(), 1};
+  if (!v.is_fraction()) return std::nullopt;
+  mpz_srcptr num = v.as_fraction().get_num_mpz_t();
+  mpz_srcptr den = v.as_fraction().get_den_mpz_t();
+  const std::optional<std::int64_t> n = mpz_word(num);
+  if (!n) return std::nullopt;
+  const std::optional<std::int64_t> d = mpz_word(den);
+  if (!d) return std::nullopt;
+  return WordRatio{*n, static_cast<u128>(*d)};
 }
 
 u128 magnitude(i128 x) { return x < 0 ? -static_cast<u128>(x) : static_cast<u128>(x); }

@@ -149,11 +149,31 @@ Cmp mpf_compare(const Value& a, const Value& b) {
   return cmp_of(mpfr_cmp(x->raw(), y->raw()));
 }
 
+namespace {
+
+// A Bool, Int or Fraction whose numerator and denominator each fit a signed
+// word: those two (the denominator positive).
+bool word_parts(const Value& v, std::int64_t& num, std::int64_t& den) {
+  if (v.is_small_int()) {
+    num = v.small_int();
+    den = 1;
+    return true;
+  }
+  if (!v.is_fraction()) return false;
+  const std::optional<std::int64_t> n = mpz_word(v.as_fraction().get_num_mpz_t());
+  const std::optional<std::int64_t> d = n ? mpz_word(v.as_fraction().get_den_mpz_t()) : std::nullopt;
+  if (!d) return false;
+  num = *n;
+  den = *d;
+  return true;
+}
+
+}  // namespace
+
 PyResultOf<Cmp> exact_numeric_order(const Value& a, const Value& b) {
   // Two ratios of words: a/b against c/d as a d against c b, exact in 128 bits.
-  if (const std::optional<WordParts> x = word_parts(a))
-    if (const std::optional<WordParts> y = word_parts(b))
-      return cmp_values(static_cast<__int128>(x->num) * y->den, static_cast<__int128>(y->num) * x->den);
+  if (std::int64_t n1, d1, n2, d2; word_parts(a, n1, d1) && word_parts(b, n2, d2))
+    return cmp_values(static_cast<__int128>(n1) * d2, static_cast<__int128>(n2) * d1);
   if (b.is_float() && std::isinf(b.as_float())) return b.as_float() > 0 ? Cmp::Less : Cmp::Greater;
   if (a.is_float() && std::isinf(a.as_float())) return a.as_float() > 0 ? Cmp::Greater : Cmp::Less;
   bool unordered = false;

@@ -440,21 +440,6 @@ inline bool plain_double(const Value& v, double& x) noexcept {
   }
   return true;
 }
-// The numerator and denominator (positive) of a Bool, Int or Fraction whose
-// two parts each fit a signed 64-bit word; none for any other value.
-struct WordParts {
-  std::int64_t num;
-  std::int64_t den;
-};
-inline std::optional<WordParts> word_parts(const Value& v) noexcept {
-  if (v.is_small_int()) return WordParts{v.small_int(), 1};
-  if (!v.is_fraction()) return std::nullopt;
-  const std::optional<std::int64_t> num = mpz_word(v.as_fraction().get_num_mpz_t());
-  if (!num) return std::nullopt;
-  const std::optional<std::int64_t> den = mpz_word(v.as_fraction().get_den_mpz_t());
-  if (!den) return std::nullopt;
-  return WordParts{*num, *den};
-}
 // Int when the integer fits 64 bits signed, else BigInt.
 Value bigint_to_value(mpz_class z);
 // As bigint_to_value; more than 4,194,304 bits fails with Unsupported
