@@ -1,5 +1,6 @@
 #include "brellan/body.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
@@ -35,11 +36,14 @@ struct RecentLiteral {
 constexpr std::size_t kRecentSlots = 64;
 thread_local constinit RecentLiteral recent[kRecentSlots] = {};
 
+// The slot of a text's address in a table of Slots slots (a power of two).
 // Literals lie packed in memory, a few bytes apart: a multiplicative hash
 // spreads neighbours over the slots.
-std::size_t recent_slot(const char* text) {
-  static_assert(kRecentSlots == 64);
-  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(text) * 0x9E3779B97F4A7C15ull) >> 58);
+template <std::size_t Slots>
+std::size_t address_slot(const char* text) {
+  static_assert(std::has_single_bit(Slots));
+  constexpr int kShift = 64 - std::countr_zero(Slots);
+  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(text) * 0x9E3779B97F4A7C15ull) >> kShift);
 }
 
 // The Strs of the outputs' symbols on this thread. Symbols are text
@@ -49,11 +53,6 @@ std::size_t recent_slot(const char* text) {
 constexpr std::size_t kSymbolSlots = 1024;
 thread_local constinit RecentLiteral symbol_slots[kSymbolSlots] = {};
 thread_local constinit std::size_t symbol_slots_used = 0;
-
-std::size_t symbol_slot(const char* text) {
-  static_assert(kSymbolSlots == 1024);
-  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(text) * 0x9E3779B97F4A7C15ull) >> 54);
-}
 
 // The Str of a symbol not in the table (slot is where it goes, empty):
 // made once, and entered while there is room.
@@ -72,7 +71,7 @@ std::size_t symbol_slot(const char* text) {
 
 ov::Value symbol_str(OutputSymbol symbol) {
   const char* text = symbol.text;
-  for (std::size_t i = symbol_slot(text);; i = (i + 1) % kSymbolSlots) {
+  for (std::size_t i = address_slot<kSymbolSlots>(text);; i = (i + 1) % kSymbolSlots) {
     RecentLiteral& slot = symbol_slots[i];
     if (slot.text == text) {
       slot.str->rc_retain();
@@ -87,7 +86,7 @@ ov::Value symbol_str(OutputSymbol symbol) {
 // again for another text) gets a fresh one. A literal met recently is found
 // in a small table by its address before the full one is searched.
 ov::Value literal_str(const char* text) {
-  RecentLiteral& slot = recent[recent_slot(text)];
+  RecentLiteral& slot = recent[address_slot<kRecentSlots>(text)];
   if (slot.text == text) {
     ov::Value str = ov::Value::adopt(ov::ValueKind::Str, slot.str);
     slot.str->rc_retain();

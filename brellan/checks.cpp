@@ -51,6 +51,11 @@ ov::PyResult require_positive_whole(const Value& n, const char* name) {
   return Value::none();
 }
 
+void require_whole(const Term& n, const char* name) {
+  if (!n.ok()) return;  // the body has failed already
+  Term check = require_positive_whole(n.value(), name);
+}
+
 ov::PyResult require_half_integer(const Value& x, const Value& name) {
   if (Body::halted()) return Body::first_error();
   OV_TRY(Value t, ov::value_mul(Value::from_int(2), x));

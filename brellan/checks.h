@@ -3,6 +3,7 @@
 // runtime operation is returned unchanged.
 #pragma once
 
+#include "brellan/body.h"
 #include "engine/script/value.h"
 
 namespace brellan {
@@ -11,6 +12,8 @@ namespace brellan {
 ov::PyResult require_positive_whole(const ov::Value& n, const ov::Value& name);
 // The same for a name given as a text; the text is read only for a refusal.
 ov::PyResult require_positive_whole(const ov::Value& n, const char* name);
+// The same as a step of a body: the running body fails with the refusal.
+void require_whole(const Term& n, const char* name);
 // The Fraction round(2x)/2 when 2x is within 1e-9 of a whole number; else
 // "{name} must be a whole or half-whole number".
 ov::PyResult require_half_integer(const ov::Value& x, const ov::Value& name);

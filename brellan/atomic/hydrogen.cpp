@@ -17,11 +17,6 @@ namespace {
 
 using ov::Value;
 
-// "{name} must be a positive whole number" when x < 1.
-void require_whole(const Term& x, const char* name) {
-  Term check = require_positive_whole(x.value(), name);
-}
-
 ov::PyResult format_plain(const Value& x) { return ov::format_value(x, ""); }
 ov::PyResult get_or(const Value& d, const Value& key, const Value& fallback) {
   return ov::method_call(d, "get", {key, fallback});

@@ -70,9 +70,4 @@ std::array<Term, N> unpack(const Term& row) {
   return out;
 }
 
-// "{name} must be a positive whole number" when n < 1.
-inline void require_whole(const Term& n, const char* name) {
-  Term check = require_positive_whole(n.value(), name);
-}
-
 }  // namespace brellan::nuclear

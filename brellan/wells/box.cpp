@@ -10,11 +10,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-// "{name} must be a positive whole number" when n < 1.
-void require_level(const Term& n, const char* name) {
-  Term check = require_positive_whole(n.value(), name);
-}
-
 // a - sin(a) without cancellation: the first three terms of its series when a
 // is at most 0.001.
 Term a_minus_sin(const Term& a) {
@@ -27,7 +22,7 @@ Term a_minus_sin(const Term& a) {
 ov::PyResult infinite_well_levels_body(Term m, Term L, Term n) {
   Body body;
   refuse_when(m <= 0 || L <= 0, "the mass and the width must be positive");
-  require_level(n, "n");
+  require_whole(n, "n");
   Term E = pow(n * kPi * HBAR / L, 2) / (2 * m);
   // The ground state from its own formula, not E / n^2.
   Term E1 = pow(Term(kPi) * HBAR / L, 2) / (2 * m);
@@ -41,7 +36,7 @@ ov::PyResult infinite_well_levels_body(Term m, Term L, Term n) {
 ov::PyResult infinite_well_transition_body(Term m, Term L, Term n_upper, Term n_lower) {
   Body body;
   refuse_when(m <= 0 || L <= 0, "the mass and the width must be positive");
-  require_level(n_lower, "n_lower");
+  require_whole(n_lower, "n_lower");
   refuse_when(n_upper <= n_lower, "the upper level must lie above the lower level");
   // n_u^2 - n_l^2 as an exact product, never a difference of squares.
   Term dE = (n_upper - n_lower) * (n_upper + n_lower) * pow(Term(kPi) * HBAR / L, 2) / (2 * m);
@@ -57,7 +52,7 @@ ov::PyResult infinite_well_transition_body(Term m, Term L, Term n_upper, Term n_
 // equal numbers.
 ov::PyResult infinite_well_probability_body(Term n, Term L, Term x1, Term x2) {
   Body body;
-  require_level(n, "n");
+  require_whole(n, "n");
   refuse_when(L <= 0 || !(0 <= x1 && x1 < x2 && x2 <= L), "need 0 <= x1 < x2 <= L");
   Term a = n * kPi * (x2 - x1) / L;
   Term b = n * kPi * (x1 + x2) / L;
@@ -68,7 +63,7 @@ ov::PyResult infinite_well_probability_body(Term n, Term L, Term x1, Term x2) {
 
 ov::PyResult infinite_well_uncertainty_body(Term n, Term L) {
   Body body;
-  require_level(n, "n");
+  require_whole(n, "n");
   refuse_when(L <= 0, "the width must be positive");
   Term mean_x2 = L * L * (Term(1) / 3 - 1 / (2 * pow(n * kPi, 2)));
   Term dx = sqrt(mean_x2 - L * L / 4);
