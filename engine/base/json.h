@@ -104,18 +104,24 @@ void append_json_string(std::string& out, std::string_view s);
 // (s.size() when it needs no escape).
 std::size_t json_plain_prefix(std::string_view s);
 
-// Whether the eight bytes at p go into a JSON string as they are and need no
-// UTF-8 check: none is below 0x20, a quote, a backslash or a byte of 0x80 and
-// above.
-inline bool plain_json_word(const char* p) {
+// The high bit of each of the eight bytes at p that does not go into a JSON
+// string as it is (below 0x20, a quote, a backslash, 0x80 and above). Only
+// a byte after one that needs a look can be flagged wrongly, so the lowest
+// flag marks the first such byte exactly (bytes in text order, on a
+// little-endian machine).
+inline std::uint64_t json_bytes_to_look_at(const char* p) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   std::uint64_t w;
   std::memcpy(&w, p, sizeof w);
   const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-  const std::uint64_t flags =
-      (w & kHigh) | ((w - kOnes * 0x20) & ~w & kHigh) | has_zero(w ^ (kOnes * '"')) | has_zero(w ^ (kOnes * '\\'));
-  return flags == 0;
+  return (w & kHigh) | ((w - kOnes * 0x20) & ~w & kHigh) | has_zero(w ^ (kOnes * '"')) |
+         has_zero(w ^ (kOnes * '\\'));
 }
+
+// Whether the eight bytes at p go into a JSON string as they are and need no
+// UTF-8 check: none is below 0x20, a quote, a backslash or a byte of 0x80 and
+// above.
+inline bool plain_json_word(const char* p) { return json_bytes_to_look_at(p) == 0; }
 
 }  // namespace ov

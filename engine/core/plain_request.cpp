@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <tuple>
 #include <utility>
 
@@ -13,22 +12,6 @@ namespace ov {
 namespace {
 
 bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// The high bit of each of the eight bytes at p that does not go into a JSON
-// string as it is (below 0x20, a quote, a backslash, 0x80 and above), as
-// plain_json_word judges them. Only a byte after one that needs a look can be
-// flagged wrongly, so the lowest flag marks the first such byte exactly
-// (bytes in text order).
-std::uint64_t bytes_to_look_at(const char* p) {
-  static_assert(std::endian::native == std::endian::little);
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  std::uint64_t w;
-  std::memcpy(&w, p, sizeof w);
-  const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-  return (w & kHigh) | ((w - kOnes * 0x20) & ~w & kHigh) | has_zero(w ^ (kOnes * '"')) |
-         has_zero(w ^ (kOnes * '\\'));
-}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -101,7 +84,8 @@ class PlainReader {
     if (!take('"')) return std::nullopt;
     const std::size_t start = pos_;
     while (s_.size() - pos_ >= 8) {
-      if (const std::uint64_t flags = bytes_to_look_at(s_.data() + pos_)) {
+      static_assert(std::endian::native == std::endian::little);  // the lowest flag is the first byte
+      if (const std::uint64_t flags = json_bytes_to_look_at(s_.data() + pos_)) {
         pos_ += static_cast<std::size_t>(__builtin_ctzll(flags)) / 8;
         if (s_[pos_] != '"') return std::nullopt;
         return s_.substr(start, pos_++ - start);
