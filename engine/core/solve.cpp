@@ -243,7 +243,7 @@ Answer solve_formula(const Package& package, const Procedure& proc, SiList si, c
       return refusal_answer(proc, si, out.symbol + " has no real value for these inputs");
     if (v->re == 0 || std::fpclassify(v->re) == FP_SUBNORMAL)
       if (auto refusal = underflow_refusal(proc, si, out, si_map)) return std::move(*refusal);
-    outputs.emplace_back(out.symbol, ResultJson::number(v->re + 0.0), kind_unit(package, out.kind), &out);
+    outputs.emplace_back(out.symbol, ResultJson::number(v->re + 0.0), declared_unit(package, out), &out);
   }
   const double residual = equations_residual(proc, si_map, outputs);
   return finish(package, proc, std::move(outputs), residual, std::move(si), args);

@@ -172,7 +172,8 @@ std::vector<OutputEntry> answer_outputs(const Package& package, std::string_view
   if (const Procedure* proc = find_procedure(package, key)) {
     out.reserve(answer.values.size());
     for (const OutputValue& v : answer.values) {
-      const OutputSpec* declared = find_output(*proc, v.symbol);
+      // The declaration the engine matched, else found by the symbol.
+      const OutputSpec* declared = v.declared ? v.declared : find_output(*proc, v.symbol);
       std::string meaning = declared ? declared->meaning : std::string();
       out.push_back(OutputEntry{v.symbol, v.unit, std::move(meaning), v.value.json()});
     }
