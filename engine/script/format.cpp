@@ -414,7 +414,7 @@ PyResult format_value(const Value& v, std::string_view fmt) {
       if (fmt.empty()) return value_from_string(value_str(v));
       break;
   }
-  return err_unsupported("format fmt " + std::string(fmt) + " for this value");
+  return err_unsupported("format spec " + std::string(fmt) + " for this value");
 }
 
 }  // namespace ov

@@ -184,13 +184,13 @@ TEST(Format, ComplexAndFractions) {
 TEST(Format, OtherKinds) {
   run({
       {S("abc"), "", "abc"},
-      {S("abc"), ">5", "Unsupported(\"format fmt >5 for this value\")"},
+      {S("abc"), ">5", "Unsupported(\"format spec >5 for this value\")"},
       {L({I(1)}), "", "[1]"},
-      {L({I(1)}), "s", "Unsupported(\"format fmt s for this value\")"},
+      {L({I(1)}), "s", "Unsupported(\"format spec s for this value\")"},
       {N(), "", "None"},
       {Sym("x"), "", "x"},
       {mpf_value(MpFloat::from_double(0.5, 80)), "", "mpf('0.5')"},
-      {mpf_value(MpFloat::from_double(0.5, 80)), ".2f", "Unsupported(\"format fmt .2f for this value\")"},
+      {mpf_value(MpFloat::from_double(0.5, 80)), ".2f", "Unsupported(\"format spec .2f for this value\")"},
   });
 }
 
