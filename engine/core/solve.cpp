@@ -177,10 +177,10 @@ std::vector<InputEcho> input_echo(const Package& package, const Procedure& proc,
   echo.reserve(args.size());
   for (std::size_t i = 0; i < si.size(); ++i) {
     const InputSpec* in = find_input(proc, si[i].first, i);
-    echo.emplace_back(si[i].first, in ? declared_unit(package, *in) : std::string(), si[i].second, std::string());
+    echo.push_back({si[i].first, in ? declared_unit(package, *in) : std::string(), si[i].second, std::string()});
   }
   for (const auto& [symbol, arg] : args)
-    if (arg.kind() == CoercedInput::Kind::Text) echo.emplace_back(symbol, std::string(), kNaN, arg.as_text());
+    if (arg.kind() == CoercedInput::Kind::Text) echo.push_back({symbol, std::string(), kNaN, arg.as_text()});
   return echo;
 }
 

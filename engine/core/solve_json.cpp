@@ -156,15 +156,12 @@ const std::optional<LastSolved>& last_solved() { return last_solved_cell; }
 
 namespace {
 
-// A request's answer, made where it is converted to: the result of the
-// conversion initialises the record's member itself, so the Answer is never
-// moved.
+// A request read: the capability, its inputs and the target.
 struct SolveRequest {
   const Package& package;
   std::string_view key;
   const RequestInputs& inputs;
   const std::optional<std::string>& target;
-  operator Answer() const { return solve(package, key, inputs, target); }
 };
 
 // Solves a request read, keeps the record and writes the answer; the
@@ -173,7 +170,8 @@ template <class Fingerprint>
 std::string answer_request(const SolveRequest& request, Fingerprint&& fingerprint_of) {
   last_solved_cell.reset();
   const std::uint64_t work_before = WORK_COUNT;
-  LastSolved& record = last_solved_cell.emplace(request);
+  LastSolved& record = last_solved_cell.emplace();
+  record.answer = solve(request.package, request.key, request.inputs, request.target);
   record.work_units = WORK_COUNT - work_before;
   if (record.answer.outcome == Outcome::Solved) record.fingerprint = fingerprint_of();
   // A SOLVED answer without a fingerprint could never be matched safely (two
