@@ -6,7 +6,11 @@
 // every capability name. Making the reader faster must leave every byte alone.
 //
 // Each case is two lines: "ask <question>" or "search <limit> <query>", then the
-// outcome (compact JSON). To record the file again after an intended change:
+// outcome (compact JSON). A question's line keeps only what the reader decides:
+// the capability, the inputs, the target, the outcome and its message, and the
+// alternatives and the kind of reading when there are any. The engine's answer
+// is left out, so a change to a formula leaves this file alone unless it turns
+// an answer into a refusal. To record the file again after an intended change:
 //   TAMSEL_RECORD_ASK_OUTCOMES=1 build/release/tests/test_brellan --gtest_filter='AskOutcomes.*'
 #include <gtest/gtest.h>
 
@@ -102,10 +106,18 @@ std::vector<Case> all_cases() {
   return out;
 }
 
+// The members of an ask outcome that the reader decides, in this order.
+std::string decided(const ov::Json& outcome) {
+  std::vector<ov::Json::Member> kept;
+  for (const char* key : {"capability", "inputs", "target", "outcome", "message", "alternatives", "reading"})
+    if (const ov::Json* v = outcome.find(key)) kept.emplace_back(key, *v);
+  return ov::Json::object(std::move(kept)).dump();
+}
+
 std::pair<std::string, std::string> asked(const Case& c) {
   if (c.search)
     return {"search " + std::to_string(c.limit) + " " + c.text, brellan::capability_search(c.text, c.limit)};
-  return {"ask " + c.text, brellan::read_question(c.text).dump()};
+  return {"ask " + c.text, decided(brellan::read_question(c.text))};
 }
 
 TEST(AskOutcomes, EveryRecordedQuestionReadsAsRecorded) {
