@@ -28,14 +28,16 @@ const ov::Json& description() {
 const ov::Package& package() { return brellan::get_model().package; }
 
 // The worked example as the capability form sends it: a quantity as its
-// value text, a space and the kind's unit; a plain number or a choice alone.
+// value text, a space and its unit (the kind's when the example names none);
+// a plain number or a choice alone.
 ov::Json worked_request(const ov::Procedure& proc, const ov::Json& example) {
   std::vector<ov::Json::Member> inputs;
   for (const auto& [symbol, pair] : example.members()) {
     std::string text = pair.items()[0].as_string();
     for (const ov::InputSpec& in : proc.inputs) {
       if (in.symbol != symbol) continue;
-      std::string unit = ov::kind_unit(package(), in.kind);
+      std::string unit = pair.items()[1].as_string();
+      if (unit.empty()) unit = ov::kind_unit(package(), in.kind);
       if (!unit.empty()) text += " " + unit;
     }
     inputs.emplace_back(symbol, ov::Json::string(text));

@@ -14,6 +14,7 @@
 #include "engine/base/json.h"
 #include "engine/base/num.h"
 #include "engine/core/pack.h"
+#include "engine/core/quantity.h"
 #include "tests/brellan/solve_cases.h"
 
 namespace {
@@ -123,6 +124,16 @@ std::optional<std::string> example_argument(const ov::InputSpec& in, const std::
   return unit.empty() ? digits : "'" + digits + " " + unit + "'";
 }
 
+// An example's value text in the kind's unit: a value written with a unit of
+// its own ("0.6" with "c") read and given as its SI value.
+std::string si_value_text(const ov::InputSpec& in, const ov::Json& pair) {
+  const std::string& unit = pair.items()[1].as_string();
+  if (unit.empty()) return pair.items()[0].as_string();
+  const auto si = ov::quantity_si_value(in.symbol, ov::EngineValue::text(pair.items()[0].as_string() + " " + unit),
+                                        package().kinds.find(in.kind)->second);
+  return ov::float_repr(std::get<double>(si));
+}
+
 // solve('<key>', ...) from the worked example, every input in package order;
 // an input without a plain notation is only named in its place.
 TEST(StructuredExamples, FollowTheWorkedExamples) {
@@ -137,7 +148,7 @@ TEST(StructuredExamples, FollowTheWorkedExamples) {
     for (const ov::InputSpec& in : proc.inputs) {
       const ov::Json* value = example->find(in.symbol);
       if (!value) continue;
-      std::optional<std::string> argument = example_argument(in, value->items()[0].as_string());
+      std::optional<std::string> argument = example_argument(in, si_value_text(in, *value));
       if (!argument) {
         plain = false;
         EXPECT_NE(proc.structured_example.find(", " + in.symbol + "="), std::string::npos) << proc.key;
@@ -166,7 +177,8 @@ TEST(StructuredExamples, MissingInputQuotesTheStructuredExample) {
         const ov::Json* value = example->find(in.symbol);
         if (in.symbol == left_out.symbol || !value) continue;
         std::string text = value->items()[0].as_string();
-        const std::string unit = ov::kind_unit(package(), in.kind);
+        std::string unit = value->items()[1].as_string();
+        if (unit.empty()) unit = ov::kind_unit(package(), in.kind);
         if (!unit.empty()) text += " " + unit;
         inputs.emplace_back(in.symbol, ov::Json::string(text));
       }

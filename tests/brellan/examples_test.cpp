@@ -1,0 +1,275 @@
+// The worked examples of the model description, written as the field writes
+// them ("0.6" with "c", "90" with "deg"): read the way the form sends them,
+// each is the same quantity as the SI value it stands for, and the answer is
+// the one that value gets.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "brellan/model.h"
+#include "data/embedded.h"
+#include "engine/base/json.h"
+#include "engine/base/num.h"
+#include "engine/core/pack.h"
+#include "engine/core/quantity.h"
+#include "engine/core/solve_json.h"
+
+namespace {
+
+const ov::Package& package() { return brellan::get_model().package; }
+
+const ov::Json& description() {
+  static const ov::Json doc = [] {
+    ov::JsonParse p = ov::parse_json(ov::data::file("description.json"));
+    if (!p.ok()) throw std::runtime_error("description.json does not read");
+    return *p.value;
+  }();
+  return doc;
+}
+
+// Every quantity input of every worked example, as the SI value it is.
+struct SiExample {
+  const char* key;
+  const char* symbol;
+  double si;
+};
+
+const SiExample kSiExamples[] = {
+    {"lorentz_factor", "v", 179875474.79999998},
+    {"time_dilation", "t0", 1},
+    {"time_dilation", "v", 179875474.79999998},
+    {"length_contraction", "L0", 100},
+    {"length_contraction", "v", 179875474.79999998},
+    {"rest_energy", "m", 9.1093837139e-31},
+    {"relativistic_momentum_energy", "m", 9.1093837139e-31},
+    {"relativistic_momentum_energy", "v", 179875474.79999998},
+    {"relativistic_energy_from_momentum", "m", 1},
+    {"relativistic_energy_from_momentum", "p", 224844343.5},
+    {"relativistic_speed_from_kinetic_energy", "m", 1},
+    {"relativistic_speed_from_kinetic_energy", "K", 2.246887946842044e+16},
+    {"relativistic_velocity_addition", "u_prime", 149896229},
+    {"relativistic_velocity_addition", "v", 149896229},
+    {"relativistic_doppler", "f", 1e14},
+    {"relativistic_doppler", "v", 179875474.79999998},
+    {"relativistic_aberration", "theta", 1.5707963267948966},
+    {"relativistic_aberration", "v", 179875474.79999998},
+    {"spacetime_interval", "dt", 5},
+    {"spacetime_interval", "dx", 899377374},
+    {"photon_energy", "lam", 5e-07},
+    {"photoelectric_effect", "lam", 2.5e-07},
+    {"photoelectric_effect", "W", 6.8893595262e-19},
+    {"compton_scattering", "lam", 7.1e-11},
+    {"compton_scattering", "theta", 1.5707963267948966},
+    {"de_broglie_wavelength_mv", "m", 9.1093837139e-31},
+    {"de_broglie_wavelength_mv", "v", 1e6},
+    {"de_broglie_accelerated", "V", 100},
+    {"heisenberg_minimum_uncertainty", "dx", 1e-10},
+    {"heisenberg_minimum_uncertainty", "m", 9.1093837139e-31},
+    {"hydrogen_radial_probability", "R", 5.29177210544e-11},
+    {"lande_g_zeeman", "B", 1},
+    {"infinite_well_levels", "m", 9.1093837139e-31},
+    {"infinite_well_levels", "L", 1e-09},
+    {"infinite_well_transition", "m", 9.1093837139e-31},
+    {"infinite_well_transition", "L", 1e-09},
+    {"infinite_well_probability", "L", 1e-09},
+    {"infinite_well_probability", "x1", 2.5e-10},
+    {"infinite_well_probability", "x2", 7.5e-10},
+    {"infinite_well_uncertainty", "L", 1},
+    {"harmonic_oscillator_levels", "m", 1.67262192595e-27},
+    {"harmonic_oscillator_levels", "omega", 1e14},
+    {"finite_square_well", "V0", 1.602176634e-18},
+    {"finite_square_well", "a", 5e-10},
+    {"finite_square_well", "m", 9.1093837139e-31},
+    {"step_potential", "E", 6.408706536e-19},
+    {"step_potential", "V0", 4.806529902e-19},
+    {"barrier_transmission", "E", 1.602176634e-19},
+    {"barrier_transmission", "V0", 3.204353268e-19},
+    {"barrier_transmission", "a", 5e-10},
+    {"barrier_transmission", "m", 9.1093837139e-31},
+    {"wkb_field_emission", "W", 7.209794853e-19},
+    {"wkb_field_emission", "F", 5e9},
+    {"spin_rotation_wigner_d", "beta", 1.5707963267948966},
+    {"spin_half_measurement", "theta", 1.5707963267948966},
+    {"spin_half_measurement", "phi", 0},
+    {"spin_half_measurement", "theta_n", 0},
+    {"spin_half_measurement", "phi_n", 0},
+    {"larmor_precession", "B", 1},
+    {"larmor_precession", "t", 0},
+    {"chsh_bell_test", "a", 0},
+    {"chsh_bell_test", "a2", 1.5707963267948966},
+    {"chsh_bell_test", "b", 0.7853981633974483},
+    {"chsh_bell_test", "b2", 2.356194490192345},
+    {"rabi_oscillation", "Omega", 1000000},
+    {"rabi_oscillation", "Delta", 0},
+    {"rabi_oscillation", "t", 3.1415926535897933e-06},
+    {"coulomb_barrier", "r0", 1e-15},
+    {"radioactive_decay_law", "T_half", 10},
+    {"radioactive_decay_law", "t", 20},
+    {"radioactive_dating_age", "T_half", 5730},
+    {"nuclide_decay", "t", 1385976.96},
+    {"decay_chain_parent_daughter", "T_half_P", 2},
+    {"decay_chain_parent_daughter", "T_half_D", 1},
+    {"decay_chain_parent_daughter", "t", 2},
+    {"planck_spectral_radiance", "lam", 5e-07},
+    {"planck_spectral_radiance", "T", 5778},
+    {"wien_peak", "T", 5778},
+    {"stefan_boltzmann", "T", 1000},
+    {"stefan_boltzmann", "A", 1},
+    {"photon_gas", "T", 2.725},
+    {"blackbody_band_fraction", "lam1", 1e-12},
+    {"blackbody_band_fraction", "lam2", 1},
+    {"blackbody_band_fraction", "T", 5778},
+    {"fermi_dirac_occupation", "E", 8.01088317e-19},
+    {"fermi_dirac_occupation", "mu", 8.01088317e-19},
+    {"fermi_dirac_occupation", "T", 300},
+    {"bose_einstein_occupation", "E", 2.870978885078724e-21},
+    {"bose_einstein_occupation", "mu", 0},
+    {"bose_einstein_occupation", "T", 300},
+    {"two_level_thermodynamics", "dE", 2.870978885078724e-21},
+    {"two_level_thermodynamics", "T", 300},
+    {"thermal_de_broglie_wavelength", "m", 9.1093837139e-31},
+    {"thermal_de_broglie_wavelength", "T", 300},
+    {"fermi_gas_chemical_potential", "n", 1e+28},
+    {"fermi_gas_chemical_potential", "T", 100000},
+    {"fermi_gas_chemical_potential", "m", 9.1093837139e-31},
+    {"fermi_energy_free_electrons", "n", 8.47e+28},
+    {"fermi_energy_metal", "rho", 8960},
+    {"fermi_energy_metal", "M", 0.063546},
+    {"bec_critical_temperature", "n", 1e+20},
+    {"bec_critical_temperature", "m", 1.443e-25},
+    {"einstein_oscillator", "theta_E", 300},
+    {"einstein_oscillator", "T", 300},
+    {"debye_heat_capacity", "T", 1},
+    {"debye_heat_capacity", "theta_D", 500},
+};
+
+const ov::InputSpec* input_of(const ov::Procedure& proc, std::string_view symbol) {
+  for (const ov::InputSpec& in : proc.inputs)
+    if (in.symbol == symbol) return &in;
+  return nullptr;
+}
+
+// The text the form sends: the value, a space and the unit box's unit (the
+// example's own, or the kind's when the example names none).
+std::string form_text(const ov::Package& pkg, const ov::InputSpec& in, const ov::Json& pair) {
+  std::string text = pair.items()[0].as_string();
+  std::string unit = pair.items()[1].as_string();
+  if (unit.empty()) unit = ov::kind_unit(pkg, in.kind);
+  if (!unit.empty()) text += " " + unit;
+  return text;
+}
+
+const ov::Json& example_of(std::string_view key) {
+  const ov::Json* cap = description().find("caps")->find(key);
+  if (cap == nullptr || cap->find("example") == nullptr) throw std::runtime_error("no worked example");
+  return *cap->find("example");
+}
+
+TEST(WorkedExamples, ReadAsTheSameQuantityAsTheirSiValue) {
+  for (const SiExample& e : kSiExamples) {
+    const ov::Procedure* proc = ov::find_procedure(package(), e.key);
+    ASSERT_NE(proc, nullptr) << e.key;
+    const ov::InputSpec* in = input_of(*proc, e.symbol);
+    ASSERT_NE(in, nullptr) << e.key << " " << e.symbol;
+    const ov::Json* pair = example_of(e.key).find(e.symbol);
+    ASSERT_NE(pair, nullptr) << e.key << " " << e.symbol;
+    const std::string text = form_text(package(), *in, *pair);
+    const auto si =
+        ov::quantity_si_value(e.symbol, ov::EngineValue::text(text), package().kinds.find(in->kind)->second);
+    ASSERT_TRUE(std::holds_alternative<double>(si)) << e.key << " " << e.symbol << " = " << text;
+    const double got = std::get<double>(si);
+    const double scale = std::max(std::fabs(e.si), 1e-300);
+    EXPECT_LT(std::fabs(got - e.si) / scale, 1e-12) << e.key << " " << e.symbol << " = " << text;
+    if (e.si == 0) {
+      EXPECT_EQ(got, 0.0) << e.key << " " << e.symbol;
+    }
+  }
+}
+
+// The table above names every quantity input of every example, so that a
+// new or rewritten example cannot go unchecked; a unit is only written for a
+// quantity, and only a unit of that quantity reads.
+TEST(WorkedExamples, EveryQuantityIsChecked) {
+  std::set<std::pair<std::string, std::string>> listed;
+  for (const SiExample& e : kSiExamples) listed.emplace(e.key, e.symbol);
+  for (const auto& [key, cap] : description().find("caps")->members()) {
+    const ov::Procedure* proc = ov::find_procedure(package(), key);
+    ASSERT_NE(proc, nullptr) << key;
+    for (const auto& [symbol, pair] : cap.find("example")->members()) {
+      const ov::InputSpec* in = input_of(*proc, symbol);
+      ASSERT_NE(in, nullptr) << key << " " << symbol;
+      const bool quantity = !ov::kind_unit(package(), in->kind).empty() && in->type == ov::InputType::Number;
+      EXPECT_EQ(listed.count({key, symbol}), quantity ? 1u : 0u) << key << " " << symbol;
+      if (!quantity) {
+        EXPECT_EQ(pair.items()[1].as_string(), "") << key << " " << symbol;
+      }
+    }
+  }
+}
+
+// The request of a worked example as the form sends it, and the request of
+// the same example with every quantity given by its SI value in the kind's
+// unit.
+std::pair<std::string, std::string> example_requests(const ov::Procedure& proc, const ov::Json& example) {
+  std::vector<ov::Json::Member> written, si;
+  for (const auto& [symbol, pair] : example.members()) {
+    const ov::InputSpec* in = input_of(proc, symbol);
+    const std::string text = form_text(package(), *in, pair);
+    written.emplace_back(symbol, ov::Json::string(text));
+    std::string si_text = text;
+    for (const SiExample& e : kSiExamples)
+      if (proc.key == e.key && symbol == e.symbol)
+        si_text = ov::float_repr(e.si) + " " + ov::kind_unit(package(), in->kind);
+    si.emplace_back(symbol, ov::Json::string(si_text));
+  }
+  auto request = [&](std::vector<ov::Json::Member> inputs) {
+    return ov::Json::object({{"key", ov::Json::string(proc.key)}, {"inputs", ov::Json::object(std::move(inputs))}})
+        .dump();
+  };
+  return {request(std::move(written)), request(std::move(si))};
+}
+
+// The answer with its SI echo of the inputs taken out, and that echo.
+std::pair<std::string, std::vector<double>> answer_and_si(const std::string& request) {
+  ov::JsonParse p = ov::parse_json(ov::solve_json(package(), request));
+  if (!p.ok()) return {};
+  std::vector<ov::Json::Member> kept;
+  std::vector<double> si;
+  for (const auto& [name, value] : p.value->members()) {
+    if (name != "si") {
+      kept.emplace_back(name, value);
+      continue;
+    }
+    for (const ov::Json& pair : value.items()) si.push_back(pair.items()[1].to_double().value_or(0));
+  }
+  return {ov::Json::object(std::move(kept)).dump(), si};
+}
+
+// The answers are the same but for the SI echo of the inputs: "500 nm" reads
+// as 500 times the double nearest 1e-9, which may lie one unit in the last
+// place from the double nearest 5e-7. The outputs, written to 12 digits, do
+// not see that difference.
+TEST(WorkedExamples, AnswerAsTheirSiValues) {
+  int compared = 0;
+  for (const auto& [key, cap] : description().find("caps")->members()) {
+    const ov::Procedure* proc = ov::find_procedure(package(), key);
+    ASSERT_NE(proc, nullptr) << key;
+    const auto [written, si] = example_requests(*proc, *cap.find("example"));
+    const auto [written_answer, written_si] = answer_and_si(written);
+    const auto [si_answer, si_si] = answer_and_si(si);
+    EXPECT_EQ(written_answer, si_answer) << written << "\n" << si;
+    ASSERT_EQ(written_si.size(), si_si.size()) << written;
+    for (std::size_t i = 0; i < si_si.size(); ++i) {
+      EXPECT_LE(std::fabs(written_si[i] - si_si[i]), 1e-12 * std::fabs(si_si[i])) << written;
+    }
+    ++compared;
+  }
+  EXPECT_EQ(compared, 75);
+}
+
+}  // namespace
