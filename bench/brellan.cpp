@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "bench/relativity_requests.h"
@@ -26,6 +27,16 @@ void solve_request(benchmark::State& state, const char* request) {
 
 #define WORKED_STATEMENT(name, request) WORKED(name, request);
 RELATIVITY_WORKED(WORKED_STATEMENT)
+
+// The same requests as the window sends them: it names no target as null.
+void solve_window_request(benchmark::State& state, std::string_view request) {
+  std::string sent(request.substr(0, request.size() - 1));
+  sent += R"(,"target":null})";
+  solve_request(state, sent.c_str());
+}
+#define WINDOW_STATEMENT(name, request) \
+  BENCHMARK_CAPTURE(solve_window_request, name##_window, request)->Unit(benchmark::kMicrosecond);
+RELATIVITY_WORKED(WINDOW_STATEMENT)
 
 // Photons and matter waves.
 WORKED(photon_energy, R"({"key":"photon_energy","inputs":{"lam":"5e-07 m"}})");
@@ -136,6 +147,10 @@ GATES(single_qubit_circuit_H, "single_qubit_circuit", "0", "H");
 GATES(single_qubit_circuit_500_rz, "single_qubit_circuit", "0", times("Rz(1) ", 500));
 GATES(two_qubit_circuit_bell, "two_qubit_circuit", "00", "H0 CNOT01");
 GATES(two_qubit_circuit_500_gates, "two_qubit_circuit", "00", times("H0 CX01 ", 250));
+// One gate over the limit: refused after counting.
+GATES(single_qubit_circuit_501_rz, "single_qubit_circuit", "0", times("Rz(1) ", 501));
+GATES(two_qubit_circuit_501_gates, "two_qubit_circuit", "00", times("H0 CX01 ", 250) + "H1");
+GATES(gate_rotation_axis_501_gates, "gate_rotation_axis", "", times("Rz(1) ", 501));
 GATES(gate_rotation_axis_H, "gate_rotation_axis", "", "H");
 GATES(single_qubit_circuit_angle_3000_blanks_x, "single_qubit_circuit", "0", "Rx(" + std::string(3000, ' ') + "x)");
 GATES(single_qubit_circuit_angle_2_star_x, "single_qubit_circuit", "0",

@@ -37,9 +37,12 @@ class PlainReader {
         out.key = *key;
         has_key = true;
       } else if (*name == "target" && !has_target) {
-        const std::optional<std::string_view> target = plain_string();
-        if (!target) return std::nullopt;
-        out.target = std::string(*target);
+        // The window names no target as null, which is no target at all.
+        if (!take_null()) {
+          const std::optional<std::string_view> target = plain_string();
+          if (!target) return std::nullopt;
+          out.target = std::string(*target);
+        }
         has_target = true;
       } else if (*name == "inputs" && !has_inputs) {
         skip_space();
@@ -70,6 +73,12 @@ class PlainReader {
     skip_space();
     if (peek() != c) return false;
     ++pos_;
+    return true;
+  }
+  bool take_null() {
+    skip_space();
+    if (s_.substr(pos_, 4) != "null") return false;
+    pos_ += 4;
     return true;
   }
   bool at_end() {

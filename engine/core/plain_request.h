@@ -1,8 +1,9 @@
 // The common solve request read straight from its text, without the JSON
 // tree: an object with a string "key", an optional "inputs" object of
-// strings and numbers and an optional string "target", each member once and
-// every string plain printable ASCII. Every other text, malformed ones
-// included, is left to the general reader, which also words the errors.
+// strings and numbers and an optional "target", a string or null (as the
+// window sends it when it names none), each member once and every string
+// plain printable ASCII. Every other text, malformed ones included, is left
+// to the general reader, which also words the errors.
 #pragma once
 
 #include <optional>

@@ -54,6 +54,10 @@ TEST(PlainRequest, ReadsAsTheGeneralRoute) {
            R"({"key":"abcdefgh","inputs":{"long_symbol_name":"179875474.79999998 m/s","v":"a b ~"}})",
            "{\"key\":\"relativistic_momentum_energy\",\"inputs\":{\"m\" :\"1 kg\",\n\"v\": \"0.6 c\"}}",
            "{\"key\":\"k\",\"inputs\" : {\"m\":\"1 \x7F kg\"},\"target\":\"0123456789abcdefg\"}",
+           // The window's request names no target as null.
+           R"({"key":"lorentz_factor","inputs":{"v":"179875474.79999998 m/s"},"target":null})",
+           "{\"key\":\"k\", \"target\" :\tnull , \"inputs\":{}}",
+           R"({"target":null,"key":"k"})",
        })
     expect_as_general(text);
 }
@@ -65,7 +69,10 @@ TEST(PlainRequest, LeavesOtherFormsToTheGeneralReader) {
            R"({"key":"a\"b"})", R"({"key":"caf)" "\xC3\xA9" R"("})", R"({"key":"k","key":"k"})",
            R"({"key":"k","inputs":[["v","0.6 c"]]})", R"({"key":"k","inputs":{"v":true}})",
            R"({"key":"k","inputs":{"v":[1,2]}})", R"({"key":"k","inputs":{"v":01}})",
-           R"({"key":"k","inputs":{"v":1.}})", R"({"key":"k","target":null})", R"({"key":"k","other":1})",
+           R"({"key":"k","inputs":{"v":1.}})", R"({"key":"k","other":1})",
+           R"({"key":"k","target":nul})", R"({"key":"k","target":nullx})", R"({"key":"k","target":Null})",
+           R"({"key":"k","target":null,"target":"x"})", R"({"key":"k","target":"x","target":null})",
+           R"({"key":"k","target":1})", R"({"key":"k","target":null)",
            R"({"inputs":{}})", R"({"key":"k",})", R"({"key":"k"} x)", R"({"key":"k")", R"([])", "",
            "{\"key\":\"k\"}\xC2\xA0",
            // An escape, a control byte or a byte above ASCII anywhere in a long string.
