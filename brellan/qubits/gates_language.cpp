@@ -1,8 +1,11 @@
 // The gate-list readers: one anchored token match per gate, left to right,
 // and the angle reader they share.
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "brellan/qubits/gates.h"
+#include "brellan/qubits/gates_count.h"
 #include "brellan/qubits/gates_ops.h"
 #include "engine/script/re.h"
 
@@ -47,6 +50,8 @@ Term to_int(const Term& x) {
   return notation::apply([&] { return ov::builtin_int(x.value()); });
 }
 
+bool is_nan(const Term& x) { return x.ok() && x.value().is_float() && std::isnan(x.value().as_float()); }
+
 // The text of a Str value.
 std::string text_of(const Term& s) { return s.ok() && s.value().is_str() ? s.value().as_str() : std::string(); }
 
@@ -78,13 +83,20 @@ Term token_at(const ov::PyResult& pattern, const Term& s, const Term& pos) {
 }
 
 // Reads a whole list: each token's match goes to `read`, which appends its
-// step; the count is tested once the whole text has been read.
+// step; the count is tested once the whole text has been read, so a fault
+// anywhere is reported before it. A list that the plain scan finds sound
+// and too long is refused before it is read.
 template <class Read>
-ov::PyResult read_list(const ov::Value& gates_value, const ov::PyResult& pattern, std::string_view give,
-                       Read read) {
+ov::PyResult read_list(const ov::Value& gates_value, const ov::PyResult& pattern, GateLanguage language,
+                       std::string_view give, Read read) {
   Body body;
   Term s = stripped(Term(gates_value), give);
   if (Body::halted()) return Body::first_error();
+  const std::optional<std::size_t> counted = count_sound_gates(s.value().as_str(), language);
+  if (counted && *counted > static_cast<std::size_t>(kMaxGates)) {
+    refuse("at most 500 gates");
+    return Body::first_error();
+  }
   Term steps(ov::list_from_vec({}));
   Term pos(0);
   const Term length(ov::builtin_len(s.value()));  // s is not changed: counted once
@@ -167,19 +179,28 @@ ov::PyResult parse_angle(const ov::Value& text_value) {
   Term m = call(Term(pattern.value()), "fullmatch", {text});
   Term number = is_none(m) ? Term(ov::Value::none()) : group(m, 2);
   Term pi = is_none(m) ? Term(ov::Value::none()) : group(m, 3);
-  if (is_none(m) || (is_none(number) && is_none(pi)))
-    refuse("cannot read the angle " + ov::value_repr(text_value) + " (write e.g. 0.5, pi/4, -3pi/2)");
+  const std::string unreadable =
+      "cannot read the angle " + ov::value_repr(text_value) + " (write e.g. 0.5, pi/4, -3pi/2)";
+  if (is_none(m) || (is_none(number) && is_none(pi))) refuse(unreadable);
   if (Body::halted()) return Body::first_error();
   Term v = is_none(number) ? Term(1.0) : Term(ov::builtin_float(number.value()));
   if (!is_none(pi)) v = v * 3.141592653589793;
   Term denominator = group(m, 4);
-  if (!Body::halted() && !is_none(denominator)) v = v / ov::builtin_float(denominator.value());
+  if (!Body::halted() && !is_none(denominator)) {
+    // A zero denominator (one that reads as zero, too) names no angle.
+    Term d(ov::builtin_float(denominator.value()));
+    refuse_when(d == 0.0, unreadable);
+    if (!Body::halted()) v = v / d;
+  }
+  // Neither does a quotient of two numbers too large to hold (NaN).
+  if (!Body::halted() && is_nan(v)) refuse(unreadable);
   if (holds(group(m, 1) == "-")) v = -v;
   return result(v);
 }
 
 ov::PyResult parse_gates_single(const ov::Value& gates_value) {
-  return read_list(gates_value, gate_pattern(), kGiveSingle, [](const Term& m, const Term& steps) {
+  return read_list(gates_value, gate_pattern(), GateLanguage::Single, kGiveSingle,
+                   [](const Term& m, const Term& steps) {
     if (Body::halted()) return;
     Term name = upper(group(m, 1));
     append(steps, one_qubit_step(name, group(m, 2), "", {name}));
@@ -187,7 +208,8 @@ ov::PyResult parse_gates_single(const ov::Value& gates_value) {
 }
 
 ov::PyResult parse_gates_pair(const ov::Value& gates_value) {
-  return read_list(gates_value, pair_gate_pattern(), kGivePair, [](const Term& m, const Term& steps) {
+  return read_list(gates_value, pair_gate_pattern(), GateLanguage::Pair, kGivePair,
+                   [](const Term& m, const Term& steps) {
     if (Body::halted()) return;
     Term cnot = group(m, 1);
     if (holds(cnot)) {

@@ -6,13 +6,17 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "brellan/dispatch.h"
 #include "brellan/qubits/gates.h"
+#include "brellan/qubits/gates_count.h"
 #include "engine/base/json.h"
+#include "engine/base/unicode.h"
 #include "engine/script/re.h"
 #include "engine/script/value.h"
 #include "engine/script/worklimit.h"
@@ -150,17 +154,26 @@ TEST(GateAngles, ReadsNumbersMultiplesOfPiAndQuotients) {
   }
 }
 
+// Texts that do not read, and those that read but name no angle: a zero
+// denominator (also one that only reads as zero) and a quotient of two
+// numbers too large to hold, which is NaN.
 TEST(GateAngles, RefusesWhatDoesNotRead) {
-  for (const char* text : {"1e-3", "pi*2", "-", "pi/2pi", "", "PI/2", "x"}) {
-    ov::PyResult r = brellan::parse_angle(str(text));
+  const std::string huge = "1" + std::string(400, '0');
+  const std::vector<std::string> texts = {"1e-3",      "pi*2", "-",   "pi/2pi", "",    "PI/2",
+                                          "x",         "pi/0", "1/0.0", "0/0",  "-pi / 00.",
+                                          "1/0." + std::string(400, '0') + "1", huge + "/" + huge,
+                                          huge + "pi/" + huge};
+  for (const std::string& text : texts) {
+    ov::PyResult r = brellan::parse_angle(ov::value_from_str(text));
     ASSERT_FALSE(r.ok()) << text;
     EXPECT_EQ(r.error().kind, ov::PyErrorKind::Value) << text;
     EXPECT_EQ(r.error().message, "cannot read the angle " + ov::str_repr(text) +
                                      " (write e.g. 0.5, pi/4, -3pi/2)");
   }
-  ov::PyResult zero = brellan::parse_angle(str("pi/0"));
-  ASSERT_FALSE(zero.ok());
-  EXPECT_EQ(zero.error().kind, ov::PyErrorKind::ZeroDivision);
+  // Small denominators still read.
+  ov::PyResult r = brellan::parse_angle(str("1/0.001"));
+  ASSERT_TRUE(r.ok());
+  expect_float(r.value(), 1000.0, "1/0.001");
 }
 
 // The group spans of a fullmatch, or "none".
@@ -239,6 +252,110 @@ TEST(SingleQubitGates, FiveHundredGatesReadAndANonStrIsRefused) {
   ASSERT_FALSE(number.ok());
   EXPECT_EQ(number.error().message,
             "give at least one gate (H, X, Y, Z, S, Sdg, T, Tdg, Rx(t), Ry(t), Rz(t), P(t))");
+}
+
+// ---- The gate count before reading ---------------------------------------------------
+
+// What the reader of the language makes of a text: its number of steps, or
+// none when it refuses the text.
+std::optional<std::size_t> read_count(const std::string& text, brellan::GateLanguage language) {
+  ov::PyResult r = language == brellan::GateLanguage::Single ? brellan::parse_gates_single(ov::value_from_str(text))
+                                                             : brellan::parse_gates_pair(ov::value_from_str(text));
+  if (!r.ok()) return std::nullopt;
+  return r.value().list_items().size();
+}
+
+TEST(GateCount, VouchesOnlyForTextsTheReadersRead) {
+  using brellan::GateLanguage;
+  const std::string long_number(101, '1');
+  const std::vector<std::tuple<GateLanguage, std::string, std::optional<std::size_t>>> cases = {
+      {GateLanguage::Single, "H", 1},
+      {GateLanguage::Single, "h  x,Y ,z\n\ts", 5},
+      {GateLanguage::Single, "Rx(pi/2) rz (  -3 pi / 2 ) P(.5),Ry(2*pi),", 4},
+      {GateLanguage::Single, "Sdg, Tdg tdg I p(3.) ry(+1/4.5)", 6},
+      {GateLanguage::Single, "Rx(" + std::string(100, '9') + "pi/0.5)", 1},
+      {GateLanguage::Pair, "H0 CNOT01 cx10 CZ SWAP rz1 (2*pi) sdg0,P1(1)", 8},
+      // Faults and forms left to the reader.
+      {GateLanguage::Single, "HX", std::nullopt},
+      {GateLanguage::Single, "H,,X", std::nullopt},
+      {GateLanguage::Single, "Rx", std::nullopt},
+      {GateLanguage::Single, "H(0.5)", std::nullopt},
+      {GateLanguage::Single, "H ()", std::nullopt},
+      {GateLanguage::Single, "Rx()", std::nullopt},
+      {GateLanguage::Single, "Rz(PI/2)", std::nullopt},
+      {GateLanguage::Single, "Rz(2PI)", std::nullopt},
+      {GateLanguage::Single, "Rx(pi/0)", std::nullopt},
+      {GateLanguage::Single, "Rx(1/0.000)", std::nullopt},
+      {GateLanguage::Single, "Rx(1e-3)", std::nullopt},
+      {GateLanguage::Single, "Rx(pi", std::nullopt},
+      {GateLanguage::Single, "Rx (pi/2)H", std::nullopt},
+      {GateLanguage::Single, "H Q", std::nullopt},
+      {GateLanguage::Single, "H\x1cX", std::nullopt},
+      {GateLanguage::Single, "\xC5\xBF" "dg", std::nullopt},  // a long s, which folds to S
+      {GateLanguage::Single, "Rx(" + long_number + ")", std::nullopt},
+      {GateLanguage::Single, "H0", std::nullopt},
+      {GateLanguage::Pair, "CZ01", std::nullopt},
+      {GateLanguage::Pair, "H2", std::nullopt},
+      {GateLanguage::Pair, "H 0", std::nullopt},
+      {GateLanguage::Pair, "CNOT00", std::nullopt},
+      {GateLanguage::Pair, "CZ(1)", std::nullopt},
+      {GateLanguage::Pair, "H0(pi)", std::nullopt},
+      {GateLanguage::Pair, "Rz0(1/0)", std::nullopt},
+      {GateLanguage::Pair, "H", std::nullopt},
+  };
+  for (const auto& [language, text, want] : cases) {
+    const std::optional<std::size_t> counted = brellan::count_sound_gates(text, language);
+    EXPECT_EQ(counted, want) << text;
+    if (counted) {
+      EXPECT_EQ(read_count(text, language), counted) << text;
+    }
+  }
+}
+
+// Texts pieced together at random from the languages' parts: wherever the
+// count vouches for a text, the reader reads it with that many steps.
+TEST(GateCount, AgreesWithTheReadersOnRandomTexts) {
+  const std::vector<std::string> parts = {"H", "x",  "Sdg", "t", "R", "z", "y",    "(",  ")",  "pi", "/", "0",
+                                          "1", "2.", " ",   ",", "*", "-", "CNOT", "cx", "CZ", "SWAP", "P", ".5"};
+  std::mt19937 random(60);
+  std::size_t vouched = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    const int n = 1 + static_cast<int>(random() % 12);
+    for (int k = 0; k < n; ++k) text += parts[random() % parts.size()];
+    const std::string_view trimmed = ov::uni::trim(text);
+    for (const brellan::GateLanguage language : {brellan::GateLanguage::Single, brellan::GateLanguage::Pair}) {
+      const std::optional<std::size_t> counted = brellan::count_sound_gates(trimmed, language);
+      if (!counted) continue;
+      ++vouched;
+      EXPECT_EQ(read_count(text, language), counted) << text;
+    }
+  }
+  EXPECT_GT(vouched, 500u);  // the texts reach the counted path
+}
+
+// A sound list over the limit is refused on its count; a fault anywhere in
+// it is still reported first.
+TEST(GateCount, TheLimitAndFaultsInLongLists) {
+  for (const std::string& text : {repeated("Rz(pi/3) ", 501), repeated("H ", 5000)}) {
+    ov::PyResult r = brellan::parse_gates_single(ov::value_from_str(text));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, "at most 500 gates");
+  }
+  ov::PyResult pair = brellan::parse_gates_pair(ov::value_from_str(repeated("CX01 SWAP ", 251)));
+  ASSERT_FALSE(pair.ok());
+  EXPECT_EQ(pair.error().message, "at most 500 gates");
+  const std::vector<std::pair<std::string, std::string>> faults = {
+      {"Q " + repeated("H ", 600), "cannot read the gate at 'Q H H H H H '"},
+      {repeated("H ", 600) + "Rx", "RX needs an angle, e.g. RX(pi/2)"},
+      {repeated("H ", 600) + "Rz(1/0)", "cannot read the angle '1/0' (write e.g. 0.5, pi/4, -3pi/2)"},
+      {repeated("H ", 600) + "H(1)", "H takes no angle"},
+  };
+  for (const auto& [text, message] : faults) {
+    ov::PyResult r = brellan::parse_gates_single(ov::value_from_str(text));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, message);
+  }
 }
 
 // ---- The single-qubit simulator ------------------------------------------------------
@@ -570,6 +687,33 @@ TEST(QuantumGateLists, LongTexts) {
             solve(request("gate_rotation_axis", gates_inputs("Rx(pi/2)"))).dump());
 }
 
+// An angle that names no number is refused as unreadable in every language,
+// wherever it stands in the list.
+TEST(QuantumGateLists, AnglesThatNameNoNumberAreUnreadable) {
+  const std::string huge = "1" + std::string(400, '0');
+  const std::string nan = huge + "/" + huge;
+  const std::vector<std::tuple<std::string, std::string, std::string, std::string>> cases = {
+      {"single_qubit_circuit", "0", "Rx(pi/0)", std::string(kSingle) + "cannot read the angle 'pi/0'" + kAngleHint},
+      {"single_qubit_circuit", "0", "H, Rz(1/0)", std::string(kSingle) + "cannot read the angle '1/0'" + kAngleHint},
+      {"single_qubit_circuit", "0", "P(" + nan + ") Q",
+       std::string(kSingle) + "cannot read the angle '" + nan + "'" + kAngleHint},
+      {"two_qubit_circuit", "00", "Rx0(pi/0)", std::string(kPair) + "cannot read the angle 'pi/0'" + kAngleHint},
+      {"two_qubit_circuit", "00", "H0 CNOT01 Rz1(-3pi / 0.0)",
+       std::string(kPair) + "cannot read the angle '-3pi / 0.0'" + kAngleHint},
+      {"two_qubit_circuit", "00", "P1(" + nan + ")",
+       std::string(kPair) + "cannot read the angle '" + nan + "'" + kAngleHint},
+      {"gate_rotation_axis", "", "Ry(0/0)", std::string(kRotation) + "cannot read the angle '0/0'" + kAngleHint},
+      // Before the count of a list that is too long.
+      {"two_qubit_circuit", "00", "Rx0(pi/0) " + repeated("H0 ", 500),
+       std::string(kPair) + "cannot read the angle 'pi/0'" + kAngleHint},
+  };
+  for (const auto& [key, start, gates, want] : cases) {
+    ov::Json a = solve(request(key, gates_inputs(gates, start)));
+    EXPECT_EQ(a.find("outcome")->as_string(), "INVALID_INPUT") << gates;
+    EXPECT_EQ(message(a), want) << gates;
+  }
+}
+
 TEST(QuantumGateLists, EngineRefusalsAndInternalErrors) {
   ov::Json too_long = solve(request("single_qubit_circuit", gates_inputs(std::string(4001, 'H'), "0")));
   EXPECT_EQ(message(too_long), "gates: allows at most 4000 entries, got 4001.");
@@ -578,15 +722,6 @@ TEST(QuantumGateLists, EngineRefusalsAndInternalErrors) {
   EXPECT_EQ(message(missing),
             "single_qubit_circuit needs gates (gates applied left to right, e.g. 'H T Rz(pi/2) X'). Example: "
             "solve('single_qubit_circuit', start='0', gates='H').");
-  for (const char* gates : {"Rx(pi/0)", "H, Rz(1/0)"}) {
-    ov::Json zero = solve(request("single_qubit_circuit", gates_inputs(gates, "0")));
-    EXPECT_EQ(zero.dump(),
-              R"({"outcome":"INTERNAL_ERROR","message":"Internal error: this is a defect in the engine, not a property )"
-              R"(of your question. Please report it with the question.","value":null,"unit":null})")
-        << gates;
-  }
-  ov::Json zero_pair = solve(request("two_qubit_circuit", gates_inputs("Rz0(1/0)", "00")));
-  EXPECT_EQ(zero_pair.find("outcome")->as_string(), "INTERNAL_ERROR");
   ov::Json refused = solve(request("single_qubit_circuit", gates_inputs("H Q", "0")));
   EXPECT_EQ(refused.dump(),
             R"({"outcome":"INVALID_INPUT","message":"State of a qubit after a sequence of gates: cannot read the gate )"
