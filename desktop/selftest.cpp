@@ -76,35 +76,15 @@ class WorkerThreads {
   std::size_t started_ = 0;
 };
 
-// The rows of every model, or the harness failure's message.
+// The rows of every model and the two probes, or the harness failure's
+// message.
 struct WorkerRun {
   std::vector<SelftestRow> rows;
+  QuestionProbe questions;
+  TypesetProbe typeset;
   std::size_t threads = 0;
   std::optional<std::string> failure;
 };
-
-WorkerRun run_workers(const SelftestSystem& system, bool verbose) {
-  SelftestShared shared;
-  shared.models = system.models;
-  shared.clock = system.clock;
-  shared.err = system.err;
-  shared.verbose = verbose;
-  WorkerRun run;
-  {
-    WorkerThreads threads(shared);
-    const unsigned wanted = selftest_threads(system.processors);
-    for (unsigned i = 0; i < wanted && !run.failure; ++i) {
-      if (std::optional<std::string> cause = threads.start()) run.failure = "a self-test thread starts: " + *cause;
-    }
-    threads.join();
-    run.threads = threads.started();
-    if (!run.failure && threads.escaped()) run.failure = "a scoped thread panicked";
-  }
-  run.rows = std::move(shared.rows);
-  std::stable_sort(run.rows.begin(), run.rows.end(),
-                   [](const SelftestRow& a, const SelftestRow& b) { return a.model_index < b.model_index; });
-  return run;
-}
 
 std::vector<ProbedModel> probed_models(const SelftestSystem& system) {
   std::vector<ProbedModel> probed;
@@ -113,6 +93,36 @@ std::vector<ProbedModel> probed_models(const SelftestSystem& system) {
     probed.push_back(ProbedModel{system.models[i].id, description, system.models[i].catalogue != nullptr});
   }
   return probed;
+}
+
+// Starts the workers on the capabilities and, while they run, probes the
+// questions and the typesetting on this thread: the probes share nothing
+// with the workers, each thread's engine state being its own.
+WorkerRun run_workers(const SelftestSystem& system, bool verbose) {
+  SelftestShared shared;
+  shared.models = system.models;
+  shared.clock = system.clock;
+  shared.err = system.err;
+  shared.verbose = verbose;
+  plan_selftest_items(shared);
+  WorkerRun run;
+  {
+    WorkerThreads threads(shared);
+    const unsigned wanted = selftest_threads(system.processors);
+    for (unsigned i = 0; i < wanted && !run.failure; ++i) {
+      if (std::optional<std::string> cause = threads.start()) run.failure = "a self-test thread starts: " + *cause;
+    }
+    if (!run.failure) {
+      const std::vector<ProbedModel> probed = probed_models(system);
+      run.questions = probe_questions(probed, system.ask);
+      run.typeset = probe_typesetting(probed, system.typeset);
+    }
+    threads.join();
+    run.threads = threads.started();
+    if (!run.failure && threads.escaped()) run.failure = "a scoped thread panicked";
+  }
+  run.rows = selftest_rows(shared);
+  return run;
 }
 
 double seconds_since(const SelftestClock& clock, std::chrono::nanoseconds start) {
@@ -146,13 +156,11 @@ int run_selftest(const SelftestSystem& system) {
   }
   system.out(table + failure_lines(totals));
 
-  const std::vector<ProbedModel> probed = probed_models(system);
-  system.out(ask_line(probe_questions(probed, system.ask)));
-  const TypesetProbe typeset = probe_typesetting(probed, system.typeset);
-  system.out(math_lines(typeset));
+  system.out(ask_line(run.questions));
+  system.out(math_lines(run.typeset));
 
   const bool pass = totals.solved == totals.capabilities && totals.crashed.empty() &&
-                    totals.figures_not_drawn.empty() && typeset.failures.empty();
+                    totals.figures_not_drawn.empty() && run.typeset.failures.empty();
   system.out(summary_line(totals, SelftestRun{system.models.size(), seconds_since(system.clock, start),
                                               run.threads, pass}));
   return pass ? 0 : 1;

@@ -1,5 +1,6 @@
 #include "desktop/selftest_worker.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -80,41 +81,91 @@ double elapsed_ms(std::chrono::nanoseconds t0, std::chrono::nanoseconds t1) {
   return ms > 0.0 ? ms : 0.0;
 }
 
-void test_model(SelftestShared& shared, std::size_t index) {
-  const SelftestModel& model = shared.models[index];
-  if (shared.verbose) shared.err("start " + std::string(model.id) + "\n");
-  const std::chrono::nanoseconds start = shared.clock();
-  SelftestRow row;
-  row.model_index = index;
-  const std::vector<IndexTopic> no_topics;
-  for (const IndexTopic& topic : model.catalogue ? model.catalogue->topics : no_topics) {
-    for (const IndexCap& cap : topic.caps) {
-      row.capabilities += 1;
-      const std::string name = std::string(model.id) + "/" + cap.id;
-      const std::chrono::nanoseconds t0 = shared.clock();
-      const CapabilityTest test = test_capability(shared, model.compute, cap.id, name);
-      const double ms = elapsed_ms(t0, shared.clock());
-      if (ms > row.slowest_ms) {
-        row.slowest_ms = ms;
-        row.slowest = name;
-      }
-      record_outcome(row, name, test);
-      record_figures(row, name, test.figures);
-    }
+// Tests the item's capability into its piece.
+void test_item(SelftestShared& shared, std::size_t index) {
+  const SelftestItem& item = shared.items[index];
+  const SelftestModel& model = shared.models[item.model_index];
+  if (item.opens_model && shared.verbose) shared.err("start " + std::string(model.id) + "\n");
+  SelftestPiece& piece = shared.pieces[index];
+  piece.row.model_index = item.model_index;
+  piece.start = shared.clock();
+  if (item.cap != nullptr) {
+    const std::string name = std::string(model.id) + "/" + item.cap->id;
+    const CapabilityTest test = test_capability(shared, model.compute, item.cap->id, name);
+    piece.row.capabilities = 1;
+    record_outcome(piece.row, name, test);
+    record_figures(piece.row, name, test.figures);
+    piece.end = shared.clock();
+    piece.row.slowest_ms = elapsed_ms(piece.start, piece.end);
+    piece.row.slowest = name;
+  } else {
+    piece.end = piece.start;
   }
-  row.ms = elapsed_ms(start, shared.clock());
-  std::lock_guard<std::mutex> lock(shared.rows_mutex);
-  shared.rows.push_back(std::move(row));
+}
+
+template <class T>
+void append(std::vector<T>& to, const std::vector<T>& from) {
+  to.insert(to.end(), from.begin(), from.end());
+}
+
+// Adds one piece into its model's row: the counts summed, the lists
+// joined, a strictly slower capability taking the place of the slowest.
+void add_piece(SelftestRow& row, const SelftestRow& piece) {
+  append(row.not_answered, piece.not_answered);
+  append(row.crashed, piece.crashed);
+  append(row.figures_not_drawn, piece.figures_not_drawn);
+  if (piece.capabilities > 0 && piece.slowest_ms > row.slowest_ms) {
+    row.slowest_ms = piece.slowest_ms;
+    row.slowest = piece.slowest;
+  }
+  row.capabilities += piece.capabilities;
+  row.solved += piece.solved;
+  row.figures += piece.figures;
+  row.capabilities_with_figures += piece.capabilities_with_figures;
+  row.explained += piece.explained;
 }
 
 }  // namespace
 
+void plan_selftest_items(SelftestShared& shared) {
+  shared.items.clear();
+  for (std::size_t m = 0; m < shared.models.size(); ++m) {
+    const IndexModel* catalogue = shared.models[m].catalogue;
+    const std::size_t first = shared.items.size();
+    if (catalogue != nullptr) {
+      for (const IndexTopic& topic : catalogue->topics)
+        for (const IndexCap& cap : topic.caps) shared.items.push_back(SelftestItem{m, &cap, false});
+    }
+    if (shared.items.size() == first) shared.items.push_back(SelftestItem{m, nullptr, false});
+    shared.items[first].opens_model = true;
+  }
+  shared.pieces.assign(shared.items.size(), SelftestPiece{});
+}
+
 void selftest_worker(SelftestShared& shared) {
   for (;;) {
-    const std::size_t index = shared.next_model.fetch_add(1);
-    if (index >= shared.models.size()) return;
-    test_model(shared, index);
+    const std::size_t index = shared.next_item.fetch_add(1);
+    if (index >= shared.items.size()) return;
+    test_item(shared, index);
   }
+}
+
+std::vector<SelftestRow> selftest_rows(const SelftestShared& shared) {
+  std::vector<SelftestRow> rows;
+  std::chrono::nanoseconds start{0}, end{0};  // of the current model's items so far
+  for (std::size_t i = 0; i < shared.items.size(); ++i) {
+    const SelftestPiece& piece = shared.pieces[i];
+    if (shared.items[i].opens_model) {
+      rows.emplace_back().model_index = shared.items[i].model_index;
+      start = piece.start;
+      end = piece.end;
+    }
+    start = std::min(start, piece.start);
+    end = std::max(end, piece.end);
+    add_piece(rows.back(), piece.row);
+    rows.back().ms = elapsed_ms(start, end);
+  }
+  return rows;
 }
 
 }  // namespace tamsel

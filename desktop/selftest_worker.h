@@ -1,7 +1,9 @@
-// The self-test's worker: the body of one self-test thread. It takes whole
-// models from a shared counter and, for every capability of a model's
-// catalogue row, builds the worked example's form, computes it, draws its
-// figures and records what happened in one SelftestRow per model.
+// The self-test's worker: the body of one self-test thread. The work is cut
+// into one item per capability (all the models' catalogue rows, in order);
+// workers take items from a shared counter and, for each, build the worked
+// example's form, compute it, draw its figures and record what happened in
+// the item's own piece. Once the workers have ended, the pieces of a model
+// are summed, in catalogue order, into its SelftestRow.
 //
 // The worker reaches the compute road only through SelftestCompute, so that
 // fixtures can stand in for the carried model.
@@ -12,7 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -63,21 +64,50 @@ using SelftestClock = std::function<std::chrono::nanoseconds()>;
 // Writes one whole line (its text ends with a line feed). Safe on any thread.
 using LineWriter = std::function<void(std::string_view line)>;
 
+// One work item: a capability of a model, or a model without capabilities
+// (which only opens its row).
+struct SelftestItem {
+  std::size_t model_index = 0;
+  const IndexCap* cap = nullptr;  // none: the model has no capabilities
+  bool opens_model = false;       // the model's first item
+};
+
+// What one item gave: its capability's share of the model's row (one
+// capability, its lists, its time as the slowest) and when it ran. Written
+// only by the worker that took the item.
+struct SelftestPiece {
+  SelftestRow row;
+  std::chrono::nanoseconds start{0};
+  std::chrono::nanoseconds end{0};
+};
+
 // What the driver hands to every worker, for the life of the threads.
 struct SelftestShared {
   std::span<const SelftestModel> models;
   SelftestClock clock;
   LineWriter err;        // standard error
   bool verbose = false;  // TAMSEL_SELFTEST_VERBOSE is present
-  std::atomic<std::size_t> next_model{0};
-  std::mutex rows_mutex;  // held only to append one finished row
-  std::vector<SelftestRow> rows;  // in finishing order
+  std::vector<SelftestItem> items;    // made by plan_selftest_items
+  std::vector<SelftestPiece> pieces;  // one per item
+  std::atomic<std::size_t> next_item{0};
 };
 
-// The worker's body: tests model after model until the counter passes the
-// last one. Every exception of one capability is caught and lists the
-// capability as crashed; with `verbose` its message goes to `err`. Exceptions
-// of the clock, the writer or the row itself are not caught here.
+// Lists the items of the models and makes room for their pieces; called
+// once, before the workers start.
+void plan_selftest_items(SelftestShared& shared);
+
+// The worker's body: tests item after item until the counter passes the
+// last one. With `verbose`, the worker that takes a model's first item
+// writes "start {model}" on `err`. Every exception of one capability is
+// caught and lists the capability as crashed; with `verbose` its message
+// goes to `err`. Exceptions of the clock or the writer are not caught here.
+// Everything a capability makes on the thread (script values, the
+// last-solved record) stays there: a piece holds only texts and counts.
 void selftest_worker(SelftestShared& shared);
+
+// The rows of the models, in model order, from the pieces of all items;
+// called once the workers have ended. A row's time runs from the start of
+// its model's first item to the end of its last.
+std::vector<SelftestRow> selftest_rows(const SelftestShared& shared);
 
 }  // namespace tamsel

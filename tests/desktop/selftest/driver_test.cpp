@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "desktop/selftest.h"
@@ -79,7 +82,7 @@ TEST(SelftestDriver, ReportOfAPassingRun) {
   b.cost_ms = 250;
   b.math = tree("m");
   b.cond_math = {tree("c"), std::nullopt};
-  const Report report = run({Model("fix", {b, a})});
+  const Report report = run({Model("fix", {b, a})}, {.processors = 1});  // one thread: the fake times add up
   EXPECT_EQ(report.code, 0);
   EXPECT_EQ(report.out,
             "Tamsel Fixture 1.2.0 self-test: 1 models\n"
@@ -88,7 +91,7 @@ TEST(SelftestDriver, ReportOfAPassingRun) {
             "ASK example_questions=0 read_as_own_capability=0 (0.0%) own_in_top6=0 (0.0%)\n"
             "MATH formulas=1 typeset=1 (100.00%) shown_as_text=0 conditions=2 conditions_with_typeset_math=1 failed=0\n"
             "SUMMARY models=1 capabilities=2 solved=2 not_answered=0 crashed=0 figures=1 (capabilities with figures 1) "
-            "figures_not_drawn=0 explained=2 slowest=1500ms (fix/a) total=1.8s threads=4 => PASS\n");
+            "figures_not_drawn=0 explained=2 slowest=1500ms (fix/a) total=1.8s threads=1 => PASS\n");
   EXPECT_EQ(report.err, "");
 }
 
@@ -227,6 +230,32 @@ TEST(SelftestDriver, RowsFollowTheModelsWhateverOrderTheyFinish) {
   EXPECT_LT(first, second);
   EXPECT_TRUE(summary(report).starts_with("SUMMARY models=2 capabilities=3 solved=3 ")) << summary(report);
   EXPECT_EQ(report.code, 0);
+}
+
+// One model's capabilities run on all the threads at once, and its lists
+// keep the catalogue's order.
+TEST(SelftestDriver, TheCapabilitiesOfOneModelRunOnAllThreads) {
+  std::mutex mutex;
+  std::condition_variable all_in;
+  std::set<std::thread::id> threads;
+  bool together = true;
+  const auto meet = [&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    threads.insert(std::this_thread::get_id());
+    all_in.notify_all();
+    together &= all_in.wait_for(lock, std::chrono::seconds(20), [&] { return threads.size() == 4; });
+  };
+  std::vector<Cap> caps{refused("b", "no 1."), throwing("c"), refused("a", "no 2."), solved("d")};
+  for (Cap& cap : caps) cap.body = meet;
+  const Report report = run({Model("fix", caps)}, {.processors = 4});
+  EXPECT_TRUE(together);
+  EXPECT_EQ(threads.size(), 4u);
+  EXPECT_EQ(lines_starting(report.out, "  not answered: "),
+            (std::vector<std::string>{"  not answered: fix/b: INVALID_INPUT no 1.",
+                                      "  not answered: fix/a: INVALID_INPUT no 2."}));
+  EXPECT_EQ(lines_starting(report.out, "  crashed: "), std::vector<std::string>{"  crashed: fix/c"});
+  EXPECT_TRUE(summary(report).starts_with("SUMMARY models=1 capabilities=4 solved=1 not_answered=2 crashed=1 "))
+      << summary(report);
 }
 
 // Only models of the catalogue are probed; a model without a catalogue row

@@ -51,7 +51,9 @@ inline Cap refused(std::string key, std::string message) {
 }
 inline Cap throwing(std::string key) { return Cap{.key = std::move(key), .throws = true}; }
 
+// What the figure road was asked, from any worker thread.
 struct Calls {
+  std::mutex mutex;
   std::vector<std::string> figure_requests;
   std::vector<std::pair<bool, float>> figure_styles;  // dark, scale
 };
@@ -110,8 +112,11 @@ struct Model {
       return run;
     };
     compute.build_figures = [this](std::string_view request, bool dark, float scale) {
-      calls->figure_requests.emplace_back(request);
-      calls->figure_styles.emplace_back(dark, scale);
+      {
+        std::lock_guard<std::mutex> lock(calls->mutex);
+        calls->figure_requests.emplace_back(request);
+        calls->figure_styles.emplace_back(dark, scale);
+      }
       const Cap& cap = *find(request.substr(std::string_view("request of ").size()));
       std::vector<Figure> figures;
       for (const auto& [slug, drawn] : cap.figures) {

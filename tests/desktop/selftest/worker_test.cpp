@@ -3,6 +3,7 @@
 
 #include <future>
 #include <thread>
+#include <tuple>
 
 #include "brellan/model.h"
 #include "desktop/selftest_worker.h"
@@ -15,6 +16,16 @@
 namespace {
 
 using namespace selftest_fixture;
+
+// Thirty capabilities that solve, refuse or throw in turn.
+std::vector<Cap> many_caps() {
+  std::vector<Cap> caps;
+  for (int i = 0; i < 30; ++i) {
+    const std::string key = "c" + std::to_string(i);
+    caps.push_back(i % 3 == 0 ? solved(key) : i % 3 == 1 ? refused(key, "no " + key + ".") : throwing(key));
+  }
+  return caps;
+}
 
 struct WorkerRun {
   std::vector<SelftestRow> rows;
@@ -31,8 +42,9 @@ WorkerRun run_worker(const std::vector<Model>& fixtures, bool verbose = false) {
   shared.clock = clock.clock();
   shared.err = streams.writer(streams.err);
   shared.verbose = verbose;
+  plan_selftest_items(shared);
   selftest_worker(shared);
-  return WorkerRun{std::move(shared.rows), streams.err};
+  return WorkerRun{selftest_rows(shared), streams.err};
 }
 
 TEST(SelftestWorker, RecordsEachOutcome) {
@@ -102,6 +114,45 @@ TEST(SelftestWorker, AModelWithoutCatalogueRowHasNoCapabilities) {
   EXPECT_EQ(run.rows[0].capabilities, 0u);
   EXPECT_EQ(run.rows[0].slowest, "");
   EXPECT_EQ(run.rows[0].slowest_ms, 0.0);
+}
+
+// Items taken by several workers at once sum to the rows one worker makes.
+TEST(SelftestWorker, ManyWorkersMakeTheRowsOfOne) {
+  Cap drawn = solved("drawn");
+  drawn.figures = {{"first", true}, {"second", false}};
+  std::vector<Model> fixtures{
+      Model("one", {refused("r", "no."), throwing("t"), drawn, solved("s"), solved("u")}),
+      Model("two", many_caps()), Model("three", {solved("x")})};
+  fixtures[2].in_catalogue = false;
+  const WorkerRun alone = run_worker(fixtures);
+
+  FakeClock clock;
+  Streams streams;
+  std::vector<SelftestModel> models;
+  for (const Model& m : fixtures) models.push_back(m.selftest_model(clock));
+  SelftestShared shared;
+  shared.models = models;
+  shared.clock = clock.clock();
+  shared.err = streams.writer(streams.err);
+  plan_selftest_items(shared);
+  std::vector<std::thread> workers;
+  for (int i = 0; i < 4; ++i) workers.emplace_back([&] { selftest_worker(shared); });
+  for (std::thread& w : workers) w.join();
+  const std::vector<SelftestRow> together = selftest_rows(shared);
+
+  ASSERT_EQ(together.size(), alone.rows.size());
+  for (std::size_t i = 0; i < together.size(); ++i) {
+    const SelftestRow& a = alone.rows[i];
+    const SelftestRow& b = together[i];
+    EXPECT_EQ(b.model_index, a.model_index);
+    EXPECT_EQ(b.not_answered, a.not_answered);
+    EXPECT_EQ(b.crashed, a.crashed);
+    EXPECT_EQ(b.figures_not_drawn, a.figures_not_drawn);
+    EXPECT_EQ(std::tie(b.capabilities, b.solved, b.figures, b.capabilities_with_figures, b.explained),
+              std::tie(a.capabilities, a.solved, a.figures, a.capabilities_with_figures, a.explained));
+  }
+  EXPECT_EQ(together[1].capabilities, 30u);
+  EXPECT_EQ(together[2].capabilities, 0u);
 }
 
 constexpr std::string_view kRequest = R"({"key":"lorentz_factor","inputs":{"v":"179875474.79999998 m/s"}})";
