@@ -1,6 +1,8 @@
 // The Clebsch-Gordan coefficient by Racah's closed formula, entirely in exact
 // rational arithmetic: the coefficient is returned as its sign and its exact
 // square, and the callers take the one square root.
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <string>
 
@@ -22,6 +24,13 @@ std::string range_message(const std::string& l) {
 // order.
 void require_pair(const Term& j, const Term& m, const char* label) {
   refuse_when(j < 0 || j < abs(m) || !whole(j - m), range_message(label));
+}
+
+// "{name} must be at most {largest}" unless j <= largest.
+void require_at_most(const Term& j, int largest, const char* name) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, largest).ptr;
+  refuse_when(largest < j, std::string(name) + " must be at most " + std::string(digits, end));
 }
 
 // The Tuple (a, b).
@@ -52,31 +61,54 @@ Term racah_prefactor(const Term& j1, const Term& m1, const Term& j2, const Term&
   return P * Q;
 }
 
-// S + (-1)^k / D_k for the term k of the sum, or S itself when one of the six
-// factorial arguments is negative.
-Term add_racah_term(const Term& S, std::int64_t k_int, const Term& j1, const Term& m1, const Term& j2,
-                    const Term& m2, const Term& J) {
+// The six factorial arguments of the term k of the sum are k, a1 - k,
+// a2 - k, a3 - k, a4 + k and a5 + k; these are the a's.
+struct RacahArgs {
+  std::int64_t a1, a2, a3, a4, a5;
+};
+
+RacahArgs racah_args(const Term& j1, const Term& m1, const Term& j2, const Term& m2, const Term& J) {
   Body body;
-  const Term k = ov::Value::from_int(k_int);
-  const Term a0 = k;
-  const Term a1 = j1 + j2 - J - k;
-  const Term a2 = j1 - m1 - k;
-  const Term a3 = j2 + m2 - k;
-  const Term a4 = J - j2 + m1 + k;
-  const Term a5 = J - j1 - m2 + k;
-  if (holds(a0 < 0 || a1 < 0 || a2 < 0 || a3 < 0 || a4 < 0 || a5 < 0)) return S;
-  Term D = 1 * fact(a0) * fact(a1) * fact(a2) * fact(a3) * fact(a4) * fact(a5);
-  return add_to(S, fraction(pow(-1, k), D));
+  return {count_of(int_of(j1 + j2 - J)), count_of(int_of(j1 - m1)), count_of(int_of(j2 + m2)),
+          count_of(int_of(J - j2 + m1)), count_of(int_of(J - j1 - m2))};
 }
 
-// The sum over k = 0 ... j1 + j2 - J of (-1)^k / D_k.
+// The whole number n as an Int.
+Term int_term(std::int64_t n) { return ov::Value::from_int(n); }
+
+// D_k = k! (a1 - k)! (a2 - k)! (a3 - k)! (a4 + k)! (a5 + k)!.
+Term racah_denominator(const RacahArgs& a, std::int64_t k) {
+  Body body;
+  return 1 * fact(int_term(k)) * fact(int_term(a.a1 - k)) * fact(int_term(a.a2 - k)) * fact(int_term(a.a3 - k)) *
+         fact(int_term(a.a4 + k)) * fact(int_term(a.a5 + k));
+}
+
+// The sum over k of (-1)^k / D_k, over the k whose six arguments are all
+// >= 0: k0 = max(0, -a4, -a5) ... k1 = min(a1, a2, a3). Term k + 1 is term k
+// times -p_k / q_k with p_k = (a1 - k)(a2 - k)(a3 - k) and
+// q_k = (k + 1)(a4 + k + 1)(a5 + k + 1), so the sum is the first term times
+// 1 - p_k0/q_k0 (1 - p_k0+1/q_k0+1 (1 - ...)), nested from the last term as
+// one exact fraction N / D of whole numbers: each step costs a few products
+// of a whole number by a small one, where each term afresh would cost six
+// large factorials. Below the largest j the callers take, p_k and q_k are
+// far inside 64 bits.
 Term racah_sum(const Term& j1, const Term& m1, const Term& j2, const Term& m2, const Term& J) {
   Body body;
-  Term S = fraction(Term(0));
-  Term n = int_of(j1 + j2 - J) + 1;
-  const std::int64_t stop = count_of(n);
-  for (std::int64_t k = 0; k < stop && !Body::halted(); ++k) S = add_racah_term(S, k, j1, m1, j2, m2, J);
-  return S;
+  const RacahArgs a = racah_args(j1, m1, j2, m2, J);
+  const std::int64_t k0 = std::max<std::int64_t>({0, -a.a4, -a.a5});
+  const std::int64_t k1 = std::min({a.a1, a.a2, a.a3});
+  if (Body::halted() || k1 < k0) return fraction(Term(0));
+  Term N = 1;
+  Term D = 1;
+  for (std::int64_t k = k1 - 1; k >= k0 && !Body::halted(); --k) {
+    const Term p = int_term((a.a1 - k) * (a.a2 - k) * (a.a3 - k));
+    const Term q = int_term((k + 1) * (a.a4 + k + 1) * (a.a5 + k + 1));
+    Term qD = q * D;
+    N = qD - p * N;
+    D = qD;
+  }
+  Term D0 = racah_denominator(a, k0);
+  return fraction(pow(-1, int_term(k0)) * N, D * D0);
 }
 
 }  // namespace
@@ -88,7 +120,7 @@ ov::PyResult whole_factorial(const ov::Value& x) {
 }
 
 ov::PyResult angular_momentum_coupling(const Term& j1_in, const Term& m1_in, const Term& j2_in,
-                                       const Term& m2_in, const Term& J_in, const Term& M_in) {
+                                       const Term& m2_in, const Term& J_in, const Term& M_in, int largest_j) {
   Body body;
   Term j1 = half_whole(j1_in, "j1");
   Term m1 = half_whole(m1_in, "m1");
@@ -102,6 +134,9 @@ ov::PyResult angular_momentum_coupling(const Term& j1_in, const Term& m1_in, con
   // The selection rules: a vanishing coefficient is the exact zero.
   if (holds(!(m1 + m2 == M) || J < abs(j1 - j2) || j1 + j2 < J || !whole(j1 + j2 - J)))
     return result(tuple_of(1, fraction(Term(0))));
+  // The cost, and the length of the exact square, grow with j1 and j2.
+  require_at_most(j1, largest_j, "j1");
+  require_at_most(j2, largest_j, "j2");
   Term P = racah_prefactor(j1, m1, j2, m2, J, M);
   Term S = racah_sum(j1, m1, j2, m2, J);
   Term sign = holds(0 <= S) ? 1 : -1;

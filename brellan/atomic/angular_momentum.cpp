@@ -11,7 +11,7 @@ using namespace exact;
 
 ov::PyResult clebsch_gordan_body(Term j1, Term m1, Term j2, Term m2, Term J, Term M) {
   Body body;
-  Term coupling = angular_momentum_coupling(j1, m1, j2, m2, J, M);
+  Term coupling = angular_momentum_coupling(j1, m1, j2, m2, J, M, kLargestJClebschGordan);
   Term sign = item(coupling, 0);
   Term square = item(coupling, 1);
   Term cg = holds(square) ? Term(sign * sqrt(square)) : Term(0.0);
@@ -23,7 +23,7 @@ ov::PyResult clebsch_gordan_body(Term j1, Term m1, Term j2, Term m2, Term J, Ter
 ov::PyResult wigner_3j_symbol_body(Term j1, Term m1, Term j2, Term m2, Term J, Term M) {
   Body body;
   // <j1 m1; j2 m2 | J, -M>: its selection rule m1 + m2 = -M is the 3j rule.
-  Term coupling = angular_momentum_coupling(j1, m1, j2, m2, J, -M);
+  Term coupling = angular_momentum_coupling(j1, m1, j2, m2, J, -M, kLargestJ3j);
   Term sign = item(coupling, 0);
   Term square = item(coupling, 1);
   if (holds(square == 0)) return outputs({{"w3j", 0.0}, {"w3j_squared", 0.0}});

@@ -12,9 +12,19 @@ namespace brellan {
 // by Racah's formula, as the Tuple (sign, square): the Int 1 or -1 and the
 // exact square. A coefficient that vanishes is (1, 0). Each input is first
 // snapped to the nearest multiple of one half; refusals name the first input
-// that is not whole or half-whole, else the first (j, m) pair out of range.
+// that is not whole or half-whole, else the first (j, m) pair out of range,
+// else, when the selection rules hold, j1 or j2 above largest_j ("j1 must be
+// at most 3000").
 ov::PyResult angular_momentum_coupling(const Term& j1, const Term& m1, const Term& j2, const Term& m2,
-                                       const Term& J, const Term& M);
+                                       const Term& J, const Term& M, int largest_j);
+
+// The largest j1 and j2 of a 3j symbol: one symbol at j1 = j2 = J = 10000
+// takes about 0.16 s on one core, and the cost grows as the square of j.
+inline constexpr int kLargestJ3j = 10000;
+// The largest j1 and j2 of a Clebsch-Gordan coefficient: its exact square is
+// written out in decimal, at most 4300 digits for each of its two parts, and
+// the longest part found with j1, j2 <= 3000 has 3616 digits.
+inline constexpr int kLargestJClebschGordan = 3000;
 // x! of a whole exact number: int(x), then math.factorial.
 ov::PyResult whole_factorial(const ov::Value& x);
 

@@ -3,7 +3,11 @@
 // coupling coefficient called directly, and the topic's documented data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +16,7 @@
 #include "brellan/dispatch.h"
 #include "brellan/model.h"
 #include "engine/base/json.h"
+#include "engine/script/builtins.h"
 #include "engine/script/value.h"
 #include "tests/brellan/solve_cases.h"
 
@@ -122,10 +127,13 @@ INSTANTIATE_TEST_SUITE_P(
              "Clebsch-Gordan coefficient: j2 must be a whole or half-whole number."},
         Case{"clebsch_gordan", R"({"j1":0.5,"m1":0.5,"j2":0.5,"m2":-0.5,"J":0.5,"M":0})",
              "Clebsch-Gordan coefficient: " RANGE("") "."},
-        // An exact square too long for a decimal text.
+        // Beyond the largest j, once the selection rules hold; j1 first.
         Case{"clebsch_gordan", R"({"j1":5000,"m1":0,"j2":5000,"m2":0,"J":10000,"M":0})",
-             "Clebsch-Gordan coefficient: Exceeds the limit (4300 digits) for integer string conversion; "
-             "use sys.set_int_max_str_digits() to increase the limit."},
+             "Clebsch-Gordan coefficient: j1 must be at most 3000."},
+        Case{"clebsch_gordan", R"({"j1":3000,"m1":0,"j2":3000.5,"m2":0.5,"J":3000.5,"M":0.5})",
+             "Clebsch-Gordan coefficient: j2 must be at most 3000."},
+        Case{"clebsch_gordan", R"({"j1":1e9,"m1":0,"j2":1e9,"m2":0,"J":0,"M":0})",
+             "Clebsch-Gordan coefficient: j1 must be at most 3000."},
         // 3j symbols: the refusals name M although -M is tested.
         Case{"wigner_3j_symbol", R"({"j1":1,"m1":1.5,"j2":1,"m2":-1,"J":0,"M":0})",
              "Wigner 3j symbol: " RANGE("1") "."},
@@ -133,6 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"wigner_3j_symbol", R"({"j1":1,"m1":1,"j2":1,"m2":-1,"J":0,"M":1})", "Wigner 3j symbol: " RANGE("") "."},
         Case{"wigner_3j_symbol", R"({"j1":1,"m1":1,"j2":1,"m2":-1,"J":0,"M":0.25})",
              "Wigner 3j symbol: M must be a whole or half-whole number."},
+        Case{"wigner_3j_symbol", R"({"j1":10000.5,"m1":0.5,"j2":10000,"m2":0,"J":10000.5,"M":-0.5})",
+             "Wigner 3j symbol: j1 must be at most 10000."},
+        Case{"wigner_3j_symbol", R"({"j1":20000,"m1":0,"j2":20000,"m2":0,"J":20000,"M":0})",
+             "Wigner 3j symbol: j1 must be at most 10000."},
         // The Landé factor's checks, in their order.
         Case{"lande_g_zeeman", R"({"L":1,"S":0.79,"J":1.5,"mJ":0.5,"B":"1 T"})",
              "Landé g factor and anomalous Zeeman shift: S must be a whole or half-whole number."},
@@ -163,7 +175,8 @@ std::string coupling(double j1, double m1, double j2, double m2, double J, doubl
   using ov::Value;
   ov::PyResult r = brellan::angular_momentum_coupling(Value::from_float(j1), Value::from_float(m1),
                                                        Value::from_float(j2), Value::from_float(m2),
-                                                       Value::from_float(J), Value::from_float(M));
+                                                       Value::from_float(J), Value::from_float(M),
+                                                       brellan::kLargestJClebschGordan);
   if (!r.ok()) return "error " + r.error().message;
   const std::vector<Value>& items = r.value().tuple_items();
   EXPECT_TRUE(items[0].is_int());
@@ -199,7 +212,8 @@ TEST(Angular, CouplingSquaresAreNormalised) {
         if (m2 < -j2 || m2 > j2) continue;
         ov::PyResult r = brellan::angular_momentum_coupling(Value::from_float(j1), Value::from_float(m1),
                                                              Value::from_float(j2), Value::from_float(m2),
-                                                             Value::from_float(J), Value::from_float(M));
+                                                             Value::from_float(J), Value::from_float(M),
+                                                             brellan::kLargestJClebschGordan);
         ASSERT_TRUE(r.ok());
         total = ov::value_add(total, r.value().tuple_items()[1]).value();
       }
@@ -208,17 +222,138 @@ TEST(Angular, CouplingSquaresAreNormalised) {
   }
 }
 
+// <j1 m1; j2 m2 | J M> by the factorial form of Racah's formula, each term
+// with its six factorials, in GMP rationals, written as the coupling's Tuple
+// is ("sign square"). The arguments are twice the quantum numbers, valid and
+// within the selection rules.
+std::string factorial_form(int tj1, int tm1, int tj2, int tm2, int tJ, int tM) {
+  auto fact = [](int n) {
+    mpz_class f;
+    mpz_fac_ui(f.get_mpz_t(), static_cast<unsigned long>(n));
+    return f;
+  };
+  const int a1 = (tj1 + tj2 - tJ) / 2;
+  mpq_class S = 0;
+  for (int k = 0; k <= a1; ++k) {
+    const int args[6] = {k, a1 - k, (tj1 - tm1) / 2 - k, (tj2 + tm2) / 2 - k, (tJ - tj2 + tm1) / 2 + k,
+                         (tJ - tj1 - tm2) / 2 + k};
+    mpz_class D = 1;
+    bool kept = true;
+    for (int a : args) {
+      if (a < 0) kept = false;
+      else D *= fact(a);
+    }
+    if (!kept) continue;
+    mpq_class term(k % 2 == 0 ? 1 : -1, D);
+    term.canonicalize();
+    S += term;
+  }
+  mpq_class P((tJ + 1) * fact((tJ + tj1 - tj2) / 2) * fact((tJ - tj1 + tj2) / 2) * fact(a1),
+              fact((tj1 + tj2 + tJ) / 2 + 1));
+  P.canonicalize();
+  P *= fact((tJ + tM) / 2) * fact((tJ - tM) / 2) * fact((tj1 - tm1) / 2) * fact((tj1 + tm1) / 2) *
+       fact((tj2 - tm2) / 2) * fact((tj2 + tm2) / 2);
+  const mpq_class square = P * S * S;
+  return std::string(S >= 0 ? "1 " : "-1 ") + square.get_str();
+}
+
+// Every coupling with each coefficient term made from the one before is
+// the factorial form's exact value: all quantum numbers with j1, j2 <= 6,
+// then a fixed sample with j1, j2 <= 40.
+TEST(Angular, RecurrenceIsTheFactorialForm) {
+  auto check = [](int tj1, int tm1, int tj2, int tm2, int tJ) {
+    const int tM = tm1 + tm2;
+    EXPECT_EQ(coupling(tj1 / 2.0, tm1 / 2.0, tj2 / 2.0, tm2 / 2.0, tJ / 2.0, tM / 2.0),
+              factorial_form(tj1, tm1, tj2, tm2, tJ, tM))
+        << "2j1 " << tj1 << " 2m1 " << tm1 << " 2j2 " << tj2 << " 2m2 " << tm2 << " 2J " << tJ;
+  };
+  int count = 0;
+  for (int tj1 = 0; tj1 <= 12; ++tj1)
+    for (int tj2 = 0; tj2 <= 12; ++tj2)
+      for (int tJ = std::abs(tj1 - tj2); tJ <= tj1 + tj2; tJ += 2)
+        for (int tm1 = -tj1; tm1 <= tj1; tm1 += 2)
+          for (int tm2 = -tj2; tm2 <= tj2; tm2 += 2)
+            if (std::abs(tm1 + tm2) <= tJ) {
+              check(tj1, tm1, tj2, tm2, tJ);
+              ++count;
+            }
+  EXPECT_EQ(count, 45045);
+  std::mt19937 random(54);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int sampled = 0; sampled < 400;) {
+    const int tj1 = pick(0, 80), tj2 = pick(0, 80);
+    const int tJ = std::abs(tj1 - tj2) + 2 * pick(0, std::min(tj1, tj2));
+    const int tm1 = -tj1 + 2 * pick(0, tj1), tm2 = -tj2 + 2 * pick(0, tj2);
+    if (std::abs(tm1 + tm2) > tJ) continue;
+    check(tj1, tm1, tj2, tm2, tJ);
+    ++sampled;
+  }
+}
+
+// Large j against 50-digit references: the Clebsch-Gordan coefficients by
+// the factorial form in exact rationals, the 3j symbols by the same and (the
+// last) by the closed form of (j j j; 0 0 0), each with one square root to 70
+// digits. The answer keeps 12 digits; the exact square, rounded once to a
+// Float and its root taken, is within an ulp or two.
+struct LargeCase {
+  const char* key;
+  const char* inputs;
+  double j1, m1, j2, m2, J, M;
+  const char* reference;
+};
+
+TEST(Angular, LargeJAgainstReferences) {
+  const LargeCase cases[] = {
+      {"clebsch_gordan", R"({"j1":1000,"m1":0,"j2":1000,"m2":0,"J":1000,"M":0})", 1000, 0, 1000, 0, 1000, 0,
+       "2.7106045123927645408962627497999342272735549029456e-2"},
+      {"clebsch_gordan", R"({"j1":1000,"m1":10,"j2":999.5,"m2":-0.5,"J":1500.5,"M":9.5})", 1000, 10, 999.5, -0.5,
+       1500.5, 9.5, "-2.9886022437529137643845949788907096771754859441269e-2"},
+      {"clebsch_gordan", R"({"j1":2000.5,"m1":-700.5,"j2":1500,"m2":300,"J":2200.5,"M":-400.5})", 2000.5, -700.5,
+       1500, 300, 2200.5, -400.5, "5.7748512326488706846725332982506235976580687970008e-3"},
+      {"clebsch_gordan", R"({"j1":3000,"m1":0,"j2":3000,"m2":0,"J":3000,"M":0})", 3000, 0, 3000, 0, 3000, 0,
+       "1.5652291428686834143809609036606975668971508445049e-2"},
+      {"clebsch_gordan", R"({"j1":3000,"m1":1234,"j2":2999,"m2":-1000,"J":4000,"M":234})", 3000, 1234, 2999, -1000,
+       4000, 234, "-1.7299595621580646141957360720799267269139895595205e-2"},
+      {"wigner_3j_symbol", R"({"j1":5000,"m1":100,"j2":4000.5,"m2":-200.5,"J":6000.5,"M":100.5})", 5000, 100,
+       4000.5, -200.5, 6000.5, 100.5, "1.183272117375967697931032335307843036625258257888e-4"},
+      {"wigner_3j_symbol", R"({"j1":10000,"m1":0,"j2":10000,"m2":0,"J":10000,"M":0})", 10000, 0, 10000, 0, 10000,
+       0, "6.0623085019659351842537498042566478698651280752609e-5"},
+  };
+  for (const LargeCase& c : cases) {
+    const double want = to_double(c.reference);
+    const bool cg = std::string(c.key) == "clebsch_gordan";
+    ov::Json answer = ask(c.key, c.inputs);
+    ASSERT_EQ(outcome(answer), "SOLVED") << c.inputs << " " << message(answer);
+    expect_digits(number(answer, cg ? "cg" : "w3j"), want, c.inputs);
+    // |coefficient| from the exact square: <j1 m1; j2 m2 | J, -M>^2 / (2J + 1) for a 3j symbol.
+    using ov::Value;
+    ov::PyResult r = brellan::angular_momentum_coupling(Value::from_float(c.j1), Value::from_float(c.m1),
+                                                         Value::from_float(c.j2), Value::from_float(c.m2),
+                                                         Value::from_float(c.J), Value::from_float(cg ? c.M : -c.M),
+                                                         brellan::kLargestJ3j);
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    const double square = ov::builtin_float(r.value().tuple_items()[1]).value().as_float();
+    const double magnitude = std::sqrt(cg ? square : square / (2 * c.J + 1));
+    EXPECT_NEAR(magnitude, std::abs(want), std::abs(want) * 5e-16) << c.inputs;
+  }
+}
+
 TEST(Angular, CouplingFailuresKeepTheirKinds) {
   using ov::Value;
   auto call = [](double j1, double m1, double j2, double m2, double J, double M) {
     return brellan::angular_momentum_coupling(Value::from_float(j1), Value::from_float(m1), Value::from_float(j2),
-                                              Value::from_float(m2), Value::from_float(J), Value::from_float(M));
+                                              Value::from_float(m2), Value::from_float(J), Value::from_float(M), 40);
   };
-  // A factorial argument above 200000 with the selection rules holding.
+  // The largest j is the caller's; its refusal is a Value error, after the
+  // selection rules (which still give the exact zero at any j).
   ov::PyResult big = call(50000, 0, 50000, 0, 100000, 0);
   ASSERT_FALSE(big.ok());
-  EXPECT_EQ(big.error().kind, ov::PyErrorKind::Unsupported);
-  EXPECT_EQ(big.error().message, "an integer beyond 64 bits");
+  EXPECT_EQ(big.error().kind, ov::PyErrorKind::Value);
+  EXPECT_EQ(big.error().message, "j1 must be at most 40");
+  EXPECT_EQ(message_of(call(40, 0, 40.5, 0.5, 40.5, 0.5)), "j2 must be at most 40");
+  EXPECT_EQ(message_of(call(40, 0, 40, 0, 80, 0)), "<ok>");
+  EXPECT_EQ(message_of(call(50000, 0, 50000, 0, 100000, 1)), "<ok>");
+  EXPECT_EQ(message_of(call(50000, 0, 1, 0, 1, 0)), "<ok>");
   // Step 1 before any range problem; the first pair before the second.
   EXPECT_EQ(coupling(1, 0.5, 0.5, -1, 1, 0), "error " RANGE("1"));
   const double inf = std::numeric_limits<double>::infinity();
@@ -228,12 +363,21 @@ TEST(Angular, CouplingFailuresKeepTheirKinds) {
   EXPECT_EQ(ov::value_str(brellan::whole_factorial(Value::from_float(5.0)).value()), "120");
 }
 
-TEST(Angular, LargeInputsAtTheRuntimesLimits) {
-  EXPECT_EQ(outcome(ask("clebsch_gordan", R"({"j1":50000,"m1":0,"j2":50000,"m2":0,"J":100000,"M":0})")),
-            "INTERNAL_ERROR");
-  // No text is written for a 3j symbol: the same inputs compute.
-  ov::Json w = ask("wigner_3j_symbol", R"({"j1":5000,"m1":0,"j2":5000,"m2":0,"J":10000,"M":0})");
-  ASSERT_EQ(outcome(w), "SOLVED") << w.dump();
+// At the largest j each procedure computes. The exact square of a
+// Clebsch-Gordan coefficient is written out: the case with the longest parts
+// found at j1, j2 <= 3000 stays within the 4300 digits a decimal text may have.
+TEST(Angular, LargestInputsCompute) {
+  ov::Json cg = ask("clebsch_gordan", R"({"j1":2998.5,"m1":-2996.5,"j2":3000,"m2":2998,"J":5996.5,"M":1.5})");
+  ASSERT_EQ(outcome(cg), "SOLVED") << message(cg);
+  const std::string exact = output(cg, "cg_squared_exact");  // "n/d", quoted
+  const std::size_t slash = exact.find('/');
+  ASSERT_NE(slash, std::string::npos);
+  EXPECT_EQ(slash - 1, 29u);
+  EXPECT_EQ(exact.size() - slash - 2, 3616u);
+  ov::Json cg_large = ask("clebsch_gordan", R"({"j1":3000,"m1":0,"j2":3000,"m2":0,"J":6000,"M":0})");
+  ASSERT_EQ(outcome(cg_large), "SOLVED") << message(cg_large);
+  ov::Json w = ask("wigner_3j_symbol", R"({"j1":10000,"m1":0,"j2":10000,"m2":0,"J":20000,"M":0})");
+  ASSERT_EQ(outcome(w), "SOLVED") << message(w);
 }
 
 // A NaN input, which no request carries, straight into the dispatcher.
