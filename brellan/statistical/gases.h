@@ -36,13 +36,8 @@ ov::PyResult bec_critical_temperature_body(Term n, Term m);
 // One quantum oscillator of Einstein temperature theta_E at temperature T.
 ov::PyResult einstein_oscillator_body(Term theta_E, Term T);
 
-// The Debye heat capacity, its Debye integral taken by the multiprecision
-// quadrature at 25 digits; the working precision is put back on every exit.
+// The Debye heat capacity, its Debye integral from the multiprecision
+// library at 25 digits; the working precision is put back on every exit.
 ov::PyResult debye_heat_capacity_body(Term T, Term theta_D);
-
-// The Debye integrand x^4 e^x/(e^x - 1)^2 as a script callable: the first
-// argument (None when there is none); 0 at x == 0, a multiprecision value
-// while the working precision is raised.
-ov::PyResult debye_integrand(std::span<const ov::Value> args);
 
 }  // namespace brellan

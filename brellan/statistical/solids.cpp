@@ -1,8 +1,8 @@
 // The heat capacity of solids: one Einstein oscillator, and the Debye model
-// with its integral taken by the multiprecision quadrature.
+// with its integral from the multiprecision library's series.
 #include "brellan/constants.h"
 #include "brellan/statistical/gases.h"
-#include "engine/mp/library.h"
+#include "engine/mp/zetagamma.h"
 
 namespace brellan {
 
@@ -14,31 +14,24 @@ auto to_float(A&& x) {
   return notation::unary<notation::Call<&ov::builtin_float>>(std::forward<A>(x));
 }
 
-// The list [0, min(x, 1), x]: the Debye integral is split at 1 when x
-// passes it (else its second interval is empty).
-Term split_points(const Term& x) {
-  Term m = min(x, 1);
-  return notation::apply([&] { return ov::list_from_vec({ov::Value::from_int(0), m.value(), x.value()}); });
+// The integral of t^4 e^t/(e^t - 1)^2 from 0 to x.
+template <notation::TermLike A>
+auto debye_heat_integral(A&& x) {
+  return notation::unary<notation::Call<&ov::mpmath_debye_heat_integral>>(std::forward<A>(x));
 }
 
-// The integral of x^4 e^x/(e^x - 1)^2 from 0 to x at 25 digits, as a
-// Float; the working precision is back where it was when this returns.
+// The Debye integral up to x at 25 digits, as a Float; the working precision
+// is back where it was when this returns.
 Term debye_integral(const Term& x) {
   PrecisionRegion digits("workdps", 25);
-  Term points = split_points(x);
-  Term r = notation::apply([&] {
-    const ov::Value args[2] = {ov::function_value(&debye_integrand), points.value()};
-    return ov::mpmath_call("quad", args);
-  });
-  return to_float(r);
+  return to_float(debye_heat_integral(x));
 }
 
-}  // namespace
+// Beyond this x, e^x - 1 leaves the doubles (expm1 overflows past 709.78).
+constexpr double kExpm1Bound = 709.0;
 
-ov::PyResult einstein_oscillator_body(Term theta_E, Term T) {
-  Body body;
-  refuse_when(theta_E <= 0 || T <= 0, "the Einstein temperature and the temperature must be positive");
-  Term x = theta_E / T;
+// The oscillator's outputs where e^x - 1 is a double.
+ov::PyResult einstein_exact(const Term& theta_E, const Term& x) {
   Term m = expm1(x);
   Term n = 1 / m;
   // From x = 300 on, e^x/(e^x - 1)^2 is e^-x in doubles.
@@ -50,19 +43,31 @@ ov::PyResult einstein_oscillator_body(Term theta_E, Term T) {
                   {"S_over_k", x * n - log(-expm1(-x))}});
 }
 
-ov::PyResult debye_integrand(std::span<const ov::Value> args) {
-  const ov::Value x = args.empty() ? ov::Value::none() : args[0];
-  if (ov::value_eq(x, ov::Value::from_int(0))) {
-    const ov::Value zero[1] = {ov::Value::from_int(0)};
-    return ov::mpmath_call("mpf", zero);
-  }
-  const ov::Value at[1] = {x};
-  OV_TRY(ov::Value p, ov::value_pow(x, ov::Value::from_int(4)));
-  OV_TRY(ov::Value e, ov::mpmath_call("exp", at));
-  OV_TRY(ov::Value q, ov::value_mul(p, e));
-  OV_TRY(ov::Value d, ov::mpmath_call("expm1", at));
-  OV_TRY(ov::Value d2, ov::value_pow(d, ov::Value::from_int(2)));
-  return ov::value_truediv(q, d2);
+// Beyond kExpm1Bound e^-x is below 1e-307, and the outputs are their
+// leading terms to far beyond the digits of a double: n = e^-x,
+// C/k = x^2 e^-x and S/k = (x + 1) e^-x, each as one exponential so that no
+// factor leaves the normal doubles before the product does. Past x = 4000
+// all three are 0.0 in doubles; the cap keeps an infinite x from giving
+// inf - inf.
+ov::PyResult einstein_asymptotic(const Term& theta_E, const Term& x) {
+  Term y = min(x, 4000.0);
+  Term n = exp(-y);
+  Term C = exp(2 * log(y) - y);
+  return outputs({{"n_mean", n},
+                  {"U_eV", Term(K_B) * theta_E * (n + 0.5) / EV},
+                  {"C_over_k", C},
+                  {"C_molar", Term(3) * R_GAS * C},
+                  {"S_over_k", exp(log1p(y) - y)}});
+}
+
+}  // namespace
+
+ov::PyResult einstein_oscillator_body(Term theta_E, Term T) {
+  Body body;
+  refuse_when(theta_E <= 0 || T <= 0, "the Einstein temperature and the temperature must be positive");
+  Term x = theta_E / T;
+  if (holds(x < kExpm1Bound) || Body::halted()) return einstein_exact(theta_E, x);
+  return einstein_asymptotic(theta_E, x);
 }
 
 ov::PyResult debye_heat_capacity_body(Term T, Term theta_D) {

@@ -1,6 +1,7 @@
 // The probability of finding a harmonic oscillator beyond its classical
 // turning points, in closed form: the squared Hermite polynomial integrated
 // term by term with the lower incomplete gamma function, in 50 digits.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -84,44 +85,29 @@ std::vector<mpz_class> squared(const std::vector<mpz_class>& h) {
   return square;
 }
 
-// The sum of symmetric_integral on multiprecision numbers, without a script
-// value per step: each step rounds as the script's step does and is charged
-// as the operations it stands for (four per term). Serves an Mpf X above
-// 53 bits; false (nothing done) otherwise.
-bool integral_directly(const std::vector<mpz_class>& square, const Term& X, Term& total) {
+// The integral of (sum c_k xi^k) e^(-xi^2) over |xi| < sqrt(X): the even
+// powers only, each c_k gamma((k + 1)/2, X) with t = xi^2, the orders 1/2,
+// 3/2, ... from one evaluation of the incomplete gamma function. Each
+// nonzero term counts as its four operations (k + 1, mpf(k + 1) / 2, the
+// product and the sum); products and sums round to the working precision.
+Term symmetric_integral(const std::vector<mpz_class>& square, const Term& X) {
+  const auto nonzero = static_cast<std::uint64_t>(
+      std::count_if(square.begin(), square.end(), [](const mpz_class& c) { return sgn(c) != 0; }));
+  if (Body::halted() || !charge_operations(4 * nonzero)) return Term::stand_in();
   const std::uint64_t p = ov::get_precision();
-  if (Body::halted() || p <= 53 || !X.value().is_mpf() || !total.value().is_mpf()) return false;
-  const ov::MpFloat zero = ov::mpf_from_integer(std::int64_t{0}, p), two = ov::mpf_from_integer(2, p);
-  ov::MpFloat sum = total.value().mpf();
+  const std::optional<ov::MpFloat> x = ov::value_to_mpf(X.value());
+  if (!x) return Term(ov::PyResult(ov::err_type("gammainc of a non-number")));
+  ov::PyResultOf<std::vector<ov::MpFloat>> g =
+      ov::lower_gamma_orders(ov::MpFloat::from_double(0.5, p), (square.size() + 1) / 2, *x, p);
+  if (!g.ok()) return Term(ov::PyResult(g.error()));
+  ov::MpFloat sum = ov::mpf_from_integer(std::int64_t{0}, p);
   for (std::size_t k = 0; k < square.size(); k += 2) {
     if (sgn(square[k]) == 0) continue;
-    // k + 1, mpf(k + 1) / 2, c_k * gammainc, +.
-    if (!charge_operations(4)) return true;
-    const ov::MpFloat s = ov::mpf_arith(ov::MpArith::div, ov::mpf_round(ov::mpf_from_integer(static_cast<std::int64_t>(k) + 1, p), p), two, p);
-    ov::PyResultOf<ov::MpFloat> g = ov::gammainc_mp(s, zero, X.value().mpf(), p);
-    if (!g.ok()) {
-      Body::fail(g.error());
-      return true;
-    }
-    sum = ov::mpf_arith(ov::MpArith::add, sum, ov::mpf_arith(ov::MpArith::mul, ov::mpf_from_integer(square[k].get_mpz_t(), p), g.value(), p), p);
+    const ov::MpFloat term = ov::mpf_arith(ov::MpArith::mul, ov::mpf_from_integer(square[k].get_mpz_t(), p),
+                                           g.value()[k / 2], p);
+    sum = ov::mpf_arith(ov::MpArith::add, sum, term, p);
   }
-  total = Term(ov::mpf_value(std::move(sum)));
-  return true;
-}
-
-// The integral of (sum c_k xi^k) e^(-xi^2) over |xi| < sqrt(X): the even
-// powers only, each c_k gamma((k + 1)/2, X) with t = xi^2.
-Term symmetric_integral(const std::vector<mpz_class>& square, const Term& X) {
-  Term total = mpf(0);
-  if (integral_directly(square, X, total)) return total;
-  for (std::size_t k = 0; k < square.size(); k += 2) {
-    const Term c_k(ov::bigint_to_value(square[k]));
-    if (!holds(c_k)) continue;
-    Term s = mpf(Term(static_cast<int>(k)) + 1) / 2;
-    Term g = mpmath("gammainc", {s, 0, X});
-    total = total + c_k * g;
-  }
-  return total;
+  return Term(ov::mpf_value(std::move(sum)));
 }
 
 // sqrt(pi) 2^n n!, the norm of H_n under the weight e^(-xi^2).

@@ -2,6 +2,7 @@
 #include "engine/mp/zetagamma.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -121,9 +122,10 @@ class AtWidth {
   std::optional<MpFloat> copy_;
 };
 
-// The lower integral gamma(a, x) for 0 < x < a + 1 by its series
-// x^a e^-x sum_k x^k / (a (a+1) ... (a+k)); every term is positive.
-MpFloat lower_series(const MpFloat& a, const MpFloat& x, std::uint64_t w) {
+// The sum of the series of the lower integral gamma(a, x) for 0 < x < a + 1,
+// x^a e^-x sum_k x^k / (a (a+1) ... (a+k)), without its factor x^a e^-x;
+// every term is positive.
+MpFloat lower_series_sum(const MpFloat& a, const MpFloat& x, std::uint64_t w) {
   MpFloat term(w), sum(w), ap(w);
   const MpFloat one = mp_ui(1, w);
   const AtWidth xw(x, w);
@@ -146,15 +148,21 @@ MpFloat lower_series(const MpFloat& a, const MpFloat& x, std::uint64_t w) {
     mpfr_add(sum.raw(), sum.raw(), term.raw(), MPFR_RNDN);
     if (mpfr_zero_p(term.raw()) || mpfr_get_exp(term.raw()) - mpfr_get_exp(sum.raw()) < stop) break;
   }
+  return sum;
+}
+
+// The lower integral gamma(a, x) for 0 < x < a + 1 by its series.
+MpFloat lower_series(const MpFloat& a, const MpFloat& x, std::uint64_t w) {
   MpFloat r = gamma_prefactor(a, x, w);
-  mpfr_mul(r.raw(), r.raw(), sum.raw(), MPFR_RNDN);
+  mpfr_mul(r.raw(), r.raw(), lower_series_sum(a, x, w).raw(), MPFR_RNDN);
   return r;
 }
 
-// The upper integral Gamma(a, x) for x >= a + 1 by its continued fraction
-// (modified Lentz). The small whole numbers the steps add and subtract are
-// held at w bits too, for the same reason as AtWidth.
-MpFloat upper_fraction(const MpFloat& a, const MpFloat& x, std::uint64_t w) {
+// The continued fraction of the upper integral Gamma(a, x) for x >= a + 1
+// (modified Lentz), without its factor x^a e^-x. The small whole numbers the
+// steps add and subtract are held at w bits too, for the same reason as
+// AtWidth.
+MpFloat upper_fraction_value(const MpFloat& a, const MpFloat& x, std::uint64_t w) {
   const long tiny_exp = -static_cast<long>(2 * w) - 200;
   MpFloat tiny = mp_ui(1, w);
   mpfr_mul_2si(tiny.raw(), tiny.raw(), tiny_exp, MPFR_RNDN);
@@ -186,8 +194,13 @@ MpFloat upper_fraction(const MpFloat& a, const MpFloat& x, std::uint64_t w) {
     mpfr_sub(t.raw(), del.raw(), one.raw(), MPFR_RNDN);
     if (mpfr_zero_p(t.raw()) || mpfr_get_exp(t.raw()) < stop) break;
   }
+  return h;
+}
+
+// The upper integral Gamma(a, x) for x >= a + 1 by its continued fraction.
+MpFloat upper_fraction(const MpFloat& a, const MpFloat& x, std::uint64_t w) {
   MpFloat r = gamma_prefactor(a, x, w);
-  mpfr_mul(r.raw(), r.raw(), h.raw(), MPFR_RNDN);
+  mpfr_mul(r.raw(), r.raw(), upper_fraction_value(a, x, w).raw(), MPFR_RNDN);
   return r;
 }
 
@@ -350,6 +363,176 @@ PyResultOf<MpFloat> gammainc_mp(const MpFloat& a, const MpFloat& x0, const MpFlo
   return out;
 }
 
+// ---- Incomplete gamma over consecutive orders ------------------------------------------
+
+namespace {
+
+// Whether x is a positive finite number: the ends the recurrences serve.
+bool ordinary_end(const MpFloat& x) { return !x.is_nan() && !x.is_inf() && mpfr_sgn(x.raw()) > 0; }
+
+// a + k, exact for the whole and half-whole orders the sums use.
+MpFloat order_plus(const MpFloat& a, std::size_t k, std::uint64_t w) {
+  MpFloat b(std::max<std::uint64_t>(w, a.prec() + 64));
+  mpfr_add_ui(b.raw(), a.raw(), static_cast<unsigned long>(k), MPFR_RNDN);
+  return b;
+}
+
+// The integral from x0 to x1 for each order on its own: the ends where
+// x^b e^-x has no use (NaN, 0 or below, infinity).
+PyResultOf<std::vector<MpFloat>> orders_one_by_one(const MpFloat& a, std::size_t count, const MpFloat& x0,
+                                                   const MpFloat& x1, std::uint64_t prec) {
+  std::vector<MpFloat> out;
+  out.reserve(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    OV_TRY(MpFloat g, gammainc_mp(order_plus(a, k, prec), x0, x1, prec));
+    out.push_back(std::move(g));
+  }
+  return out;
+}
+
+// gamma(b, x) and Gamma(b, x) at w bits for a positive finite x, as asked,
+// and x^b e^-x, the factor of both: the part the series or the continued
+// fraction gives directly, the other one as its complement in Gamma(b).
+struct OrderStart {
+  MpFloat lower;
+  MpFloat upper;
+  MpFloat factor;
+};
+
+PyResultOf<OrderStart> order_start(const MpFloat& b, const MpFloat& x, std::uint64_t w, bool want_lower,
+                                   bool want_upper) {
+  OrderStart s{MpFloat(w), MpFloat(w), gamma_prefactor(b, x, w)};
+  MpFloat b1(b.prec() + 64);
+  mpfr_add_ui(b1.raw(), b.raw(), 1, MPFR_RNDN);
+  const bool series = mpfr_less_p(x.raw(), b1.raw());
+  MpFloat& direct = series ? s.lower : s.upper;
+  MpFloat& other = series ? s.upper : s.lower;
+  mpfr_mul(direct.raw(), s.factor.raw(),
+           (series ? lower_series_sum(b, x, w) : upper_fraction_value(b, x, w)).raw(), MPFR_RNDN);
+  if (series ? want_upper : want_lower) {
+    const MpFloat& whole = gamma_at(b, w);
+    if (whole.is_inf() || whole.is_nan()) return err_overflow();
+    mpfr_sub(other.raw(), whole.raw(), direct.raw(), MPFR_RNDN);
+  }
+  return s;
+}
+
+// 2 (a + k) as a word, for whole and half-whole orders well below 2^60: the
+// steps of the recurrences then multiply and divide by words, which rounds
+// the same exact results faster.
+struct TwiceOrder {
+  bool whole = false;
+  unsigned long twice_a = 0;
+  TwiceOrder(const MpFloat& a, std::size_t count) {
+    MpFloat t(a.prec() + 1);
+    mpfr_mul_2ui(t.raw(), a.raw(), 1, MPFR_RNDN);
+    whole = mpfr_integer_p(t.raw()) && mpfr_cmp_ui_2exp(t.raw(), 1, 60) < 0 && count < (std::size_t{1} << 40);
+    if (whole) twice_a = mpfr_get_ui(t.raw(), MPFR_RNDN);
+  }
+  unsigned long at(std::size_t k) const { return twice_a + 2 * static_cast<unsigned long>(k); }
+};
+
+// The bits carried beyond prec: the rounding of one step each.
+std::uint64_t recurrence_width(std::size_t count, std::uint64_t prec) {
+  return prec + 32 + static_cast<std::uint64_t>(std::bit_width(count));
+}
+
+// gamma(a + k, x) for k = count - 1 down to 0 from g = gamma(a + count - 1, x)
+// and t = x^(a + count - 1) e^-x, rounded to prec bits.
+std::vector<MpFloat> descend(const MpFloat& a, std::size_t count, const MpFloat& x, MpFloat& g, MpFloat& t,
+                             std::uint64_t prec) {
+  const TwiceOrder twice(a, count);
+  MpFloat b(g.prec()), inverse_x(g.prec() + 32);
+  mpfr_ui_div(inverse_x.raw(), 1, x.raw(), MPFR_RNDN);
+  std::vector<MpFloat> out(count, MpFloat(prec));
+  for (std::size_t k = count; k-- > 0;) {
+    mpfr_set(out[k].raw(), g.raw(), MPFR_RNDN);
+    if (k == 0) break;
+    mpfr_mul(t.raw(), t.raw(), inverse_x.raw(), MPFR_RNDN);
+    mpfr_add(g.raw(), g.raw(), t.raw(), MPFR_RNDN);
+    if (twice.whole) {  // g / b = 2 g / 2b, 2b a word
+      mpfr_mul_2ui(g.raw(), g.raw(), 1, MPFR_RNDN);
+      mpfr_div_ui(g.raw(), g.raw(), twice.at(k - 1), MPFR_RNDN);
+    } else {
+      mpfr_add_ui(b.raw(), a.raw(), static_cast<unsigned long>(k - 1), MPFR_RNDN);
+      mpfr_div(g.raw(), g.raw(), b.raw(), MPFR_RNDN);
+    }
+  }
+  return out;
+}
+
+// Gamma(a + k, x) for k = 0 ... count - 1 from g = Gamma(a, x) and
+// t = x^a e^-x, rounded to prec bits.
+std::vector<MpFloat> ascend(const MpFloat& a, std::size_t count, const MpFloat& x, MpFloat& g, MpFloat& t,
+                            std::uint64_t prec) {
+  const TwiceOrder twice(a, count);
+  MpFloat b(g.prec());
+  std::vector<MpFloat> out(count, MpFloat(prec));
+  for (std::size_t k = 0; k < count; ++k) {
+    mpfr_set(out[k].raw(), g.raw(), MPFR_RNDN);
+    if (k + 1 == count) break;
+    if (twice.whole) {  // b g = 2b g / 2, 2b a word
+      mpfr_mul_ui(g.raw(), g.raw(), twice.at(k), MPFR_RNDN);
+      mpfr_div_2ui(g.raw(), g.raw(), 1, MPFR_RNDN);
+    } else {
+      mpfr_add_ui(b.raw(), a.raw(), static_cast<unsigned long>(k), MPFR_RNDN);
+      mpfr_mul(g.raw(), g.raw(), b.raw(), MPFR_RNDN);
+    }
+    mpfr_add(g.raw(), g.raw(), t.raw(), MPFR_RNDN);
+    mpfr_mul(t.raw(), t.raw(), x.raw(), MPFR_RNDN);
+  }
+  return out;
+}
+
+PyResultOf<std::vector<MpFloat>> lower_orders(const MpFloat& a, std::size_t count, const MpFloat& x,
+                                              std::uint64_t prec) {
+  const std::uint64_t w = recurrence_width(count, prec);
+  OV_TRY(OrderStart start, order_start(order_plus(a, count - 1, w), x, w, true, false));
+  return descend(a, count, x, start.lower, start.factor, prec);
+}
+
+PyResultOf<std::vector<MpFloat>> upper_orders(const MpFloat& a, std::size_t count, const MpFloat& x,
+                                              std::uint64_t prec) {
+  const std::uint64_t w = recurrence_width(count, prec);
+  OV_TRY(OrderStart start, order_start(a, x, w, false, true));
+  return ascend(a, count, x, start.upper, start.factor, prec);
+}
+
+}  // namespace
+
+PyResultOf<std::vector<MpFloat>> lower_gamma_orders(const MpFloat& a, std::size_t count, const MpFloat& x,
+                                                    std::uint64_t prec) {
+  mp_thread_init();
+  if (a.is_nan() || mpfr_sgn(a.raw()) <= 0) return order_error();
+  if (count == 0) return std::vector<MpFloat>{};
+  if (!ordinary_end(x)) return orders_one_by_one(a, count, mp_ui(0, 64), x, prec);
+  return lower_orders(a, count, x, prec);
+}
+
+PyResultOf<std::vector<MpFloat>> upper_gamma_orders(const MpFloat& a, std::size_t count, const MpFloat& x,
+                                                    std::uint64_t prec) {
+  mp_thread_init();
+  if (a.is_nan() || mpfr_sgn(a.raw()) <= 0) return order_error();
+  if (count == 0) return std::vector<MpFloat>{};
+  if (!ordinary_end(x)) return orders_one_by_one(a, count, x, MpFloat::from_double(kInf, 64), prec);
+  return upper_orders(a, count, x, prec);
+}
+
+PyResultOf<GammaOrders> gamma_orders(const MpFloat& a, std::size_t count, const MpFloat& x, std::uint64_t prec) {
+  if (count != 1 || !ordinary_end(x) || a.is_nan() || mpfr_sgn(a.raw()) <= 0) {
+    OV_TRY(std::vector<MpFloat> lower, lower_gamma_orders(a, count, x, prec));
+    OV_TRY(std::vector<MpFloat> upper, upper_gamma_orders(a, count, x, prec));
+    return GammaOrders{std::move(lower), std::move(upper)};
+  }
+  // One order: one evaluation gives both.
+  mp_thread_init();
+  OV_TRY(OrderStart start, order_start(a, x, recurrence_width(1, prec), true, true));
+  GammaOrders r{std::vector<MpFloat>(1, MpFloat(prec)), std::vector<MpFloat>(1, MpFloat(prec))};
+  mpfr_set(r.lower[0].raw(), start.lower.raw(), MPFR_RNDN);
+  mpfr_set(r.upper[0].raw(), start.upper.raw(), MPFR_RNDN);
+  return r;
+}
+
 PyResult mpmath_gammainc(std::span<const Value> args) {
   if (args.empty()) return err_type("gammainc() missing an argument");
   const std::uint64_t prec = get_precision();
@@ -421,6 +604,137 @@ PyResult mpmath_factorial(const Value& v) {
     mpfr_gamma(r.raw(), y.raw(), MPFR_RNDN);
   }
   if (r.is_inf() || r.is_nan()) return err_value("factorial");
+  return mpf_to_value(std::move(r));
+}
+
+// ---- Debye heat-capacity integral -----------------------------------------------------
+
+namespace {
+
+// 2 zeta(2k) / (2 pi)^(2k) = |B_2k| / (2k)! for k = 1, 2, ... at w bits,
+// kept per thread for the last width asked: the series below x = 2 takes at
+// most a few dozen of them.
+const std::vector<MpFloat>& bernoulli_ratios(std::size_t count, std::uint64_t w) {
+  thread_local std::vector<MpFloat> ratios;
+  thread_local std::uint64_t width = 0;
+  if (width != w) {
+    ratios.clear();
+    width = w;
+  }
+  if (ratios.size() >= count) return ratios;
+  MpFloat two_pi = mp_const_pi(w + 32);
+  mpfr_mul_2ui(two_pi.raw(), two_pi.raw(), 1, MPFR_RNDN);
+  MpFloat power(w + 32), zeta(w + 32);
+  for (std::size_t k = ratios.size() + 1; k <= count; ++k) {
+    mpfr_pow_ui(power.raw(), two_pi.raw(), 2 * k, MPFR_RNDN);
+    mpfr_zeta_ui(zeta.raw(), 2 * k, MPFR_RNDN);
+    MpFloat r(w);
+    mpfr_div(r.raw(), zeta.raw(), power.raw(), MPFR_RNDN);
+    mpfr_mul_2ui(r.raw(), r.raw(), 1, MPFR_RNDN);
+    ratios.push_back(std::move(r));
+  }
+  return ratios;
+}
+
+// x^3/3 + sum_k (-1)^k (2k - 1) |B_2k|/(2k)! x^(2k+3)/(2k + 3), 0 < x <= 2:
+// the terms fall by (x / 2 pi)^2 at least.
+MpFloat debye_series(const MpFloat& x, std::uint64_t w) {
+  MpFloat sum(w), x2(w), power(w), term(w);
+  mpfr_sqr(x2.raw(), x.raw(), MPFR_RNDN);
+  mpfr_mul(power.raw(), x2.raw(), x.raw(), MPFR_RNDN);  // x^(2k+3) from k = 0
+  mpfr_div_ui(sum.raw(), power.raw(), 3, MPFR_RNDN);
+  const long stop = mpfr_get_exp(sum.raw()) - static_cast<long>(w) - 4;
+  std::size_t wanted = 16;
+  for (std::size_t k = 1; k < 10000; ++k) {
+    if (k > wanted) wanted *= 2;
+    const MpFloat& ratio = bernoulli_ratios(wanted, w)[k - 1];
+    mpfr_mul(power.raw(), power.raw(), x2.raw(), MPFR_RNDN);
+    mpfr_mul(term.raw(), power.raw(), ratio.raw(), MPFR_RNDN);
+    mpfr_mul_ui(term.raw(), term.raw(), 2 * k - 1, MPFR_RNDN);
+    mpfr_div_ui(term.raw(), term.raw(), 2 * k + 3, MPFR_RNDN);
+    if (k % 2) mpfr_neg(term.raw(), term.raw(), MPFR_RNDN);
+    mpfr_add(sum.raw(), sum.raw(), term.raw(), MPFR_RNDN);
+    if (mpfr_zero_p(term.raw()) || mpfr_get_exp(term.raw()) < stop) break;
+  }
+  return sum;
+}
+
+// 4 pi^4/15 - x^4/(e^x - 1) - 4 sum_n e^-nx (x^3/n + 3x^2/n^2 + 6x/n^3 +
+// 6/n^4), x > 2: the n-th term falls as e^-nx.
+MpFloat debye_tail(const MpFloat& x, std::uint64_t w) {
+  MpFloat q(w), qn(w), x2(w), x3(w), poly(w), t(w), tail(w), r(w);
+  mpfr_neg(q.raw(), x.raw(), MPFR_RNDN);
+  mpfr_exp(q.raw(), q.raw(), MPFR_RNDN);
+  mpfr_sqr(x2.raw(), x.raw(), MPFR_RNDN);
+  mpfr_mul(x3.raw(), x2.raw(), x.raw(), MPFR_RNDN);
+  mpfr_set_zero(tail.raw(), 1);
+  mpfr_set_ui(qn.raw(), 1, MPFR_RNDN);
+  const long stop = 5 - static_cast<long>(w) - 4;  // the result exceeds 2
+  for (unsigned long n = 1; n < 100000; ++n) {
+    mpfr_mul(qn.raw(), qn.raw(), q.raw(), MPFR_RNDN);
+    // ((x^3 n + 3 x^2) n + 6 x) n + 6, over n^4
+    mpfr_mul_ui(poly.raw(), x3.raw(), n, MPFR_RNDN);
+    mpfr_mul_ui(t.raw(), x2.raw(), 3, MPFR_RNDN);
+    mpfr_add(poly.raw(), poly.raw(), t.raw(), MPFR_RNDN);
+    mpfr_mul_ui(poly.raw(), poly.raw(), n, MPFR_RNDN);
+    mpfr_mul_ui(t.raw(), x.raw(), 6, MPFR_RNDN);
+    mpfr_add(poly.raw(), poly.raw(), t.raw(), MPFR_RNDN);
+    mpfr_mul_ui(poly.raw(), poly.raw(), n, MPFR_RNDN);
+    mpfr_add_ui(poly.raw(), poly.raw(), 6, MPFR_RNDN);
+    for (int i = 0; i < 4; ++i) mpfr_div_ui(poly.raw(), poly.raw(), n, MPFR_RNDN);
+    mpfr_mul(t.raw(), poly.raw(), qn.raw(), MPFR_RNDN);
+    mpfr_add(tail.raw(), tail.raw(), t.raw(), MPFR_RNDN);
+    if (mpfr_zero_p(t.raw()) || mpfr_get_exp(t.raw()) < stop - 2) break;
+  }
+  mpfr_mul_2ui(tail.raw(), tail.raw(), 2, MPFR_RNDN);
+  // x^4 / (e^x - 1) = x^4 q / (1 - q), q = e^-x
+  mpfr_sqr(t.raw(), x2.raw(), MPFR_RNDN);
+  mpfr_mul(t.raw(), t.raw(), q.raw(), MPFR_RNDN);
+  mpfr_ui_sub(r.raw(), 1, q.raw(), MPFR_RNDN);
+  mpfr_div(t.raw(), t.raw(), r.raw(), MPFR_RNDN);
+  mpfr_add(tail.raw(), tail.raw(), t.raw(), MPFR_RNDN);
+  // 4 pi^4 / 15
+  MpFloat pi = mp_const_pi(w);
+  mpfr_pow_ui(r.raw(), pi.raw(), 4, MPFR_RNDN);
+  mpfr_mul_ui(r.raw(), r.raw(), 4, MPFR_RNDN);
+  mpfr_div_ui(r.raw(), r.raw(), 15, MPFR_RNDN);
+  mpfr_sub(r.raw(), r.raw(), tail.raw(), MPFR_RNDN);
+  return r;
+}
+
+}  // namespace
+
+MpFloat debye_heat_integral(const MpFloat& x, std::uint64_t prec) {
+  mp_thread_init();
+  prec = std::max<std::uint64_t>(prec, 64);
+  MpFloat out(prec);
+  if (x.is_nan()) return out;
+  if (x.is_zero()) {
+    mpfr_set_zero(out.raw(), 1);
+    return out;
+  }
+  const std::uint64_t w = prec + 32;
+  MpFloat ax(std::max<std::uint64_t>(x.prec(), 64));
+  mpfr_abs(ax.raw(), x.raw(), MPFR_RNDN);
+  MpFloat r(w);
+  if (ax.is_inf()) {
+    r = debye_tail(MpFloat::from_double(1e6, 64), w);  // e^-1e6 is far below any width: the limit
+  } else if (mpfr_cmp_ui(ax.raw(), 2) <= 0) {
+    r = debye_series(ax, w);
+  } else {
+    r = debye_tail(ax, w);
+  }
+  mpfr_set(out.raw(), r.raw(), MPFR_RNDN);
+  if (x.is_negative()) mpfr_neg(out.raw(), out.raw(), MPFR_RNDN);
+  return out;
+}
+
+PyResult mpmath_debye_heat_integral(const Value& v) {
+  std::optional<MpFloat> x = value_to_mpf(v);
+  if (!x) return err_type("debye of a non-number");
+  const std::uint64_t p = get_precision();
+  MpFloat r = debye_heat_integral(*x, p);
+  if (p <= 53) return Value::from_float(mpf_to_f64(r));
   return mpf_to_value(std::move(r));
 }
 

@@ -1,7 +1,7 @@
 // Quantum gases, Fermi energies and the heat capacity of solids end to end
 // through solve_json with the built-in model; the Fermi-Dirac integral, the
-// Fermi sphere, the Debye integrand and the Debye body's working precision
-// on their own.
+// Fermi sphere and the Debye body's working precision on their own; the
+// Debye integral and the Einstein oscillator far out against a reference.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +16,7 @@
 #include "engine/core/pack.h"
 #include "engine/mp/mpfloat.h"
 #include "engine/script/worklimit.h"
+#include "tests/brellan/reference_digits.h"
 #include "tests/brellan/solve_cases.h"
 
 namespace {
@@ -150,13 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Gases, Fails,
     testing::Values(
-        // lam ** -3 past the double range; m k is 0.0; expm1(750) overflows.
+        // lam ** -3 past the double range; m k is 0.0.
         Failing{R"({"key":"thermal_de_broglie_wavelength","inputs":{"m":"1e100 kg","T":"1e100 K"}})",
                 "INTERNAL_ERROR", kInternal},
         Failing{R"({"key":"bec_critical_temperature","inputs":{"n":"1e+20 1/m^3","m":"1e-302 kg"}})",
                 "INTERNAL_ERROR", kInternal},
-        Failing{R"({"key":"einstein_oscillator","inputs":{"theta_E":"300 K","T":"0.4 K"}})", "INTERNAL_ERROR",
-                kInternal},
         Failing{R"({"key":"fermi_gas_chemical_potential","inputs":{"n":"1e+28 1/m^3","T":"100000 K"}})",
                 "NEEDS_INPUT",
                 "fermi_gas_chemical_potential needs m (particle mass). Example: solve('fermi_gas_chemical_potential', "
@@ -226,22 +225,65 @@ TEST(EinsteinOscillator, TheTwoFormulasMeetAtXEquals300) {
   EXPECT_NEAR(below / at, 1.0, 1e-11);
 }
 
-TEST(DebyeIntegrand, IsZeroAtZeroAndMultiprecisionWhenRaised) {
-  const ov::Value zero[1] = {ov::Value::from_float(0.0)};
-  ov::PyResult at_zero = brellan::debye_integrand(zero);
-  ASSERT_TRUE(at_zero.ok());
-  EXPECT_EQ(ov::value_to_f64(at_zero.value()).value(), 0.0);
+// The Debye integral against mpmath's quadrature at 60 digits, on both
+// sides of x = 2 where the series gives way to the exponential tail, and up
+// to the limit x = 600.
+TEST(DebyeHeatCapacity, IntegralMatchesAFiftyDigitReference) {
+  const struct {
+    const char* theta_D;
+    const char* T;
+    const char* integral;
+  } rows[] = {
+      {"1e-6 K", "1 K", "3.333333333333166666666667e-19"},   {"0.001 K", "1 K", "3.333333166666672619047435e-10"},
+      {"0.05 K", "1 K", "0.00004166145879832721588066563"},  {"0.5 K", "1 K", "0.04115044800415572776734527"},
+      {"200 K", "300 K", "0.09660501073643484223485324"},    {"1 K", "1 K", "0.3172440452344264824144895"},
+      {"343 K", "300 K", "0.4670916111787580255325335"},     {"1.9999999 K", "1 K", "2.201087812808686397889047"},
+      {"2 K", "1 K", "2.201088102433340836316909"},          {"2.0000001 K", "1 K", "2.201088392058015170937259"},
+      {"3.5 K", "1 K", "8.299167192489211630234689"},        {"5 K", "1 K", "15.35978431688218298167968"},
+      {"10 K", "1 K", "25.27366767703044173345712"},         {"40 K", "1 K", "25.9757576090552674820189"},
+      {"50 K", "1 K", "25.97575760906731528845561"},         {"500 K", "1 K", "25.97575760906731659638409"},
+      {"600 K", "1 K", "25.97575760906731659638409"},
+  };
+  for (const auto& r : rows) {
+    const std::string inputs = std::string(R"({"T":")") + r.T + R"(","theta_D":")" + r.theta_D + R"("})";
+    const ov::Json a = ask("debye_heat_capacity", inputs);
+    ASSERT_EQ(outcome(a), "SOLVED") << inputs;
+    EXPECT_EQ(twelve_digits(number(a, "debye_integral")), twelve_digits(reference(r.integral))) << inputs;
+  }
+}
 
-  ov::PrecisionScope restore;
-  ASSERT_TRUE(ov::enter_precision("workdps", ov::Value::from_int(25)).ok());
-  const ov::Value one[1] = {ov::Value::from_float(1.0)};
-  ov::PyResult at_one = brellan::debye_integrand(one);
-  ASSERT_TRUE(at_one.ok());
-  EXPECT_TRUE(at_one.value().is_mpf());
-  EXPECT_NEAR(ov::value_to_f64(at_one.value()).value(), 0.9206735942077923, 1e-15);  // e/(e - 1)^2
-
-  // No argument: the integrand takes None, which has no power.
-  EXPECT_FALSE(brellan::debye_integrand({}).ok());
+// Beyond theta_E/T = 709 e^x - 1 is no double: the outputs are their leading
+// terms, tiny or 0, and the zero-point energy remains. mpmath at 60 digits
+// with the exact formulas.
+TEST(EinsteinOscillator, FarBelowTheEinsteinTemperatureMatchesAReference) {
+  const struct {
+    const char* theta_E;
+    const char* T;
+    const char* n, *U, *C;
+  } rows[] = {
+      {"710 K", "1 K", "4.4762862256751299561e-309", "0.03059153308061538396", "2.2564958863628330109e-303"},
+      {"720 K", "1 K", "2.0322308024242931529e-313", "0.031022399743722642889", "1.0535084479767535704e-307"},
+      {"7000 K", "10 K", "9.8596765437597708567e-305", "0.30160666417508125031", "4.8312415064422877198e-299"},
+      {"500 K", "0.01 K", "0", "0.021543333155362946451", "0"},
+  };
+  for (const auto& r : rows) {
+    const std::string inputs = std::string(R"({"theta_E":")") + r.theta_E + R"(","T":")" + r.T + R"("})";
+    const ov::Json a = ask("einstein_oscillator", inputs);
+    ASSERT_EQ(outcome(a), "SOLVED") << inputs;
+    EXPECT_EQ(twelve_digits(number(a, "n_mean")), twelve_digits(reference(r.n))) << inputs;
+    EXPECT_EQ(twelve_digits(number(a, "U_eV")), twelve_digits(reference(r.U))) << inputs;
+    EXPECT_EQ(twelve_digits(number(a, "C_over_k")), twelve_digits(reference(r.C))) << inputs;
+  }
+  // x n - log(1 - e^-x) at x = 710, 3R C/k as the body forms it.
+  const ov::Json a = ask("einstein_oscillator", R"({"theta_E":"710 K","T":"1 K"})");
+  EXPECT_EQ(twelve_digits(number(a, "S_over_k")), twelve_digits(3.1826395064550173988e-306));
+  EXPECT_EQ(twelve_digits(number(a, "C_molar")), twelve_digits(3 * brellan::R_GAS * 2.2564958863628330109e-303));
+  // Past the double range the ratio still answers: every output but the
+  // zero-point energy is 0.
+  const ov::Json far = ask("einstein_oscillator", R"({"theta_E":"1e300 K","T":"1e-10 K"})");
+  ASSERT_EQ(outcome(far), "SOLVED");
+  EXPECT_EQ(output(far, "C_over_k"), "0.0");
+  EXPECT_EQ(output(far, "S_over_k"), "0.0");
 }
 
 // The working precision a direct call of the Debye body leaves behind.
@@ -259,11 +301,16 @@ TEST(DebyeHeatCapacity, PutsTheWorkingPrecisionBackOnEveryExit) {
   ov::PyResult r = ov::Value::none();
   EXPECT_EQ(precision_after(300.0, 343.0, ov::WORK_UNLIMITED, &r), 100u);
   EXPECT_TRUE(r.ok());
-  // Five operations before the quadrature, then the integrand's first
-  // products run into the limit.
-  EXPECT_EQ(precision_after(300.0, 343.0, 10, &r), 100u);
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), ov::err_unsupported("work limit"));
+  // The work limit at every step, before the raised precision and after.
+  const std::uint64_t before = ov::WORK_COUNT;
+  precision_after(300.0, 343.0, ov::WORK_UNLIMITED, &r);
+  const std::uint64_t work = ov::WORK_COUNT - before;
+  EXPECT_GT(work, 8u);
+  for (std::uint64_t budget = 0; budget < work; ++budget) {
+    EXPECT_EQ(precision_after(300.0, 343.0, budget, &r), 100u) << budget;
+    ASSERT_FALSE(r.ok()) << budget;
+    EXPECT_EQ(r.error(), ov::err_unsupported("work limit")) << budget;
+  }
   EXPECT_EQ(precision_after(0.0, 343.0, ov::WORK_UNLIMITED, &r), 100u);
   EXPECT_EQ(r.error().kind, ov::PyErrorKind::Value);
   EXPECT_EQ(precision_after(0.5, 301.0, ov::WORK_UNLIMITED, &r), 100u);
