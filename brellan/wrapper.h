@@ -20,7 +20,11 @@ namespace brellan {
 // kept on the stack.
 using BodyArguments = std::array<ov::Value, kMaxInputs + 1>;
 
-// Never fails: every failure becomes part of the outcome.
+// Never fails: every failure becomes part of the outcome. A body's own
+// refusal (a Value error) is passed on as it is; a failure that the input
+// values caused in the arithmetic (a division by zero, an overflow, a math
+// domain error and the runtime's like) is refused in a sentence of ours;
+// any other error is a defect and nothing is computed.
 ov::NativeOutcome wrap_result(ov::PyResult first, const ov::ArgMap& args, const ProcedureEntry& proc);
 
 // The residual as the diagnostics print it: shortest round-trip digits,

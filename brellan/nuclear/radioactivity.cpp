@@ -1,5 +1,7 @@
 // Radioactive decay from a half-life: the decay law, dating, the named
 // radionuclides and a parent with its radioactive daughter.
+#include <limits>
+
 #include "brellan/nuclear/common.h"
 #include "brellan/nuclear/procedures.h"
 
@@ -33,12 +35,15 @@ ov::PyResult radioactive_decay_law_body(Term T_half, Term N0, Term t) {
               "the half-life and N0 must be positive and the time non-negative");
   Term lam = decay_constant(T_half);
   Term frac = remaining(t, T_half);
+  Term A = lam * N0 * frac;
+  // lam N0 beyond range while the fraction left is small (or 0): the number left first.
+  if (!holds(isfinite(A))) A = lam * (N0 * frac);
   return outputs({{"N", N0 * frac},
                   {"fraction", frac},
                   {"decay_constant", lam},
                   {"mean_life", 1 / lam},
                   {"A0", lam * N0},
-                  {"A", lam * N0 * frac},
+                  {"A", A},
                   {"half_lives", t / T_half}});
 }
 
@@ -87,6 +92,21 @@ Term daughter_number(const Term& N0, const Term& lamP, const Term& lamD, const T
   return N0 * lamP * t * exp(-lamP * t) * S;
 }
 
+// A_D / A_P = lD t (1 - e^(-x)) / x with x = (lD - lP) t: the parent's
+// exponential cancels, so the ratio stays right after the parent's activity
+// has underflowed to 0. A daughter that outlives its parent by enough gives a
+// ratio beyond range: infinite, which the answer shows as null.
+Term activity_ratio(const Term& lamP, const Term& lamD, const Term& t) {
+  Body body;
+  Term x = (lamD - lamP) * t;
+  if (holds(abs(x) <= 1)) return lamD * t * one_minus_exp_over(x);
+  if (holds(-700 < x)) return lamD / (lamD - lamP) * -expm1(-x);
+  // Here e^(-x) - 1 is e^(-x) to double precision: lD/(lP - lD) e^(-x), by its logarithm.
+  Term log_ratio = log(lamD / (lamP - lamD)) - x;
+  if (holds(log_ratio < 709.78)) return exp(log_ratio);
+  return Term(std::numeric_limits<double>::infinity());
+}
+
 }  // namespace
 
 ov::PyResult decay_chain_parent_daughter_body(Term T_half_P, Term T_half_D, Term N0, Term t) {
@@ -103,7 +123,7 @@ ov::PyResult decay_chain_parent_daughter_body(Term T_half_P, Term T_half_D, Term
                   {"N_daughter", chop(ND, N0)},
                   {"A_parent", AP},
                   {"A_daughter", chop(AD, lamP * N0 + lamD * N0)},
-                  {"activity_ratio", chop(AD / AP, 1.0)}});
+                  {"activity_ratio", chop(activity_ratio(lamP, lamD, t), 1.0)}});
 }
 
 }  // namespace brellan

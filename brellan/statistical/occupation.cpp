@@ -36,13 +36,16 @@ ov::PyResult two_level_thermodynamics_body(Term dE, Term T, Term g0, Term g1) {
   Term Z = g0 + g1 * b;
   Term p1 = g1 * b / Z;
   Term p0 = g0 / Z;
+  // Once the upper level's population underflows to 0, x^2 p1 and x p1 are
+  // 0 too (x may have passed the range of doubles, and 0 times it is not a number).
+  const bool empty_upper = holds(p1 == 0);
   return outputs({{"Z", Z},
                   {"p0", p0},
                   {"p1", p1},
                   {"ratio", g1 / g0 * b},
                   {"U_eV", dE * p1 / EV},
-                  {"C_over_k", x * x * p0 * p1},
-                  {"S_over_k", log(Z) + x * p1}});
+                  {"C_over_k", empty_upper ? Term(0.0) : Term(x * x * p0 * p1)},
+                  {"S_over_k", empty_upper ? Term(log(Z)) : Term(log(Z) + x * p1)}});
 }
 
 }  // namespace brellan

@@ -150,6 +150,10 @@ ov::PyResult finite_square_well_body(Term V0, Term a, Term m) {
   refuse_when(V0 <= 0 || a <= 0 || m <= 0, "the depth, width and mass must be positive");
   Term z0 = a / 2 * sqrt(2 * m * V0) / HBAR;
   refuse_when(200 < z0, "the well holds more than 127 bound states; give a shallower or narrower well");
+  // Positive inputs whose product underflows: no state can be searched.
+  refuse_when(z0 == 0,
+              "with these inputs, the well strength z0 comes out smaller than the smallest number this program "
+              "can represent (about 1e-308)");
   Term n = state_count(z0);
   // The highest state within a relative 1e-9 of the top: its energy is not
   // determined.

@@ -29,6 +29,21 @@ std::optional<double> primary_value(const Procedure& proc, const std::vector<Out
   return std::nullopt;
 }
 
+// Whether the primary output came out without a number: null (a double
+// beyond range, or NaN, becomes null) or a number that is not finite.
+bool primary_beyond_range(const Procedure& proc, const std::vector<OutputValue>& outputs) {
+  for (const OutputValue& o : outputs) {
+    if (o.symbol != proc.primary) continue;
+    if (o.value.is_number()) return true;  // a number that primary_value did not take
+    return o.value.json().is_null();
+  }
+  return false;
+}
+
+const char kBeyondRangeMessage[] =
+    "the result is beyond the range of numbers this program computes with (about 1.8e308); try less extreme "
+    "inputs";  // the refusal adds the period
+
 // The unit a procedure's answers name: its primary output's.
 std::string primary_unit(const Package& package, const Procedure& proc) {
   if (proc.primary_json) return proc.primary_json->unit;
@@ -282,11 +297,14 @@ std::vector<OutputValue> build_output_values(std::vector<OutputValue> outputs, c
 
 Answer finish_solved(const Package& package, const Procedure& proc, std::vector<OutputValue> outputs,
                      double residual, SiList si, std::vector<InputEcho> echo) {
+  std::optional<double> value = primary_value(proc, outputs);
+  // No answer without its value, whether or not the check confirmed the rest.
+  if (!value && primary_beyond_range(proc, outputs)) return refusal_answer(proc, si, kBeyondRangeMessage);
   const bool solved = residual <= 1e-9;
   Answer a = solved ? make_answer(Outcome::Solved, "")
                     : make_answer(Outcome::InternalError,
                                   "I computed a value but it did not pass the checks, so I am not showing it.");
-  if (solved) a.value = primary_value(proc, outputs);
+  if (solved) a.value = value;
   a.unit = primary_unit(package, proc);
   a.solved_for = proc.primary;
   a.target = proc.primary;

@@ -78,6 +78,9 @@ Answer refusal_answer(const Procedure& proc, const std::vector<std::pair<std::st
 Answer internal_error_answer();
 // SOLVED with the outputs when the residual is at most 1e-9, else the
 // INTERNAL_ERROR of a failed check; `echo` is the inputs as they were used.
+// A primary output that came out null or not finite is refused first:
+// "{name}: the result is beyond the range of numbers this program computes
+// with (about 1.8e308); try less extreme inputs."
 Answer finish_solved(const Package& package, const Procedure& proc, std::vector<OutputValue> outputs,
                      double residual, std::vector<std::pair<std::string, double>> si, std::vector<InputEcho> echo);
 // The dispatcher's outputs with the units of their kinds and their declared

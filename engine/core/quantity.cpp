@@ -121,7 +121,7 @@ std::variant<QuantityView, Answer> read_quantity(std::string_view symbol, const 
                                                   ": its unit must be like " + kind.unit + ", not '" +
                                                   std::string(quantity->second) + "'.");
   const double si = quantity->first * unit->factor + (kind.difference ? 0.0 : unit->offset);
-  if (std::isnan(si)) return not_finite_answer(symbol, value);
+  if (!std::isfinite(si)) return not_finite_answer(symbol, value);
   return QuantityView{quantity->first, quantity->second, si};
 }
 

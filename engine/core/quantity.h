@@ -29,8 +29,8 @@ struct SiQuantity {
 
 // The value of `symbol` read as a quantity of `kind` and converted to SI
 // (the unit's factor, and its offset unless the kind holds differences), or
-// the INVALID_INPUT answer that refuses it (a NaN SI value included: a JSON
-// number that does not read as a finite double arrives as NaN).
+// the INVALID_INPUT answer that refuses it (an SI value that is NaN or
+// infinite included: "1e400 K" reads as infinite).
 std::variant<SiQuantity, Answer> quantity_to_si(std::string_view symbol, const EngineValue& value,
                                                const Kind& kind);
 

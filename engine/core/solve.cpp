@@ -78,8 +78,8 @@ std::optional<Answer> read_number_input(const Package& package, const InputSpec&
     if (auto* refusal = std::get_if<Answer>(&quantity)) return std::move(*refusal);
     si_value = std::get<double>(quantity);
   }
-  // No procedure sees a NaN (an infinity is left to the procedures).
-  if (std::isnan(si_value)) return not_finite_answer(symbol, value);
+  // No procedure sees a NaN or an infinity.
+  if (!std::isfinite(si_value)) return not_finite_answer(symbol, value);
   set_si_value(in.si, symbol, si_value);
   in.args.insert_or_assign(symbol, CoercedInput::number(si_value));
   return std::nullopt;

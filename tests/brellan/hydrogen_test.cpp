@@ -355,14 +355,14 @@ TEST(Hydrogen, UnconfirmableInputsEndAsInternalErrors) {
         {"Z", In::integer(1)}, {"n_upper", In::integer(3)}, {"n_lower", In::integer(2)}, {"M_u", mass}};
   };
   const std::vector<std::pair<const char*, std::vector<std::pair<const char*, In>>>> internal = {
-      {"hydrogen_transition_reduced_mass", levels(In::number(1e-320))},
       {"hydrogen_transition_reduced_mass", levels(In::number(nan))},
       {"hydrogen_radial_probability",
        {{"n", In::integer(1)}, {"l", In::integer(0)}, {"Z", In::integer(1)}, {"R", In::number(nan)}}},
   };
   for (const auto& [key, inputs] : internal) expect_unconfirmed(key, inputs);
-  EXPECT_EQ(outcome(ask("hydrogen_transition_reduced_mass", R"({"Z":1,"n_upper":3,"n_lower":2,"M_u":1e-320})")),
-            "INTERNAL_ERROR");
+  // A nuclear mass so small that the reduced mass divides by zero is refused.
+  EXPECT_EQ(message(ask("hydrogen_transition_reduced_mass", R"({"Z":1,"n_upper":3,"n_lower":2,"M_u":1e-320})")),
+            "Hydrogen-like transition with the reduced-mass correction: these inputs lead to a division by zero.");
 }
 
 // Cases the engine's limits stop before the body: the body's own checks, in

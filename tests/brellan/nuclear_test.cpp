@@ -208,15 +208,42 @@ INSTANTIATE_TEST_SUITE_P(
                             "radioactive_decay_law needs t (elapsed time). "
                             "Example: solve('radioactive_decay_law', T_half='10 s', N0=1000, t='20 s')."}));
 
-// Beyond about 1075 parent half-lives the parent activity underflows to 0.0
-// and the activity ratio divides by zero.
-TEST(Nuclear, ChainPastParentUnderflowComputesNothing) {
-  ov::Json a = solve(R"({"key":"decay_chain_parent_daughter",)"
-                     R"("inputs":{"T_half_P":"1 s","T_half_D":"2 s","N0":1,"t":"1100 s"}})");
-  EXPECT_EQ(a.find("outcome")->as_string(), "INTERNAL_ERROR");
-  EXPECT_EQ(a.find("message")->as_string(),
-            "Internal error: this is a defect in the engine, not a property of your question. "
-            "Please report it with the question.");
+// The activity ratio against lD t (1 - e^(-x))/x, x = (lD - lP) t, evaluated
+// once with mpmath at 50 digits: past about 1075 parent half-lives the
+// parent's activity underflows to 0.0 and the ratio stays right, up to a
+// daughter that outlives its parent by some 700 e-foldings.
+TEST(Nuclear, ChainActivityRatioAgreesWithA50DigitReference) {
+  struct Reference {
+    const char* inputs;
+    double ratio;
+    double daughter;  // 0 where the daughter number is cleaned up or underflows
+  };
+  const Reference table[] = {
+      {R"({"T_half_P":"8 day","T_half_D":"1 day","N0":1000,"t":"30 yr"})", 1.1428571428571428571, 0},
+      {R"({"T_half_P":"10 h","T_half_D":"1 h","N0":1e12,"t":"5 h"})", 1.0620064735287119775, 75095197909.6163916},
+      {R"({"T_half_P":"2 s","T_half_D":"2 s","N0":1,"t":"2 s"})", 0.69314718055994530942, 0.34657359027997265471},
+      {R"({"T_half_P":"2 s","T_half_D":"1 s","N0":1,"t":"2 s"})", 1.0, 0.25},
+      {R"({"T_half_P":"1e6 s","T_half_D":"1 s","N0":1,"t":"100 s"})", 1.000001000001000001, 9.9993168761584118775e-7},
+      {R"({"T_half_P":"1 s","T_half_D":"2 s","N0":1,"t":"1100 s"})", 3.6855101804897864768e+165, 0},
+      {R"({"T_half_P":"1 s","T_half_D":"2 s","N0":1,"t":"2000 s"})", 1.0715086071862673209e+301, 0},
+      {R"({"T_half_P":"1 s","T_half_D":"1000 s","N0":1,"t":"1030 s"})", 5.6398707351089486519e+306,
+       0.49020034914260604158},
+      {R"({"T_half_P":"2 s","T_half_D":"1.99999 s","N0":1,"t":"2 s"})", 0.69314944517001830153,
+       0.34657298971139621437},
+      {R"({"T_half_P":"2 s","T_half_D":"1.4 s","N0":1,"t":"3 s"})", 1.1985221837262123958, 0.29661910723035987376},
+  };
+  for (const Reference& r : table) {
+    const ov::Json a = ask("decay_chain_parent_daughter", r.inputs);
+    ASSERT_EQ(outcome(a), "SOLVED") << r.inputs << " " << a.dump();
+    expect_digits(number(a, "activity_ratio"), r.ratio, r.inputs);
+    expect_digits(number(a, "N_daughter"), r.daughter, r.inputs);
+  }
+  // A ratio beyond range is left out (null); the numbers are still answered.
+  const ov::Json beyond =
+      ask("decay_chain_parent_daughter", R"({"T_half_P":"1 s","T_half_D":"2 s","N0":1,"t":"2100 s"})");
+  ASSERT_EQ(outcome(beyond), "SOLVED") << beyond.dump();
+  EXPECT_EQ(output(beyond, "activity_ratio"), "null");
+  EXPECT_EQ(output(beyond, "N_daughter"), "0.0");
 }
 
 // --- Bodies and shared routines called directly -------------------------------------

@@ -96,8 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
              "Spin rotation amplitude (Wigner small-d matrix): j must be a whole or half-whole number."},
         Case{"spin_rotation_wigner_d", WIGNER("0.79", "0.79", "0.79", "90"),
              "Spin rotation amplitude (Wigner small-d matrix): j must be a whole or half-whole number."},
-        Case{"spin_rotation_wigner_d", WIGNER("\"inf/1\"", "0.5", "0.5", "90"),
-             "Spin rotation amplitude (Wigner small-d matrix): j must be a whole or half-whole number."},
+        Case{"spin_rotation_wigner_d", WIGNER("\"inf/1\"", "0.5", "0.5", "90"), "j: 'inf/1' is not a finite number."},
         Case{"spin_rotation_wigner_d", WIGNER("0.5", "0.79", "0.5", "90"),
              "Spin rotation amplitude (Wigner small-d matrix): mp must be a whole or half-whole number."},
         Case{"spin_rotation_wigner_d", WIGNER("0.5", "0.5", "0.79", "90"),
@@ -169,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"larmor_precession", R"({"particle":"proton","B":"1 T","t":"-1 s"})",
              "Larmor precession of a spin-1/2: the field must be positive and the time non-negative."},
         Case{"larmor_precession", R"({"particle":"proton","B":"1e200 T","t":"1e200 s"})",
-             "Larmor precession of a spin-1/2: math domain error."},
+             "Larmor precession of a spin-1/2: these inputs lie outside the domain of a function the "
+             "computation uses."},
         Case{"larmor_precession", R"({"particle":"muon","B":"1 T","t":"1 s"})",
              "particle: one of electron, proton; got 'muon'."},
         Case{"rabi_oscillation", R"({"Omega":"0 rad/s","Delta":"0 rad/s","t":"1 us"})",
@@ -182,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
              "Rabi oscillation of a driven two-level system: "
              "the Rabi frequency must be positive and the time non-negative."},
         Case{"rabi_oscillation", R"({"Omega":"1e200 rad/s","Delta":"0 rad/s","t":"1e200 s"})",
-             "Rabi oscillation of a driven two-level system: math domain error."}));
+             "Rabi oscillation of a driven two-level system: these inputs lie outside the domain of a function the "
+             "computation uses."}));
 
 INSTANTIATE_TEST_SUITE_P(
     QubitStates, Solved,
@@ -313,7 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"grover_search", R"({"n_qubits":0,"M":1,"k":1})", "n_qubits: must be at least 1, got 0."},
         Case{"grover_search", R"({"n_qubits":61,"M":1,"k":1})", "n_qubits: must be at most 60, got 61."},
         Case{"chsh_bell_test", R"({"a":"1e308 rad","a2":"0 rad","b":"-1e308 rad","b2":"0 rad"})",
-             "CHSH Bell-test value for the singlet state: math domain error."}));
+             "CHSH Bell-test value for the singlet state: these inputs lie outside the domain of a function the "
+             "computation uses."}));
 
 // ---- Bodies and the dispatcher ------------------------------------------------------
 
@@ -397,8 +399,9 @@ TEST(SpinMeasurement, GyromagneticTableIsPerThread) {
   }).join();
 }
 
-TEST(QubitStates, OverflowingAmplitudeIsAnInternalError) {
-  EXPECT_EQ(outcome(ask("qubit_state_bloch", R"({"a_re":1e200,"a_im":0,"b_re":0,"b_im":0})")), "INTERNAL_ERROR");
+TEST(QubitStates, OverflowingAmplitudeIsRefused) {
+  EXPECT_EQ(message(ask("qubit_state_bloch", R"({"a_re":1e200,"a_im":0,"b_re":0,"b_im":0})")),
+            "Qubit state on the Bloch sphere: these inputs lead to a number beyond range.");
   ov::PyResult r = brellan::qubit_state_bloch_body(f(1e200), f(0.0), f(0.0), f(0.0));
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().kind, ov::PyErrorKind::Overflow);

@@ -104,9 +104,9 @@ TEST(Wrapper, RefusalErrorAndNonDict) {
   EXPECT_EQ(r.message, "the proper time must be positive");
   EXPECT_EQ(err, "");
 
-  NativeOutcome z = wrap(ov::err_zero_division(), kEcho, err);
-  EXPECT_EQ(z.kind, NativeOutcome::Kind::NotComputed);
-  EXPECT_EQ(err, "internal error: ZeroDivision\n");
+  NativeOutcome t = wrap(ov::err_type("unsupported operand"), kEcho, err);
+  EXPECT_EQ(t.kind, NativeOutcome::Kind::NotComputed);
+  EXPECT_EQ(err, "internal error: Type(\"unsupported operand\")\n");
 
   NativeOutcome l = wrap(ov::list_from_vec({}), kEcho, err);
   EXPECT_EQ(l.kind, NativeOutcome::Kind::NotComputed);
@@ -116,8 +116,45 @@ TEST(Wrapper, RefusalErrorAndNonDict) {
 TEST(Wrapper, NoDebugLinesWithoutTheSwitch) {
   DebugEnv off(nullptr);
   std::string err;
-  EXPECT_EQ(wrap(ov::err_zero_division(), kEcho, err).kind, NativeOutcome::Kind::NotComputed);
+  EXPECT_EQ(wrap(ov::err_index(), kEcho, err).kind, NativeOutcome::Kind::NotComputed);
   EXPECT_EQ(err, "");
+}
+
+// The arithmetic of the input values failing inside a body is the user's
+// refusal in a sentence of ours; the runtime's wording never reaches it.
+// Defects (type, index and key errors, unsupported operations, the work
+// limit the figure sampler sets) still compute nothing.
+TEST(Wrapper, ArithmeticFailuresOfTheInputsAreRefused) {
+  DebugEnv on("1");
+  const struct {
+    ov::PyError error;
+    const char* refusal;  // null: nothing computed
+  } cases[] = {
+      {ov::err_zero_division(), "these inputs lead to a division by zero"},
+      {ov::err_overflow(), "these inputs lead to a number beyond range"},
+      {ov::err_value("math domain error"), "these inputs lie outside the domain of a function the computation uses"},
+      {ov::err_value("Exceeds the limit (4300 digits) for integer string conversion; use "
+                     "sys.set_int_max_str_digits() to increase the limit."),
+       "these inputs lead to a number beyond range"},
+      {ov::err_value("cannot convert float NaN to integer"), "these inputs lead to a number beyond range"},
+      {ov::err_unsupported("an integer beyond 64 bits"), "these inputs lead to a number beyond range"},
+      {ov::err_value("the mass must be positive"), "the mass must be positive"},
+      {ov::err_unsupported("work limit"), nullptr},
+      {ov::err_unsupported("method .frobnicate"), nullptr},
+      {ov::err_key("'v'"), nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    NativeOutcome o = wrap(c.error, kEcho, err);
+    if (c.refusal) {
+      EXPECT_EQ(o.kind, NativeOutcome::Kind::Refused) << c.error.message;
+      EXPECT_EQ(o.message, c.refusal);
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(o.kind, NativeOutcome::Kind::NotComputed) << c.error.message;
+      EXPECT_EQ(err, "internal error: " + ov::error_kind_name(c.error) + "\n");
+    }
+  }
 }
 
 TEST(Wrapper, EmptySwitchValueCounts) {

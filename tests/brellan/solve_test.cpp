@@ -63,7 +63,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"relativistic_speed_from_kinetic_energy", R"({"m":"1 kg","K":"2.246887946842044e+16 J"})",
              "v=179875474.8 beta=0.6 gamma=1.25 p=224844343.5 pc_MeV=4.20719145285e+29"},
         Case{"rest_energy", R"({"m":"0.001 kg"})", "E=89875517873700.0 E_MeV=5.6095886038e+26 E_kWh=24965421.6316"},
-        Case{"rest_energy", R"({"m":"1e295 kg"})", "E=null E_MeV=null E_kWh=null"},
         Case{"relativistic_momentum_energy", R"({"m":"2 kg","v":"0 m/s"})",
              "p=0.0 K=0.0 K_MeV=0.0 pc_MeV=0.0 gamma=1.0 E=1.79751035747e+17 E0=1.79751035747e+17"},
         Case{"relativistic_energy_from_momentum", R"({"m":"1 kg","p":"0 kg*m/s"})",
@@ -114,7 +113,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"spacetime_interval", R"({"dt":"1 s","dx":"4e8 m"})",
              R"(s2=-7.01244821263e+16 nature="spacelike" proper_length=264810275.719)"},
         Case{"spacetime_interval", R"({"dt":"5 s","dx":"0 m"})", R"(s2=2.24688794684e+18 nature="timelike" tau=5.0)"},
-        Case{"spacetime_interval", R"({"dt":"1 s","dx":"1e200 m"})", R"(nature="spacelike" tau=0.0)"},
         // Invariant mass and fixed-target collisions.
         Case{"invariant_mass", R"({"E1":50,"p1":"30, 0, 40","E2":50,"p2":"-30, 0, -40"})",
              "M=100.0 P=0.0 beta_cm=0.0 gamma_cm=1.0"},
@@ -141,6 +139,16 @@ TEST_P(Refused, Message) {
 INSTANTIATE_TEST_SUITE_P(
     Relativity, Refused,
     testing::Values(
+        // An answer whose own value is beyond range is refused, not shown empty.
+        Case{"rest_energy", R"({"m":"1e295 kg"})",
+             "Rest energy (mass-energy equivalence): the result is beyond the range of numbers this program "
+             "computes with (about 1.8e308); try less extreme inputs."},
+        Case{"spacetime_interval", R"({"dt":"1 s","dx":"1e200 m"})",
+             "Spacetime interval between two events: the result is beyond the range of numbers this program "
+             "computes with (about 1.8e308); try less extreme inputs."},
+        // An input that reads as infinite is refused as NaN is.
+        Case{"time_dilation", R"({"t0":"1e400 s","v":"3e7 m/s"})", "t0: '1e400 s' is not a finite number."},
+        Case{"lorentz_factor", R"({"v":"1e306 km/s"})", "v: '1e306 km/s' is not a finite number."},
         Case{"time_dilation", R"({"t0":"0 s","v":"3e8 m/s"})", "Time dilation: the proper time must be positive."},
         Case{"length_contraction", R"({"L0":"-5 m","v":"239833966.4 m/s"})",
              "Length contraction: the proper length must be positive."},

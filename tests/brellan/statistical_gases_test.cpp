@@ -23,10 +23,6 @@ namespace {
 
 using namespace brellan::testing_cases;
 
-const char* const kInternal =
-    "Internal error: this is a defect in the engine, not a property of your question. Please report it with the "
-    "question.";
-
 constexpr const char* kElectron = R"("m":"9.1093837139e-31 kg")";
 
 std::string gas(const char* n, const char* T) {
@@ -129,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
              "(use the Boltzmann limit) or fully degenerate."},
         // n lambda^3 / 2 underflows to 0.0 and log refuses it.
         Case{"fermi_gas_chemical_potential", kGasUnderflow.c_str(),
-             "Chemical potential of an ideal Fermi gas: math domain error."},
+             "Chemical potential of an ideal Fermi gas: these inputs lie outside the domain of a function the "
+             "computation uses."},
         Case{"fermi_energy_free_electrons", R"({"n":"-1 m^-3"})", kFreeElectrons},
         Case{"fermi_energy_free_electrons", R"({"n":"0 m^-3"})", kFreeElectrons},
         Case{"fermi_energy_metal", R"({"rho":"0 kg/m^3","M":"0.063546 kg/mol","z":1})", kMetal},
@@ -153,9 +150,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // lam ** -3 past the double range; m k is 0.0.
         Failing{R"({"key":"thermal_de_broglie_wavelength","inputs":{"m":"1e100 kg","T":"1e100 K"}})",
-                "INTERNAL_ERROR", kInternal},
+                "INVALID_INPUT", "Thermal de Broglie wavelength: these inputs lead to a number beyond range."},
         Failing{R"({"key":"bec_critical_temperature","inputs":{"n":"1e+20 1/m^3","m":"1e-302 kg"}})",
-                "INTERNAL_ERROR", kInternal},
+                "INVALID_INPUT", "Bose-Einstein condensation temperature: these inputs lead to a division by zero."},
         Failing{R"({"key":"fermi_gas_chemical_potential","inputs":{"n":"1e+28 1/m^3","T":"100000 K"}})",
                 "NEEDS_INPUT",
                 "fermi_gas_chemical_potential needs m (particle mass). Example: solve('fermi_gas_chemical_potential', "

@@ -22,10 +22,6 @@ namespace {
 
 using namespace brellan::testing_cases;
 
-const char* const kInternal =
-    "Internal error: this is a defect in the engine, not a property of your question. Please report it with the "
-    "question.";
-const char* const kUnchecked = "I computed a value but it did not pass the checks, so I am not showing it.";
 
 INSTANTIATE_TEST_SUITE_P(
     StatisticalRadiation, Solved,
@@ -42,12 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"wien_peak", R"({"T":"5778 K"})",
              "lambda_max=5.01518164622e-07 lambda_max_nm=501.518164622 nu_max=339684330277000.0 b=0.00289777195519"},
         Case{"wien_peak", R"({"T":"1000 K"})", "lambda_max_nm=2897.77195519 b=0.00289777195519"},
-        // Stefan-Boltzmann: an infinite power is answered as null.
+        // Stefan-Boltzmann.
         Case{"stefan_boltzmann", R"({"T":"1000 K","emissivity":1,"A":"1 m^2"})",
              "sigma=5.67037441918e-08 M=56703.7441918 P=56703.7441918"},
         Case{"stefan_boltzmann", R"({"T":"5778 K","emissivity":1,"A":"6.09e18 m^2"})",
              "M=63200699.7368 P=3.84892261397e+26"},
-        Case{"stefan_boltzmann", R"({"T":"1000 K","emissivity":1,"A":"1e305 m^2"})", "M=56703.7441918 P=null"},
         // Photon gas: the cosmic background, and a temperature at which the
         // fourth power underflows while the photon density does not.
         Case{"photon_gas", R"({"T":"2.725 K"})",
@@ -88,7 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
              "Z=1.5 p0=0.666666666667 p1=0.333333333333 ratio=0.5 C_over_k=0.106767336426 "
              "S_over_k=0.636514168295"},
         Case{"two_level_thermodynamics", R"({"dE":"1e-17 J","T":"300 K","g0":2,"g1":3})",
-             "Z=2.0 p0=1.0 p1=0.0 ratio=0.0 U_eV=0.0 C_over_k=0.0 S_over_k=0.69314718056"}));
+             "Z=2.0 p0=1.0 p1=0.0 ratio=0.0 U_eV=0.0 C_over_k=0.0 S_over_k=0.69314718056"},
+        // x * x overflows while p1 is 0: C/k and S/k keep their limits.
+        Case{"two_level_thermodynamics", R"({"dE":"1 J","T":"1e-150 K","g0":1,"g1":1})",
+             "p1=0.0 C_over_k=0.0 S_over_k=0.0"}));
 
 const char* const kPlanck =
     "Spectral radiance of a blackbody (Planck's law): the wavelength and the temperature must be positive.";
@@ -106,7 +104,10 @@ const char* const kTwoLevel =
 
 INSTANTIATE_TEST_SUITE_P(
     StatisticalRadiation, Refused,
-    testing::Values(Case{"planck_spectral_radiance", R"({"lam":"0 m","T":"5778 K"})", kPlanck},
+    testing::Values(Case{"stefan_boltzmann", R"({"T":"1000 K","emissivity":1,"A":"1e305 m^2"})",
+                         "Radiated power (Stefan-Boltzmann law): the result is beyond the range of numbers this "
+                         "program computes with (about 1.8e308); try less extreme inputs."},
+                    Case{"planck_spectral_radiance", R"({"lam":"0 m","T":"5778 K"})", kPlanck},
                     Case{"planck_spectral_radiance", R"({"lam":"-1 m","T":"5778 K"})", kPlanck},
                     Case{"planck_spectral_radiance", R"({"lam":"5e-07 m","T":"0 K"})", kPlanck},
                     Case{"wien_peak", R"({"T":"0 K"})", kWien},
@@ -137,17 +138,15 @@ INSTANTIATE_TEST_SUITE_P(
     Radiation, Fails,
     testing::Values(
         // lam ** 5 past the double range; T ** 4 likewise; (n k) T underflows.
-        Failing{R"({"key":"planck_spectral_radiance","inputs":{"lam":"1e62 m","T":"300 K"}})", "INTERNAL_ERROR",
-                kInternal},
+        Failing{R"({"key":"planck_spectral_radiance","inputs":{"lam":"1e62 m","T":"300 K"}})", "INVALID_INPUT",
+                "Spectral radiance of a blackbody (Planck's law): these inputs lead to a number beyond range."},
         Failing{R"({"key":"stefan_boltzmann","inputs":{"T":"1.2e77 K","emissivity":1,"A":"1 m^2"}})",
-                "INTERNAL_ERROR", kInternal},
-        Failing{R"({"key":"photon_gas","inputs":{"T":"1e-80 K"}})", "INTERNAL_ERROR", kInternal},
+                "INVALID_INPUT", "Radiated power (Stefan-Boltzmann law): these inputs lead to a number beyond range."},
+        Failing{R"({"key":"photon_gas","inputs":{"T":"1e-80 K"}})", "INVALID_INPUT",
+                "Energy and photon density of blackbody radiation: these inputs lead to a division by zero."},
         // k T is 0.0.
         Failing{R"({"key":"fermi_dirac_occupation","inputs":{"E":"1 J","mu":"0 J","T":"1e-302 K"}})",
-                "INTERNAL_ERROR", kInternal},
-        // x * x overflows: C/k is not a number and fails the self-check.
-        Failing{R"({"key":"two_level_thermodynamics","inputs":{"dE":"1 J","T":"1e-150 K","g0":1,"g1":1}})",
-                "INTERNAL_ERROR", kUnchecked},
+                "INVALID_INPUT", "Fermi-Dirac occupation of a state: these inputs lead to a division by zero."},
         Failing{R"({"key":"wien_peak","inputs":{}})", "NEEDS_INPUT",
                 "wien_peak needs T (temperature of the blackbody). Example: solve('wien_peak', T='5778 K')."},
         Failing{R"({"key":"blackbody_band_fraction","inputs":{"lam1":"400 nm","lam2":"700 nm"}})", "NEEDS_INPUT",

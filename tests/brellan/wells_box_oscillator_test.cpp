@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -129,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"infinite_well_probability", R"({"n":1,"L":"1 nm","x1":"0.5 nm","x2":"1.1 nm"})", kInterval},
         Case{"infinite_well_probability", R"({"n":1,"L":"0 nm","x1":"0 nm","x2":"0 nm"})", kInterval},
         Case{"infinite_well_probability", R"({"n":1,"L":"1e308 m","x1":"0 m","x2":"1e308 m"})",
-             "Probability of finding a particle in part of a box: math domain error."},
+             "Probability of finding a particle in part of a box: these inputs lie outside the domain of a "
+             "function the computation uses."},
         Case{"infinite_well_uncertainty", R"({"n":1,"L":"0 m"})", kSpread},
         Case{"infinite_well_uncertainty", R"({"n":1,"L":"-1 m"})", kSpread},
         Case{"infinite_well_uncertainty", R"({"n":0,"L":"1 nm"})", "n: must be at least 1, got 0."},
@@ -278,16 +280,19 @@ TEST(WellsBoxOscillator, ForbiddenProbabilityOverTheWholeRange) {
   expect_digits(number(ask("harmonic_oscillator_forbidden_probability", R"({"n":1})"), "P_allowed"), inside, "n = 1");
 }
 
-TEST(WellsBoxOscillator, OverflowsAndUnderflowsEndAsInternalErrors) {
-  const std::pair<const char*, const char*> cases[] = {
-      // An infinite mass makes the photon energy 0.
-      {"infinite_well_transition", R"({"m":"1e999 kg","L":"1 nm","n_upper":2,"n_lower":1})"},
+TEST(WellsBoxOscillator, OverflowsAndUnderflowsAreRefused) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      // A huge mass makes the photon energy 0.
+      {"infinite_well_transition", R"({"m":"1e300 kg","L":"1 nm","n_upper":2,"n_lower":1})",
+       "Photon from a particle-in-a-box transition: these inputs lead to a division by zero."},
       // (pi hbar / L)^2 overflows.
-      {"infinite_well_levels", R"({"m":"9.1e-31 kg","L":"1e-300 m","n":1})"},
+      {"infinite_well_levels", R"({"m":"9.1e-31 kg","L":"1e-300 m","n":1})",
+       "Energy levels of a particle in a box: these inputs lead to a number beyond range."},
       // m omega underflows to 0.
-      {"harmonic_oscillator_levels", R"({"m":"1e-200 kg","omega":"1e-200 rad/s","n":0})"},
+      {"harmonic_oscillator_levels", R"({"m":"1e-200 kg","omega":"1e-200 rad/s","n":0})",
+       "Quantum harmonic oscillator levels: these inputs lead to a division by zero."},
   };
-  for (const auto& [key, inputs] : cases) EXPECT_EQ(outcome(ask(key, inputs)), "INTERNAL_ERROR") << key;
+  for (const auto& [key, inputs, refusal] : cases) EXPECT_EQ(message(ask(key, inputs)), refusal) << key;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -376,12 +376,14 @@ TEST(WellsTunnelling, FieldEmissionExponentAndProbability) {
   expect_digits(number(a, "log10_T"), -exponent / std::log(10.0), "log10 T");
 }
 
-TEST(WellsTunnelling, ExtremeInputsEndAsInternalErrors) {
-  // z0 comes out 0: no state is searched and the first energy is missing.
-  EXPECT_EQ(outcome(ask("finite_square_well", R"({"V0":"1e-320 J","a":"0.5 nm","m":"1e-320 kg"})")),
-            "INTERNAL_ERROR");
+TEST(WellsTunnelling, ExtremeInputsAreRefused) {
+  // z0 comes out 0: no state could be searched.
+  EXPECT_EQ(message(ask("finite_square_well", R"({"V0":"1e-320 J","a":"0.5 nm","m":"1e-320 kg"})")),
+            "Bound states of a finite square well: with these inputs, the well strength z0 comes out smaller than "
+            "the smallest number this program can represent (about 1e-308).");
   // 3 e hbar F underflows to 0.
-  EXPECT_EQ(outcome(ask("wkb_field_emission", R"({"W":"4.5 eV","F":"1e-300 V/m"})")), "INTERNAL_ERROR");
+  EXPECT_EQ(message(ask("wkb_field_emission", R"({"W":"4.5 eV","F":"1e-300 V/m"})")),
+            "WKB tunnelling through a triangular barrier (field emission): these inputs lead to a division by zero.");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -47,10 +47,28 @@ TEST(NonFiniteInputs, NaNNeverReachesAProcedure) {
   EXPECT_EQ(f.find("message")->as_string(), "b: 1e400 is not a finite number.");
 }
 
-TEST(NonFiniteInputs, InfinitiesAreLeftToTheProcedure) {
-  // A text that reads as +inf is not NaN: the procedure decides.
-  Json a = answer_of(request("k", R"({"x":"1e400 m","E":1,"V0":1})"));
-  EXPECT_EQ(a.find("outcome")->as_string(), "SOLVED");
+TEST(NonFiniteInputs, InfinitiesNeverReachAProcedure) {
+  // Texts that read as infinite, or become infinite in SI, are refused as NaN
+  // is, quoted as given; the procedure never runs.
+  fixture::last_args.clear();
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"x":"1e400 m","E":1,"V0":1})", "x: '1e400 m' is not a finite number."},
+      {R"({"x":"-1e400 m","E":1,"V0":1})", "x: '-1e400 m' is not a finite number."},
+      {R"({"x":"1e306 km","E":1,"V0":1})", "x: '1e306 km' is not a finite number."},
+      {R"({"q":"inf/2","E":1,"V0":1})", "q: 'inf/2' is not a finite number."},
+      {R"({"q":"-1/0.0000","E":1,"V0":1})", "q='-1/0.0000' is not a number."},
+  };
+  for (auto [inputs, message] : cases) {
+    Json a = answer_of(request("k", inputs));
+    EXPECT_EQ(a.find("outcome")->as_string(), "INVALID_INPUT") << inputs;
+    EXPECT_EQ(a.find("message")->as_string(), message) << inputs;
+  }
+  EXPECT_TRUE(fixture::last_args.empty());
+  // A long text is cut as every quoted value is.
+  const std::string long_text = "1e400" + std::string(300, '0') + " m";
+  Json cut = answer_of(request("k", R"({"x":")" + long_text + R"(","E":1,"V0":1})"));
+  EXPECT_EQ(cut.find("outcome")->as_string(), "INVALID_INPUT");
+  EXPECT_LT(cut.find("message")->as_string().size(), long_text.size());
 }
 
 TEST(RequestSize, TooLargeOrTooDeepIsRefusedUnread) {

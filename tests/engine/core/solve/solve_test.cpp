@@ -222,8 +222,8 @@ TEST(SolveJson, PlainNumbersAndDimensionless) {
   ASSERT_EQ(outcome_of(answer("k", R"({"q":" 1 2 ","r":"50 %","E":1,"V0":1})")), "SOLVED");
   EXPECT_EQ(fixture::last_args.at("q").as_number(), 12);
   EXPECT_EQ(fixture::last_args.at("r").as_number(), 0.5);
-  ASSERT_EQ(outcome_of(answer("k", R"({"q":"inf/2","r":3,"E":1,"V0":1})")), "SOLVED");
-  EXPECT_EQ(fixture::last_args.at("q").as_number(), INFINITY);
+  ASSERT_EQ(outcome_of(answer("k", R"({"q":"3/4","r":3,"E":1,"V0":1})")), "SOLVED");
+  EXPECT_EQ(fixture::last_args.at("q").as_number(), 0.75);
   EXPECT_EQ(fixture::last_args.at("r").as_number(), 3);
 }
 
