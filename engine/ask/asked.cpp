@@ -7,6 +7,7 @@
 #include "engine/ask/reading.h"
 #include "engine/ask/words.h"
 #include "engine/base/unicode.h"
+#include "engine/core/units.h"
 #include "engine/core/pack.h"
 
 namespace ov::ask {
@@ -44,18 +45,44 @@ std::vector<std::pair<std::size_t, std::size_t>> candidate_scores(const std::vec
   return out;
 }
 
-// The symbol of the single highest score; none on a tie.
+// The meaning without a trailing "in <unit>": "photon energy in eV" gives
+// "photon energy".
+std::string_view without_unit_suffix(std::string_view meaning) {
+  const std::size_t in = meaning.rfind(" in ");
+  if (in == std::string_view::npos) return meaning;
+  const std::string_view unit = meaning.substr(in + 4);
+  if (unit.empty() || unit.find(' ') != std::string_view::npos || !read_unit(unit).ok()) return meaning;
+  return meaning.substr(0, in);
+}
+
+// Tied outputs that are one quantity in different units ("photon energy in
+// J", "photon energy in eV"): the primary one, else the first; none when
+// the tied outputs are different quantities.
+std::optional<std::string> unit_variant(const Procedure& proc, const std::vector<std::size_t>& tied) {
+  const std::string_view stem = without_unit_suffix(proc.outputs[tied.front()].meaning);
+  for (std::size_t i = 0; i < tied.size(); ++i) {
+    const std::string& meaning = proc.outputs[tied[i]].meaning;
+    if (without_unit_suffix(meaning) != stem) return std::nullopt;
+    for (std::size_t j = 0; j < i; ++j)
+      if (proc.outputs[tied[j]].meaning == meaning) return std::nullopt;
+  }
+  for (std::size_t c : tied)
+    if (proc.outputs[c].symbol == proc.primary) return proc.primary;
+  return proc.outputs[tied.front()].symbol;
+}
+
+// The symbol of the single highest score; on a tie, the unit variant the
+// tied outputs may be, else none.
 std::optional<std::string> single_best(const Procedure& proc,
                                        const std::vector<std::pair<std::size_t, std::size_t>>& scores) {
   std::size_t best = 0;
   for (const auto& [c, score] : scores) best = std::max(best, score);
-  std::optional<std::string> out;
-  for (const auto& [c, score] : scores) {
-    if (score != best) continue;
-    if (out) return std::nullopt;
-    out = proc.outputs[c].symbol;
-  }
-  return out;
+  std::vector<std::size_t> tied;
+  for (const auto& [c, score] : scores)
+    if (score == best) tied.push_back(c);
+  if (tied.empty()) return std::nullopt;
+  if (tied.size() == 1) return proc.outputs[tied.front()].symbol;
+  return unit_variant(proc, tied);
 }
 
 // Step 6: the capability's name asks for the key word: its primary output,

@@ -4,6 +4,7 @@
 
 #include "engine/ask/compare.h"
 #include "engine/ask/index.h"
+#include "engine/ask/stated.h"
 #include "engine/ask/values.h"
 #include "engine/base/unicode.h"
 #include "engine/core/pack.h"
@@ -25,16 +26,17 @@ void flag(MatchState& state, std::size_t from, std::size_t count) {
 }
 
 // A number assigned to a number input: with a unit of its kind when it is
-// dimensional, a plain or percent number when it is pure.
+// dimensional, a plain or percent number when it is pure. A ratio ("3/2") is
+// one number; the tokens it spans after the first are flagged with its unit.
 std::optional<EngineValue> number_value(const MatchContext& ctx, MatchState& state, const InputSpec& input,
                                         std::size_t at) {
-  const WordToken& v = ctx.tokens[at];
-  const std::optional<UnitReading> unit = read_unit_tokens(ctx.tokens, at);
+  const StatedNumber v = stated_number(ctx.tokens, at);
+  const std::optional<UnitReading> unit = unit_after(ctx.tokens, v.last);
   if (is_dimensional(ctx.package, input)) {
     const Kind* kind = find_kind(ctx.package, input.kind);
     if (unit && dimension_equal(unit->unit.dim, kind->dim)) {
-      flag(state, at + 1, unit->count);
-      return EngineValue::text(v.text + " " + unit->text);
+      flag(state, at + 1, v.last - at + unit->count);
+      return EngineValue::text(stated_text(v) + " " + unit->text);
     }
     state.reading.doubts.push_back(input.symbol + " needs a unit of its kind");
     return std::nullopt;
@@ -43,8 +45,9 @@ std::optional<EngineValue> number_value(const MatchContext& ctx, MatchState& sta
     state.reading.doubts.push_back(input.symbol + " is a pure number, but a unit is written after it");
     return std::nullopt;
   }
-  if (at + 1 < ctx.tokens.size() && ctx.tokens[at + 1].text == "%") {
-    state.used[at + 1] = 1;
+  flag(state, at + 1, v.last - at);
+  if (v.last + 1 < ctx.tokens.size() && ctx.tokens[v.last + 1].text == "%") {
+    state.used[v.last + 1] = 1;
     return EngineValue::floating(v.value / 100.0);
   }
   return EngineValue::floating(v.value);

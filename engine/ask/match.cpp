@@ -10,9 +10,10 @@
 namespace ov::ask {
 namespace {
 
+// "what's" and "whats" ask as "what" does.
 constexpr std::string_view kQuestionWords[] = {
-    "how",      "what",    "find",    "give",     "which",    "state",     "obtain",
-    "compute",  "express", "predict", "estimate", "evaluate", "calculate", "determine"};
+    "how",      "what",    "find",    "give",     "which",    "state",     "obtain",    "compute",
+    "express",  "predict", "estimate", "evaluate", "calculate", "determine", "what's", "whats"};
 
 constexpr std::string_view kOpeningWords[] = {
     "verify", "check", "show", "prove", "decide", "test",    "confirm", "is",     "are",  "does",

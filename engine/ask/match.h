@@ -37,7 +37,7 @@ struct Assignment {
   std::vector<std::size_t> free_columns;                   // ascending, blocked columns included
 };
 
-// The 14 words that ask for something ("what", "how", "calculate", ...).
+// The 16 words that ask for something ("what", "how", "calculate", "what's", ...).
 std::span<const std::string_view> question_words();
 // The 50 words that open a question that asks for no quantity by its words.
 std::span<const std::string_view> opening_words();

@@ -8,6 +8,7 @@
 #include "engine/ask/compare.h"
 #include "engine/ask/index.h"
 #include "engine/ask/match.h"
+#include "engine/ask/stated.h"
 #include "engine/ask/values.h"
 #include "engine/ask/words.h"
 #include "engine/base/unicode.h"
@@ -16,9 +17,10 @@
 namespace ov::ask {
 namespace {
 
-// A Number token no earlier step took, with what is written around it.
+// A number no earlier step took, with what is written around it.
 struct FreeNumber {
   std::size_t at = 0;
+  StatedNumber number;
   bool pct = false;  // "%" follows it
   std::optional<UnitReading> unit;
   std::vector<ContextWord> context;
@@ -27,6 +29,8 @@ struct FreeNumber {
 
 bool is_whole(double x) { return std::isfinite(x) && x == std::floor(x); }
 
+// The stated numbers no step took: a ratio ("3/2") is one, and the numbers
+// inside a unit ("m^-3"), after "^", or in a name ("carbon-14", "3j") are none.
 std::vector<FreeNumber> free_numbers(const MatchContext& ctx, const MatchState& state) {
   std::vector<FreeNumber> out;
   const auto& tokens = ctx.tokens;
@@ -34,10 +38,14 @@ std::vector<FreeNumber> free_numbers(const MatchContext& ctx, const MatchState& 
     if (!tokens[i].is_number() || state.used[i] || (i > 0 && tokens[i - 1].text == "^")) continue;
     FreeNumber f;
     f.at = i;
-    f.pct = i + 1 < tokens.size() && tokens[i + 1].text == "%";
-    f.unit = read_unit_tokens(tokens, i);
-    const std::size_t extra = f.pct ? 1 : (f.unit ? f.unit->count : 0);
-    f.context = context_words(tokens, i, extra);
+    f.number = stated_number(tokens, i);
+    const std::size_t last = f.number.last;
+    f.pct = last + 1 < tokens.size() && tokens[last + 1].text == "%";
+    f.unit = unit_after(tokens, last);
+    const std::size_t extra = last - i + (f.pct ? 1 : (f.unit ? f.unit->count : 0));
+    i += extra;  // the ratio's and the unit's tokens hold no number of their own
+    if (is_name_number(tokens, f.at, last)) continue;
+    f.context = context_words(tokens, f.at, extra);
     out.push_back(std::move(f));
   }
   return out;
@@ -55,7 +63,7 @@ std::vector<std::size_t> open_number_inputs(const Procedure& proc, const MatchSt
 // its kind for a dimensional one, a whole number that is no percentage for an
 // integer one.
 bool accepts(const MatchContext& ctx, const InputSpec& in, const FreeNumber& f) {
-  const double value = ctx.tokens[f.at].value;
+  const double value = f.number.value;
   if (in.type == InputType::Integer && (!is_whole(value) || f.pct)) return false;
   if (!is_dimensional(ctx.package, in)) return f.plain();
   const Kind* kind = find_kind(ctx.package, in.kind);
@@ -99,33 +107,67 @@ std::optional<std::pair<std::size_t, std::size_t>> lone_number(const MatchContex
   const InputSpec& n = ctx.procedure.inputs[open[*column]];
   const FreeNumber& f = numbers[r];
   if (is_dimensional(ctx.package, n) || !f.plain()) return std::nullopt;
-  if (n.type == InputType::Integer && !is_whole(ctx.tokens[f.at].value)) return std::nullopt;
+  if (n.type == InputType::Integer && !is_whole(f.number.value)) return std::nullopt;
   if (!says_nothing(n) || !points_to_no_output(ctx, f)) return std::nullopt;
   return std::make_pair(r, *column);
 }
 
-// The first output whose words fit the number's context better than the
-// input's words gives a doubt.
+// The dimension of a number (none for a pure one) and of an output's kind
+// (none for a kind the package does not list).
+Dimension number_dimension(const FreeNumber& f) { return f.unit ? f.unit->unit.dim : Dimension{}; }
+
+Dimension output_dimension(const Package& package, const OutputSpec& out) {
+  const Kind* kind = find_kind(package, out.kind);
+  return kind != nullptr ? kind->dim : Dimension{};
+}
+
+// The first output of the number's dimension whose words fit the number's
+// context better than the input's words gives a doubt: a length cannot be
+// the energy the question asks for.
 void check_result_words(const MatchContext& ctx, MatchState& state, const FreeNumber& f, const InputSpec& n) {
   const ProcedureWordsOf words(ctx);
   const auto input = static_cast<std::size_t>(&n - ctx.procedure.inputs.data());
   const float s = context_score(f.context, words->inputs[input], ctx.index.idf);
-  for (const WordSet& out : words->outputs) {
-    if (context_score(f.context, out, ctx.index.idf) > s) {
-      state.reading.doubts.push_back("the words before " + ctx.tokens[f.at].text + " describe a result, not " +
-                                     n.symbol);
+  const Dimension dim = number_dimension(f);
+  for (std::size_t o = 0; o < words->outputs.size(); ++o) {
+    if (!dimension_equal(output_dimension(ctx.package, ctx.procedure.outputs[o]), dim)) continue;
+    if (context_score(f.context, words->outputs[o], ctx.index.idf) > s) {
+      state.reading.doubts.push_back("the words before " + f.number.text + " describe a result, not " + n.symbol);
       return;
     }
   }
 }
 
+// A number with a unit whose dimension only one open input has, and no
+// other free number has, belongs to that input whatever its words: the entry
+// gains 1, as a formula reading gives a lone quantity of its dimension.
+void add_lone_dimensions(const MatchContext& ctx, const std::vector<FreeNumber>& numbers,
+                         const std::vector<std::size_t>& open, std::vector<std::vector<float>>& table) {
+  for (std::size_t r = 0; r < numbers.size(); ++r) {
+    if (numbers[r].plain()) continue;
+    const Dimension dim = number_dimension(numbers[r]);
+    const auto same = [&](const FreeNumber& g) { return !g.plain() && dimension_equal(number_dimension(g), dim); };
+    if (std::count_if(numbers.begin(), numbers.end(), same) != 1) continue;
+    std::optional<std::size_t> only;
+    std::size_t count = 0;
+    for (std::size_t c = 0; c < open.size(); ++c) {
+      const InputSpec& in = ctx.procedure.inputs[open[c]];
+      const Kind* kind = find_kind(ctx.package, in.kind);
+      if (!is_dimensional(ctx.package, in) || !dimension_equal(kind->dim, dim)) continue;
+      ++count;
+      only = c;
+    }
+    if (count == 1 && accepts(ctx, ctx.procedure.inputs[open[*only]], numbers[r])) table[r][*only] += 1.0f;
+  }
+}
+
 EngineValue number_value(const MatchContext& ctx, const FreeNumber& f, const InputSpec& n) {
-  const WordToken& t = ctx.tokens[f.at];
-  if (is_dimensional(ctx.package, n)) return EngineValue::text(t.text + " " + (f.unit ? f.unit->text : ""));
+  const double value = f.number.value;
+  if (is_dimensional(ctx.package, n)) return EngineValue::text(stated_text(f.number) + " " + (f.unit ? f.unit->text : ""));
   if (f.pct && uni::to_lower(n.meaning).find("percent") == std::string::npos)
-    return EngineValue::floating(t.value / 100.0);
-  if (n.type == InputType::Integer) return EngineValue::integer(saturating_int(t.value));
-  return EngineValue::floating(t.value);
+    return EngineValue::floating(value / 100.0);
+  if (n.type == InputType::Integer) return EngineValue::integer(saturating_int(value));
+  return EngineValue::floating(value);
 }
 
 // The words of the phrase stand together among the question's words.
@@ -156,6 +198,7 @@ void place_numbers(const MatchContext& ctx, MatchState& state) {
         table[r][c] = context_score(numbers[r].context, words->inputs[open[c]], ctx.index.idf);
     }
   }
+  add_lone_dimensions(ctx, numbers, open, table);
   Assignment a = assign_pairs(table, 1.5f);
   std::size_t free_rows = a.free_rows.size();
   if (auto lone = lone_number(ctx, numbers, open, table, a)) {
@@ -168,6 +211,18 @@ void place_numbers(const MatchContext& ctx, MatchState& state) {
   for (const auto& [r, c] : a.pairs) state.values[open[c]] = number_value(ctx, numbers[r], inputs[open[c]]);
 }
 
+namespace {
+
+// The words of a choice as the question's words are read: split at "-"
+// only, so that "K_S0" stays the one word a question writes.
+std::vector<std::string> choice_words(std::string_view choice) {
+  std::string lowered = uni::to_lower(choice);
+  std::replace(lowered.begin(), lowered.end(), '-', ' ');
+  return word_parts(tokenize_words(lowered));
+}
+
+}  // namespace
+
 void place_choices(const MatchContext& ctx, MatchState& state) {
   const std::vector<std::string> words = word_parts(ctx.tokens);
   const std::vector<InputSpec>& inputs = ctx.procedure.inputs;
@@ -175,7 +230,7 @@ void place_choices(const MatchContext& ctx, MatchState& state) {
     if (inputs[k].type != InputType::Choice || state.values[k]) continue;
     std::vector<const std::string*> found;
     for (const std::string& choice : inputs[k].choices)
-      if (holds_run(words, phrase_words(choice))) found.push_back(&choice);
+      if (holds_run(words, choice_words(choice))) found.push_back(&choice);
     if (found.size() == 1)
       state.values[k] = EngineValue::text(*found.front());
     else if (found.size() > 1)

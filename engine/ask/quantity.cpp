@@ -80,12 +80,11 @@ void score_target(const MatchContext& ctx, MatchState& state, const WordSet& ask
 void check_head(const std::vector<std::string>& head, const WordSet& c, MatchState& state) {
   for (const std::string& w : head) {
     const std::string n = normalize_word(w);
-    if (is_empty_word(n)) continue;
+    if (is_empty_word(n) || c.contains(n)) continue;  // "de" of "de Broglie" is a word, not a symbol
     if (uni::count_chars(n) < 3) {
       state.reading.doubts.push_back("the asked quantity is written as the symbol '" + n + "'");
       return;
     }
-    if (c.contains(n)) continue;
     for (std::string_view piece : dash_pieces(w)) {
       const std::string p = normalize_word(piece);
       if (uni::count_chars(p) > 2 && !is_empty_word(p) && !c.contains(p)) {
@@ -96,12 +95,25 @@ void check_head(const std::vector<std::string>& head, const WordSet& c, MatchSta
   }
 }
 
-// The first complement word the capability does not name.
-void check_complement(const std::vector<std::string>& of, const WordSet& r, MatchState& state) {
+// The piece is the symbol of one of the procedure's inputs ("n" of "the
+// n = 3 level").
+bool is_input_symbol(const Procedure& proc, std::string_view piece) {
+  return std::any_of(proc.inputs.begin(), proc.inputs.end(),
+                     [piece](const InputSpec& in) { return uni::to_lower(in.symbol) == piece; });
+}
+
+// The first complement word the capability does not name. Pieces are
+// compared in their base form; input symbols and words that no capability
+// of the package uses ("sodium") name nothing the capability could give.
+void check_complement(const MatchContext& ctx, const std::vector<std::string>& of, const WordSet& r,
+                      MatchState& state) {
   if (of.empty()) return;
   for (const std::string& w : of) {
     for (std::string_view piece : dash_pieces(w)) {
-      if (is_empty_word(piece) || r.contains(piece)) continue;
+      if (is_empty_word(piece)) continue;
+      const std::string n = normalize_word(piece);
+      if (is_empty_word(n) || r.contains(n) || !ctx.index.idf.contains(n) || is_input_symbol(ctx.procedure, piece))
+        continue;
       state.reading.doubts.push_back("the question asks about a result of '" + std::string(piece) +
                                      "', which this capability does not name");
       return;
@@ -182,7 +194,7 @@ void score_asked_words(const MatchContext& ctx, MatchState& state) {
   check_head(phrase.head,
              target == nullptr ? words->capability : words->capability_with_output[output_position(ctx, *target)],
              state);
-  check_complement(phrase.of, words->named, state);
+  check_complement(ctx, phrase.of, words->named, state);
 }
 
 }  // namespace ov::ask

@@ -102,8 +102,28 @@ Json read_freely(const Package& package, const AskIndex& index, std::span<const 
 
 }  // namespace
 
+namespace {
+
+// The documented question is the question itself, token for token: no slot
+// reads a value other than the documented one.
+bool written_as_documented(const DocQuestion& d, std::span<const WordToken> trimmed) {
+  return d.tokens.size() == trimmed.size() &&
+         std::equal(d.tokens.begin(), d.tokens.end(), trimmed.begin(),
+                    [](const WordToken& a, const WordToken& b) { return a.text == b.text; });
+}
+
+}  // namespace
+
 Json decide_doc_hits(const Package& package, const AskIndex& index, std::span<const DocHit> hits,
                      std::span<const WordToken> tokens) {
+  // A question written exactly as a documented one takes that one's outcome,
+  // even where a template of a solved question reads it too.
+  const auto [start, end] = trim_question(tokens);
+  const std::span<const WordToken> trimmed(tokens.data() + start, end - start);
+  std::vector<DocHit> exact;
+  for (const DocHit& h : hits)
+    if (written_as_documented(*h.question, trimmed)) exact.push_back(h);
+  if (!exact.empty() && exact.size() < hits.size()) return decide_doc_hits(package, index, exact, tokens);
   std::vector<std::string> groups;
   for (const DocHit& h : hits) groups.push_back(group_text(*h.question));
   std::sort(groups.begin(), groups.end());

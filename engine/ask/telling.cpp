@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/ask/index.h"
+#include "engine/ask/stated.h"
 #include "engine/ask/words.h"
 #include "engine/base/unicode.h"
 #include "engine/core/pack.h"
@@ -54,12 +55,29 @@ struct Telling {
   }
 };
 
+// A sign glued to the end of a word: the charge of "He+" or "pi+".
+bool is_word_sign(std::span<const WordToken> tokens, std::size_t at) {
+  const WordToken& t = tokens[at];
+  if (!t.is_symbol() || t.spaced || (t.text != "+" && t.text != "-") || at == 0 || !tokens[at - 1].is_word())
+    return false;
+  return at + 1 == tokens.size() || tokens[at + 1].spaced || tokens[at + 1].is_symbol();
+}
+
+// A token that only writes a value: part of the unit after a number, the
+// "/" of a ratio, or the sign of a charge. It tells nothing about the
+// capability.
+bool writes_a_value(std::span<const WordToken> tokens, std::size_t at) {
+  return is_word_sign(tokens, at) || is_in_number_unit(tokens, at);
+}
+
 // A capitals word anywhere that another capability uses and this one does not.
 std::optional<std::string> capitals_word(const Telling& t) {
-  for (const WordToken& token : t.ctx.tokens) {
+  const auto& tokens = t.ctx.tokens;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const WordToken& token = tokens[i];
     if (!is_capitals_word(token) || !has_letter(token.text)) continue;
     const std::string n = normalize_word(token.lower);
-    if (t.ctx.index.idf.contains(n) && !t.has_word(n)) return n;
+    if (t.ctx.index.idf.contains(n) && !t.has_word(n) && !writes_a_value(tokens, i)) return n;
   }
   return std::nullopt;
 }
@@ -70,12 +88,17 @@ std::optional<std::string> asked_clause_word(const Telling& t) {
   const auto [start, end] = asked_clause(t.ctx.tokens);
   for (std::size_t i = start; i < end; ++i) {
     const WordToken& token = t.ctx.tokens[i];
-    if (is_operator_sign(token)) return token.text;
+    if (is_operator_sign(token)) {
+      if (writes_a_value(t.ctx.tokens, i)) continue;
+      return token.text;
+    }
     if (!token.is_word()) continue;
     for (std::string_view piece : dash_pieces(token.lower)) {
       const std::string p = normalize_word(without_apostrophes(piece));
       if (is_stop_word(p) || uni::count_chars(p) < 2 || t.has_word(p)) continue;
-      if (is_capitals_word(token) || is_operator_word(p) || t.is_rare(p)) return p;
+      if (!is_capitals_word(token) && !is_operator_word(p) && !t.is_rare(p)) continue;
+      if (writes_a_value(t.ctx.tokens, i)) break;
+      return p;
     }
   }
   return std::nullopt;

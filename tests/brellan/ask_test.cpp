@@ -25,14 +25,10 @@ constexpr const char* kNotAnswered =
 constexpr const char* kNoMatch =
     "No capability of this model matches these words. Search the capabilities or use one of the documented "
     "examples.";
-constexpr const char* kDocAmbiguous =
-    "This question matches documented questions of different capabilities, or reads its values differently: "
-    "choose one.";
-
 // The refused documented questions that the template of a SOLVED form of
-// their own capability reads too (its checks make the refused value a slot):
-// they read as AMBIGUOUS with that one capability as the alternative.
-const std::set<std::string> kRefusalsReadAmbiguous = {
+// their own capability reads too (its checks make the refused value a slot).
+// Written exactly as documented, they take their documented refusal.
+const std::set<std::string> kRefusalsAlsoReadBySolvedTemplates = {
     "Time dilation: t0 = 0 s, v = 0.6 c",
     "Rest energy: m = 0 kg",
     "Relativistic energy from momentum: m = 1 kg, p = -1 kg*m/s",
@@ -147,11 +143,9 @@ TEST(BuiltInAsk, DocumentedRefusals) {
             std::string(R"({"outcome":"INVALID_INPUT","capability":null,"inputs":{},"target":null,"message":")") +
                 kNotAnswered + R"(","reading":"form"})");
   const ov::Json zero = brellan::read_question("Spacetime interval: dt = 0 s, dx = 0 m");
-  EXPECT_EQ(keys_of(zero), (Strings{"outcome", "capability", "inputs", "target", "message", "alternatives", "reading"}));
-  EXPECT_EQ(member(zero, "outcome"), "AMBIGUOUS");
-  EXPECT_EQ(member(zero, "message"), kDocAmbiguous);
-  EXPECT_EQ(alternative_keys(zero), (Strings{"spacetime_interval"}));
-  EXPECT_EQ(member(zero, "reading"), "form");
+  EXPECT_EQ(zero.dump(),
+            std::string(R"({"outcome":"INVALID_INPUT","capability":null,"inputs":{},"target":null,"message":")") +
+                kNotAnswered + R"(","reading":"form"})");
 }
 
 TEST(BuiltInAsk, NegatedQuestionIsNotSolved) {
@@ -177,12 +171,11 @@ std::map<std::string, std::string> solved_key_by_title(const std::vector<ov::Jso
 }
 
 // Every documented question asked as written reads through its template: a
-// SOLVED form as itself, a refusal as its outcome or, when a SOLVED form's
-// template of its own capability reads it too, as AMBIGUOUS.
+// SOLVED form as itself, a refusal as its documented outcome, also when a
+// SOLVED form's template of its own capability reads it too.
 TEST(BuiltInAsk, EveryDocumentedQuestionAsWritten) {
   const std::vector<ov::Json>& forms = brellan::get_model().package.forms;
-  const auto solved_keys = solved_key_by_title(forms);
-  std::set<std::string> ambiguous;
+  std::size_t refusals = 0;
   for (const ov::Json& form : forms) {
     const std::string q = member(form, "q");
     const std::string documented = member(form, "outcome");
@@ -194,19 +187,38 @@ TEST(BuiltInAsk, EveryDocumentedQuestionAsWritten) {
       EXPECT_EQ(member(out, "outcome"), "SOLVED") << q << " read as " << read_as;
       continue;
     }
-    if (member(out, "outcome") == "AMBIGUOUS") {
-      ambiguous.insert(q);
-      const auto own = solved_keys.find(q.substr(0, q.find(':')));
-      ASSERT_NE(own, solved_keys.end()) << q;
-      EXPECT_EQ(alternative_keys(out), Strings{own->second}) << q << " read as " << read_as;
-      continue;
-    }
+    ++refusals;
     EXPECT_EQ(member(out, "outcome"), documented) << q << " read as " << read_as;
     EXPECT_EQ(member(out, "message"), kNotAnswered) << q;
+    EXPECT_EQ(out.find("alternatives"), nullptr) << q;
   }
-  for (const std::string& q : kRefusalsReadAmbiguous)
-    EXPECT_TRUE(ambiguous.contains(q)) << q << " no longer reads AMBIGUOUS";
-  for (const std::string& q : ambiguous) EXPECT_TRUE(kRefusalsReadAmbiguous.contains(q)) << q << " reads AMBIGUOUS";
+  EXPECT_GE(refusals, kRefusalsAlsoReadBySolvedTemplates.size());
+}
+
+// Only a question written exactly as the refused one takes its refusal: a
+// value that differs reads through the SOLVED form's template.
+TEST(BuiltInAsk, RefusalTakesOnlyItsOwnWording) {
+  for (const std::string& q : kRefusalsAlsoReadBySolvedTemplates) {
+    const ov::Json out = brellan::read_question(q);
+    EXPECT_NE(member(out, "outcome"), "AMBIGUOUS") << q;
+    EXPECT_EQ(member(out, "message"), kNotAnswered) << q;
+  }
+  const struct {
+    const char* question;
+    const char* outcome;
+  } cases[] = {
+      {"Rest energy: m = 0 kg", "INVALID_INPUT"},
+      {"Rest energy: m = 2 kg", "SOLVED"},
+      {"Spacetime interval: dt = 0 s, dx = 0 m", "INVALID_INPUT"},
+      {"Spacetime interval: dt = 2 s, dx = 0 m", "SOLVED"},
+      {"Bohr level: Z = 1, n = 0", "INVALID_INPUT"},
+      {"Bohr level: Z = 1, n = 2", "SOLVED"},
+  };
+  for (const auto& c : cases) {
+    const ov::Json out = brellan::read_question(c.question);
+    EXPECT_EQ(member(out, "outcome"), c.outcome) << c.question << " read as " << out.dump().substr(0, 240);
+    EXPECT_EQ(member(out, "reading"), "form") << c.question;
+  }
 }
 
 TEST(BuiltInAsk, BytesThatAreNotUtf8) {

@@ -46,8 +46,9 @@ TEST(AskedQuantity, TargetScoreAndDoubts) {
     float score;
     Strings doubts;
   } cases[] = {
-      {kinetic_energy(), "What is the kinetic energy of the ball?", "KE", 3.5f,
-       {"the question asks about a result of 'ball', which this capability does not name"}},
+      // "ball" is a word no capability of the package uses: it names nothing
+      // this one could give.
+      {kinetic_energy(), "What is the kinetic energy of the ball?", "KE", 3.5f, {}},
       {kinetic_energy(), "What is the kinetic energy of a 3 kg ball?", "KE", 3.5f, {}},
       {kinetic_energy(), "What is the momentum of the object?", "p", 2.0f, {}},
       {kinetic_energy(), "Find v.", std::nullopt, 0.0f,
@@ -120,7 +121,9 @@ TEST(TellingWords, WordsThisCapabilityNeverUses) {
       {"What is the common speed?", {}},          // held by more than 15 capabilities
       {"What is the rare speed?", mentions("rare")},
       {"What is the kinetic energy?", {}},
-      {"What is the speed at 3 m/s?", mentions("/")},
+      {"What is the speed at 3 m/s?", {}},  // the "/" of a unit after a number
+      {"What is the speed of 3/4 c?", {}},   // the "/" of a ratio
+      {"What is the mass of a He+ ion?", {}},  // the charge of a word
   };
   for (const auto& c : cases) EXPECT_EQ(telling_doubts(package, "kinetic_energy", c.question), c.doubts) << c.question;
   EXPECT_TRUE(is_capitals_word(tokenize_words("ÉNERGIE2")[0]));

@@ -130,7 +130,13 @@ TEST(Numbers, PlacedByUnitsAndWords) {
       "ke", "Kinetic energy", "", "", {input("m", "mass", "number", true, "inertia"), input("v", "speed", "number", true, "pace")})});
   const char* question = "A 3 kg object moves at 4 m/s.";
   check(motion, "ke", {{question, {"m=Text:3 kg", "v=Text:4 m/s"}, {}, 0}}, place_numbers);
-  check(unrelated, "ke", {{question, {}, {}, 2}}, place_numbers);
+  // Words that meet no input's words: each number's unit fits one input only
+  // and no other number has its dimension, so it goes there.
+  check(unrelated, "ke", {{question, {"m=Text:3 kg", "v=Text:4 m/s"}, {}, 0}}, place_numbers);
+  // Two numbers of one dimension still need their words.
+  const Package two_speeds = package_of({procedure(
+      "add", "Velocity addition", "", "", {input("u", "speed", "number", true, "pace"), input("v", "speed", "number", true, "drift")})});
+  check(two_speeds, "add", {{"A ship at 0.5 c fires a probe at 0.3 c.", {}, {}, 2}}, place_numbers);
   // Numbers taken by an assignment or a list are not free.
   check(motion, "ke", {{"m = 3 kg and 4 m/s for the object", {"m=Text:3 kg", "v=Text:4 m/s"}, {}, 0}},
         place_assignments, place_numbers);

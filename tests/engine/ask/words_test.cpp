@@ -25,7 +25,7 @@ TEST(WordLists, CountsAndDistinctEntries) {
   } lists[] = {
       {"stop words", stop_words(), 110},          {"collection nouns", collection_nouns(), 26},
       {"leading fillers", leading_fillers(), 29}, {"boundary words", boundary_words(), 55},
-      {"complement fillers", complement_fillers(), 10}, {"question words", question_words(), 14},
+      {"complement fillers", complement_fillers(), 10}, {"question words", question_words(), 16},
       {"opening words", opening_words(), 50},
   };
   for (const auto& l : lists) {
