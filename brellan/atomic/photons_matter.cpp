@@ -43,6 +43,16 @@ ov::PyResult de_broglie_wavelength_mv_body(Term m, Term v) {
   Term p = m * v;
   Term gamma = gamma_from_beta(beta);
   Term p_rel = p * gamma;
+  // m v below the range of doubles while h/(m v) is not: the wavelength from h/m.
+  if (holds(p == 0)) {
+    Term lam = Term(H_PLANCK) / m / v;
+    return outputs({{"p", p},
+                    {"lam", lam},
+                    {"lambda_nm", lam * 1e9},
+                    {"lambda_rel_nm", lam / gamma * 1e9},
+                    {"inv_lambda", m / H_PLANCK * v},
+                    {"beta", beta}});
+  }
   return outputs({{"p", p},
                   {"lam", Term(H_PLANCK) / p},
                   {"lambda_nm", wavelength_nm(p)},
@@ -59,6 +69,11 @@ ov::PyResult de_broglie_accelerated_body(Term V, Term particle) {
   Term K = E_CHARGE * V;
   Term p_nonrel = sqrt(2 * m * K);
   Term p = sqrt(K * (K + 2 * m * C_LIGHT * C_LIGHT)) / C_LIGHT;
+  // 2 m e V below the range of doubles: p = sqrt(2 m e) sqrt(V) sqrt(1 + e V/(2 m c^2)), the same momenta.
+  if (holds(p_nonrel == 0)) {
+    p_nonrel = sqrt(2 * m * E_CHARGE) * sqrt(V);
+    p = p_nonrel * sqrt(1 + K / (2 * m * C_LIGHT * C_LIGHT));
+  }
   // The kinetic energy e V in electronvolts is the voltage itself.
   return outputs({{"lambda_nonrel", Term(H_PLANCK) / p_nonrel},
                   {"lambda_nonrel_nm", wavelength_nm(p_nonrel)},

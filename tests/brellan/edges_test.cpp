@@ -119,8 +119,8 @@ TEST(Edges, NamedRequestsAreRefusedInPlainSentences) {
        "with (about 1.8e308); try less extreme inputs."},
       {R"({"key":"larmor_precession","inputs":{"particle":"proton","B":"1e300 T","t":"1e300 s"}})",
        "Larmor precession of a spin-1/2: these inputs lie outside the domain of a function the computation uses."},
-      {R"({"key":"de_broglie_wavelength_mv","inputs":{"m":"9.1093837139e-31 kg","v":"1e-300 m/s"}})",
-       "de Broglie wavelength of a moving particle: these inputs lead to a division by zero."},
+      {R"({"key":"photon_gas","inputs":{"T":"1e-300 K"}})",
+       "Energy and photon density of blackbody radiation: these inputs lead to a division by zero."},
       {R"({"key":"stefan_boltzmann","inputs":{"T":"1e300 K","emissivity":1,"A":"1 m^2"}})",
        "Radiated power (Stefan-Boltzmann law): these inputs lead to a number beyond range."},
   };

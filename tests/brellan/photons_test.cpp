@@ -209,14 +209,22 @@ TEST(Photons, PhotoelectricThreshold) {
   EXPECT_EQ(output(half, "V_stop"), output(half, "K_max_eV"));
 }
 
-TEST(Photons, UnderflowsAreRefused) {
-  for (const auto& [key, inputs] : std::vector<std::pair<std::string, std::string>>{
-           {"de_broglie_wavelength_mv", R"({"m":"1e-200 kg","v":"1e-200 m/s"})"},
-           {"de_broglie_accelerated", R"({"V":"1e-310 V","particle":"electron"})"}}) {
-    const ov::Json a = ask(key, inputs);
-    EXPECT_EQ(outcome(a), "INVALID_INPUT") << key;
-    EXPECT_NE(message(a).find(": these inputs lead to a division by zero."), std::string::npos) << message(a);
-  }
+// A momentum below the range of doubles still gives its wavelength when that
+// is representable, and a refusal when it is not.
+TEST(Photons, MomentaThatUnderflowKeepTheirWavelengths) {
+  const ov::Json slow = ask("de_broglie_wavelength_mv", R"({"m":"9.1093837139e-31 kg","v":"1e-300 m/s"})");
+  ASSERT_EQ(outcome(slow), "SOLVED") << slow.dump();
+  EXPECT_EQ(output(slow, "p"), "0.0");
+  expect_digits(number(slow, "lambda_nm"), kH / 9.1093837139e-31 / 1e-300 * 1e9, "lambda_nm");
+  expect_digits(number(slow, "inv_lambda"), 9.1093837139e-31 / kH * 1e-300, "inv_lambda");
+  const ov::Json gentle = ask("de_broglie_accelerated", R"({"V":"1e-310 V","particle":"electron"})");
+  ASSERT_EQ(outcome(gentle), "SOLVED") << gentle.dump();
+  const double p = std::sqrt(2 * 9.1093837139e-31 * 1.602176634e-19) * std::sqrt(1e-310);
+  expect_digits(number(gentle, "p"), p, "p");
+  expect_digits(number(gentle, "lambda_rel_nm"), kH / p * 1e9, "lambda_rel_nm");
+  EXPECT_EQ(message(ask("de_broglie_wavelength_mv", R"({"m":"1e-200 kg","v":"1e-200 m/s"})")),
+            "de Broglie wavelength of a moving particle: the result is beyond the range of numbers this program "
+            "computes with (about 1.8e308); try less extreme inputs.");
 }
 
 INSTANTIATE_TEST_SUITE_P(
