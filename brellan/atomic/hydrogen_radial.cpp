@@ -117,8 +117,12 @@ WeightedSum weighted_sum(const std::vector<MpFloat>& c, const std::vector<MpFloa
     largest = any ? std::max(largest, static_cast<long>(mpfr_get_exp(term.raw()))) : mpfr_get_exp(term.raw());
     any = true;
   }
-  if (any && mpfr_regular_p(s.value.raw())) s.lost = std::max(0L, largest - static_cast<long>(mpfr_get_exp(s.value.raw())));
-  if (any && mpfr_zero_p(s.value.raw())) s.lost = static_cast<long>(q);
+  if (!any) return s;
+  if (mpfr_zero_p(s.value.raw())) {
+    s.lost = static_cast<long>(q);  // cancelled altogether
+  } else if (mpfr_regular_p(s.value.raw())) {
+    s.lost = std::max(0L, largest - static_cast<long>(mpfr_get_exp(s.value.raw())));
+  }
   return s;
 }
 
@@ -145,9 +149,10 @@ ov::PyResultOf<Integrals> integrals_at(std::int64_t l, const MpFloat& X, const s
 }
 
 // The integrals within and beyond X, each keeping at least 80 bits after
-// its cancellation. Each nonzero term counts as the operations it stands
-// for: its power, its coefficient (mpf of the numerator over the
-// denominator), the order, and a product and a sum for each integral.
+// its cancellation. Each nonzero term counts as the nine operations it
+// stands for: its power 2l + 2 + m (three), its coefficient as a
+// multiprecision number, the order, and a product and a sum for each
+// integral.
 std::optional<Integrals> integrals(std::int64_t l, const Term& X, const std::vector<mpz_class>& c) {
   const auto nonzero =
       static_cast<std::uint64_t>(std::count_if(c.begin(), c.end(), [](const mpz_class& q) { return sgn(q) != 0; }));
