@@ -5,6 +5,7 @@
 #include <functional>
 #include <utility>
 
+#include "engine/base/num.h"
 #include "engine/base/unicode.h"
 #include "engine/figures/dispatch.h"
 #include "engine/figures/svg.h"
@@ -262,12 +263,26 @@ std::vector<InputDescriptor> input_descriptors(const Package& package, std::stri
   return out;
 }
 
+namespace {
+
+// "0.6 c" with a no-break space between the number and its unit, so that a
+// caption never breaks between them; any other text as it is.
+std::string number_and_unit(std::string text) {
+  const std::size_t blank = text.find(' ');
+  if (blank == std::string::npos || blank == 0 || text.find(' ', blank + 1) != std::string::npos) return text;
+  if (blank + 1 == text.size() || !parse_decimal(text.substr(0, blank))) return text;
+  return text.replace(blank, 1, "\u00A0");
+}
+
+}  // namespace
+
 std::string caption_tail(InputsView inputs) {
   if (inputs.empty()) return {};
   std::string listed;
   for (std::size_t i = 0; i < std::min(inputs.size(), kCaptionInputs); ++i) {
     if (i) listed += ", ";
-    listed += inputs[i].first + " = " + shorten(value_text_or_list(inputs[i].second), kCaptionValueChars);
+    listed += inputs[i].first + " = " +
+              number_and_unit(shorten(value_text_or_list(inputs[i].second), kCaptionValueChars));
   }
   return " Your inputs: " + listed + ".";
 }

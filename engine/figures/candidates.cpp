@@ -116,8 +116,12 @@ void collect_matrix(const InputDescriptor& d, std::string_view symbol, const Eng
 
 bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
 
+bool is_letter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
+
 // The runs of digits a text input offers, at most two: 1 to 6 digits, not
-// part of a decimal number.
+// part of a decimal number and not part of a word. A digit written against a
+// letter names something (the qubit of "H0", the gate "CNOT01") rather than
+// counts it, so that a sweep over it would not be over a quantity.
 std::vector<std::pair<std::size_t, std::size_t>> digit_runs(std::string_view text) {
   std::vector<std::pair<std::size_t, std::size_t>> runs;
   std::size_t i = 0;
@@ -130,7 +134,8 @@ std::vector<std::pair<std::size_t, std::size_t>> digit_runs(std::string_view tex
     while (i < text.size() && is_digit(text[i])) ++i;
     const bool after_point = start > 0 && text[start - 1] == '.';
     const bool before_fraction = i + 1 < text.size() && text[i] == '.' && is_digit(text[i + 1]);
-    if (i - start <= kMaxDigitRun && !after_point && !before_fraction) runs.emplace_back(start, i);
+    const bool in_word = (start > 0 && is_letter(text[start - 1])) || (i < text.size() && is_letter(text[i]));
+    if (i - start <= kMaxDigitRun && !after_point && !before_fraction && !in_word) runs.emplace_back(start, i);
   }
   return runs;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/base/num.h"
 #include "engine/base/unicode.h"
+#include "engine/figures/measure.h"
 #include "engine/figures/svg.h"
 #include "engine/figures/text.h"
 
@@ -91,7 +92,9 @@ std::optional<AxisScale> line_chart_y_scale(const std::vector<double>& values, s
 
 namespace {
 
-void append_shading(std::string& body, const std::vector<ShadeSample>& shading, const AxisScale& xs) {
+// The bands and their legend at the lower left; returns the box the legend
+// covers (none without a labelled band).
+std::optional<Box> append_shading(std::string& body, const std::vector<ShadeSample>& shading, const AxisScale& xs) {
   std::vector<std::string> labels;  // distinct, in order of first appearance
   std::size_t i = 0;
   while (i < shading.size()) {
@@ -120,14 +123,100 @@ void append_shading(std::string& body, const std::vector<ShadeSample>& shading, 
     i = next;
   }
   const std::size_t m = std::min<std::size_t>(labels.size(), 4);
+  if (m == 0) return std::nullopt;
+  const TextStyle style = class_style("ovp-lt");
+  Box covered{104, 270 - 16 * static_cast<double>(m - 1) - 11, 104, 274};
   for (std::size_t k = 0; k < m; ++k) {
     const double ty = 270 - 16 * static_cast<double>(m - 1) + 16 * static_cast<double>(k);
+    const std::string label = fit_text(labels[k], style, kPlotRight - 4 - 120);
+    covered.right = std::max(covered.right, 120 + text_width(label, style));
     body += "<rect class=\"";
     body += band_class(k);
     body += "\" x=\"104\" y=\"" + dec1(ty - 9) +
             "\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" x=\"120\" y=\"" + dec1(ty) + "\">" +
-            xml_escape(shorten(labels[k], 40)) + "</text>";
+            xml_escape(label) + "</text>";
   }
+  return covered;
+}
+
+// The positions of the first and last placeable points of every series: the
+// ends of the curves, which the marked point's label leaves free.
+std::vector<XY> curve_ends(const std::vector<PlotSeries>& series, const AxisScale& xs, const AxisScale& ys) {
+  std::vector<XY> ends;
+  for (const PlotSeries& s : series) {
+    std::optional<XY> first, last;
+    for (const PlotPoint& p : s.points) {
+      if (!p) continue;
+      const XY at{xs.position(p->x), ys.position(p->y)};
+      if (!std::isfinite(at.x) || !std::isfinite(at.y)) continue;
+      if (!first) first = at;
+      last = at;
+    }
+    if (first) ends.push_back(*first);
+    if (last) ends.push_back(*last);
+  }
+  return ends;
+}
+
+struct LabelPlace {
+  double x;
+  double y;
+  std::string_view anchor;
+  Box box;
+};
+
+// The places beside the marked point at (mx, my) for a label w wide, the
+// preferred first: right of the point and above it, right and below, left
+// and above, left and below, then centred over and under the plot.
+std::vector<LabelPlace> label_places(double mx, double my, double w, const TextStyle& style) {
+  const double up = text_ascent(style);
+  const double down = text_descent(style);
+  std::vector<LabelPlace> places;
+  for (const double ty : {my - 10, my + 22}) {
+    places.push_back({mx + 10, ty, "start", Box{mx + 10, ty - up, mx + 10 + w, ty + down}});
+    places.push_back({mx - 10, ty, "end", Box{mx - 10 - w, ty - up, mx - 10, ty + down}});
+  }
+  for (const double ty : {my - 10, my + 22, kPlotTop + 20, kPlotBottom - 8}) {
+    places.push_back({300, ty, "middle", Box{300 - w / 2, ty - up, 300 + w / 2, ty + down}});
+  }
+  return places;
+}
+
+// How badly a label at `box` sits: off the plot area, over a legend, over
+// the end of a curve.
+int place_cost(const Box& box, const std::vector<Box>& avoid, const std::vector<XY>& ends) {
+  int cost = 0;
+  if (box.left < kPlotLeft || box.right > kPlotRight || box.top < kPlotTop || box.bottom > kPlotBottom) cost += 4;
+  for (const Box& b : avoid)
+    if (box.overlaps(b)) cost += 8;
+  for (const XY& e : ends)
+    if (box.overlaps(Box{e.x - 8, e.y - 8, e.x + 8, e.y + 8})) cost += 2;
+  return cost;
+}
+
+void append_marked_point(std::string& body, const XY& marked, std::string_view marked_label, const AxisScale& xs,
+                         const AxisScale& ys, const std::vector<Box>& avoid, const std::vector<XY>& ends) {
+  const double mx = xs.position(marked.x);
+  const double my = ys.position(marked.y);
+  if (!std::isfinite(mx) || !std::isfinite(my)) return;
+  const TextStyle style = class_style("ovp-mt");
+  const std::string label = fit_text(marked_label, style, kPlotWidth - 8);
+  const double w = text_width(label, style);
+  const std::vector<LabelPlace> places = label_places(mx, my, w, style);
+  const LabelPlace* best = &places.front();
+  int best_cost = place_cost(best->box, avoid, ends);
+  for (const LabelPlace& p : places) {
+    const int cost = place_cost(p.box, avoid, ends);
+    if (cost < best_cost) {
+      best = &p;
+      best_cost = cost;
+    }
+  }
+  body += "<circle class=\"ovp-m\" cx=\"" + dec1(mx) + "\" cy=\"" + dec1(my) +
+          "\" r=\"6\"/><text class=\"ovp-mt\" x=\"" + dec1(best->x) + "\" y=\"" + dec1(best->y) +
+          "\" text-anchor=\"";
+  body += best->anchor;
+  body += "\">" + xml_escape(label) + "</text>";
 }
 
 }  // namespace
@@ -135,7 +224,7 @@ void append_shading(std::string& body, const std::vector<ShadeSample>& shading, 
 std::string line_chart(const std::vector<PlotSeries>& series, const std::vector<ShadeSample>& shading,
                        double lo, double hi, std::string_view x_label, std::string_view y_label,
                        std::optional<XY> marked, std::string_view marked_label,
-                       std::string_view headline, bool discrete, bool log_x) {
+                       std::string_view headline, bool discrete, bool log_x, bool points_only) {
   std::vector<double> values;
   for (const PlotSeries& s : series) {
     for (const PlotPoint& p : s.points) {
@@ -149,16 +238,20 @@ std::string line_chart(const std::vector<PlotSeries>& series, const std::vector<
       line_chart_y_scale(values, marked ? std::optional<double>(marked->y) : std::nullopt);
 
   std::string body;
-  if (!shading.empty()) append_shading(body, shading, xs);
+  std::vector<Box> avoid;  // what the marked point's label must not cover
+  if (!shading.empty()) {
+    if (const std::optional<Box> legend = append_shading(body, shading, xs)) avoid.push_back(*legend);
+  }
   draw_axes(body, xs, ys, x_label, y_label, headline);
   if (!ys) return body;
+  const std::vector<XY> ends = curve_ends(series, xs, *ys);
 
   body +=
       "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
       "<g clip-path=\"url(#CLIPID)\">";
   for (std::size_t k = 0; k < series.size(); ++k) {
     const PlotSeries& s = series[k];
-    const std::string d = path_data(s.points, xs, *ys);
+    const std::string d = points_only ? std::string() : path_data(s.points, xs, *ys);
     if (!d.empty()) {
       body += "<path class=\"";
       body += curve_class(k);
@@ -166,7 +259,7 @@ std::string line_chart(const std::vector<PlotSeries>& series, const std::vector<
     }
     const std::size_t present = static_cast<std::size_t>(
         std::count_if(s.points.begin(), s.points.end(), [](const PlotPoint& p) { return p.has_value(); }));
-    if (!discrete && present > 12) continue;
+    if (!discrete && !points_only && present > 12) continue;
     std::size_t dots = 0;
     for (const PlotPoint& p : s.points) {
       if (!p) continue;
@@ -187,35 +280,11 @@ std::string line_chart(const std::vector<PlotSeries>& series, const std::vector<
     std::vector<LegendEntry> legend;
     legend.reserve(series.size());
     for (std::size_t k = 0; k < series.size(); ++k) legend.push_back({series[k].label, bar_class(k)});
-    draw_legend(body, legend);
+    const std::vector<Box> rows = draw_legend(body, legend);
+    avoid.insert(avoid.end(), rows.begin(), rows.end());
   }
 
-  if (marked) {
-    const double mx = xs.position(marked->x);
-    const double my = ys->position(marked->y);
-    if (std::isfinite(mx) && std::isfinite(my)) {
-      const std::string label = shorten(marked_label, 40);
-      const double w = 9 * static_cast<double>(uni::count_chars(label));
-      std::string_view anchor;
-      double tx;
-      if (mx + 10 + w <= kPlotRight) {
-        anchor = "start";
-        tx = mx + 10;
-      } else if (mx - 10 - w >= kPlotLeft) {
-        anchor = "end";
-        tx = mx - 10;
-      } else {
-        anchor = "middle";
-        tx = 300;
-      }
-      const double ty = my < 74 ? my + 22 : my - 10;
-      body += "<circle class=\"ovp-m\" cx=\"" + dec1(mx) + "\" cy=\"" + dec1(my) +
-              "\" r=\"6\"/><text class=\"ovp-mt\" x=\"" + dec1(tx) + "\" y=\"" + dec1(ty) +
-              "\" text-anchor=\"";
-      body += anchor;
-      body += "\">" + xml_escape(label) + "</text>";
-    }
-  }
+  if (marked) append_marked_point(body, *marked, marked_label, xs, *ys, avoid, ends);
   return body;
 }
 
@@ -266,7 +335,6 @@ std::string bar_chart(const std::vector<std::string>& categories, const std::vec
   const std::string drawn_width = dec1(std::max(w - 1, 1.0));
   const double baseline = logarithmic ? kPlotBottom : kPlotBottom - kPlotHeight * (0 - ymin) / (ymax - ymin);
   const std::size_t label_step = std::max<std::size_t>(1, (n + 13) / 14);
-  const std::size_t label_limit = n >= 9 ? 6 : 12;
   const bool numbers = mm * n <= 16;
   const bool by_series = m >= 2 || highlighted.empty();
 
@@ -302,8 +370,10 @@ std::string bar_chart(const std::vector<std::string>& categories, const std::vec
       }
     }
     if (i % label_step == 0) {
+      const std::string label =
+          fit_text(categories[i], class_style("ovp-t"), slot * static_cast<double>(label_step) - 6);
       body += "<text class=\"ovp-t\" x=\"" + dec1(c) + "\" y=\"298\" text-anchor=\"middle\">" +
-              xml_escape(shorten(categories[i], label_limit)) + "</text>";
+              xml_escape(label) + "</text>";
     }
   }
 

@@ -36,14 +36,15 @@ std::optional<AxisScale> line_chart_y_scale(const std::vector<double>& values, s
 // Series against a numeric x axis over lo..hi. The scales follow the data (the
 // y axis turns logarithmic for positive values over more than three decades,
 // and a linear y axis cuts off far outliers); `discrete` gives the x range a
-// margin and every point a dot; `log_x` asks for a logarithmic x axis when the
-// range allows it. The marked point, when given, is drawn last with its label
-// and is never clipped. The body holds the clip marker that push_figure
-// replaces.
+// margin and every point a dot; `points_only` leaves the lines between the
+// dots out (whole-number inputs); `log_x` asks for a logarithmic x axis when
+// the range allows it. The marked point, when given, is drawn last with its
+// label, where the label covers neither a legend nor the end of a curve, and
+// is never clipped. The body holds the clip marker that push_figure replaces.
 std::string line_chart(const std::vector<PlotSeries>& series, const std::vector<ShadeSample>& shading,
                        double lo, double hi, std::string_view x_label, std::string_view y_label,
                        std::optional<XY> marked, std::string_view marked_label,
-                       std::string_view headline, bool discrete, bool log_x);
+                       std::string_view headline, bool discrete, bool log_x, bool points_only = false);
 
 // One series of bars: value i belongs to category i; absent values are gaps.
 struct BarSeries {

@@ -1,9 +1,11 @@
 #include "engine/figures/plot.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/num.h"
 #include "engine/base/unicode.h"
+#include "engine/figures/measure.h"
 #include "engine/figures/svg.h"
 #include "engine/figures/text.h"
 
@@ -23,6 +25,8 @@ double AxisScale::position(double v) const {
 namespace {
 
 constexpr std::size_t kMaxTicks = 12;
+constexpr double kFigureWidth = 520;
+constexpr double kEdge = 2;  // the least room between a text and the figure's edge
 
 std::vector<double> linear_ticks(const AxisScale& s) {
   const double span = s.hi - s.lo;
@@ -69,11 +73,17 @@ std::vector<double> axis_ticks(const AxisScale& scale) {
 void draw_axes(std::string& body, const std::optional<AxisScale>& x, const std::optional<AxisScale>& y,
                std::string_view x_label, std::string_view y_label, std::string_view headline) {
   if (x) {
+    const TextStyle tick = class_style("ovp-t");
     for (double t : axis_ticks(*x)) {
-      const std::string px = dec1(x->position(t));
+      const double p = x->position(t);
+      const std::string px = dec1(p);
+      const std::string label = format_number(t, 4);
+      // A label at the right end is moved in so that it stays on the figure.
+      const double half = text_width(label, tick) / 2;
+      const double lx = std::max(std::min(p, kFigureWidth - kEdge - half), kEdge + half);
       body += "<line class=\"ovp-g\" x1=\"" + px + "\" y1=\"44\" x2=\"" + px +
-              "\" y2=\"278\"/><text class=\"ovp-t\" x=\"" + px +
-              "\" y=\"298\" text-anchor=\"middle\">" + xml_escape(format_number(t, 4)) + "</text>";
+              "\" y2=\"278\"/><text class=\"ovp-t\" x=\"" + dec1(lx) +
+              "\" y=\"298\" text-anchor=\"middle\">" + xml_escape(label) + "</text>";
     }
   }
   if (y) {
@@ -88,34 +98,65 @@ void draw_axes(std::string& body, const std::optional<AxisScale>& x, const std::
   body += "<rect class=\"ovp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>";
   if (!x_label.empty()) {
     body += "<text class=\"ovp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">" +
-            xml_escape(shorten(x_label, 62)) + "</text>";
+            xml_escape(fit_axis_label(x_label, class_style("ovp-l"), kXLabelWidth)) + "</text>";
   }
   if (!y_label.empty()) {
     body +=
         "<text class=\"ovp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">" +
-        xml_escape(shorten(y_label, 34)) + "</text>";
+        xml_escape(fit_axis_label(y_label, class_style("ovp-l"), kYLabelWidth)) + "</text>";
   }
   draw_headline(body, headline);
 }
 
-void draw_headline(std::string& body, std::string_view headline) {
-  if (headline.empty()) return;
-  body += "<text class=\"ovp-mt\" x=\"96\" y=\"20\">" + xml_escape(headline) + "</text>";
+std::string fit_headline(std::string_view headline) {
+  const TextStyle style = class_style("ovp-mt");
+  if (text_width(headline, style) <= kHeadlineWidth) return std::string(headline);
+  // Whole items of a list of values before words: "a = 1 J; b = 2 J" keeps
+  // "a = 1 J; …" rather than "a = 1 J; b =…".
+  const std::string_view kMore = "; \u2026";
+  for (std::size_t cut = headline.rfind(';'); cut != std::string_view::npos && cut > 0;
+       cut = headline.rfind(';', cut - 1)) {
+    const std::string kept = std::string(headline.substr(0, cut)) + std::string(kMore);
+    if (text_width(kept, style) <= kHeadlineWidth) return kept;
+  }
+  return fit_text(headline, style, kHeadlineWidth);
 }
 
-void draw_legend(std::string& body, const std::vector<LegendEntry>& entries) {
+void draw_headline(std::string& body, std::string_view headline) {
+  if (headline.empty()) return;
+  body += "<text class=\"ovp-mt\" x=\"96\" y=\"20\">" + xml_escape(fit_headline(headline)) + "</text>";
+}
+
+std::vector<Box> draw_legend(std::string& body, const std::vector<LegendEntry>& entries) {
+  constexpr double kSwatch = 16;     // the swatch and the room before the text
+  constexpr double kGap = 12;        // between entries of a row
+  constexpr double kRow = 16;        // from one row to the next
+  constexpr double kLabelWidth = 180;
+  const TextStyle style = class_style("ovp-lt");
+  std::vector<Box> rows;
   double x = kPlotRight;
+  double top = 28;
   std::size_t drawn = 0;
   for (auto it = entries.rbegin(); it != entries.rend() && drawn < 4; ++it) {
     if (it->label.empty()) continue;
-    const std::string label = shorten(it->label, 22);
-    x -= 7.0 * static_cast<double>(uni::count_chars(label)) + 22;
+    const std::string label = fit_text(it->label, style, kLabelWidth);
+    const double w = kSwatch + text_width(label, style);
+    if (x - w < kPlotLeft && x < kPlotRight) {  // the row is full: the next one starts below
+      x = kPlotRight;
+      top += kRow;
+    }
+    const double left = x - w;
     body += "<rect class=\"";
     body += it->css_class;
-    body += "\" x=\"" + dec1(x) + "\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" x=\"" +
-            dec1(x + 16) + "\" y=\"37\">" + xml_escape(label) + "</text>";
+    body += "\" x=\"" + dec1(left) + "\" y=\"" + plain_decimal(top) +
+            "\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" x=\"" + dec1(left + kSwatch) + "\" y=\"" +
+            plain_decimal(top + 9) + "\">" + xml_escape(label) + "</text>";
+    if (rows.empty() || rows.back().top != top) rows.push_back(Box{left, top - 2, kPlotRight, top + 13});
+    rows.back().left = left;
+    x = left - kGap;
     ++drawn;
   }
+  return rows;
 }
 
 std::string path_data(std::span<const PlotPoint> points, const AxisScale& x, const AxisScale& y) {

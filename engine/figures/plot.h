@@ -45,6 +45,23 @@ inline std::string_view dot_class(std::size_t k) { return kDotClasses[k % 4]; }
 inline std::string_view bar_class(std::size_t k) { return kBarClasses[k % 4]; }
 inline std::string_view band_class(std::size_t k) { return kBandClasses[k % 4]; }
 
+// A rectangle of the figure that a text or a legend covers.
+struct Box {
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+
+  bool overlaps(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+};
+
+// The room that texts of the fixed layout may take: the headline from the
+// plot's left edge to near the figure's right edge, the axis labels along
+// their axes.
+inline constexpr double kHeadlineWidth = 420;
+inline constexpr double kXLabelWidth = 430;
+inline constexpr double kYLabelWidth = 300;
+
 struct LegendEntry {
   std::string label;
   std::string_view css_class;  // one of the class names above
@@ -66,11 +83,14 @@ std::vector<double> axis_ticks(const AxisScale& scale);
 // labels and the headline, appended to `body`.
 void draw_axes(std::string& body, const std::optional<AxisScale>& x, const std::optional<AxisScale>& y,
                std::string_view x_label, std::string_view y_label, std::string_view headline);
-// The headline above the plot; nothing for an empty headline.
+// The headline above the plot, shortened to its room (whole "; "-separated
+// items first); nothing for an empty headline.
 void draw_headline(std::string& body, std::string_view headline);
-// The legend row, right-aligned: the last entry rightmost, at most 4 labelled
-// entries (the last ones).
-void draw_legend(std::string& body, const std::vector<LegendEntry>& entries);
+std::string fit_headline(std::string_view headline);
+// The legend, right-aligned in rows from the top of the plot downwards: the
+// last entry rightmost, each entry as wide as its own text, at most 4
+// labelled entries (the last ones). Returns the boxes the rows cover.
+std::vector<Box> draw_legend(std::string& body, const std::vector<LegendEntry>& entries);
 
 // SVG path data of the points: the pen lifts at gaps, at points that cannot
 // be placed, and where the curve jumps over a pole (a sign change with a jump

@@ -9,6 +9,7 @@
 #include "engine/base/unicode.h"
 #include "engine/figures/charts.h"
 #include "engine/figures/kinds.h"
+#include "engine/figures/measure.h"
 #include "engine/figures/range_points.h"
 #include "engine/figures/sweep.h"
 #include "engine/figures/text.h"
@@ -78,11 +79,12 @@ class RangeFigure {
     marked_value();
     const std::string t = output_phrase();
     DrawnFigure figure;
-    figure.title = upper_first(shorten(strip_paren_suffix(t), kTitleOutputChars)) + " as " +
-                   decapitalise(shorten(c_.label, kTitleInputChars)) + " varies";
+    figure.title = upper_first(shorten_at_word(without_parenthesised(title_phrase()), kTitleOutputChars)) + " as " +
+                   decapitalise(shorten_at_word(without_parenthesised(c_.label), kTitleInputChars)) + " varies";
     figure.caption = caption(t);
     figure.body = line_chart(series_, shading(), lo_, hi_, sweep_axis_label(c_), y_label(), marked_,
-                             marked_label(), context_.headline, c_.integer || c_.step.has_value(), c_.logarithmic);
+                             marked_label(), context_.headline, c_.integer || c_.step.has_value(), c_.logarithmic,
+                             c_.integer || c_.step.has_value());
     return figure;
   }
 
@@ -144,10 +146,26 @@ class RangeFigure {
     if (!flat_ && y0_) marked_ = XY{c_.value, *y0_};
   }
 
+  // "t = 1.25 s at v = 0.6 c": both numbers with their units.
   std::string marked_label() const {
     if (!marked_) return {};
-    return selector_label(*first_selector()) + " = " + format_number(*y0_, 4) + " at " + sweep_reference(c_) +
-           " = " + format_number(c_.value, 4);
+    return selector_label(*first_selector()) + " = " + output_number_text() + " at " + sweep_reference(c_) + " = " +
+           with_unit(format_number(c_.value, 4), c_.display_unit);
+  }
+
+  std::string output_number_text() const {
+    const OutputSelector& s0 = *first_selector();
+    return with_unit(format_number(*y0_, 4), s0.is_entry() ? std::string() : unit_of(own(), s0.symbol));
+  }
+
+  // The title's name of what the figure shows: the first plotted output's
+  // whole meaning (an entry's label), or the shading output's meaning.
+  std::string title_phrase() const {
+    const OutputSelector* s0 = first_selector();
+    if (s0 && !flat_) {
+      return s0->is_entry() ? strip_paren_suffix(output_label(own(), *s0)) : output_meaning(own(), s0->symbol);
+    }
+    return c_.category_output ? output_meaning(own(), *c_.category_output) : std::string();
   }
 
   // What the figure shows: the first plotted output, or the shading output.
@@ -156,11 +174,16 @@ class RangeFigure {
     return c_.category_output ? output_meaning(own(), *c_.category_output) : std::string();
   }
 
-  std::string unit_suffix() const { return has_unit(c_.display_unit) ? " " + c_.display_unit : std::string(); }
+  // A number and its unit joined by a no-break space, so that a caption
+  // never breaks between them.
+  static std::string with_unit(std::string number, const std::string& unit) {
+    if (has_unit(unit)) number += "\u00A0" + unit;
+    return number;
+  }
 
   std::string caption(const std::string& t) const {
     std::string out = upper_first(strip_paren_suffix(t)) + " as " + sweep_reference(c_) + " runs from " +
-                      format_number(x_min_, 4) + " to " + format_number(x_max_, 4) + unit_suffix() +
+                      format_number(x_min_, 4) + " to " + with_unit(format_number(x_max_, 4), c_.display_unit) +
                       ", every other input as you entered it (" + std::to_string(useful_.size()) + " solutions).";
     const std::size_t gaps = static_cast<std::size_t>(std::count_if(
         plotted_.begin(), plotted_.end(), [](const RangePoint& p) { return !p.useful(); }));
@@ -171,8 +194,8 @@ class RangeFigure {
         samples_.too_long.begin(), samples_.too_long.end(), [&](double x) { return lo_ <= x && x <= hi_; }));
     if (too_long > 0) out += plural_left_out(too_long);
     if (marked_)
-      out += " Marked: your " + sweep_reference(c_) + " = " + format_number(c_.value, 4) + unit_suffix() + " gives " +
-             selector_label(*first_selector()) + " = " + format_number(*y0_, 4) + ".";
+      out += " Marked: your " + sweep_reference(c_) + " = " + with_unit(format_number(c_.value, 4), c_.display_unit) +
+             " gives " + selector_label(*first_selector()) + " = " + output_number_text() + ".";
     if (varies_) out += shading_sentence();
     return out;
   }

@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::size_t kMaxFixedSamples = 64;
 constexpr std::size_t kMaxStepsEachSide = 8;
-constexpr std::size_t kAxisLabelChars = 52;
 
 // A double truncated to an unsigned count: negative or NaN give 0, too large
 // the largest count.
@@ -132,7 +131,8 @@ std::vector<double> thin_values(const std::vector<double>& values, std::size_t c
 }
 
 std::string sweep_axis_label(const SweepCandidate& candidate) {
-  std::string out = shorten(upper_first(candidate.label), kAxisLabelChars);
+  // Whole: the axis fits it to its room, dropping a meaning in parentheses first.
+  std::string out = upper_first(candidate.label);
   const std::string& unit = candidate.display_unit;
   if (!unit.empty() && unit != "1") out += " (" + unit + ")";
   return out;

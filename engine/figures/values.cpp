@@ -17,9 +17,11 @@ constexpr std::size_t kMaxShortText = 48;
 constexpr std::size_t kMaxListedNumbers = 400;
 constexpr std::size_t kShownListNumbers = 4;
 
+// The unit after a number, joined by a no-break space: a caption never
+// breaks between them.
 std::string unit_suffix(const std::string& unit) {
   if (unit.empty() || unit == "1") return {};
-  return " " + unit;
+  return "\u00A0" + unit;
 }
 
 std::string list_text(const std::vector<double>& numbers) {

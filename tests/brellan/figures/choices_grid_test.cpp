@@ -33,12 +33,12 @@ ov::Json figure_titled(const std::string& request, const std::string& title) {
 
 TEST(ModelFigureKinds, DopplerChoiceOfMotion) {
   const ov::Json figure = figure_titled(
-      R"({"key":"relativistic_doppler","inputs":{"f":"1e14 Hz","v":"179875474.79999998 m/s","motion":"approaching"}})",
+      R"({"key":"relativistic_doppler","inputs":{"f":"1e14 Hz","v":"0.6 c","motion":"approaching"}})",
       "Observed frequency for each choice of whether source and observer approach or recede");
   ASSERT_TRUE(figure.is_object());
   EXPECT_EQ(figure.find("caption")->as_string(),
             "Observed frequency for every choice of motion, every other input as you entered it (highlighted: your "
-            "choice). approaching: 2e+14; receding: 5e+13. Your inputs: f = 1e14 Hz, v = 179875474.79999998 m/s, "
+            "choice). approaching: 2e+14; receding: 5e+13. Your inputs: f = 1e14\u00A0Hz, v = 0.6\u00A0c, "
             "motion = approaching.");
   const auto r = ov::fig::testing::render_svg(figure.find("svg")->as_string());
   EXPECT_TRUE(r.parsed && r.rendered) << r.error;

@@ -19,16 +19,16 @@ class FrozenClock final : public ov::fig::FigureClock {
 };
 
 const char* const kWorkedExamples[] = {
-    R"({"key":"lorentz_factor","inputs":{"v":"179875474.79999998 m/s"}})",
-    R"({"key":"time_dilation","inputs":{"t0":"1 s","v":"179875474.79999998 m/s"}})",
-    R"({"key":"length_contraction","inputs":{"L0":"100 m","v":"179875474.79999998 m/s"}})",
+    R"({"key":"lorentz_factor","inputs":{"v":"0.6 c"}})",
+    R"({"key":"time_dilation","inputs":{"t0":"1 s","v":"0.6 c"}})",
+    R"({"key":"length_contraction","inputs":{"L0":"100 m","v":"0.6 c"}})",
     R"({"key":"rest_energy","inputs":{"m":"9.1093837139e-31 kg"}})",
-    R"({"key":"relativistic_momentum_energy","inputs":{"m":"9.1093837139e-31 kg","v":"179875474.79999998 m/s"}})",
+    R"({"key":"relativistic_momentum_energy","inputs":{"m":"9.1093837139e-31 kg","v":"0.6 c"}})",
     R"({"key":"relativistic_energy_from_momentum","inputs":{"m":"1 kg","p":"224844343.5 kg*m/s"}})",
-    R"({"key":"relativistic_speed_from_kinetic_energy","inputs":{"m":"1 kg","K":"2.246887946842044e+16 J"}})",
-    R"({"key":"relativistic_velocity_addition","inputs":{"u_prime":"149896229 m/s","v":"149896229 m/s"}})",
-    R"({"key":"relativistic_doppler","inputs":{"f":"1e14 Hz","v":"179875474.79999998 m/s","motion":"approaching"}})",
-    R"({"key":"relativistic_aberration","inputs":{"theta":"1.5707963267948966 rad","v":"179875474.79999998 m/s"}})",
+    R"({"key":"relativistic_speed_from_kinetic_energy","inputs":{"m":"1 kg","K":"2.246887946842044e16 J"}})",
+    R"({"key":"relativistic_velocity_addition","inputs":{"u_prime":"0.5 c","v":"0.5 c"}})",
+    R"({"key":"relativistic_doppler","inputs":{"f":"1e14 Hz","v":"0.6 c","motion":"approaching"}})",
+    R"({"key":"relativistic_aberration","inputs":{"theta":"90 deg","v":"0.6 c"}})",
     R"({"key":"spacetime_interval","inputs":{"dt":"5 s","dx":"899377374 m"}})",
     R"({"key":"invariant_mass","inputs":{"E1":50,"p1":"30, 0, 40","E2":50,"p2":"-30, 0, -40"}})",
     R"({"key":"fixed_target_cm_energy","inputs":{"m1":1,"E1":7,"m2":1}})",
@@ -54,7 +54,9 @@ TEST(ModelFigures, LorentzFactor) {
   std::size_t n = 0;
   for (const ov::Json& figure : p.value->items()) {
     EXPECT_EQ(figure.find("slug")->as_string(), "lorentz-factor-live-" + std::to_string(++n));
-    EXPECT_TRUE(figure.find("caption")->as_string().ends_with(" Your inputs: v = 179875474.79999998 m/s."));
+    // A number and its unit never break apart.
+    EXPECT_TRUE(figure.find("caption")->as_string().ends_with(" Your inputs: v = 0.6\u00A0c."))
+        << figure.find("caption")->as_string();
     const auto r = ov::fig::testing::render_svg(figure.find("svg")->as_string());
     EXPECT_TRUE(r.parsed && r.rendered) << r.error;
   }
@@ -67,6 +69,22 @@ TEST(ModelFigures, LorentzFactorOverARangeOfV) {
   const ov::Json& first = p.value->items().front();
   EXPECT_EQ(first.find("slug")->as_string(), "lorentz-factor-live-1");
   EXPECT_NE(first.find("caption")->as_string().find(" as v runs from "), std::string::npos)
+      << first.find("caption")->as_string();
+}
+
+// The marked point names both numbers with their units, in its label and in
+// the caption.
+TEST(ModelFigures, TimeDilationMarkedWithUnits) {
+  const ov::JsonParse p = ov::parse_json(figures_after_solve(kWorkedExamples[1]));
+  ASSERT_TRUE(p.ok());
+  ASSERT_FALSE(p.value->items().empty());
+  const ov::Json& first = p.value->items().front();
+  EXPECT_EQ(first.find("title")->as_string(),
+            "Dilated time measured in the frame where the clock moves as speed of the clock varies");
+  EXPECT_NE(first.find("svg")->as_string().find(">t = 1.25\u00A0s at v = 0.6\u00A0c</text>"), std::string::npos)
+      << first.find("svg")->as_string();
+  EXPECT_NE(first.find("caption")->as_string().find(" Marked: your v = 0.6\u00A0c gives t = 1.25\u00A0s."),
+            std::string::npos)
       << first.find("caption")->as_string();
 }
 

@@ -82,16 +82,16 @@ TEST(TextOutput, SkipsExactAndFormOutputs) {
 
 TEST(Headline, Cases) {
   const std::vector<OutputEntry> verdict{entry("ok", "", Json::boolean(true)), entry("E", "J", num("2"))};
-  EXPECT_EQ(figure_headline(verdict, "ok", plot_selectors(verdict, "ok")), "ok = yes;  E = 2 J");
+  EXPECT_EQ(figure_headline(verdict, "ok", plot_selectors(verdict, "ok")), "ok = yes;  E = 2\u00A0J");
   const std::vector<OutputEntry> numbers{entry("E", "J", num("2")), entry("v", "m/s", num("3"))};
-  EXPECT_EQ(figure_headline(numbers, "E", plot_selectors(numbers, "E")), "E = 2 J;  v = 3 m/s");
+  EXPECT_EQ(figure_headline(numbers, "E", plot_selectors(numbers, "E")), "E = 2\u00A0J;  v = 3\u00A0m/s");
   // A long text first puts the number first.
   const std::string long_text(48, 's');
   const std::vector<OutputEntry> wordy{entry("status", "", Json::string(long_text)), entry("E", "J", num("2"))};
   EXPECT_EQ(figure_headline(wordy, "status", plot_selectors(wordy, "status")),
-            "E = 2 J;  status = " + long_text.substr(0, 42) + "...");
+            "E = 2\u00A0J;  status = " + long_text.substr(0, 42) + "...");
   const std::vector<OutputEntry> brief{entry("s", "", Json::string(long_text)), entry("E", "J", num("2"))};
-  EXPECT_EQ(figure_headline(brief, "s", plot_selectors(brief, "s")), "s = " + long_text + ";  E = 2 J");
+  EXPECT_EQ(figure_headline(brief, "s", plot_selectors(brief, "s")), "s = " + long_text + ";  E = 2\u00A0J");
 }
 
 TEST(CaptionTail, FirstEightInputsAndShortValues) {
@@ -133,7 +133,8 @@ TEST_F(Builder, OwnSolveThroughTheSamplerRunsUnlimited) {
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].slug, "square-live-1");
   EXPECT_EQ(list[0].title, "The square of the side as the side varies");
-  EXPECT_TRUE(list[0].caption.ends_with(" Marked: your x = 3 m gives y = 9. Your inputs: x = 3 m.")) << list[0].caption;
+  EXPECT_TRUE(list[0].caption.ends_with(" Marked: your x = 3\u00A0m gives y = 9\u00A0m^2. Your inputs: x = 3\u00A0m."))
+      << list[0].caption;
   const auto r = testing::render_svg(list[0].svg);
   EXPECT_TRUE(r.parsed && r.rendered) << r.error;
 }
@@ -145,7 +146,7 @@ TEST_F(Builder, ContextFromTheAnswer) {
   EXPECT_EQ(kinds.context.outputs.size(), 4u);
   EXPECT_EQ(kinds.context.outputs[1].meaning, "kinetic energy");
   EXPECT_EQ(kinds.context.plot_selectors.size(), 2u);
-  EXPECT_EQ(kinds.context.headline, "E = 2 J;  E_kin = 60 J");
+  EXPECT_EQ(kinds.context.headline, "E = 2\u00A0J;  E_kin = 60\u00A0J");
   EXPECT_EQ(kinds.context.text_output, "s");
   EXPECT_EQ(kinds.context.inputs.size(), 10u);
   EXPECT_EQ(kinds.context.inputs[2].choices, (std::vector<std::string>{"true", "false"}));
@@ -159,7 +160,7 @@ TEST_F(Builder, SlugsAndTheFourFigureCap) {
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(list[i].slug, "kinetic-energy-live-" + std::to_string(i + 1));
     EXPECT_EQ(list[i].title, "genotype " + std::to_string(i + 1));
-    EXPECT_EQ(list[i].caption, "A stand-in figure. Your inputs: x = 1 m.");
+    EXPECT_EQ(list[i].caption, "A stand-in figure. Your inputs: x = 1\u00A0m.");
     const auto r = testing::render_svg(list[i].svg);
     EXPECT_TRUE(r.parsed && r.rendered) << r.error;
   }

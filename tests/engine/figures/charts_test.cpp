@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/engine/figures/render_check.h"
+#include "tests/engine/figures/text_boxes.h"
 
 namespace ov::fig {
 namespace {
@@ -145,7 +146,7 @@ TEST(LineChart, DotsCurvesAndLegend) {
   EXPECT_TRUE(has(body, "<path class=\"ovp-c4\""));
   EXPECT_EQ(count(body, "<path class=\"ovp-c\""), 2u);  // series 5 starts the cycle again
   EXPECT_EQ(count(body, "<circle class=\"ovp-d\""), 4u);
-  EXPECT_TRUE(has(body, "</g><rect class=\"ovp-b\" x=\"475.0\" y=\"28\""));  // legend after the clipped group
+  EXPECT_TRUE(has(body, "</g><rect class=\"ovp-b\" x=\""));  // legend after the clipped group
   EXPECT_FALSE(has(body, ">a</text>"));  // only the last four labelled series
   EXPECT_TRUE(has(body, ">b</text>"));
   EXPECT_TRUE(testing::renders(body));
@@ -167,7 +168,35 @@ TEST(LineChart, MarkedPointLabelPlacement) {
   const std::string top = marked_text(50, 10, "a&b");
   EXPECT_TRUE(has(top, "cy=\"56.5\""));
   EXPECT_TRUE(has(top, "y=\"78.5\" text-anchor=\"start\">a&amp;b</text>"));
-  EXPECT_TRUE(has(marked_text(50, 5, std::string(50, 'l')), std::string(37, 'l') + "...</text>"));
+  // A label wider than the plot is cut to its width.
+  const std::string wide = marked_text(50, 5, std::string(50, 'l'));
+  EXPECT_TRUE(has(wide, std::string(43, 'l') + "\u2026</text>")) << wide;
+  EXPECT_TRUE(has(wide, "x=\"300.0\""));
+}
+
+// The label of the marked point keeps off the legend and off the end of the
+// curve, and stays in the plot area when it can.
+TEST(LineChart, MarkedPointLabelKeepsOffLegendAndCurveEnd) {
+  const std::vector<PlotSeries> two{{"transmission", line({0, 1, 2, 3, 4})}, {"reflection", line({4, 3, 2, 1, 0})}};
+  // The point near the top right: right of it is no room, above it the legend.
+  const std::string body =
+      line_chart(two, {}, 0, 4, "", "", XY{3.6, 3.6}, "T = 0.9 at E = 3.6 eV", "", false, false);
+  const auto boxes = testing::text_and_swatch_boxes(testing::document_of(body));
+  const testing::TextBox* label = nullptr;
+  for (const auto& b : boxes)
+    if (b.css_class == "ovp-mt") label = &b;
+  ASSERT_NE(label, nullptr);
+  for (const auto& b : boxes) {
+    if (&b != label) {
+      EXPECT_FALSE(label->overlaps(b)) << b.text;
+    }
+  }
+  EXPECT_GE(label->left, kPlotLeft);
+  EXPECT_LE(label->right, kPlotRight);
+  // The curves end at (504, 44.8) and (504, 271.2) (y -0.24..4.24 with margins).
+  for (const double end_y : {44.8, 271.2}) {
+    EXPECT_FALSE(label->overlaps(testing::TextBox{"", "", 496, end_y - 8, 512, end_y + 8}));
+  }
 }
 
 TEST(LineChart, MarkedPointAlone) {
@@ -239,7 +268,8 @@ TEST(BarChart, ManyCategoriesAndHighlights) {
   const std::string seventeen = bar_chart(cats, {{"s", vals}}, {}, "", "", "");
   EXPECT_EQ(count(seventeen, "class=\"ovp-bt\""), 0u);  // no numbers over 17 bars
   EXPECT_EQ(count(seventeen, "y=\"298\""), 9u);  // every second label
-  EXPECT_TRUE(has(seventeen, ">abc...</text>"));
+  // Each label fits the room of two bars (42 units) in the 14-unit mono face.
+  EXPECT_TRUE(has(seventeen, ">abc\u2026</text>")) << seventeen;
 
   std::vector<std::string> nine(cats.begin(), cats.begin() + 9);
   std::vector<std::optional<double>> nine_vals(vals.begin(), vals.begin() + 9);

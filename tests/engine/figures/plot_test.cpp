@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/base/num.h"
+#include "engine/figures/measure.h"
 #include "tests/engine/figures/render_check.h"
+#include "tests/engine/figures/text_boxes.h"
 
 namespace ov::fig {
 namespace {
@@ -96,35 +98,85 @@ TEST(DrawAxes, GridAndTickLabels) {
   EXPECT_TRUE(testing::renders(body));
 }
 
-TEST(DrawAxes, LongLabelsAreShortened) {
+TEST(DrawAxes, LongLabelsFitTheirRoom) {
+  const TextStyle label = class_style("ovp-l");
+  // A meaning in parentheses goes first; the unit stays.
+  std::string speed;
+  draw_axes(speed, std::nullopt, std::nullopt, "Speed (may be written as a fraction of c, e.g. 0.8 c) (m/s)",
+            "Lorentz factor", "");
+  EXPECT_NE(speed.find(">Speed (m/s)</text>"), std::string::npos) << speed;
+  EXPECT_NE(speed.find(">Lorentz factor</text>"), std::string::npos);
+  // Longer text ends at a word with an ellipsis, within the room.
   std::string body;
-  draw_axes(body, std::nullopt, std::nullopt, std::string(70, 'x'), std::string(40, 'y'), "");
-  EXPECT_NE(body.find(">" + std::string(59, 'x') + "...</text>"), std::string::npos);
-  EXPECT_NE(body.find(">" + std::string(31, 'y') + "...</text>"), std::string::npos);
+  const std::string words = "Kinetic energy of the incident particle on the low side of the step and beyond it";
+  draw_axes(body, std::nullopt, std::nullopt, words, words, "");
+  const std::size_t x_end = body.find("\u2026</text>");
+  ASSERT_NE(x_end, std::string::npos) << body;
+  const std::size_t x_start = body.rfind('>', x_end) + 1;
+  const std::string x_label = body.substr(x_start, x_end - x_start);
+  EXPECT_TRUE(words.starts_with(x_label + " ")) << x_label;
+  EXPECT_LE(text_width(x_label + "\u2026", label), kXLabelWidth);
+  const std::size_t y_end = body.find("\u2026</text>", x_end + 1);
+  ASSERT_NE(y_end, std::string::npos);
+  const std::string y_label = body.substr(body.rfind('>', y_end) + 1, y_end - body.rfind('>', y_end) - 1);
+  EXPECT_TRUE(words.starts_with(y_label + " ")) << y_label;
+  EXPECT_LE(text_width(y_label + "\u2026", label), kYLabelWidth);
+  EXPECT_LT(y_label.size(), x_label.size());
 }
 
+TEST(DrawHeadline, WholeItemsFirst) {
+  std::string body;
+  draw_headline(body, "lambda_prime_pm = 73.43 pm;  lambda_prime = 7.343e-11 m;  shift = 2.426 pm");
+  EXPECT_EQ(body, "<text class=\"ovp-mt\" x=\"96\" y=\"20\">lambda_prime_pm = 73.43 pm; \u2026</text>");
+  EXPECT_EQ(fit_headline("E = 2 J"), "E = 2 J");
+}
+
+// The legend's entries take the width of their own texts, 16 for the swatch
+// and 12 between entries.
 TEST(DrawLegend, RightAlignedLastFourLabelled) {
+  const TextStyle lt = class_style("ovp-lt");
   std::string one;
-  draw_legend(one, {{"a<b", "ovp-b"}});
-  EXPECT_EQ(one,
-            "<rect class=\"ovp-b\" x=\"461.0\" y=\"28\" width=\"12\" height=\"10\"/>"
-            "<text class=\"ovp-lt\" x=\"477.0\" y=\"37\">a&lt;b</text>");
+  const std::vector<Box> rows = draw_legend(one, {{"a<b", "ovp-b"}});
+  const double x = 504 - 16 - text_width("a<b", lt);
+  EXPECT_EQ(one, "<rect class=\"ovp-b\" x=\"" + dec1(x) + "\" y=\"28\" width=\"12\" height=\"10\"/>" +
+                     "<text class=\"ovp-lt\" x=\"" + dec1(x + 16) + "\" y=\"37\">a&lt;b</text>");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_DOUBLE_EQ(rows[0].left, x);
+  EXPECT_DOUBLE_EQ(rows[0].right, 504);
 
   std::string body;
   draw_legend(body, {{"s1", "ovp-b"}, {"s2", "ovp-b2"}, {"s3", "ovp-b3"}, {"s4", "ovp-b4"},
                      {"s5", "ovp-b"}, {"s6", "ovp-b2"}});
   EXPECT_EQ(body.find(">s1<"), std::string::npos);
   EXPECT_EQ(body.find(">s2<"), std::string::npos);
-  EXPECT_NE(body.find("<rect class=\"ovp-b2\" x=\"468.0\""), std::string::npos);  // s6 rightmost
-  EXPECT_NE(body.find("<rect class=\"ovp-b3\" x=\"360.0\""), std::string::npos);  // s3 leftmost
+  const double s = 16 + text_width("s6", lt);  // every label as wide
+  EXPECT_NE(body.find("<rect class=\"ovp-b2\" x=\"" + dec1(504 - s) + "\""), std::string::npos);  // s6 rightmost
+  EXPECT_NE(body.find("<rect class=\"ovp-b3\" x=\"" + dec1(504 - 4 * s - 36) + "\""), std::string::npos);
 
   std::string gap;
   draw_legend(gap, {{"a", "ovp-b"}, {"", "ovp-b2"}, {"b", "ovp-b3"}});
-  EXPECT_EQ(gap,
-            "<rect class=\"ovp-b3\" x=\"475.0\" y=\"28\" width=\"12\" height=\"10\"/>"
-            "<text class=\"ovp-lt\" x=\"491.0\" y=\"37\">b</text>"
-            "<rect class=\"ovp-b\" x=\"446.0\" y=\"28\" width=\"12\" height=\"10\"/>"
-            "<text class=\"ovp-lt\" x=\"462.0\" y=\"37\">a</text>");
+  EXPECT_EQ(gap.find("ovp-b2"), std::string::npos);
+  EXPECT_LT(gap.find(">b<"), gap.find(">a<"));
+}
+
+// Entries that do not fit beside each other go on in a row below, each row
+// right-aligned; no two entries cover each other.
+TEST(DrawLegend, RowsOfTheirOwnWidths) {
+  std::string body;
+  const std::vector<Box> rows =
+      draw_legend(body, {{"the first energy of the well", "ovp-b"}, {"the second energy of the well", "ovp-b2"},
+                         {"the third energy of the well", "ovp-b3"}, {"the fourth energy of the well", "ovp-b4"}});
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_NE(body.find("y=\"44\" width=\"12\""), std::string::npos) << body;
+  EXPECT_NE(body.find("y=\"53\">"), std::string::npos);
+  for (const Box& r : rows) {
+    EXPECT_GE(r.left, kPlotLeft);
+    EXPECT_LE(r.right, kPlotRight);
+  }
+  const auto boxes = testing::text_and_swatch_boxes(testing::document_of(body));
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    for (std::size_t j = i + 1; j < boxes.size(); ++j)
+      EXPECT_FALSE(boxes[i].overlaps(boxes[j])) << boxes[i].text << " / " << boxes[j].text;
 }
 
 TEST(PathData, LinesGapsAndPoles) {

@@ -152,8 +152,9 @@ TEST(SweepTexts, ReferencesAndAxisLabels) {
   EXPECT_EQ(sweep_axis_label(width), "Barrier width");
   width.display_unit = "";
   EXPECT_EQ(sweep_axis_label(width), "Barrier width");
+  // Whole: the axis fits the label to its room.
   width.label = std::string(60, 'a');
-  EXPECT_EQ(sweep_axis_label(width), "A" + std::string(48, 'a') + "...");
+  EXPECT_EQ(sweep_axis_label(width), "A" + std::string(59, 'a'));
 }
 
 TEST(SweepTexts, OutputMeaningAndTextValue) {

@@ -26,10 +26,10 @@ TEST(OutputEntryText, Cases) {
     std::optional<std::string> text;
   } cases[] = {
       {{"E", "1", "", num("2.5e-7")}, "E = 2.5e-07"},
-      {{"E", "eV", "", num("2.5e-7")}, "E = 2.5e-07 eV"},
+      {{"E", "eV", "", num("2.5e-7")}, "E = 2.5e-07\u00A0eV"},
       {{"E", "", "", num("1e999")}, std::nullopt},
-      {{"v", "m", "", Json::array(numbers(5))}, "v = [1, 2, 3, 4, ...] m"},
-      {{"v", "m", "", Json::array(numbers(4))}, "v = [1, 2, 3, 4] m"},
+      {{"v", "m", "", Json::array(numbers(5))}, "v = [1, 2, 3, 4, ...]\u00A0m"},
+      {{"v", "m", "", Json::array(numbers(4))}, "v = [1, 2, 3, 4]\u00A0m"},
       {{"v", "m", "", Json::array(numbers(401))}, std::nullopt},
       {{"v", "m", "", Json::array({num("1"), Json::string("a")})}, std::nullopt},
       {{"v", "m", "", Json::array({})}, std::nullopt},

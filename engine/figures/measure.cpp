@@ -1,0 +1,173 @@
+#include "engine/figures/measure.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/base/unicode.h"
+#include "engine/figures/font_widths.h"
+
+namespace ov::fig {
+
+namespace {
+
+constexpr double kUnitsPerEm = 2048;
+constexpr std::string_view kEllipsis = "\u2026";
+
+// Widths of a character missing from the table: a whole em, as wide as the
+// widest letters, so that a text with unknown characters is never measured
+// short.
+constexpr GlyphAdvance kUnknown{0, 2048, 2048, 2048};
+
+const GlyphAdvance& advance_of(char32_t c) {
+  const auto it = std::lower_bound(kGlyphAdvances.begin(), kGlyphAdvances.end(), c,
+                                   [](const GlyphAdvance& g, char32_t v) { return g.c < v; });
+  return it != kGlyphAdvances.end() && it->c == c ? *it : kUnknown;
+}
+
+std::uint16_t face_width(const GlyphAdvance& g, FigureFace face) {
+  switch (face) {
+    case FigureFace::Sans: return g.sans;
+    case FigureFace::Bold: return g.bold;
+    case FigureFace::Mono: return g.mono;
+  }
+  return g.sans;
+}
+
+struct ClassStyle {
+  std::string_view css_class;
+  TextStyle style;
+};
+
+// The text classes of the stylesheet. Weight 600 is drawn with the bold face;
+// the monospace face has one width for every weight.
+constexpr ClassStyle kClassStyles[] = {
+    {"ovp-t", {FigureFace::Mono, 14}},  {"ovp-l", {FigureFace::Bold, 15}},  {"ovp-mt", {FigureFace::Mono, 15}},
+    {"ovp-bt", {FigureFace::Bold, 13}}, {"ovp-lt", {FigureFace::Sans, 13}}, {"ovp-vt", {FigureFace::Mono, 13}},
+    {"ovp-ht", {FigureFace::Mono, 12}},
+};
+
+bool blank(char32_t c) { return c == U' ' || c == U'\u00A0'; }
+
+// The start of the text up to byte `end`, without the blanks and the
+// separating punctuation at its end.
+std::string_view trimmed_start(std::string_view text, std::size_t end) {
+  std::string_view s = text.substr(0, end);
+  while (!s.empty()) {
+    const char c = s.back();
+    if (c == ' ' || c == ',' || c == ';' || c == ':') {
+      s.remove_suffix(1);
+    } else if (s.size() >= 2 && s.substr(s.size() - 2) == "\u00A0") {
+      s.remove_suffix(2);
+    } else {
+      break;
+    }
+  }
+  return s;
+}
+
+// The byte offsets where a word ends (before a blank) and after each
+// character, in order.
+struct Cuts {
+  std::vector<std::size_t> words;
+  std::vector<std::size_t> chars;
+};
+
+Cuts cuts_of(std::string_view text) {
+  Cuts cuts;
+  std::size_t pos = 0;
+  char32_t previous = U' ';
+  while (pos < text.size()) {
+    const std::size_t at = pos;
+    const char32_t c = uni::next_char(text, pos);
+    if (blank(c) && !blank(previous)) cuts.words.push_back(at);
+    cuts.chars.push_back(pos);
+    previous = c;
+  }
+  return cuts;
+}
+
+}  // namespace
+
+std::string shorten_at_word(std::string_view text, std::size_t m) {
+  if (uni::count_chars(text) <= m) return std::string(text);
+  const Cuts cuts = cuts_of(text);
+  const std::size_t room = m > 0 ? m - 1 : 0;
+  for (auto it = cuts.words.rbegin(); it != cuts.words.rend(); ++it) {
+    const std::string_view start = trimmed_start(text, *it);
+    if (!start.empty() && uni::count_chars(start) <= room) return std::string(start) + std::string(kEllipsis);
+  }
+  const std::size_t end = room == 0 ? 0 : cuts.chars[room - 1];
+  return std::string(trimmed_start(text, end)) + std::string(kEllipsis);
+}
+
+std::string without_parenthesised(std::string_view text) {
+  std::string out;
+  int depth = 0;
+  for (char c : text) {
+    if (c == '(') {
+      if (depth == 0 && !out.empty() && out.back() == ' ') out.pop_back();
+      ++depth;
+      continue;
+    }
+    if (c == ')' && depth > 0) {
+      --depth;
+      continue;
+    }
+    if (depth == 0) out += c;
+  }
+  return out;
+}
+
+TextStyle class_style(std::string_view css_class, std::optional<double> font_size) {
+  TextStyle style;
+  for (const ClassStyle& s : kClassStyles)
+    if (s.css_class == css_class) style = s.style;
+  if (font_size) style.size = *font_size;
+  return style;
+}
+
+double text_width(std::string_view text, const TextStyle& style) {
+  double units = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) units += face_width(advance_of(uni::next_char(text, pos)), style.face);
+  return units / kUnitsPerEm * style.size;
+}
+
+double text_ascent(const TextStyle& style) { return 0.8 * style.size; }
+double text_descent(const TextStyle& style) { return 0.25 * style.size; }
+
+std::string fit_text(std::string_view text, const TextStyle& style, double width) {
+  if (text_width(text, style) <= width) return std::string(text);
+  const double room = width - text_width(kEllipsis, style);
+  const Cuts cuts = cuts_of(text);
+  for (auto it = cuts.words.rbegin(); it != cuts.words.rend(); ++it) {
+    const std::string_view start = trimmed_start(text, *it);
+    if (!start.empty() && text_width(start, style) <= room) return std::string(start) + std::string(kEllipsis);
+  }
+  for (auto it = cuts.chars.rbegin(); it != cuts.chars.rend(); ++it) {
+    const std::string_view start = trimmed_start(text, *it);
+    if (!start.empty() && text_width(start, style) <= room) return std::string(start) + std::string(kEllipsis);
+  }
+  return std::string(kEllipsis);
+}
+
+std::string fit_axis_label(std::string_view text, const TextStyle& style, double width) {
+  if (text_width(text, style) <= width) return std::string(text);
+  std::string_view head = text;
+  std::string unit;
+  const std::size_t open = text.rfind(" (");
+  if (!text.empty() && text.back() == ')' && open != std::string_view::npos) {
+    const std::string_view group = text.substr(open);
+    if (group.find(' ', 1) == std::string_view::npos) {
+      unit = std::string(group);
+      head = text.substr(0, open);
+    }
+  }
+  const std::string bare = without_parenthesised(head);
+  if (text_width(bare + unit, style) <= width) return bare + unit;
+  const double unit_width = text_width(unit, style);
+  if (!unit.empty() && unit_width < 0.5 * width) return fit_text(bare, style, width - unit_width) + unit;
+  return fit_text(bare + unit, style, width);
+}
+
+}  // namespace ov::fig
