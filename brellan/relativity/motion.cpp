@@ -1,5 +1,7 @@
 // Lorentz factor, time dilation, length contraction; rest energy, energy and
 // momentum.
+#include <cmath>
+
 #include "brellan/constants.h"
 #include "brellan/relativity/lorentz.h"
 #include "brellan/relativity/procedures.h"
@@ -10,6 +12,9 @@ namespace {
 
 constexpr const char* kSpeedMagnitude = "give the speed as a magnitude (v >= 0)";
 constexpr const char* kMassPositive = "the mass must be positive";
+
+// A step's value is a finite Float (looked at without a runtime operation).
+bool finite_float(const Term& x) { return x.ok() && x.value().is_float() && std::isfinite(x.value().as_float()); }
 
 }  // namespace
 
@@ -87,6 +92,9 @@ ov::PyResult relativistic_speed_from_kinetic_energy_body(Term m, Term K) {
   Term mc2 = m * C_LIGHT * C_LIGHT;
   Term gamma = 1 + K / mc2;
   Term pc = sqrt(K * (K + 2 * mc2));
+  // K (K + 2 m c^2) beyond range while K and m c^2 are not: the same
+  // momentum as sqrt(K) sqrt(K + 2 m c^2), and beta then comes out near 1.
+  if (finite_float(K) && finite_float(mc2) && !finite_float(pc)) pc = sqrt(K) * sqrt(K + 2 * mc2);
   Term beta = pc / (K + mc2);
   return outputs({{"v", beta * C_LIGHT}, {"beta", beta}, {"gamma", gamma}, {"p", pc / C_LIGHT}, {"pc_MeV", pc / MEV}});
 }

@@ -63,6 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"relativistic_speed_from_kinetic_energy", R"({"m":"1 kg","K":"2.246887946842044e+16 J"})",
              "v=179875474.8 beta=0.6 gamma=1.25 p=224844343.5 pc_MeV=4.20719145285e+29"},
         Case{"rest_energy", R"({"m":"0.001 kg"})", "E=89875517873700.0 E_MeV=5.6095886038e+26 E_kWh=24965421.6316"},
+        // K (K + 2 m c^2) beyond range: beta is 1 to the digits kept.
+        Case{"relativistic_speed_from_kinetic_energy", R"({"m":"1 kg","K":"1e200 J"})",
+             "v=299792458.0 beta=1.0 p=3.33564095198e+191"},
         Case{"relativistic_momentum_energy", R"({"m":"2 kg","v":"0 m/s"})",
              "p=0.0 K=0.0 K_MeV=0.0 pc_MeV=0.0 gamma=1.0 E=1.79751035747e+17 E0=1.79751035747e+17"},
         Case{"relativistic_energy_from_momentum", R"({"m":"1 kg","p":"0 kg*m/s"})",
