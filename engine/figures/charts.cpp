@@ -139,23 +139,28 @@ std::optional<Box> append_shading(std::string& body, const std::vector<ShadeSamp
   return covered;
 }
 
-// The positions of the first and last placeable points of every series: the
-// ends of the curves, which the marked point's label leaves free.
-std::vector<XY> curve_ends(const std::vector<PlotSeries>& series, const AxisScale& xs, const AxisScale& ys) {
+// Where the curves run: the positions of every placeable point of every
+// series, and apart the first and last of each (the curves' ends).
+struct CurvePlaces {
+  std::vector<XY> points;
   std::vector<XY> ends;
+};
+
+CurvePlaces curve_places(const std::vector<PlotSeries>& series, const AxisScale& xs, const AxisScale& ys) {
+  CurvePlaces out;
   for (const PlotSeries& s : series) {
-    std::optional<XY> first, last;
+    const std::size_t first = out.points.size();
     for (const PlotPoint& p : s.points) {
       if (!p) continue;
       const XY at{xs.position(p->x), ys.position(p->y)};
-      if (!std::isfinite(at.x) || !std::isfinite(at.y)) continue;
-      if (!first) first = at;
-      last = at;
+      if (std::isfinite(at.x) && std::isfinite(at.y)) out.points.push_back(at);
     }
-    if (first) ends.push_back(*first);
-    if (last) ends.push_back(*last);
+    if (out.points.size() > first) {
+      out.ends.push_back(out.points[first]);
+      out.ends.push_back(out.points.back());
+    }
   }
-  return ends;
+  return out;
 }
 
 struct LabelPlace {
@@ -166,36 +171,43 @@ struct LabelPlace {
 };
 
 // The places beside the marked point at (mx, my) for a label w wide, the
-// preferred first: right of the point and above it, right and below, left
-// and above, left and below, then centred over and under the plot.
+// preferred first: right of the point, left of it and centred on it, just
+// above and just under it, then further off; last centred over the plot
+// near its top and its bottom.
 std::vector<LabelPlace> label_places(double mx, double my, double w, const TextStyle& style) {
   const double up = text_ascent(style);
   const double down = text_descent(style);
   std::vector<LabelPlace> places;
-  for (const double ty : {my - 10, my + 22}) {
-    places.push_back({mx + 10, ty, "start", Box{mx + 10, ty - up, mx + 10 + w, ty + down}});
-    places.push_back({mx - 10, ty, "end", Box{mx - 10 - w, ty - up, mx - 10, ty + down}});
+  auto add = [&](double tx, double ty, std::string_view anchor) {
+    const double left = anchor == "start" ? tx : anchor == "end" ? tx - w : tx - w / 2;
+    places.push_back({tx, ty, anchor, Box{left, ty - up, left + w, ty + down}});
+  };
+  for (const double ty : {my - 10, my + 22, my - 34, my + 46}) {
+    add(mx + 10, ty, "start");
+    add(mx - 10, ty, "end");
+    add(mx, ty, "middle");
   }
-  for (const double ty : {my - 10, my + 22, kPlotTop + 20, kPlotBottom - 8}) {
-    places.push_back({300, ty, "middle", Box{300 - w / 2, ty - up, 300 + w / 2, ty + down}});
-  }
+  for (const double ty : {my - 10, my + 22, kPlotTop + 20, kPlotBottom - 8}) add(300, ty, "middle");
   return places;
 }
 
 // How badly a label at `box` sits: off the plot area, over a legend, over
-// the end of a curve.
-int place_cost(const Box& box, const std::vector<Box>& avoid, const std::vector<XY>& ends) {
+// the end of a curve, over the curve itself.
+int place_cost(const Box& box, const std::vector<Box>& avoid, const CurvePlaces& curves) {
   int cost = 0;
-  if (box.left < kPlotLeft || box.right > kPlotRight || box.top < kPlotTop || box.bottom > kPlotBottom) cost += 4;
+  if (box.left < kPlotLeft || box.right > kPlotRight || box.top < kPlotTop || box.bottom > kPlotBottom) cost += 40;
   for (const Box& b : avoid)
-    if (box.overlaps(b)) cost += 8;
-  for (const XY& e : ends)
-    if (box.overlaps(Box{e.x - 8, e.y - 8, e.x + 8, e.y + 8})) cost += 2;
-  return cost;
+    if (box.overlaps(b)) cost += 80;
+  for (const XY& e : curves.ends)
+    if (box.overlaps(Box{e.x - 8, e.y - 8, e.x + 8, e.y + 8})) cost += 20;
+  int crossed = 0;
+  for (const XY& p : curves.points)
+    if (box.overlaps(Box{p.x - 2, p.y - 2, p.x + 2, p.y + 2})) ++crossed;
+  return cost + std::min(crossed, 10);
 }
 
 void append_marked_point(std::string& body, const XY& marked, std::string_view marked_label, const AxisScale& xs,
-                         const AxisScale& ys, const std::vector<Box>& avoid, const std::vector<XY>& ends) {
+                         const AxisScale& ys, const std::vector<Box>& avoid, const CurvePlaces& curves) {
   const double mx = xs.position(marked.x);
   const double my = ys.position(marked.y);
   if (!std::isfinite(mx) || !std::isfinite(my)) return;
@@ -204,9 +216,9 @@ void append_marked_point(std::string& body, const XY& marked, std::string_view m
   const double w = text_width(label, style);
   const std::vector<LabelPlace> places = label_places(mx, my, w, style);
   const LabelPlace* best = &places.front();
-  int best_cost = place_cost(best->box, avoid, ends);
+  int best_cost = place_cost(best->box, avoid, curves);
   for (const LabelPlace& p : places) {
-    const int cost = place_cost(p.box, avoid, ends);
+    const int cost = place_cost(p.box, avoid, curves);
     if (cost < best_cost) {
       best = &p;
       best_cost = cost;
@@ -244,7 +256,7 @@ std::string line_chart(const std::vector<PlotSeries>& series, const std::vector<
   }
   draw_axes(body, xs, ys, x_label, y_label, headline);
   if (!ys) return body;
-  const std::vector<XY> ends = curve_ends(series, xs, *ys);
+  const CurvePlaces curves = curve_places(series, xs, *ys);
 
   body +=
       "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
@@ -284,7 +296,7 @@ std::string line_chart(const std::vector<PlotSeries>& series, const std::vector<
     avoid.insert(avoid.end(), rows.begin(), rows.end());
   }
 
-  if (marked) append_marked_point(body, *marked, marked_label, xs, *ys, avoid, ends);
+  if (marked) append_marked_point(body, *marked, marked_label, xs, *ys, avoid, curves);
   return body;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/figures/measure.h"
 #include "engine/figures/text.h"
 #include "engine/figures/values.h"
 
@@ -131,8 +132,10 @@ std::vector<double> thin_values(const std::vector<double>& values, std::size_t c
 }
 
 std::string sweep_axis_label(const SweepCandidate& candidate) {
-  // Whole: the axis fits it to its room, dropping a meaning in parentheses first.
-  std::string out = upper_first(candidate.label);
+  // The input's meaning without its notes in parentheses ("(nm, m ...)",
+  // "(may be written as a fraction of c)"): the axis says what varies, the
+  // unit follows. The axis fits the label to its room.
+  std::string out = upper_first(without_parenthesised(candidate.label));
   const std::string& unit = candidate.display_unit;
   if (!unit.empty() && unit != "1") out += " (" + unit + ")";
   return out;
