@@ -11,4 +11,6 @@ void keep_figure_buffers_in_heap() {
   mallopt(M_TRIM_THRESHOLD, kFreeKeptAtTop);
 }
 
+void give_back_free_memory() { malloc_trim(0); }
+
 }  // namespace tamsel

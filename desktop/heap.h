@@ -15,4 +15,12 @@ namespace tamsel {
 // any thread starts; it changes nothing a user sees.
 void keep_figure_buffers_in_heap();
 
+// Kept pages add up, though: every thread that draws figures keeps its own
+// free blocks, and a capability page's figures leave theirs behind when the
+// page's textures replace them. This hands the free memory of every thread's
+// heap back to the system; the window calls it once a set of figures is on
+// its textures and the textures it replaced are gone, so that drawing keeps
+// reusing pages while the program at rest holds only what it shows.
+void give_back_free_memory();
+
 }  // namespace tamsel

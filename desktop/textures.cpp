@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "desktop/gui.h"
+#include "desktop/heap.h"
 #include "desktop/records.h"
 
 namespace tamsel {
@@ -39,6 +40,7 @@ std::optional<Texture> TextureStore::upload(std::string_view name, std::uint32_t
                                             const std::uint8_t* premultiplied) {
   const unsigned id = create(name, width, height, premultiplied);
   if (id == 0) return std::nullopt;
+  uploaded_ = true;
   return Texture(released_, id, width, height);
 }
 
@@ -46,6 +48,10 @@ void TextureStore::delete_released() {
   std::vector<unsigned> ids;
   ids.swap(released_->ids);
   for (unsigned id : ids) destroy(id);
+  if (uploaded_) {
+    uploaded_ = false;
+    give_back_free_memory();
+  }
 }
 
 // --- Figures ------------------------------------------------------------------------
@@ -81,6 +87,7 @@ std::vector<ShownFigure> upload_figure_textures(GuiContext& gui, std::vector<Fig
       const RasterImage& image = *figure.image;
       const std::vector<std::uint8_t> pixels = premultiply(image.pixels);
       entry.texture = gui.textures->upload("fig-" + figure.slug, image.width, image.height, pixels.data());
+      if (entry.texture) figure.image.reset();
     }
     entry.figure = std::move(figure);
     shown.push_back(std::move(entry));

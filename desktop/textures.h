@@ -67,6 +67,8 @@ class TextureStore {
 
   // Deletes every texture released so far. Called once the frame's draw
   // data has been rendered, and at exit while the drawing context is current.
+  // After a frame that uploaded, the heaps' free memory (the figures' pixels,
+  // the replaced textures) goes back to the system.
   void delete_released();
   std::size_t released_count() const { return released_->ids.size(); }
 
@@ -82,6 +84,7 @@ class TextureStore {
 
  private:
   std::shared_ptr<detail::ReleaseQueue> released_;
+  bool uploaded_ = false;  // since the last delete_released
 };
 
 // Straight-alpha RGBA to premultiplied RGBA: alpha 0 gives transparent
@@ -89,7 +92,9 @@ class TextureStore {
 std::vector<std::uint8_t> premultiply(const std::vector<std::uint8_t>& straight);
 
 // Turns figures into textures named "fig-{slug}", in order; a figure without
-// an image (or without a texture store) gets none.
+// an image (or without a texture store) gets none. The texture is the one
+// copy of a figure's pixels that is kept: the figure's image is let go once
+// uploaded (its SVG text stays, for a re-render in the other theme).
 std::vector<ShownFigure> upload_figure_textures(GuiContext& gui, std::vector<Figure> figures);
 
 }  // namespace tamsel

@@ -135,6 +135,25 @@ TEST_F(GlTextures, LinearClampedAndNamedAfterTheSlug) {
   }
 }
 
+// The texture is the one copy of the pixels kept: the uploaded figure lets
+// its image go and keeps its texts and SVG for a re-render.
+TEST_F(GlTextures, AnUploadedFigureKeepsNoImageBesideItsTexture) {
+  std::vector<Figure> figures;
+  figures.push_back(figure("a", 2, 1, {1, 2, 3, 255, 4, 5, 6, 255}));
+  figures[0].title = "A title";
+  figures[0].caption = "A caption";
+  const std::weak_ptr<const RasterImage> image = figures[0].image;
+  std::vector<ShownFigure> shown = upload_figure_textures(gui_, std::move(figures));
+  ASSERT_TRUE(shown[0].texture.has_value());
+  EXPECT_EQ(shown[0].figure.image, nullptr);
+  EXPECT_TRUE(image.expired());
+  EXPECT_EQ(shown[0].figure.svg, "<svg/>");
+  EXPECT_EQ(shown[0].figure.title, "A title");
+  EXPECT_EQ(shown[0].figure.caption, "A caption");
+  EXPECT_EQ(read_texture_pixels(shown[0].texture->id(), 2, 1),
+            (std::vector<std::uint8_t>{1, 2, 3, 255, 4, 5, 6, 255}));
+}
+
 // A dropped figure's texture lives on until the store deletes what was
 // released (after the frame that drew it was rendered).
 TEST_F(GlTextures, ReleasedTexturesAreDeletedOnlyByTheStore) {
