@@ -174,7 +174,10 @@ MpFloat upper_fraction_value(const MpFloat& a, const MpFloat& x, std::uint64_t w
   mpfr_ui_div(c.raw(), 1, tiny.raw(), MPFR_RNDN);
   mpfr_div(d.raw(), one.raw(), b.raw(), MPFR_RNDN);
   mpfr_set(h.raw(), d.raw(), MPFR_RNDN);
-  const long stop = -static_cast<long>(w) - 2;
+  // |del - 1| a few units of the last place: a step that changes nothing may
+  // still round d c one unit away from 1 (for an x far beyond the order, d
+  // and c are 1/b and b), so a stricter test need never hold.
+  const long stop = -static_cast<long>(w) + 3;
   for (unsigned long i = 1; i < 10000000; ++i) {
     // an = -i (i - a); i, below 2^24, is exact at w > 32 bits.
     mpfr_set_ui(iw.raw(), i, MPFR_RNDN);

@@ -309,6 +309,21 @@ TEST(Hydrogen, RadialProbabilitiesMatchAFiftyDigitReference) {
   }
 }
 
+// The radius at the ends of the doubles: all within, or all beyond, with
+// the other probability 0.0 rather than a rounding residue.
+TEST(Hydrogen, RadialProbabilityAtTheEndsOfTheDoubles) {
+  for (const char* nlZ : {R"("n":1,"l":0,"Z":1)", R"("n":30,"l":0,"Z":137)", R"("n":30,"l":29,"Z":1)"}) {
+    ov::Json far = ask("hydrogen_radial_probability", std::string("{") + nlZ + R"(,"R":"1e300 m"})");
+    ASSERT_EQ(outcome(far), "SOLVED") << nlZ;
+    EXPECT_EQ(output(far, "P_inside"), "1.0") << nlZ;
+    EXPECT_EQ(output(far, "P_outside"), "0.0") << nlZ;
+    ov::Json near = ask("hydrogen_radial_probability", std::string("{") + nlZ + R"(,"R":"5e-324 m"})");
+    ASSERT_EQ(outcome(near), "SOLVED") << nlZ;
+    EXPECT_EQ(output(near, "P_inside"), "0.0") << nlZ;
+    EXPECT_EQ(output(near, "P_outside"), "1.0") << nlZ;
+  }
+}
+
 TEST(Hydrogen, ExpectationValuesAtTheTopOfTheLimitsAreFiniteFloats) {
   for (const char* inputs : {R"({"n":1000,"l":999,"Z":1})", R"({"n":1000,"l":0,"Z":1})",
                              R"({"n":1000,"l":999,"Z":137})", R"({"n":1000,"l":0,"Z":137})"}) {

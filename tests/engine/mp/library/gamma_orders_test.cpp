@@ -78,6 +78,22 @@ TEST(GammaOrders, TinyUpperIntegralsKeepTheirDigits) {
   EXPECT_NEAR(mpf_to_f64(upper.value()[20]) / 1.7429174942715016582e-76, 1.0, 1e-15);
 }
 
+// x far beyond the orders, where the continued fraction's steps change
+// nothing but still round one unit away from 1: it stops at once, and the
+// lower integrals are the whole Gamma(b).
+TEST(GammaOrders, FarBeyondTheOrdersTheContinuedFractionStops) {
+  const std::uint64_t prec = 200;
+  const MpFloat x = mpf_from_decimal("1e300", prec);
+  PyResultOf<GammaOrders> g = gamma_orders(number(3, prec), 5, x, prec);
+  ASSERT_TRUE(g.ok());
+  EXPECT_EQ(mpf_to_f64(g.value().lower[0]), 2.0);
+  EXPECT_EQ(mpf_to_f64(g.value().lower[4]), 720.0);  // Gamma(7)
+  EXPECT_TRUE(g.value().upper[4].is_zero());
+  PyResultOf<MpFloat> one = gammainc_mp(number(3, prec), number(0.0, prec), x, prec);
+  ASSERT_TRUE(one.ok());
+  EXPECT_EQ(mpf_to_f64(one.value()), 2.0);
+}
+
 TEST(GammaOrders, EndsAndErrors) {
   const std::uint64_t prec = 100;
   const MpFloat a = number(1.5, prec);
