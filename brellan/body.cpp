@@ -12,6 +12,7 @@ namespace brellan {
 
 thread_local constinit Body* Body::current_ = nullptr;
 thread_local constinit bool Body::failed_ = false;
+thread_local constinit std::optional<ov::MathFn> Body::failing_function_ = std::nullopt;
 
 void Body::fail(const ov::PyError& e) {
   if (current_ && !current_->first_) {

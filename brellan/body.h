@@ -69,6 +69,7 @@ class Body {
     if (!outer_) {
       current_ = this;
       failed_ = false;
+      failing_function_.reset();
     }
   }
   ~Body() {
@@ -88,12 +89,23 @@ class Body {
   // The running body's first error (it has one).
   static ov::PyError first_error() { return *current_->first_; }
 
+  // The math function whose failure is about to become the running body's
+  // first error (a domain error, or an overflow), noted before the error is.
+  [[gnu::cold]] static void note_failing_function(ov::MathFn f) noexcept {
+    if (current_ && !failed_) failing_function_ = f;
+  }
+  // The math function whose failure ended the last body run on this thread,
+  // if one did: it is kept until the next body starts, so that the wrapper
+  // can name it in the refusal.
+  static std::optional<ov::MathFn> failing_function() noexcept { return failing_function_; }
+
  private:
   Body* outer_;
   std::optional<ov::PyError> first_;
   static thread_local constinit Body* current_;
   // Whether the running body has its first error: tested before every step.
   static thread_local constinit bool failed_;
+  static thread_local constinit std::optional<ov::MathFn> failing_function_;
 };
 
 // The Str of a text literal of the bodies (an output's symbol, a dict key, a
@@ -233,7 +245,12 @@ struct Call {
 };
 template <ov::MathFn F>
 struct Math {
-  static ov::PyResult call(const ov::Value& x) { return ov::math_fn(F, x); }
+  static ov::PyResult call(const ov::Value& x) {
+    ov::PyResult r = ov::math_fn(F, x);
+    if (!r.ok()) [[unlikely]]
+      Body::note_failing_function(F);
+    return r;
+  }
 };
 // The square root of a Float that is not negative (NaN included) as math_fn
 // takes it, without the call.
@@ -241,7 +258,9 @@ template <>
 struct Math<ov::MathFn::Sqrt> {
   static ov::PyResult call(const ov::Value& x) {
     if (x.is_float() && !(x.as_float() < 0.0)) return ov::Value::from_float(std::sqrt(x.as_float()));
-    return ov::math_fn(ov::MathFn::Sqrt, x);
+    ov::PyResult r = ov::math_fn(ov::MathFn::Sqrt, x);
+    if (!r.ok()) Body::note_failing_function(ov::MathFn::Sqrt);
+    return r;
   }
 };
 template <ov::CMathFn F>

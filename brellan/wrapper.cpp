@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "brellan/body.h"
 #include "brellan/residual.h"
 #include "engine/core/bridge.h"
 #include "engine/script/builtins.h"
@@ -137,19 +138,31 @@ PyResult self_check(const Value& first, const ov::ArgMap& args, const ProcedureE
 // The sentences that refuse inputs whose arithmetic fails inside a body.
 constexpr std::string_view kDivisionByZero = "these inputs lead to a division by zero";
 constexpr std::string_view kBeyondRange = "these inputs lead to a number beyond range";
-constexpr std::string_view kOutsideDomain = "these inputs lie outside the domain of a function the computation uses";
+constexpr std::string_view kOutsideDomain = "these inputs lie outside the domain of ";
 
 bool starts_with(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
+// "these inputs lie outside the domain of {function}", naming the math
+// function whose domain error ended the body when the body noted it.
+std::string outside_domain() {
+  std::string sentence(kOutsideDomain);
+  if (std::optional<ov::MathFn> f = Body::failing_function())
+    sentence += ov::math_fn_name(*f);
+  else
+    sentence += "a function the computation uses";
+  return sentence;
+}
+
 // A runtime's Value error about the numbers it was given, as the sentence
 // the user reads; none for a body's own refusal.
-std::optional<std::string_view> runtime_value_refusal(std::string_view message) {
-  if (message == "math domain error" || message == "factorial() not defined for negative values" ||
-      message == "n must be a non-negative integer" || message == "k must be a non-negative integer")
-    return kOutsideDomain;
+std::optional<std::string> runtime_value_refusal(std::string_view message) {
+  if (message == "math domain error") return outside_domain();
+  if (message == "factorial() not defined for negative values" || message == "n must be a non-negative integer" ||
+      message == "k must be a non-negative integer")
+    return std::string(kOutsideDomain) + "a function the computation uses";
   if (starts_with(message, "Exceeds the limit (4300 digits)") || starts_with(message, "cannot convert float NaN") ||
       starts_with(message, "cannot convert NaN"))
-    return kBeyondRange;
+    return std::string(kBeyondRange);
   return std::nullopt;
 }
 
@@ -157,14 +170,14 @@ std::optional<std::string_view> runtime_value_refusal(std::string_view message) 
 // a number beyond range, a function outside its domain), as the sentence
 // that refuses them; none for a defect of the body (a type, index or key
 // error, an unsupported operation, the work limit).
-std::optional<std::string_view> arithmetic_refusal(const PyError& e) {
+std::optional<std::string> arithmetic_refusal(const PyError& e) {
   switch (e.kind) {
-    case PyErrorKind::ZeroDivision: return kDivisionByZero;
-    case PyErrorKind::Overflow: return kBeyondRange;
+    case PyErrorKind::ZeroDivision: return std::string(kDivisionByZero);
+    case PyErrorKind::Overflow: return std::string(kBeyondRange);
     case PyErrorKind::Value: return runtime_value_refusal(e.message);
     case PyErrorKind::Unsupported:
       if (e.message == "an integer beyond 64 bits" || e.message == "nan" || e.message == "nan or not a number")
-        return kBeyondRange;
+        return std::string(kBeyondRange);
       return std::nullopt;
     default: return std::nullopt;
   }
@@ -183,8 +196,7 @@ std::string residual_text(double residual) {
 ov::NativeOutcome wrap_result(PyResult first, const ov::ArgMap& args, const ProcedureEntry& proc) {
   if (!first.ok()) {
     const PyError& e = first.error();
-    if (std::optional<std::string_view> sentence = arithmetic_refusal(e))
-      return NativeOutcome::refused(std::string(*sentence));
+    if (std::optional<std::string> sentence = arithmetic_refusal(e)) return NativeOutcome::refused(std::move(*sentence));
     if (e.kind == PyErrorKind::Value) return NativeOutcome::refused(e.message);
     if (debug_on()) debug_line("internal error: " + ov::error_kind_name(e));
     return NativeOutcome::not_computed();

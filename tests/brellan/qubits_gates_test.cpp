@@ -670,7 +670,7 @@ TEST(QuantumGateLists, LongTexts) {
       {"two_qubit_circuit", "Rz0(" + b3000 + "x)", std::string(kPair) + "cannot read the angle '" + b3000 + "x'" + kAngleHint},
       {"gate_rotation_axis", repeated("H ", 501), std::string(kRotation) + "at most 500 gates."},
       {"single_qubit_circuit", "Rx(1" + std::string(400, '0') + ")", std::string(kSingle) +
-       "these inputs lie outside the domain of a function the computation uses."},
+       "these inputs lie outside the domain of cos."},
   };
   for (const Long& c : cases) {
     std::string start = std::string(c.key) == "two_qubit_circuit" ? "00" : std::string(c.key) == "single_qubit_circuit" ? "0" : "";

@@ -168,8 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"larmor_precession", R"({"particle":"proton","B":"1 T","t":"-1 s"})",
              "Larmor precession of a spin-1/2: the field must be positive and the time non-negative."},
         Case{"larmor_precession", R"({"particle":"proton","B":"1e200 T","t":"1e200 s"})",
-             "Larmor precession of a spin-1/2: these inputs lie outside the domain of a function the "
-             "computation uses."},
+             "Larmor precession of a spin-1/2: these inputs lie outside the domain of cos."},
         Case{"larmor_precession", R"({"particle":"muon","B":"1 T","t":"1 s"})",
              "particle: one of electron, proton; got 'muon'."},
         Case{"rabi_oscillation", R"({"Omega":"0 rad/s","Delta":"0 rad/s","t":"1 us"})",
@@ -182,8 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
              "Rabi oscillation of a driven two-level system: "
              "the Rabi frequency must be positive and the time non-negative."},
         Case{"rabi_oscillation", R"({"Omega":"1e200 rad/s","Delta":"0 rad/s","t":"1e200 s"})",
-             "Rabi oscillation of a driven two-level system: these inputs lie outside the domain of a function the "
-             "computation uses."}));
+             "Rabi oscillation of a driven two-level system: these inputs lie outside the domain of sin."}));
 
 INSTANTIATE_TEST_SUITE_P(
     QubitStates, Solved,
@@ -314,8 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"grover_search", R"({"n_qubits":0,"M":1,"k":1})", "n_qubits: must be at least 1, got 0."},
         Case{"grover_search", R"({"n_qubits":61,"M":1,"k":1})", "n_qubits: must be at most 60, got 61."},
         Case{"chsh_bell_test", R"({"a":"1e308 rad","a2":"0 rad","b":"-1e308 rad","b2":"0 rad"})",
-             "CHSH Bell-test value for the singlet state: these inputs lie outside the domain of a function the "
-             "computation uses."}));
+             "CHSH Bell-test value for the singlet state: these inputs lie outside the domain of cos."}));
 
 // ---- Bodies and the dispatcher ------------------------------------------------------
 

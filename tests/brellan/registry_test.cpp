@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "brellan/body.h"
 #include "brellan/dispatch.h"
 #include "brellan/model.h"
 #include "brellan/once.h"
@@ -126,6 +127,7 @@ TEST(Wrapper, NoDebugLinesWithoutTheSwitch) {
 // limit the figure sampler sets) still compute nothing.
 TEST(Wrapper, ArithmeticFailuresOfTheInputsAreRefused) {
   DebugEnv on("1");
+  { brellan::Body starts_afresh; }  // no math function noted by an earlier body
   const struct {
     ov::PyError error;
     const char* refusal;  // null: nothing computed
@@ -155,6 +157,16 @@ TEST(Wrapper, ArithmeticFailuresOfTheInputsAreRefused) {
       EXPECT_EQ(err, "internal error: " + ov::error_kind_name(c.error) + "\n");
     }
   }
+  // A body's math function that fails on its domain is named.
+  ov::PyResult failed = [] {
+    brellan::Body body;
+    brellan::Term root = brellan::sqrt(brellan::Term(-1.0));
+    return brellan::result(root);
+  }();
+  std::string err;
+  NativeOutcome named = wrap(std::move(failed), kEcho, err);
+  EXPECT_EQ(named.kind, NativeOutcome::Kind::Refused);
+  EXPECT_EQ(named.message, "these inputs lie outside the domain of sqrt");
 }
 
 TEST(Wrapper, EmptySwitchValueCounts) {

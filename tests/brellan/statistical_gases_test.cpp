@@ -125,8 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
              "(use the Boltzmann limit) or fully degenerate."},
         // n lambda^3 / 2 underflows to 0.0 and log refuses it.
         Case{"fermi_gas_chemical_potential", kGasUnderflow.c_str(),
-             "Chemical potential of an ideal Fermi gas: these inputs lie outside the domain of a function the "
-             "computation uses."},
+             "Chemical potential of an ideal Fermi gas: these inputs lie outside the domain of log."},
         Case{"fermi_energy_free_electrons", R"({"n":"-1 m^-3"})", kFreeElectrons},
         Case{"fermi_energy_free_electrons", R"({"n":"0 m^-3"})", kFreeElectrons},
         Case{"fermi_energy_metal", R"({"rho":"0 kg/m^3","M":"0.063546 kg/mol","z":1})", kMetal},

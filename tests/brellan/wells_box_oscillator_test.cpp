@@ -130,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"infinite_well_probability", R"({"n":1,"L":"1 nm","x1":"0.5 nm","x2":"1.1 nm"})", kInterval},
         Case{"infinite_well_probability", R"({"n":1,"L":"0 nm","x1":"0 nm","x2":"0 nm"})", kInterval},
         Case{"infinite_well_probability", R"({"n":1,"L":"1e308 m","x1":"0 m","x2":"1e308 m"})",
-             "Probability of finding a particle in part of a box: these inputs lie outside the domain of a "
-             "function the computation uses."},
+             "Probability of finding a particle in part of a box: these inputs lie outside the domain of sin."},
         Case{"infinite_well_uncertainty", R"({"n":1,"L":"0 m"})", kSpread},
         Case{"infinite_well_uncertainty", R"({"n":1,"L":"-1 m"})", kSpread},
         Case{"infinite_well_uncertainty", R"({"n":0,"L":"1 nm"})", "n: must be at least 1, got 0."},
