@@ -49,4 +49,20 @@ TEST(WorkedExampleFigures, EveryTextFitsAndNoneCoversAnother) {
   EXPECT_GT(figures, 100u);
 }
 
+// A quantum number is swept as points, and no figure sweeps a digit of a
+// gate list ("H0 CNOT01"), which names a qubit rather than counts anything.
+TEST(WorkedExampleFigures, WholeNumbersArePointsAndNamesAreNotSwept) {
+  const auto lists = brellan::testing::worked_example_figure_lists();
+  const ov::Json& bohr = lists.at("bohr_energy_level");
+  ASSERT_FALSE(bohr.items().empty());
+  const std::string svg = bohr.items()[0].find("svg")->as_string();
+  EXPECT_NE(bohr.items()[0].find("title")->as_string().find("principal quantum number"), std::string::npos);
+  EXPECT_EQ(svg.find("<path class=\"ovp-c"), std::string::npos);
+  EXPECT_NE(svg.find("<circle class=\"ovp-d\""), std::string::npos);
+  for (const ov::Json& figure : lists.at("two_qubit_circuit").items()) {
+    EXPECT_EQ(figure.find("title")->as_string().find("the number"), std::string::npos)
+        << figure.find("title")->as_string();
+  }
+}
+
 }  // namespace

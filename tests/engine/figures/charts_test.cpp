@@ -152,6 +152,14 @@ TEST(LineChart, DotsCurvesAndLegend) {
   EXPECT_TRUE(testing::renders(body));
 }
 
+// Whole-number positions are drawn as points alone.
+TEST(LineChart, PointsOnly) {
+  const std::string body =
+      line_chart({{"", line({1, 4, 9})}}, {}, 0, 2, "", "", std::nullopt, "", "", true, false, true);
+  EXPECT_EQ(count(body, "<path"), 0u);
+  EXPECT_EQ(count(body, "<circle class=\"ovp-d\""), 3u);
+}
+
 TEST(LineChart, MarkedPointLabelPlacement) {
   auto marked_text = [](double x, double y, const std::string& label) {
     const std::string body =
