@@ -21,6 +21,11 @@ ov::PyResult blackbody_band_fraction_body(Term lam1, Term lam2, Term T);
 // infinity: an exponential series from x = 1 on, a Bernoulli series below.
 ov::PyResult planck_tail_integral(Term x);
 
+// While on, this thread's tail series takes every step through the script
+// runtime, never the doubles that give the same values and charges faster:
+// for the tests that compare the two.
+void set_tail_series_in_script(bool on);
+
 // The Bernoulli numbers B_0 ... B_60 (B_1 = -1/2) as a List of exact
 // Fractions, built on the thread's first call. The outcome of that build,
 // the List or the error that stopped it, is kept for the thread's life and

@@ -54,6 +54,9 @@ constexpr std::uint64_t kTermCharges = 12;
 constexpr std::uint64_t kLongestStep = kTermCharges + 5;
 constexpr std::int64_t kLastTerm = 2001;
 
+// set_tail_series_in_script's switch.
+thread_local bool script_steps_only = false;
+
 // Whether the work limit leaves room for this many further charges.
 bool room_for(std::uint64_t charges) {
   return ov::WORK_COUNT <= ov::WORK_LIMIT && ov::WORK_LIMIT - ov::WORK_COUNT >= charges;
@@ -75,8 +78,8 @@ std::uint64_t zero_steps_charges(std::int64_t n) {
 // count test only charge. True when the series has stopped; false when the
 // script's steps must go on from n and total.
 bool quick_series(const Term& x, Term& n, Term& total) {
-  if (Body::halted() || !x.ok() || !x.value().is_float() || !n.ok() || !n.value().is_small_int() ||
-      !total.ok() || !total.value().is_float())
+  if (script_steps_only || Body::halted() || !x.ok() || !x.value().is_float() || !n.ok() ||
+      !n.value().is_small_int() || !total.ok() || !total.value().is_float())
     return false;
   const double xf = x.value().as_float();
   const double cube = std::pow(xf, 3.0);
@@ -153,6 +156,8 @@ ov::PyResult BERNOULLI_NUMBERS() {
   }
   return *outcome;
 }
+
+void set_tail_series_in_script(bool on) { script_steps_only = on; }
 
 ov::PyResult planck_tail_integral(Term x) {
   Body body;
