@@ -46,7 +46,9 @@ constexpr ClassStyle kClassStyles[] = {
     {"ovp-ht", {FigureFace::Mono, 12}},
 };
 
-bool blank(char32_t c) { return c == U' ' || c == U'\u00A0'; }
+// A blank where a text may be cut; a no-break space holds a number to its
+// unit and is none.
+bool blank(char32_t c) { return c == U' '; }
 
 // The start of the text up to byte `end`, without the blanks and the
 // separating punctuation at its end.

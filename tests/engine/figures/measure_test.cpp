@@ -42,6 +42,9 @@ TEST(Measure, FitTextCutsAtAWordWithAnEllipsis) {
   // A separator before the cut goes with it; a first word too wide is cut
   // between characters.
   EXPECT_EQ(fit_text("a = 1; b = 2; c = 3", s, text_width("a = 1; b =", s)), "a = 1; b\u2026");
+  // A number keeps its unit: the no-break space between them is no place to cut.
+  EXPECT_EQ(fit_text("t = 1.25\u00A0s at v = 0.6\u00A0c", s, text_width("t = 1.25\u00A0s at v", s)),
+            "t = 1.25\u00A0s at\u2026");
   const std::string word = fit_text(std::string(40, 'w'), s, 100);
   EXPECT_TRUE(word.starts_with("www") && word.ends_with("\u2026")) << word;
   EXPECT_LE(text_width(word, s), 100);
