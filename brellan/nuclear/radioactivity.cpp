@@ -1,5 +1,6 @@
 // Radioactive decay from a half-life: the decay law, dating, the named
 // radionuclides and a parent with its radioactive daughter.
+#include <cmath>
 #include <limits>
 
 #include "brellan/nuclear/common.h"
@@ -74,6 +75,9 @@ ov::PyResult nuclide_decay_body(Term nuclide, Term t) {
 
 namespace {
 
+// A step's value is a finite Float (looked at without a runtime operation).
+bool finite_float(const Term& x) { return x.ok() && x.value().is_float() && std::isfinite(x.value().as_float()); }
+
 // (1 - e^(-x)) / x without cancellation, for |x| <= 1: a cubic series near
 // 0, else through expm1.
 Term one_minus_exp_over(const Term& x) {
@@ -83,13 +87,20 @@ Term one_minus_exp_over(const Term& x) {
 }
 
 // The daughter number N0 lP (e^(-lP t) - e^(-lD t)) / (lD - lP), starting
-// from pure parent; x = (lD - lP) t chooses the form.
+// from pure parent; x = (lD - lP) t chooses the form. A parent so short-lived
+// that N0 lP passes the range of doubles takes lP with its partner first.
 Term daughter_number(const Term& N0, const Term& lamP, const Term& lamD, const Term& t) {
   Body body;
   Term x = (lamD - lamP) * t;
-  if (holds(1 < abs(x))) return N0 * lamP / (lamD - lamP) * (exp(-lamP * t) - exp(-lamD * t));
+  if (holds(1 < abs(x))) {
+    Term ND = N0 * lamP / (lamD - lamP) * (exp(-lamP * t) - exp(-lamD * t));
+    if (finite_float(ND)) return ND;
+    return N0 * (lamP / (lamD - lamP)) * (exp(-lamP * t) - exp(-lamD * t));
+  }
   Term S = one_minus_exp_over(x);
-  return N0 * lamP * t * exp(-lamP * t) * S;
+  Term ND = N0 * lamP * t * exp(-lamP * t) * S;
+  if (finite_float(ND)) return ND;
+  return N0 * (lamP * t) * exp(-lamP * t) * S;
 }
 
 // A_D / A_P = lD t (1 - e^(-x)) / x with x = (lD - lP) t: the parent's
@@ -119,10 +130,13 @@ ov::PyResult decay_chain_parent_daughter_body(Term T_half_P, Term T_half_D, Term
   Term ND = daughter_number(N0, lamP, lamD, t);
   Term AP = lamP * NP;
   Term AD = lamD * ND;
+  Term A_scale = lamP * N0 + lamD * N0;
+  // A scale beyond range would clear any daughter activity: it is kept as computed.
+  Term A_daughter = finite_float(A_scale) ? Term(chop(AD, A_scale)) : AD;
   return outputs({{"N_parent", NP},
                   {"N_daughter", chop(ND, N0)},
                   {"A_parent", AP},
-                  {"A_daughter", chop(AD, lamP * N0 + lamD * N0)},
+                  {"A_daughter", A_daughter},
                   {"activity_ratio", chop(activity_ratio(lamP, lamD, t), 1.0)}});
 }
 

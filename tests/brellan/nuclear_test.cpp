@@ -238,6 +238,14 @@ TEST(Nuclear, ChainActivityRatioAgreesWithA50DigitReference) {
     expect_digits(number(a, "activity_ratio"), r.ratio, r.inputs);
     expect_digits(number(a, "N_daughter"), r.daughter, r.inputs);
   }
+  // A parent so short-lived that N0 lP passes the range of doubles: the
+  // daughter holds N0 2^(-t/T_D) and its activity is kept, the ratio is null.
+  const ov::Json instant =
+      ask("decay_chain_parent_daughter", R"({"T_half_P":"1e-300 s","T_half_D":"1 h","N0":1e12,"t":"5 h"})");
+  ASSERT_EQ(outcome(instant), "SOLVED") << instant.dump();
+  expect_digits(number(instant, "N_daughter"), 31250000000.0, "instant N_daughter");
+  expect_digits(number(instant, "A_daughter"), 6016902.6090273030331, "instant A_daughter");
+  EXPECT_EQ(output(instant, "activity_ratio"), "null");
   // A ratio beyond range is left out (null); the numbers are still answered.
   const ov::Json beyond =
       ask("decay_chain_parent_daughter", R"({"T_half_P":"1 s","T_half_D":"2 s","N0":1,"t":"2100 s"})");
