@@ -1,12 +1,15 @@
 // bench-deps: ov_base
 // Start-up of the window: from exec of tamsel-brellan to its first presented
-// frame, and the process's resident memory at that moment. Each iteration
-// starts the executable with TAMSEL_EXIT_AFTER_FIRST_FRAME set; the program
-// then writes "first-frame <wall clock in ns> <resident KiB>" and ends.
+// frame, and the process's resident memory at that moment, against the same
+// for a bare GLFW window with an OpenGL 3 context and one cleared frame
+// (bench_bare_window, beside this program), on the same display in the same
+// run. Each iteration starts the executable with TAMSEL_EXIT_AFTER_FIRST_FRAME
+// set; the program then writes "first-frame <wall clock in ns> <resident
+// KiB>" and ends, as the bare window always does.
 //
 // Needs a display (run under xvfb-run); skipped without DISPLAY. The
 // executable is TAMSEL_EXE when set, else ../desktop/tamsel-brellan beside
-// this program's build folder.
+// this program's build folder; the bare window is TAMSEL_BARE_EXE when set.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -24,14 +27,23 @@ extern char** environ;
 
 namespace {
 
-std::string executable_path() {
-  if (const char* exe = std::getenv("TAMSEL_EXE"); exe != nullptr && *exe != '\0') return exe;
+// The folder of this benchmark program.
+std::string own_folder() {
   std::string self(4096, '\0');
   const ssize_t n = readlink("/proc/self/exe", self.data(), self.size());
-  if (n <= 0) return "tamsel-brellan";
+  if (n <= 0) return ".";
   self.resize(static_cast<std::size_t>(n));
-  const std::size_t slash = self.rfind('/');
-  return self.substr(0, slash) + "/../desktop/tamsel-brellan";
+  return self.substr(0, self.rfind('/'));
+}
+
+std::string executable_path() {
+  if (const char* exe = std::getenv("TAMSEL_EXE"); exe != nullptr && *exe != '\0') return exe;
+  return own_folder() + "/../desktop/tamsel-brellan";
+}
+
+std::string bare_window_path() {
+  if (const char* exe = std::getenv("TAMSEL_BARE_EXE"); exe != nullptr && *exe != '\0') return exe;
+  return own_folder() + "/bench_bare_window";
 }
 
 long long wall_clock_ns() {
@@ -59,8 +71,9 @@ std::optional<FirstFrame> read_report(std::string_view out) {
   return frame;
 }
 
-// Starts the executable once; the time of the exec call and the report.
-std::optional<FirstFrame> start_once(const std::string& exe, long long* started_ns) {
+// Starts the executable once, with one option or none; the time of the exec
+// call and the report.
+std::optional<FirstFrame> start_once(const std::string& exe, const std::string& option, long long* started_ns) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return std::nullopt;
   posix_spawn_file_actions_t actions;
@@ -74,7 +87,8 @@ std::optional<FirstFrame> start_once(const std::string& exe, long long* started_
   for (std::string& e : env_text) env.push_back(e.data());
   env.push_back(nullptr);
   std::string arg0 = exe;
-  char* argv[] = {arg0.data(), nullptr};
+  std::string arg1 = option;
+  char* argv[] = {arg0.data(), option.empty() ? nullptr : arg1.data(), nullptr};
   pid_t pid = 0;
   *started_ns = wall_clock_ns();
   const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, env.data());
@@ -92,17 +106,17 @@ std::optional<FirstFrame> start_once(const std::string& exe, long long* started_
   return read_report(out);
 }
 
-void BM_StartupToFirstFrame(benchmark::State& state) {
+// Starts `exe` once per iteration; the time to its first frame.
+void time_first_frame(benchmark::State& state, const std::string& exe, const std::string& option = "") {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') {
     state.SkipWithError("DISPLAY is not set: run under xvfb-run -a -s \"-screen 0 1600x1000x24\"");
     return;
   }
-  const std::string exe = executable_path();
   double resident_mb = 0.0;
   for (auto _ : state) {
     long long started = 0;
-    const std::optional<FirstFrame> frame = start_once(exe, &started);
+    const std::optional<FirstFrame> frame = start_once(exe, option, &started);
     if (!frame) {
       state.SkipWithError(("no first-frame report from " + exe).c_str());
       return;
@@ -112,6 +126,27 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   }
   state.counters["resident_MiB"] = resident_mb;
 }
+
+void BM_BareWindowToFirstFrame(benchmark::State& state) { time_first_frame(state, bare_window_path()); }
+void BM_BareWindowTexturedToFirstFrame(benchmark::State& state) {
+  time_first_frame(state, bare_window_path(), "--textured");
+}
+void BM_StartupToFirstFrame(benchmark::State& state) { time_first_frame(state, executable_path()); }
+
+// The bare window first (cleared, then with one textured quad), then the
+// program, each eleven times.
+BENCHMARK(BM_BareWindowToFirstFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(11)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareWindowTexturedToFirstFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(11)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_StartupToFirstFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
