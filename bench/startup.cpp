@@ -7,7 +7,10 @@
 // set; the program then writes "first-frame <wall clock in ns> <resident
 // KiB>" and ends, as the bare window always does.
 //
-// Needs a display (run under xvfb-run); skipped without DISPLAY. The
+// Beside them, the wall time of a whole "--selftest" run, which needs no
+// display.
+//
+// The window needs a display (run under xvfb-run); skipped without DISPLAY. The
 // executable is TAMSEL_EXE when set, else ../desktop/tamsel-brellan beside
 // this program's build folder; the bare window is TAMSEL_BARE_EXE when set.
 #include <benchmark/benchmark.h>
@@ -132,6 +135,23 @@ void BM_BareWindowTexturedToFirstFrame(benchmark::State& state) {
   time_first_frame(state, bare_window_path(), "--textured");
 }
 void BM_StartupToFirstFrame(benchmark::State& state) { time_first_frame(state, executable_path()); }
+
+// The whole of "tamsel-brellan --selftest", its report read and dropped
+// (no display needed): the wall time of one run.
+void BM_Selftest(benchmark::State& state) {
+  const std::string exe = executable_path();
+  for (auto _ : state) {
+    long long started = 0;
+    (void)start_once(exe, "--selftest", &started);
+    state.SetIterationTime(static_cast<double>(wall_clock_ns() - started) * 1e-9);
+  }
+}
+BENCHMARK(BM_Selftest)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 // The bare window first (cleared, then with one textured quad), then the
 // program, each eleven times.
