@@ -49,7 +49,7 @@ std::vector<TextInput> text_inputs(const FigureContext& context) {
   std::vector<TextInput> out;
   for (const auto& [symbol, value] : context.request_inputs) {
     const auto d = std::find_if(context.inputs.begin(), context.inputs.end(),
-                                [&](const InputDescriptor& in) { return in.symbol == symbol; });
+                                [&s = symbol](const InputDescriptor& in) { return in.symbol == s; });
     if (d == context.inputs.end() || d->type != "text") continue;
     if (std::optional<std::string> text = input_value_text(value)) out.push_back({symbol, std::move(*text)});
   }

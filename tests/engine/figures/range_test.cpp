@@ -207,7 +207,7 @@ TEST_F(Range, TooLongValuesAreCountedApart) {
        {std::pair{std::vector<double>{0.875}, " 1 value that would take too long to compute here is left out."},
         std::pair{std::vector<double>{0.875, 1.625, 3.125},
                   " 3 values that would take too long to compute here are left out."}}) {
-    figfix::set_curve([stopped](const ArgMap& args) {
+    figfix::set_curve([stopped = stopped](const ArgMap& args) {
       const double x = args.find("x")->second.as_number();
       if (std::find(stopped.begin(), stopped.end(), x) != stopped.end()) return figfix::exhaust_work();
       return NativeOutcome::computed({{"y", number(x * x)}}, 0.0);
