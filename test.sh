@@ -25,9 +25,12 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 echo "== sanitizer build (ASan + UBSan)"
 # Unoptimised: it compiles in about half the time, and the sanitizers see
 # every access as the source writes it.
+# The fuzz targets are built here too, each as a program that replays its
+# seed corpus and the inputs that once failed (tests fuzz_replay_*), so a
+# target that no longer compiles or an input that crashes again fails here.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" \
-  -DTAMSEL_SANITIZE=ON -DTAMSEL_BENCH=OFF >/dev/null
+  -DTAMSEL_SANITIZE=ON -DTAMSEL_BENCH=OFF -DTAMSEL_FUZZ_REPLAY=ON >/dev/null
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

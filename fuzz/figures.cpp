@@ -1,0 +1,51 @@
+// Reads arbitrary bytes as a request to the built-in model with its figure
+// budgets ("budget", "ms"): solve_json answers it, then figures_request draws
+// its figures on the same thread. The figure list is a JSON array of at most
+// four objects with the members "slug", "title", "svg", "caption" in order,
+// each a text. The clock moves 5 ms at each reading, so every request ends
+// within the figures' time budget whatever it asks, and runs the same way
+// each time.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "brellan/model.h"
+#include "engine/base/json.h"
+#include "engine/core/solve_json.h"
+#include "engine/figures/entry.h"
+
+namespace {
+
+class SteppingClock final : public ov::fig::FigureClock {
+ public:
+  std::chrono::nanoseconds now() const override { return now_ += std::chrono::milliseconds(5); }
+
+ private:
+  mutable std::chrono::nanoseconds now_{0};
+};
+
+bool is_figure(const ov::Json& f) {
+  static const char* const kMembers[] = {"slug", "title", "svg", "caption"};
+  if (!f.is_object() || f.members().size() != 4) return false;
+  for (std::size_t i = 0; i < 4; ++i)
+    if (f.members()[i].first != kMembers[i] || !f.members()[i].second.is_string()) return false;
+  return !f.members()[2].second.as_string().empty();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const ov::Package& package = brellan::get_model().package;
+  const std::string_view request(reinterpret_cast<const char*>(data), size);
+  ov::solve_json(package, request);
+  const SteppingClock clock;
+  const std::string text = ov::fig::figures_request(package, request, clock);
+  const ov::JsonParse parsed = ov::parse_json(text);
+  if (!parsed.ok() || !parsed.value->is_array() || parsed.value->items().size() > 4) std::abort();
+  for (const ov::Json& f : parsed.value->items())
+    if (!is_figure(f)) std::abort();
+  return 0;
+}
