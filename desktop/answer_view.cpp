@@ -7,6 +7,7 @@
 
 #include "desktop/fonts.h"
 #include "desktop/layout.h"
+#include "desktop/look.h"
 #include "desktop/widgets.h"
 
 namespace tamsel {
@@ -29,7 +30,9 @@ std::size_t character_offset(std::string_view text, std::size_t n) {
 void copy_digits_button(const ResultRow& row) {
   ImGui::PushID(&row);
   const bool clicked = ImGui::SmallButton("Copy");
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Copy every digit");
+  state_outline(ImGui::GetColorU32(ImGui::IsItemActive() ? ImGuiCol_ButtonActive : ImGuiCol_ButtonHovered),
+                ImGui::GetStyle().FrameRounding);
+  item_tooltip("Copy every digit");
   ImGui::PopID();
   if (clicked) ImGui::SetClipboardText(copied_text(row).c_str());
 }
@@ -49,7 +52,7 @@ void value_row(const ResultRow& row, const Palette& p) {
       {unit, FontFamily::Proportional, 16.0f, p.text},
   };
   rich_label(runs, available - 60.0f);
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", row.full_text.c_str());
+  item_tooltip(row.full_text);
   right_aligned(small_button_width());
   copy_digits_button(row);
   if (!row.meaning.empty()) label(row.meaning, FontFamily::Proportional, kSmallSize, p.muted);

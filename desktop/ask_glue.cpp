@@ -7,6 +7,7 @@
 
 #include "desktop/model_data.h"
 #include "desktop/search_glue.h"
+#include "engine/ask/outcome.h"
 #include "engine/base/unicode.h"
 
 namespace tamsel {
@@ -14,6 +15,8 @@ namespace tamsel {
 namespace {
 
 constexpr std::size_t kRowsShown = 6;
+// The outcome of a complete reading left unsolved.
+constexpr std::string_view kRead = "READ";
 constexpr std::size_t kScoreHits = 20;
 
 constexpr std::string_view kBlankQuestion = "Type a question, e.g. one of the worked examples.";
@@ -164,7 +167,8 @@ AskReading reading_of(std::string_view question, const ov::Json& outcome, const 
   reading.alternatives = distinct_alternatives(alternative_rows(outcome), reading.capability);
   reading.outcome = text_or_empty(outcome, "outcome");
   const ov::Json* answer = member(outcome, "answer");
-  reading.answered = reading.outcome != "AMBIGUOUS" && answer != nullptr && !answer->is_null();
+  reading.answered = reading.outcome == kRead ||
+                     (reading.outcome != "AMBIGUOUS" && answer != nullptr && !answer->is_null());
   reading.message = text_or_empty(outcome, "message");
   reading.needs = needed(outcome);
   return reading;
@@ -186,6 +190,8 @@ AskNotice notice_of(std::string_view question, const ov::Json& outcome) {
 AskResult ask(std::string_view question) {
   const std::string_view q = ov::uni::trim(question);
   if (q.empty()) return AskNotice{std::string(kBlankQuestion), {}};
+  // Read only: the page solves what was read as a job of its own.
+  const ov::ask::DeferSolve read_only;
   const ov::Json outcome = reader_seam().read_question(q);
   if (const std::string* key = text_at(outcome, "capability")) return reading_of(q, outcome, *key);
   return notice_of(q, outcome);

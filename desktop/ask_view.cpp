@@ -10,6 +10,7 @@
 #include "desktop/actions.h"
 #include "desktop/fonts.h"
 #include "desktop/layout.h"
+#include "desktop/look.h"
 #include "desktop/search_glue.h"
 #include "desktop/top_bar.h"
 #include "desktop/widgets.h"
@@ -92,7 +93,11 @@ void ask_box(App& app, GuiContext& gui) {
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8.0f, 5.0f));
     ImGui::SetCursorPosY(row_top + (kTopRowHeight - ImGui::GetFrameHeight()) * 0.5f);
     ImGui::SetNextItemWidth(width);
-    ImGui::InputTextWithHint("##ask", kAskHint.data(), &app.ask_text);
+    {
+      CaretStyle caret;
+      ImGui::InputTextWithHint("##ask", kAskHint.data(), &app.ask_text);
+    }
+    state_outline(ImGui::GetColorU32(ImGuiCol_FrameBg), ImGui::GetStyle().FrameRounding);
     entered = ImGui::IsItemDeactivated() && enter_pressed();
     ImGui::PopStyleVar();
   }
@@ -103,6 +108,7 @@ void ask_box(App& app, GuiContext& gui) {
     ImGui::SetCursorPosY(row_top + (kTopRowHeight - ImGui::GetFrameHeight()) * 0.5f);
     ImGui::BeginDisabled(ov::uni::is_blank(app.ask_text));
     clicked = ImGui::Button("Ask");
+    if (!ov::uni::is_blank(app.ask_text)) state_outline(ImGui::GetColorU32(ImGuiCol_ButtonHovered), ImGui::GetStyle().FrameRounding);
     ImGui::EndDisabled();
   }
   if (clicked || entered) submit_ask(app, gui);

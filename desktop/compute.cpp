@@ -10,7 +10,10 @@
 #include "brellan/model.h"
 #include "engine/base/num.h"
 #include "engine/base/unicode.h"
+#include "engine/core/quantity.h"
+#include "engine/core/request_value.h"
 #include "engine/core/solve_json.h"
+#include "engine/core/units.h"
 #include "engine/figures/entry.h"
 #include "engine/figures/explain.h"
 
@@ -75,6 +78,25 @@ std::optional<ov::Json> decimal_value(std::string_view text) {
   return ov::Json::number(*x);
 }
 
+// A value typed with a unit of its own ("0.8 c", "500 nm"): its number text
+// and its unit; none when the text is not a number followed by a unit.
+struct OwnUnit {
+  std::string_view number;
+  std::string_view unit;
+};
+
+std::optional<OwnUnit> own_unit(std::string_view value) {
+  const ov::EngineValue typed = ov::EngineValue::text(std::string(value));
+  const auto split = ov::split_quantity(typed, {});
+  if (!split || split->second.empty() || split->second.size() > value.size() || !ov::read_unit(split->second)) {
+    return std::nullopt;
+  }
+  // The split's unit views the copy: the same text ends the value.
+  const std::string_view unit = value.substr(value.size() - split->second.size());
+  if (unit != split->second) return std::nullopt;
+  return OwnUnit{ov::uni::trim(value.substr(0, value.size() - unit.size())), unit};
+}
+
 // --- Reading the response -----------------------------------------------------------
 
 std::string string_or_empty(const ov::Json* v) { return v != nullptr && v->is_string() ? v->as_string() : ""; }
@@ -90,7 +112,10 @@ std::vector<ResponseOutput> response_outputs(const ov::Json& response, const std
       if (element.is_array()) {
         const auto& items = element.items();
         if (!items.empty() && items[0].is_string()) t.symbol = items[0].as_string();
-        if (items.size() >= 2) t.value = items[1];
+        if (items.size() >= 2) {
+          t.value = items[1];
+          t.given = true;
+        }
         if (items.size() >= 3 && items[2].is_string()) t.unit = items[2].as_string();
       }
       outputs.push_back(std::move(t));
@@ -106,6 +131,7 @@ std::vector<ResponseOutput> response_outputs(const ov::Json& response, const std
   else
     t.symbol = target ? *target : std::string("value");
   t.value = *value;
+  t.given = true;
   t.unit = string_or_empty(response.find("unit"));
   outputs.push_back(std::move(t));
   return outputs;
@@ -145,6 +171,12 @@ std::string complete_text(const ov::Json& value) {
 }
 
 ResultRow result_row(const ResponseOutput& t, const CapabilityForm& form, const CapData* cap) {
+  if (t.given && t.value.is_null()) {
+    // Overflowed: the engine writes a number that is not finite as null; no
+    // unit follows the words.
+    const std::string text(kBeyondRange);
+    return ResultRow{t.symbol, meaning_of(t.symbol, form, cap), text, text, std::string()};
+  }
   return ResultRow{t.symbol, meaning_of(t.symbol, form, cap), shown_text(t.value), complete_text(t.value),
                    t.unit == "1" ? std::string() : t.unit};
 }
@@ -226,13 +258,20 @@ RequestParts build_request(const CapabilityForm& form) {
     if (value.empty()) continue;
     std::string input(value);
     std::string unit;
+    std::string_view number = value;
     if (!row.kind_unit.empty() && row.kind_unit != "1") {
-      unit = std::string(ov::uni::trim(row.unit));
-      if (!unit.empty()) input += " " + unit;
+      if (const std::optional<OwnUnit> own = own_unit(value)) {
+        // Typed with its unit: sent as typed, the unit box is not added.
+        number = own->number;
+        unit = std::string(own->unit);
+      } else {
+        unit = std::string(ov::uni::trim(row.unit));
+        if (!unit.empty()) input += " " + unit;
+      }
     }
     put_member(inputs, row.symbol, ov::Json::string(std::move(input)));
     put_member(explained, row.symbol,
-               ov::Json::object({{"value", explanation_value(row.type, value)}, {"unit", ov::Json::string(unit)}}));
+               ov::Json::object({{"value", explanation_value(row.type, number)}, {"unit", ov::Json::string(unit)}}));
   }
   const ov::Json request = ov::Json::object({{"key", ov::Json::string(form.key)},
                                              {"inputs", ov::Json::object(std::move(inputs))},

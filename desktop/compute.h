@@ -38,7 +38,12 @@ struct ResponseOutput {
   std::string symbol;
   ov::Json value;
   std::string unit;
+  bool given = false;  // the element carried a value (a null one is a number beyond range)
 };
+
+// What a result row shows of an output whose value the engine wrote as null
+// because it is not a finite number.
+inline constexpr std::string_view kBeyondRange = "beyond range";
 
 // The outputs of a parsed response: one per element of a non-empty "values",
 // else one from "value" (named by the response's target, the request's, or

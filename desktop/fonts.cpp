@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -65,6 +66,12 @@ constexpr std::array<FontFamily, 6> kFamilies = {FontFamily::Proportional, FontF
 
 // The name a baked font carries in its configuration: "tamsel:<family>".
 constexpr char kNamePrefix[] = "tamsel:";
+
+// Pixels per point of the fonts baked from now on (the monitor's content
+// scale): glyphs are rasterised at size x scale and measured in points.
+float g_pixel_scale = 1.0f;
+
+float pixels(float size) { return size * g_pixel_scale; }
 
 char family_code(FontFamily family) { return static_cast<char>('0' + static_cast<int>(family)); }
 
@@ -198,10 +205,10 @@ void add_family_font(ImFontAtlas& atlas, FontFamily family, float size) {
     cfg.FontDataSize = static_cast<int>(bytes.size());
     cfg.FontDataOwnedByAtlas = false;
     cfg.FontNo = 0;
-    cfg.SizePixels = size;
+    cfg.SizePixels = pixels(size);
     // Sub-pixel positioning matters less as glyphs grow; this keeps the
     // atlas small.
-    cfg.OversampleH = size < 20.0f ? 2 : 1;
+    cfg.OversampleH = cfg.SizePixels < 20.0f ? 2 : 1;
     cfg.OversampleV = 1;
     cfg.GlyphRanges = ranges;
     cfg.MergeMode = font != nullptr;
@@ -209,13 +216,16 @@ void add_family_font(ImFontAtlas& atlas, FontFamily family, float size) {
     cfg.Name[sizeof(kNamePrefix) - 1] = family_code(family);
     cfg.Name[sizeof(kNamePrefix)] = '\0';
     ImFont* added = add_font_source(atlas, cfg);
+    // Measured in points: the toolkit's font size is the baked size times this.
+    added->Scale = 1.0f / g_pixel_scale;
     if (font == nullptr) font = added;
   }
 }
 
 // The exact pair when it is baked, else the smallest baked size above it,
 // else the largest baked size; null when the family has no font.
-ImFont* find_baked_font(const ImFontAtlas& atlas, FontFamily family, float size) {
+ImFont* find_baked_font(const ImFontAtlas& atlas, FontFamily family, float points) {
+  const float size = pixels(points);
   ImFont* above = nullptr;
   ImFont* largest = nullptr;
   for (ImFont* font : atlas.Fonts) {
@@ -271,6 +281,10 @@ std::optional<FontFamily> font_family_named(std::string_view name) {
   return std::nullopt;
 }
 
+void set_font_pixel_scale(float scale) { g_pixel_scale = scale > 0.0f && std::isfinite(scale) ? scale : 1.0f; }
+
+float font_pixel_scale() { return g_pixel_scale; }
+
 std::span<const float> baked_sizes(FontFamily family) {
   switch (family) {
     case FontFamily::Proportional: return kProportionalSizes;
@@ -302,7 +316,7 @@ ImFont* find_font(const ImFontAtlas& atlas, FontFamily family, float size) {
   LazyAtlas* lazy = lazy_state(atlas);
   if (lazy == nullptr || atlas.Fonts.empty()) return found;
   const float wanted = size_to_bake(family, size);
-  if (found != nullptr && found->FontSize == wanted) return found;
+  if (found != nullptr && found->FontSize == pixels(wanted)) return found;
   const FontPair pair{family, wanted};
   if (std::find(lazy->requested.begin(), lazy->requested.end(), pair) == lazy->requested.end()) {
     lazy->requested.push_back(pair);
@@ -327,7 +341,7 @@ bool bake_requested_fonts(ImFontAtlas& atlas) {
   std::vector<FontPair> missing;
   for (const FontPair& pair : lazy->requested) {
     const ImFont* baked = find_baked_font(atlas, pair.family, pair.size);
-    if (baked == nullptr || baked->FontSize != pair.size) missing.push_back(pair);
+    if (baked == nullptr || baked->FontSize != pixels(pair.size)) missing.push_back(pair);
   }
   lazy->requested.clear();
   for (const FontPair& pair : missing) add_family_font(atlas, pair.family, pair.size);

@@ -79,6 +79,13 @@ bool fonts_requested(const ImFontAtlas& atlas);
 // Between frames only. False when nothing was asked for.
 bool bake_requested_fonts(ImFontAtlas& atlas);
 
+// Pixels per point for the fonts that setup_fonts bakes next: the monitor's
+// content scale, so that text is sharp on a high-density screen. Fonts are
+// still found and measured in points (an ImFont's FontSize times its Scale).
+// A scale that is not a positive finite number counts as 1.
+void set_font_pixel_scale(float scale);
+float font_pixel_scale();
+
 // The sizes baked for a family, ascending.
 std::span<const float> baked_sizes(FontFamily family);
 

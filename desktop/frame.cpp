@@ -13,6 +13,7 @@
 #include "desktop/central.h"
 #include "desktop/fonts.h"
 #include "desktop/jobs.h"
+#include "desktop/look.h"
 #include "desktop/top_bar.h"
 #include "desktop/model_data.h"
 #include "desktop/search_panel.h"
@@ -49,6 +50,15 @@ void handle_keys(App& app, GuiContext& gui) {
   }
   gui.ctrl_k_presses = 0;
   gui.ctrl_enter_presses = 0;
+  // Escape outside a text field closes the About window, else gives up
+  // waiting for a running computation.
+  if (!io.WantTextInput && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+    if (app.about_open) {
+      app.about_open = false;
+    } else {
+      cancel_compute(app);
+    }
+  }
 }
 
 // --- Panels -------------------------------------------------------------------------
@@ -134,6 +144,9 @@ void draw_about(App& app, const Palette& p) {
   if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
     about_window(p.muted, p.accent);
   }
+  const ImVec2 at = ImGui::GetWindowPos();
+  const ImVec2 size = ImGui::GetWindowSize();
+  draw_shadow(at, ImVec2(at.x + size.x, at.y + size.y), ImGui::GetStyle().WindowRounding, window_shadow(app.dark));
   ImGui::End();
   ImGui::PopStyleVar();
   ImGui::PopStyleColor();
@@ -213,11 +226,15 @@ void update_frame(App& app, GuiContext& gui) {
 
 void lay_out_frame(App& app, GuiContext& gui) {
   const Palette p = palette(app.dark);
+  begin_look_frame(app.dark);
   handle_keys(app, gui);
   draw_top_panel(app, gui, p);
   draw_side_panel(app, gui, p);
   draw_central_panel(app, gui, p);
   draw_about(app, p);
+  const CapabilityPage* page = app.capability_page();
+  if (page != nullptr && page->busy) want_frame_within(1.0 / 30.0);  // the spinner turns
+  end_look_frame();
   if (gui.pending_visuals) {
     apply_visuals(*gui.pending_visuals);
     gui.pending_visuals.reset();

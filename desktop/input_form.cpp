@@ -8,6 +8,7 @@
 
 #include "desktop/fonts.h"
 #include "desktop/layout.h"
+#include "desktop/look.h"
 #include "desktop/widgets.h"
 
 namespace tamsel {
@@ -20,6 +21,15 @@ constexpr std::string_view kDefault = "\u2014 default \u2014";
 bool enter_pressed() {
   return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
          ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+}
+
+// The hovered and pressed outlines of the last text field or combo box, and
+// of the last button.
+void field_outline() { state_outline(ImGui::GetColorU32(ImGuiCol_FrameBg), ImGui::GetStyle().FrameRounding); }
+
+void button_outline() {
+  state_outline(ImGui::GetColorU32(ImGui::IsItemActive() ? ImGuiCol_ButtonActive : ImGuiCol_ButtonHovered),
+                ImGui::GetStyle().FrameRounding);
 }
 
 // The field left the keyboard focus in this frame with Enter.
@@ -43,7 +53,10 @@ void target_row(CapabilityForm& form) {
   line.item(width);
   ImGui::SetNextItemWidth(width);
   ImGui::PushID(form.key.c_str());
-  if (ImGui::BeginCombo("##find", selected.c_str())) {
+  const bool open = ImGui::BeginCombo("##find", selected.c_str());
+  if (!open) field_outline();
+  if (open) {
+    current_popup_shadow();
     for (const FormRow& row : form.rows) {
       const bool is_target = form.target && *form.target == row.symbol;
       if (ImGui::Selectable(row_entry(row).c_str(), is_target) && !is_target) form.target = row.symbol;
@@ -67,7 +80,10 @@ void input_label(const FormRow& row, const Palette& p) {
 
 void choice_box(FormRow& row, float width) {
   ImGui::SetNextItemWidth(width);
-  if (ImGui::BeginCombo("##choice", std::string(choice_text(row)).c_str())) {
+  const bool open = ImGui::BeginCombo("##choice", std::string(choice_text(row)).c_str());
+  if (!open) field_outline();
+  if (open) {
+    current_popup_shadow();
     // The list: choosing "— default —" empties the value.
     const std::vector<std::string> entries = choice_entries(row);
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -89,7 +105,11 @@ void value_field(FormRow& row, float width, bool take_focus, FormRequests& reque
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6.0f, 4.0f));
   ImGui::SetNextItemWidth(width);
   if (take_focus) ImGui::SetKeyboardFocusHere();
-  ImGui::InputTextWithHint("##value", text_hint(row), &row.value);
+  {
+    CaretStyle caret;
+    ImGui::InputTextWithHint("##value", text_hint(row), &row.value);
+  }
+  field_outline();
   if (left_with_enter()) requests.compute = true;
   ImGui::PopStyleVar();
 }
@@ -98,8 +118,12 @@ void unit_field(FormRow& row, float width, FormRequests& requests) {
   ImGui::SameLine(0.0f, 8.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6.0f, 4.0f));
   ImGui::SetNextItemWidth(width - 12.0f);
-  ImGui::InputText("##unit", &row.unit);
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Unit (any unit of the same kind, e.g. %s)", row.kind_unit.c_str());
+  {
+    CaretStyle caret;
+    ImGui::InputText("##unit", &row.unit);
+  }
+  field_outline();
+  item_tooltip("Unit (any unit of the same kind, e.g. " + row.kind_unit + ")");
   if (left_with_enter()) requests.compute = true;
   ImGui::PopStyleVar();
 }
@@ -151,9 +175,10 @@ bool compute_button(bool busy) {
   const ImVec2 text = ImGui::CalcTextSize("Compute");
   const ImVec2 size(std::max(110.0f, text.x + 20.0f), 30.0f);
   const bool clicked = ImGui::Button("Compute", size);
+  if (!busy) state_outline(ImGui::GetColorU32(ImGui::IsItemActive() ? ImGuiCol_ButtonActive : ImGuiCol_ButtonHovered), 6.0f);
   ImGui::EndDisabled();
   ImGui::PopStyleColor(4);
-  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("Enter");
+  item_tooltip("Enter");
   return clicked;
 }
 
@@ -161,7 +186,21 @@ bool reset_button() {
   FontScope font(FontFamily::Proportional, kButtonSize);
   const ImVec2 text = ImGui::CalcTextSize("Reset");
   const bool clicked = ImGui::Button("Reset", ImVec2(std::max(80.0f, text.x + 20.0f), 30.0f));
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Back to the worked example");
+  button_outline();
+  item_tooltip("Back to the worked example");
+  return clicked;
+}
+
+// Beside the spinner (drawn `shift` lower than the row's top): gives up
+// waiting for the running computation.
+bool cancel_button(WrapRow& line, float shift) {
+  FontScope font(FontFamily::Proportional, kButtonSize);
+  const float width = std::max(80.0f, ImGui::CalcTextSize("Cancel").x + 20.0f);
+  line.item(width);
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() - shift);
+  const bool clicked = ImGui::Button("Cancel", ImVec2(width, 30.0f));
+  button_outline();
+  item_tooltip("Esc");
   return clicked;
 }
 
@@ -173,8 +212,10 @@ void form_buttons(bool busy, const Palette& p, FormRequests& requests) {
   if (reset_button()) requests.reset = true;
   if (busy) {
     line.item(ImGui::GetTextLineHeight());
-    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (30.0f - ImGui::GetTextLineHeight()) * 0.5f);
+    const float shift = (30.0f - ImGui::GetTextLineHeight()) * 0.5f;
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + shift);
     spinner(p.accent);
+    if (cancel_button(line, shift)) requests.cancel = true;
   }
   constexpr std::string_view kOffline = "Runs on this computer, offline.";
   ImFont* small = find_font(FontFamily::Proportional, kSmallSize);

@@ -18,6 +18,7 @@ namespace tamsel {
 struct FormRequests {
   bool compute = false;
   bool reset = false;
+  bool cancel = false;  // stop waiting for the running computation
 };
 
 // Grid columns for an available width: one per 330 pixels, 1 to 3.

@@ -2,6 +2,12 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <utility>
 
 #include "brellan/ask.h"
@@ -78,7 +84,25 @@ void warm_up_caches() {
   (void)brellan::capability_search("energy", 1);
 }
 
-const ComputeSteps kComputeRoad = {&run_capability, &build_figures};
+// For the window tests only: with TAMSEL_COMPUTE_DELAY_MS set to a number of
+// milliseconds (at most a minute), every compute job waits that long before
+// it solves, so that a test sees the page while a job runs.
+std::chrono::milliseconds compute_delay() {
+  const char* text = std::getenv("TAMSEL_COMPUTE_DELAY_MS");
+  if (text == nullptr) return std::chrono::milliseconds(0);
+  unsigned ms = 0;
+  const char* end = text + std::strlen(text);
+  if (std::from_chars(text, end, ms).ec != std::errc()) return std::chrono::milliseconds(0);
+  return std::chrono::milliseconds(std::min(ms, 60'000u));
+}
+
+ComputeRun run_after_delay(const ModelEntry& entry, const CapabilityForm& form) {
+  const std::chrono::milliseconds delay = compute_delay();
+  if (delay.count() > 0) std::this_thread::sleep_for(delay);
+  return run_capability(entry, form);
+}
+
+const ComputeSteps kComputeRoad = {&run_after_delay, &build_figures};
 
 }  // namespace
 
@@ -110,6 +134,13 @@ void start_compute(App& app, const RepaintHandle& gui, const ComputeSteps& steps
   // A thread that cannot be created leaves the page busy until the next
   // computation; nothing is reported.
   spawn_job_thread([job = std::move(job), steps]() mutable { compute_worker(std::move(job), steps); });
+}
+
+void cancel_compute(App& app) {
+  CapabilityPage* page = app.capability_page();
+  if (page == nullptr || !page->busy) return;
+  app.job_ticket += 1;
+  page->busy = false;
 }
 
 void compute_worker(ComputeJob job) { compute_worker(std::move(job), kComputeRoad); }

@@ -153,6 +153,11 @@ void start_compute(App& app, const RepaintHandle& gui);
 // Same, with the steps given (tests).
 void start_compute(App& app, const RepaintHandle& gui, const ComputeSteps& steps);
 
+// Gives up waiting for the running computation of the page on screen: the
+// page is no longer busy and keeps what it shows, and the job's outcome is
+// dropped when it arrives (the ticket moves on). Nothing when none runs.
+void cancel_compute(App& app);
+
 // Body of a compute thread: computes, draws the figures when solved, sends one
 // ComputeOutcome and asks for a repaint. An exception from either step becomes
 // the outcome INTERNAL_ERROR with kComputeStopped.

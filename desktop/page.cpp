@@ -74,6 +74,37 @@ std::optional<bool> read_as_shown(const App& app, const CapabilityPage& page) {
   return own;
 }
 
+// While a newer computation runs, what a card shows is out of date: it is
+// dimmed, and the answer card says "computing…" above it.
+class OutOfDate {
+ public:
+  OutOfDate(bool busy, const Palette& p, bool say_computing) : busy_(busy), surface_(p.surface) {
+    if (!busy_) return;
+    if (say_computing) label(kComputing, FontFamily::Proportional, kSmallSize, p.accent);
+    start_ = ImGui::GetCursorScreenPos();
+    width_ = ImGui::GetContentRegionAvail().x;
+  }
+  ~OutOfDate() {
+    if (!busy_) return;
+    const float bottom = ImGui::GetCursorScreenPos().y;
+    ImVec4 veil = ImGui::ColorConvertU32ToFloat4(surface_);
+    veil.w = kVeil;
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(start_.x - 2.0f, start_.y - 2.0f),
+                                              ImVec2(start_.x + width_ + 2.0f, bottom),
+                                              ImGui::ColorConvertFloat4ToU32(veil));
+  }
+  OutOfDate(const OutOfDate&) = delete;
+  OutOfDate& operator=(const OutOfDate&) = delete;
+
+ private:
+  static constexpr std::string_view kComputing = "computing\u2026";
+  static constexpr float kVeil = 0.6f;
+  bool busy_;
+  ImU32 surface_;
+  ImVec2 start_;
+  float width_ = 0.0f;
+};
+
 }  // namespace
 
 const ov::Json* condition_tree(const CapData& cap, std::size_t i) {
@@ -131,8 +162,10 @@ void capability_cards(App& app, GuiContext& gui, const Palette& p, float width) 
   card(p, width, [&] { input_form(page, pending, p, requests); });
   if (page.result) {
     const ComputeResult& result = *page.result;
-    card(p, width, [&] { answer_view(result, p); });
-    if (result.solved && result.explanation) card(p, width, [&] { explanation_card(*result.explanation, p); });
+    card(p, width, [&] { OutOfDate dimmed(page.busy, p, true); answer_view(result, p); });
+    if (result.solved && result.explanation) {
+      card(p, width, [&] { OutOfDate dimmed(page.busy, p, false); explanation_card(*result.explanation, p); });
+    }
   }
   if (!page.figures.empty()) {
     figures_section(page.figures, p, gui, width);
@@ -140,6 +173,7 @@ void capability_cards(App& app, GuiContext& gui, const Palette& p, float width) 
     label("No figure is drawn for these inputs.", FontFamily::Proportional, kSmallSize, p.muted);
   }
 
+  if (requests.cancel) cancel_compute(app);
   if (requests.reset) reset_to_example(page.form);
   if (requests.compute || requests.reset) start_compute(app, gui.repaint);
   if (chosen_reading) open_reading(app, gui, chosen_reading->first, chosen_reading->second);

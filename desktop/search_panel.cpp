@@ -15,6 +15,7 @@
 
 #include "desktop/actions.h"
 #include "desktop/fonts.h"
+#include "desktop/look.h"
 #include "desktop/model_data.h"
 #include "desktop/search_glue.h"
 #include "desktop/widgets.h"
@@ -69,8 +70,12 @@ FieldEvents search_field(App& app) {
     app.focus_search = false;
   }
   const bool had_focus = ImGui::GetActiveID() == ImGui::GetID(kSearchId);
-  events.changed = ImGui::InputTextWithHint(kSearchId, kSearchHint, &app.search_text,
-                                            ImGuiInputTextFlags_CallbackHistory, count_arrows, &events);
+  {
+    CaretStyle caret;
+    events.changed = ImGui::InputTextWithHint(kSearchId, kSearchHint, &app.search_text,
+                                              ImGuiInputTextFlags_CallbackHistory, count_arrows, &events);
+  }
+  state_outline(ImGui::GetColorU32(ImGuiCol_FrameBg), ImGui::GetStyle().FrameRounding);
   // Escape has made the field drop the focus and put back the text it had
   // when it took the focus; here it empties the box instead.
   events.escaped = had_focus && key_pressed(ImGuiKey_Escape);
@@ -138,7 +143,10 @@ bool hit_row_view(const HitRow& hit, std::size_t i, bool selected, bool keep_in_
   return clicked;
 }
 
-void hit_list(App& app, GuiContext& gui, const std::vector<HitRow>& hits, const Palette& p) {
+// `follow` when the selection moved by keyboard or the query changed in this
+// frame: only then is the selected hit scrolled into view, so that the wheel
+// and the scrollbar move the list freely otherwise.
+void hit_list(App& app, GuiContext& gui, const std::vector<HitRow>& hits, const Palette& p, bool follow) {
   if (hits.empty()) {
     label(kNothingMatches, FontFamily::Proportional, kBodySize, p.muted);
     return;
@@ -146,7 +154,7 @@ void hit_list(App& app, GuiContext& gui, const std::vector<HitRow>& hits, const 
   const HitRow* clicked = nullptr;
   for (std::size_t i = 0; i < hits.size(); ++i) {
     const bool selected = i == app.selected_hit;
-    if (hit_row_view(hits[i], i, selected, selected && hits.size() > 1, p, app.dark)) clicked = &hits[i];
+    if (hit_row_view(hits[i], i, selected, follow && selected && hits.size() > 1, p, app.dark)) clicked = &hits[i];
   }
   if (clicked != nullptr) open_capability(app, gui, clicked->model_id, clicked->key, true);
 }
@@ -178,9 +186,12 @@ bool topic_header(const IndexModel& model, const IndexTopic& topic, bool force_o
   if (force_open) ImGui::SetNextItemOpen(true);
   FontScope font(FontFamily::Proportional, kTreeTextSize);
   ImGui::PushStyleColor(ImGuiCol_Text, p.muted);
-  const std::string title = topic.name + "###" + model.id + "/" + topic.name;
+  bool fits = true;
+  const float room = ImGui::GetContentRegionAvail().x - ImGui::GetTreeNodeToLabelSpacing();
+  const std::string title = fit_with_ellipsis(topic.name, room, &fits) + "###" + model.id + "/" + topic.name;
   const bool open = ImGui::TreeNodeEx(title.c_str(), ImGuiTreeNodeFlags_SpanAvailWidth);
   ImGui::PopStyleColor();
+  if (!fits) item_tooltip(topic.name);
   return open;
 }
 
@@ -192,7 +203,11 @@ void topic_capabilities(const IndexModel& model, const IndexTopic& topic, const 
   for (const IndexCap& cap : topic.caps) {
     const bool selected = names(shown, model.id, cap.id);
     ImGui::PushID(cap.id.c_str());
-    if (ImGui::Selectable(cap.name.c_str(), selected)) choice.capability = CapabilityRef(model.id, cap.id);
+    // A name that does not fit ends with "…" and shows whole as a tooltip.
+    bool fits = true;
+    const std::string shown = fit_with_ellipsis(cap.name, ImGui::GetContentRegionAvail().x, &fits) + "###capability";
+    if (ImGui::Selectable(shown.c_str(), selected)) choice.capability = CapabilityRef(model.id, cap.id);
+    if (!fits) item_tooltip(cap.name);
     if (selected && revealing) ImGui::SetScrollHereY(0.5f);
     ImGui::PopID();
   }
@@ -270,7 +285,8 @@ void search_box(App& app, GuiContext& gui, const Palette& p) {
   if (ov::uni::is_blank(app.search_text)) {
     topic_tree(app, gui, p);
   } else {
-    hit_list(app, gui, hits, p);
+    const bool follow = events.changed || events.escaped || events.down > 0 || events.up > 0;
+    hit_list(app, gui, hits, p, follow);
   }
   ImGui::EndChild();
 }

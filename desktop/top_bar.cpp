@@ -5,8 +5,9 @@
 #include "desktop/ask_view.h"
 #include "desktop/fonts.h"
 #include "desktop/jobs.h"
-#include "desktop/widgets.h"
+#include "desktop/look.h"
 #include "desktop/visuals.h"
+#include "desktop/widgets.h"
 
 namespace tamsel {
 
@@ -15,7 +16,10 @@ namespace {
 // A button at the button text size; frame height 26 with the style's padding.
 bool button(const char* text) {
   FontScope font(FontFamily::Proportional, kButtonSize);
-  return ImGui::Button(text);
+  const bool clicked = ImGui::Button(text);
+  state_outline(ImGui::GetColorU32(ImGui::IsItemActive() ? ImGuiCol_ButtonActive : ImGuiCol_ButtonHovered),
+                ImGui::GetStyle().FrameRounding);
+  return clicked;
 }
 
 float button_width(const char* text) {
@@ -45,7 +49,7 @@ void top_bar(ImU32 accent, App& app, GuiContext& gui) {
     const bool home = ImGui::Button("Tamsel##home");
     ImGui::PopStyleVar();
     ImGui::PopStyleColor(5);
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Home");
+    item_tooltip("Home");
     if (home) {
       app.page = StartPage{};
       app.reading.reset();
@@ -75,7 +79,7 @@ void theme_button(App& app, GuiContext& gui) {
   const float theme_width = button_width(theme_text);
   ImGui::SetCursorPos(ImVec2(right - about_width - spacing - theme_width, y));
   const bool switch_theme = button(theme_text);
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Switch theme");
+  item_tooltip("Switch theme");
   if (!switch_theme) return;
 
   app.dark = !app.dark;

@@ -13,7 +13,8 @@ FontScope::FontScope(FontFamily family, float size) {
   pushed_ = true;
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   old_scale_ = window->FontWindowScale;
-  if (font->FontSize != size) ImGui::SetWindowFontScale(size / font->FontSize);
+  const float points = font->FontSize * font->Scale;
+  if (points != size) ImGui::SetWindowFontScale(size / points);
 }
 
 FontScope::~FontScope() {

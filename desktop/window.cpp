@@ -25,11 +25,13 @@
 #include <time.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include "desktop/fonts.h"
 #include "desktop/frame.h"
 #include "desktop/gl_textures.h"
 #include "desktop/jobs.h"
+#include "desktop/look.h"
 
 namespace tamsel {
 
@@ -150,9 +152,18 @@ struct WakeState {
   std::atomic<bool> woken{true};
 };
 
+// A key's release that must wait for a frame: the toolkit reads keys as held
+// or not once a frame, so a tap whose press and release arrive between two
+// frames would otherwise be lost.
+struct HeldRelease {
+  int key, scancode, mods;
+};
+
 struct WindowUserData {
   GuiContext* gui = nullptr;
   WakeState* wake = nullptr;
+  std::vector<int> pressed_since_frame;
+  std::vector<HeldRelease> held_releases;
 };
 
 WindowUserData* user_data(GLFWwindow* window) {
@@ -172,7 +183,26 @@ void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
     case KeyRoute::Swallowed: return;
     case KeyRoute::Toolkit: break;
   }
+  WindowUserData& data = *user_data(window);
+  if (action == GLFW_PRESS) data.pressed_since_frame.push_back(key);
+  if (action == GLFW_RELEASE &&
+      std::find(data.pressed_since_frame.begin(), data.pressed_since_frame.end(), key) !=
+          data.pressed_since_frame.end()) {
+    data.held_releases.push_back({key, scancode, mods});
+    return;
+  }
   ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
+}
+
+// After a frame: the keys pressed before it have been seen; releases held
+// back for them reach the toolkit now. True when there were any (a frame
+// should follow to see them).
+bool release_held_keys(GLFWwindow* window) {
+  WindowUserData& data = *user_data(window);
+  data.pressed_since_frame.clear();
+  const std::vector<HeldRelease> held = std::exchange(data.held_releases, {});
+  for (const HeldRelease& r : held) ImGui_ImplGlfw_KeyCallback(window, r.key, r.scancode, GLFW_RELEASE, r.mods);
+  return !held.empty();
 }
 
 void on_char(GLFWwindow* window, unsigned int c) {
@@ -204,6 +234,38 @@ void on_cursor_pos(GLFWwindow* window, double, double) { wake(window); }
 void on_size(GLFWwindow* window, int, int) { wake(window); }
 void on_refresh(GLFWwindow* window) { wake(window); }
 
+// --- Content scale ------------------------------------------------------------------
+
+// Pixels per point of the screen (the primary monitor's content scale as the
+// desktop sets it): the window, its fonts and everything drawn grow by it.
+// Set once before the window opens. Values far outside any screen's count
+// as 1.
+float g_content_scale = 1.0f;
+
+float monitor_content_scale() {
+  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+  if (monitor == nullptr) return 1.0f;
+  float x = 1.0f;
+  float y = 1.0f;
+  glfwGetMonitorContentScale(monitor, &x, &y);
+  return x >= 0.5f && x <= 4.0f ? x : 1.0f;
+}
+
+int scaled(int points) { return static_cast<int>(static_cast<float>(points) * g_content_scale + 0.5f); }
+
+// The frame is laid out in points: the toolkit's display is the window's
+// pixels divided by the scale, the renderer multiplies back, and the pointer
+// is read in points.
+void apply_content_scale(ImGuiIO& io) {
+  if (g_content_scale == 1.0f) return;
+  io.DisplaySize = ImVec2(io.DisplaySize.x / g_content_scale, io.DisplaySize.y / g_content_scale);
+  io.DisplayFramebufferScale =
+      ImVec2(io.DisplayFramebufferScale.x * g_content_scale, io.DisplayFramebufferScale.y * g_content_scale);
+  if (ImGui::IsMousePosValid(&io.MousePos)) {
+    io.MousePos = ImVec2(io.MousePos.x / g_content_scale, io.MousePos.y / g_content_scale);
+  }
+}
+
 GLFWwindow* create_gl_window(const WindowSettings& settings, const char** glsl_version) {
   struct Attempt {
     int major, minor;
@@ -221,7 +283,8 @@ GLFWwindow* create_gl_window(const WindowSettings& settings, const char** glsl_v
     }
     glfwWindowHintString(GLFW_X11_CLASS_NAME, settings.app_id.c_str());
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, settings.app_id.c_str());
-    GLFWwindow* window = glfwCreateWindow(settings.width, settings.height, settings.title.c_str(), nullptr, nullptr);
+    GLFWwindow* window =
+        glfwCreateWindow(scaled(settings.width), scaled(settings.height), settings.title.c_str(), nullptr, nullptr);
     if (window != nullptr) {
       *glsl_version = a.glsl;
       return window;
@@ -279,6 +342,9 @@ ImGuiContext* create_imgui_context() {
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  // The caret is drawn by the views in the theme's width and colour and
+  // blinks there; the toolkit's own shows steadily underneath.
+  io.ConfigInputTextCursorBlink = false;
   bake_fonts_on_first_use(*io.Fonts);
   return imgui;
 }
@@ -385,13 +451,15 @@ void discard(Preparation& prep) {
   prep.imgui = nullptr;
 }
 
-// Waits for the next event, or polls while the layout settles, or wakes for
-// the text cursor's blink.
+// Waits for the next event, or polls while the layout settles, or wakes when
+// the last frame asked for another (the caret's blink, a tooltip's delay, a
+// spinner).
 void wait_for_events(int settle_frames) {
+  const double wanted = frame_wanted_within();
   if (settle_frames > 0) {
     glfwPollEvents();
-  } else if (ImGui::GetIO().WantTextInput) {
-    glfwWaitEventsTimeout(0.5);  // the text cursor blinks
+  } else if (wanted >= 0.0) {
+    glfwWaitEventsTimeout(std::max(wanted, 0.005));
   } else {
     glfwWaitEvents();
   }
@@ -413,6 +481,7 @@ void build_frame(App& app, GuiContext& gui) {
   for (int pass = 0;; ++pass) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    apply_content_scale(ImGui::GetIO());
     ImGui::NewFrame();
     update_frame(app, gui);
     // Fonts asked for while the first batch was baked come in the next frame.
@@ -490,6 +559,7 @@ void run_frames(GLFWwindow* window, App app, GuiContext& gui, WakeState& wake_st
     if (wake_state.woken.exchange(false)) settle_frames = 3;
     if (settle_frames > 0) --settle_frames;
     draw_frame(window, app, gui);
+    if (release_held_keys(window)) settle_frames = std::max(settle_frames, 1);
     if (first_frame) {
       if (exit_early) report_first_frame_and_exit();
       start_warm_up();
@@ -520,12 +590,16 @@ std::optional<std::string> run_window(const WindowSettings& settings, const std:
   auto wake_state = std::make_shared<WakeState>();
   GuiContext gui;
   gui.repaint = make_repaint_handle(wake_state);
+  glfwSetErrorCallback(&record_glfw_error);
+  const bool glfw_ready = glfwInit() == GLFW_TRUE;
+  // Known before the preparation bakes the first frame's fonts.
+  g_content_scale = glfw_ready ? monitor_content_scale() : 1.0f;
+  set_font_pixel_scale(g_content_scale);
   Preparation prep(settings, create, gui);
   PreparationThread preparation(prep);
 
-  glfwSetErrorCallback(&record_glfw_error);
   const char* glsl_version = nullptr;
-  GLFWwindow* window = glfwInit() == GLFW_TRUE ? create_gl_window(settings, &glsl_version) : nullptr;
+  GLFWwindow* window = glfw_ready ? create_gl_window(settings, &glsl_version) : nullptr;
   if (window == nullptr) {
     std::string error = last_glfw_error();
     glfwTerminate();
@@ -533,7 +607,8 @@ std::optional<std::string> run_window(const WindowSettings& settings, const std:
     discard(prep);
     return error;
   }
-  glfwSetWindowSizeLimits(window, settings.min_width, settings.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  glfwSetWindowSizeLimits(window, scaled(settings.min_width), scaled(settings.min_height), GLFW_DONT_CARE,
+                          GLFW_DONT_CARE);
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
 

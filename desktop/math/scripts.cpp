@@ -17,6 +17,16 @@ std::string_view prime_of(const ov::Json& node) {
   return is_prime_text(t) ? t : std::string_view{};
 }
 
+// The built-in serif's primes are small ticks set high (their ink spans 0.55
+// to 0.73 em): at 0.92 em they shrink to a low dot in scripts and in the
+// smaller type of conditions. They are drawn 1.6 times as large, lowered so
+// that their ink still starts where a 0.92 em prime raised 0.06 em would
+// start; their box holds only the ink, so that lines keep their height.
+constexpr float kPrimeSize = 0.92f * 1.6f;
+constexpr float kPrimeInkBottom = 0.547f;
+constexpr float kPrimeInkTop = 0.75f;
+constexpr float kPrimeShift = -0.06f + kPrimeInkBottom * (kPrimeSize - 0.92f);
+
 MathStyle scripts_style(const MathStyle& style) {
   return MathStyle{script_size(style), style.base_size, false};
 }
@@ -52,10 +62,14 @@ MathBox layout_scripts(const ov::Json& base, const ov::Json* subscript,
     }
   }
   if (!prime.empty()) {
-    MathBox p = layout_text_run(fonts, prime, "math", 0.92f * S, fonts.math_colour);
+    MathBox p = layout_text_run(fonts, prime, "math", kPrimeSize * S, fonts.math_colour);
+    // The box spans the ink only: from the baseline it is lowered to, up to
+    // the ink's top.
+    p.height = std::min(p.height, kPrimeInkTop * kPrimeSize * S);
+    p.depth = -kPrimeShift * S;
     const float px = bx.width + (f ? 0.17f : 0.04f) * S;
     const float pw = p.width;
-    place_box(bx, std::move(p), px, -0.06f * S);
+    place_box(bx, std::move(p), px, kPrimeShift * S);
     bx.width = px + pw;
     f = false;
     if (!rest_is_row) superscript = nullptr;

@@ -41,6 +41,9 @@ std::string incomplete_notes(const Reading& reading) {
   return out;
 }
 
+// Set while a DeferSolve lives on this thread.
+thread_local bool t_defer_solve = false;
+
 // The engine's answer as a JSON value (the Answer's own writer decides its
 // members).
 Json answer_json(const Answer& answer) {
@@ -107,6 +110,11 @@ Json reading_outcome(const Package& package, const Reading& reading, std::string
                                     "). Check the inputs and solve it from the form."));
     return out.json();
   }
+  if (t_defer_solve) {
+    out.set("outcome", Json::string("READ"));
+    out.set("message", Json::string(name + "."));
+    return out.json();
+  }
   const Answer answer = solve(package, reading.key, reading.inputs, formula ? reading.target : std::nullopt);
   const std::string_view code = outcome_code(answer.outcome);
   out.set("outcome", Json::string(std::string(code)));
@@ -114,6 +122,9 @@ Json reading_outcome(const Package& package, const Reading& reading, std::string
   out.set("answer", answer_json(answer));
   return out.json();
 }
+
+DeferSolve::DeferSolve() : was_(std::exchange(t_defer_solve, true)) {}
+DeferSolve::~DeferSolve() { t_defer_solve = was_; }
 
 Json text_list_json(std::span<const std::string> texts) {
   std::vector<Json> items;

@@ -45,6 +45,20 @@ Json outcome_record(std::string_view outcome, std::string_view message);
 Json reading_outcome(const Package& package, const Reading& reading, std::string_view reader,
                      std::vector<Json> alternatives);
 
+// While one lives on a thread, reading_outcome there leaves a complete
+// reading unsolved: its outcome is "READ" with the capability's name as the
+// message and no answer, for a caller that solves the request elsewhere.
+class DeferSolve {
+ public:
+  DeferSolve();
+  ~DeferSolve();
+  DeferSolve(const DeferSolve&) = delete;
+  DeferSolve& operator=(const DeferSolve&) = delete;
+
+ private:
+  bool was_;
+};
+
 // A JSON array of the texts, in order.
 Json text_list_json(std::span<const std::string> texts);
 

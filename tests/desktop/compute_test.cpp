@@ -191,7 +191,7 @@ TEST(ReadResponse, RowsFromValuesOrValue) {
        {{"E", "energy out", "2.5", "2.50", "J"},
         {"", "", "none", "null", ""},
         {"x", "meaning of x", "true", "true", ""},
-        {"r", "a ratio", "none", "null", ""},
+        {"r", "a ratio", "beyond range", "beyond range", ""},
         {"s", "", "text", "text", ""},
         {"v", "", "[1, 2]", "[1,2]", "m"},
         {"", "", "none", "null", ""}}},
@@ -313,6 +313,53 @@ TEST(RunCapability, RestEnergyOfOneGram) {
       EXPECT_EQ(f.image->height, 340u);
     }
   });
+}
+
+// A value typed with its own unit goes as typed, whatever the unit box
+// holds; one case per kind of input the field labels suggest it for.
+TEST(RunCapability, AValueTypedWithItsUnitIsSentAsTyped) {
+  struct Case {
+    const char* key;
+    const char* symbol;
+    const char* typed;
+    const char* unit_box;
+  };
+  const Case cases[] = {{"lorentz_factor", "v", "0.8 c", "m/s"},
+                        {"photon_energy", "lam", "500 nm", "m"},
+                        {"photoelectric_effect", "W", "2.3 eV", "J"},
+                        {"compton_scattering", "theta", "90 deg", "rad"}};
+  on_worker_thread([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.key);
+      std::optional<CapabilityForm> form = build_form(c.key);
+      ASSERT_TRUE(form.has_value());
+      bool found = false;
+      for (FormRow& r : form->rows) {
+        if (r.symbol != c.symbol) continue;
+        r.value = c.typed;
+        r.unit = c.unit_box;
+        found = true;
+      }
+      ASSERT_TRUE(found);
+      const RequestParts parts = build_request(*form);
+      const ov::JsonParse request = ov::parse_json(parts.text);
+      ASSERT_TRUE(request.ok());
+      EXPECT_EQ(request.value->find("inputs")->find(c.symbol)->as_string(), c.typed);
+      const ov::Json* explained = parts.explanation_inputs.find(c.symbol);
+      ASSERT_NE(explained, nullptr);
+      EXPECT_EQ(explained->find("unit")->as_string(), std::string_view(c.typed).substr(std::string_view(c.typed).find(' ') + 1));
+      const ComputeRun run = run_capability(models()[0], *form);
+      EXPECT_TRUE(run.result.solved) << run.result.message;
+    }
+  });
+  // A value without a unit of its own takes the unit box's; a number
+  // followed by text that is no unit is sent with the box's unit as before.
+  EXPECT_EQ(build_request(form_of("k", {row("v", "0.8", "c", "m/s")})).text,
+            R"({"key":"k","inputs":{"v":"0.8 c"},"target":null})");
+  EXPECT_EQ(build_request(form_of("k", {row("v", "0.8 c", "m/s", "m/s")})).text,
+            R"({"key":"k","inputs":{"v":"0.8 c"},"target":null})");
+  EXPECT_EQ(build_request(form_of("k", {row("E", "2 wombats", "eV")})).text,
+            R"({"key":"k","inputs":{"E":"2 wombats eV"},"target":null})");
 }
 
 TEST(RunCapability, TheShortTemplateExplainsWhenTheStandardOneIsEmpty) {

@@ -374,7 +374,8 @@ TEST(AskTheModel, AWorkedQuestionOpensItsCapabilityAnswered) {
   EXPECT_EQ(reading->capability.key, "relativistic_velocity_addition");
   EXPECT_EQ(reading->capability.name, "Relativistic velocity addition");
   EXPECT_EQ(reading->capability.model_id, "brellan");
-  EXPECT_EQ(reading->outcome, "SOLVED");
+  // Read only: the page solves it as a job, so asking never waits for it.
+  EXPECT_EQ(reading->outcome, "READ");
   EXPECT_TRUE(reading->answered);
   std::vector<std::string> symbols;
   for (const ReadInput& input : reading->inputs) {

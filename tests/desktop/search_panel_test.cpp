@@ -284,7 +284,8 @@ TEST_F(SearchPanel, TheTreeRevealsTheCapabilityOpenedFromAHitOnce) {
 
   // Clicking another row opens it and leaves the tree where it is.
   const float scroll = list()->Scroll.y;
-  click(app, on("Reflection and transmission at a potential step"));
+  // (The name is longer than the panel is wide: it ends with "…".)
+  click(app, on("Reflection and transmission at a"));
   EXPECT_EQ(app.capability_page()->key, "step_potential");
   EXPECT_FALSE(app.current_capability.has_value());
   frame(app);
@@ -372,4 +373,28 @@ TEST_F(SearchPanel, TheHighlightedHitIsScrolledIntoViewWithTheLeastScrolling) {
 }
 
 }  // namespace
+// A name longer than the panel is wide ends with "…"; resting the pointer on
+// it shows the whole name as a tooltip after the delay, not at once.
+TEST_F(SearchPanel, ALongNameEndsWithAnEllipsisAndShowsWholeAsATooltip) {
+  App app = create(std::nullopt);
+  frame(app);
+  click(app, on("Hydrogen atom"));
+  const std::string name = "Energy level of a hydrogen-like atom (Bohr model)";
+  EXPECT_FALSE(drawn(name)) << "not whole";
+  const ImVec2 row = on("Energy level of a");
+  EXPECT_TRUE(drawn("\u2026"));
+  auto tooltip_shown = [] {
+    ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+    return tip != nullptr && tip->Active && tip->WasActive;
+  };
+  ImGui::GetIO().MousePos = row;
+  frame(app);
+  frame(app);
+  EXPECT_FALSE(tooltip_shown()) << "not at once";
+  for (int i = 0; i < 40; ++i) frame(app);
+  EXPECT_TRUE(tooltip_shown()) << "after the delay";
+  ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+  frame(app);
+}
+
 }  // namespace tamsel

@@ -2,10 +2,15 @@
 # Tests of tamsel-brellan as a program: the console lines, the failure
 # without a display, and the window under a virtual X server (its size,
 # title and class, screenshots of the start page, the overview and the dark
-# theme with their colours checked, the About window, capability pages with
-# their answers (one against a reference picture), questions asked with
-# --ask (against reference pictures), and that nothing is written to the
-# home or working directory while the window runs).
+# theme with their colours checked, the About window in both themes with its
+# shadow (against reference pictures) and Escape closing it, capability pages
+# with their answers (one against a reference picture), the search hits moved
+# by the mouse wheel, a long topic-tree name cut with "…" and its tooltip,
+# values typed with their own units, an out-of-date answer dimmed while a
+# computation runs and Escape ending the wait, questions asked with --ask
+# (against reference pictures; a slow one leaves the window drawing and
+# typing), and that nothing is written to the home or working directory
+# while the window runs).
 #
 # Usage: window_test.sh <tamsel-brellan> <folder for the screenshots>
 set -u
@@ -149,6 +154,21 @@ stop_app() {  # name
   wid=
 }
 
+# A region of a screenshot against a reference picture.
+match_area() {  # shot reference least-differing geometry
+  convert "$shots/$1.png" -crop "$4" +repage png:"$tmp/$1-area.png"
+  local reference differ
+  reference="$(dirname "$0")/$2"
+  differ=$(compare -metric AE -fuzz 8% "$reference" "$tmp/$1-area.png" null: 2>&1)
+  [ "${differ%%.*}" -lt "$3" ] 2>/dev/null || fail "$1: [$differ] pixels differ from $reference"
+}
+
+# How many pixels of a screenshot are within 8% of a colour (small text is
+# mostly antialiased).
+count_near() {  # png rrggbb
+  convert "$1" -fuzz 8% -fill black +opaque "#$2" -fill white -opaque "#$2" -format "%[fx:round(mean*w*h)]" info:
+}
+
 # Start page, light theme.
 if start_app start --theme light; then
   expect_eq "window title" "$(xdotool getwindowname "$wid")" "Tamsel Brellan"
@@ -162,12 +182,21 @@ if start_app start --theme light; then
   [ "$(count_colour "$shots/start.png" e0306f)" -gt 100 ] || fail "start: no accent text"
   [ "$(count_colour "$shots/start.png" 1d1b26)" -gt 100 ] || fail "start: no body text"
 
-  # The About window opens over the page.
+  # The About window opens over the page, with its shadow below and to the
+  # right, and the About button in its hovered outline; Escape closes it.
   xdotool mousemove 1290 23 click 1
   sleep 1
   shoot about
   [ "$(count_colour "$shots/about.png" bebebe)" -gt 400 ] || fail "about: no window outline"
   if cmp -s "$shots/start.png" "$shots/about.png"; then fail "about: the window did not open"; fi
+  match_area about about_light.png 1600 "470x330+440+280"
+  xdotool key Escape
+  sleep 0.5
+  xdotool mousemove 700 845
+  sleep 0.5
+  shoot about_closed
+  differ=$(compare -metric AE -fuzz 8% "$shots/start.png" "$shots/about_closed.png" null: 2>&1)
+  [ "${differ%%.*}" -lt 300 ] 2>/dev/null || fail "about: Escape did not close it ([$differ] pixels differ from the start page)"
   stop_app start
 fi
 
@@ -188,6 +217,12 @@ if start_app dark --theme dark; then
   [ "$(count_colour "$shots/dark.png" 1d1c25)" -gt 100000 ] || fail "dark: no cards"
   [ "$(count_colour "$shots/dark.png" ff5c93)" -gt 100 ] || fail "dark: no accent text"
   [ "$(count_colour "$shots/dark.png" ffffff)" -lt 1000 ] || fail "dark: light cards"
+  # The About window of the dark theme: its darker shadow and outline.
+  xdotool mousemove 1290 23 click 1
+  sleep 1
+  shoot about_dark
+  match_area about_dark about_dark.png 1600 "470x330+440+280"
+  xdotool key Escape
   stop_app dark
 fi
 
@@ -259,16 +294,19 @@ if start_app search --theme light; then
   reference="$(dirname "$0")/search_energy_light.png"
   differ=$(compare -metric AE -fuzz 8% "$reference" "$tmp/search-side.png" null: 2>&1)
   [ "${differ%%.*}" -lt 1500 ] 2>/dev/null || fail "search: [$differ] pixels differ from $reference"
+  # The mouse wheel scrolls the hits: the chosen one leaves the view and
+  # stays out of it.
+  xdotool mousemove 150 500
+  xdotool click --repeat 6 --delay 80 5
+  sleep 1
+  shoot search_wheel
+  [ "$(count_colour "$shots/search_wheel.png" ecd9e5)" -lt 200 ] || fail "search: the wheel did not scroll the hits"
+  convert "$shots/search_wheel.png" -crop 330x813+0+47 +repage png:"$tmp/search-wheel-side.png"
+  if cmp -s "$tmp/search-side.png" "$tmp/search-wheel-side.png"; then fail "search: the list did not move"; fi
   stop_app search
 fi
 
 # --- Asking in words ---------------------------------------------------------------
-
-# How many pixels of a screenshot are within 8% of a colour (small text is
-# mostly antialiased).
-count_near() {  # png rrggbb
-  convert "$1" -fuzz 8% -fill black +opaque "#$2" -fill white -opaque "#$2" -format "%[fx:round(mean*w*h)]" info:
-}
 
 # The central panel and the top bar of a screenshot against a reference
 # picture, so that the side panel's contents do not matter here.
@@ -299,6 +337,97 @@ if start_app ask-notice --theme light --ask "Spacetime interval: dt = 5 s"; then
   match_reference ask_notice ask_notice_light.png 1500
   stop_app ask-notice
 fi
+
+# --- Topic tree -------------------------------------------------------------------
+
+# A name longer than the panel is wide ends with "…" and shows whole as a
+# tooltip once the pointer rests on it.
+if start_app tree --theme light; then
+  xdotool mousemove 90 143 click 1
+  sleep 0.5
+  xdotool mousemove 150 163
+  sleep 0.2
+  shoot tree_at_once
+  sleep 1.2
+  shoot tree_tooltip
+  if cmp -s "$shots/tree_at_once.png" "$shots/tree_tooltip.png"; then fail "tree: no tooltip after the delay"; fi
+  differ=$(compare -metric AE -fuzz 8% "$shots/tree_at_once.png" "$shots/tree_tooltip.png" null: 2>&1)
+  [ "${differ%%.*}" -gt 1000 ] 2>/dev/null || fail "tree: the tooltip shows too little [$differ]"
+  match_area tree_tooltip tree_tooltip_light.png 1500 "660x200+0+100"
+  stop_app tree
+fi
+
+# --- Values typed with their units ----------------------------------------------------
+
+# Each kind of input takes a value written with its unit while the unit box
+# holds another unit of the kind: the answer comes, no refusal. Tab from the
+# page reaches the value fields in order (value, unit, value, ...).
+for case in "lorentz_factor|1|0.8 c|m/s" "photon_energy|1|500 nm|m" "photoelectric_effect|3|2.3 eV|J" \
+            "compton_scattering|3|90 deg|rad"; do
+  IFS='|' read -r key tabs typed unit_box <<<"$case"
+  if start_app "unit-$key" --open "brellan/$key" --theme light; then
+    shoot_when "unit_$key" 128a5e 50
+    xdotool mousemove 1000 333 click 1
+    sleep 0.3
+    xdotool key --delay 120 --repeat "$tabs" Tab
+    xdotool type --delay 60 -- "$typed"
+    xdotool key --delay 120 Tab
+    xdotool type --delay 60 -- "$unit_box"
+    sleep 0.3
+    xdotool keydown Return
+    sleep 0.4
+    xdotool keyup Return
+    sleep 1
+    shoot_when "unit_$key" 128a5e 50
+    [ "$(count_colour "$shots/unit_$key.png" 128a5e)" -gt 50 ] || fail "unit $key: no answer for [$typed] with the box at [$unit_box]"
+    [ "$(count_near "$shots/unit_$key.png" b43a2a)" -lt 20 ] || fail "unit $key: [$typed] with the box at [$unit_box] was refused"
+    stop_app "unit-$key"
+  fi
+done
+
+# --- A computation that takes a while ---------------------------------------------------
+
+# Every compute job waits 4 s. After the first answer, Reset starts a job:
+# the answer is dimmed under "computing…" with a spinner and Cancel beside
+# it; Escape gives up the wait and the answer shows as current again.
+export TAMSEL_COMPUTE_DELAY_MS=4000
+if start_app busy --open brellan/lorentz_factor --theme light; then
+  shoot_when busy_answer 128a5e 50
+  xdotool mousemove 530 448 click 1
+  xdotool mousemove 1000 333
+  sleep 0.8
+  shoot busy
+  [ "$(count_colour "$shots/busy.png" 128a5e)" -lt 20 ] || fail "busy: the old answer is not dimmed"
+  [ "$(count_near "$shots/busy.png" a0d0be)" -gt 50 ] || fail "busy: no dimmed answer"
+  match_area busy busy_light.png 2000 "920x260+358+309"
+  xdotool key Escape
+  sleep 0.8
+  shoot busy_cancelled
+  [ "$(count_colour "$shots/busy_cancelled.png" 128a5e)" -gt 50 ] || fail "busy: Escape did not end the wait"
+  match_area busy_cancelled busy_answer_light.png 1500 "920x260+358+309"
+  stop_app busy
+fi
+
+# A question whose solve is slow: the window keeps drawing (the spinner
+# turns) and takes typing while the page computes it.
+if start_app ask-slow --theme light --ask "Clebsch-Gordan coefficient: j1 = 5000, m1 = 0, j2 = 5000, m2 = 0, J = 5000, M = 0"; then
+  shoot ask_slow_1
+  sleep 0.5
+  shoot ask_slow_2
+  if cmp -s "$shots/ask_slow_1.png" "$shots/ask_slow_2.png"; then fail "ask slow: no new frame while it computes"; fi
+  xdotool mousemove 150 71 click 1
+  xdotool type --delay 40 "qqqzzz"
+  sleep 0.8
+  shoot ask_slow_typed
+  convert "$shots/ask_slow_typed.png" -crop 300x22+14+60 +repage png:"$tmp/typed.png"
+  # The text's own colour, darker than the hint's.
+  ink=$(convert "$tmp/typed.png" -colorspace Gray -threshold 25% -negate -format "%[fx:round(mean*w*h)]" info:)
+  [ "$ink" -gt 15 ] || fail "ask slow: the typing did not show [$ink]"
+  convert "$shots/ask_slow_typed.png" -crop 300x30+12+95 +repage png:"$tmp/nothing.png"
+  [ "$(count_near "$tmp/nothing.png" 6b6878)" -gt 100 ] || fail "ask slow: the search did not answer the typing"
+  stop_app ask-slow
+fi
+unset TAMSEL_COMPUTE_DELAY_MS
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed; screenshots in $shots" >&2

@@ -1,4 +1,6 @@
 // Scripts, primes and big operators.
+#include <algorithm>
+
 #include "fixture.h"
 
 namespace mtest {
@@ -30,15 +32,24 @@ TEST_F(MathLayout, SuperscriptFollowsItalicLettersFurther) {
   EXPECT_NEAR(text_item(deep, "2")->run->size, 0.5f * S, kTol);
 }
 
+// Primes are drawn 1.6 times the 0.92 em they would be: the serif's prime
+// is a small tick that would read as a dot.
+constexpr float kPrimeFactor = 0.92f * 1.6f;
+
 TEST_F(MathLayout, PrimesFollowTheBase) {
+  const float kPrime = kPrimeFactor * S;
   const float lambda = run_width("λ", "math-it");
   MathBox p = lay(R"j(["^", ["i", "λ"], ["r", "′"]])j");
   ASSERT_EQ(texts(p).size(), 2u);
   const TextItem* prime = text_item(p, "′");
-  EXPECT_NEAR(prime->run->size, 0.92f * S, kTol);
+  EXPECT_NEAR(prime->run->size, kPrime, kTol);
   EXPECT_NEAR(prime->pos.x, lambda + 0.17f * S, kTol);
-  EXPECT_NEAR(baseline_of(prime), -0.06f * S, kTol);
-  EXPECT_NEAR(p.width, lambda + 0.17f * S + run_width("′", "math", 0.92f * S), kTol);
+  // Lowered so that its ink starts 0.56 em up, where a 0.92 em prime
+  // raised 0.06 em would start; the box stays within the letters' height.
+  EXPECT_NEAR(baseline_of(prime), (-0.06f + 0.547f * (kPrime / S - 0.92f)) * S, kTol);
+  EXPECT_NEAR(0.547f * kPrime - baseline_of(prime), 0.5632f * S, 0.01f);
+  EXPECT_LE(p.height, std::max(lay(R"j(["i", "λ"])j").height, 0.75f * kPrime - baseline_of(prime)) + kTol);
+  EXPECT_NEAR(p.width, lambda + 0.17f * S + run_width("′", "math", kPrime), kTol);
   EXPECT_FALSE(p.italic_letter);
   // After a group the prime keeps close: 0.04 em.
   MathBox g = lay(R"j(["^", ["g", [["i", "y"]]], ["g", [["r", "′"]]]])j");
@@ -47,7 +58,7 @@ TEST_F(MathLayout, PrimesFollowTheBase) {
   // A double prime, then the rest of the group as a superscript.
   MathBox f = lay(R"j(["^", ["i", "f"], ["g", [["r", "″"], ["n", "2"]]]])j");
   const float after_prime =
-      run_width("f", "math-it") + 0.17f * S + run_width("″", "math", 0.92f * S);
+      run_width("f", "math-it") + 0.17f * S + run_width("″", "math", kPrime);
   EXPECT_NEAR(text_item(f, "″")->pos.x, run_width("f", "math-it") + 0.17f * S, kTol);
   EXPECT_NEAR(text_item(f, "2")->pos.x, after_prime + 0.02f * S, kTol);
   EXPECT_NEAR(f.width, after_prime + 0.02f * S + run_width("2", "math", kScript) + 0.04f * S,
@@ -56,7 +67,7 @@ TEST_F(MathLayout, PrimesFollowTheBase) {
   MathBox ps = lay(R"j(["^_", ["i", "x"], ["n", "0"], ["r", "′"]])j");
   EXPECT_NE(text_item(ps, "0"), nullptr);
   EXPECT_NEAR(text_item(ps, "0")->pos.x,
-              run_width("x", "math-it") + 0.17f * S + run_width("′", "math", 0.92f * S) +
+              run_width("x", "math-it") + 0.17f * S + run_width("′", "math", kPrime) +
                   0.02f * S,
               kTol);
 }
