@@ -76,39 +76,35 @@ RacahArgs racah_args(const Term& j1, const Term& m1, const Term& j2, const Term&
 // The whole number n as an Int.
 Term int_term(std::int64_t n) { return ov::Value::from_int(n); }
 
-// D_k = k! (a1 - k)! (a2 - k)! (a3 - k)! (a4 + k)! (a5 + k)!.
-Term racah_denominator(const RacahArgs& a, std::int64_t k) {
-  Body body;
-  return 1 * fact(int_term(k)) * fact(int_term(a.a1 - k)) * fact(int_term(a.a2 - k)) * fact(int_term(a.a3 - k)) *
-         fact(int_term(a.a4 + k)) * fact(int_term(a.a5 + k));
-}
-
-// The sum over k of (-1)^k / D_k, over the k whose six arguments are all
-// >= 0: k0 = max(0, -a4, -a5) ... k1 = min(a1, a2, a3). Term k + 1 is term k
-// times -p_k / q_k with p_k = (a1 - k)(a2 - k)(a3 - k) and
-// q_k = (k + 1)(a4 + k + 1)(a5 + k + 1), so the sum is the first term times
-// 1 - p_k0/q_k0 (1 - p_k0+1/q_k0+1 (1 - ...)), nested from the last term as
-// one exact fraction N / D of whole numbers: each step costs a few products
-// of a whole number by a small one, where each term afresh would cost six
-// large factorials. Below the largest j the callers take, p_k and q_k are
-// far inside 64 bits.
+// The sum over k of (-1)^k / D_k, D_k = k! (a1 - k)! (a2 - k)! (a3 - k)!
+// (a4 + k)! (a5 + k)!, over the k whose six arguments are all >= 0:
+// k0 = max(0, -a4, -a5) ... k1 = min(a1, a2, a3). With
+// W = a1! (a2 + a4)! (a3 + a5)!, each B_k = W / D_k is the whole number
+// C(a1, k) C(a2 + a4, a2 - k) C(a3 + a5, a3 - k), and B_k+1 is B_k times
+// p_k / q_k, p_k = (a1 - k)(a2 - k)(a3 - k) and
+// q_k = (k + 1)(a4 + k + 1)(a5 + k + 1), an exact division. The sum is then
+// the whole sum of the (-1)^k B_k over W: each step costs a product and a
+// quotient of a whole number by a small one, where each term afresh would
+// cost six large factorials. Below the largest j the callers take, p_k and
+// q_k are far inside 64 bits.
 Term racah_sum(const Term& j1, const Term& m1, const Term& j2, const Term& m2, const Term& J) {
   Body body;
   const RacahArgs a = racah_args(j1, m1, j2, m2, J);
   const std::int64_t k0 = std::max<std::int64_t>({0, -a.a4, -a.a5});
   const std::int64_t k1 = std::min({a.a1, a.a2, a.a3});
   if (Body::halted() || k1 < k0) return fraction(Term(0));
-  Term N = 1;
-  Term D = 1;
-  for (std::int64_t k = k1 - 1; k >= k0 && !Body::halted(); --k) {
+  const Term n1 = int_term(a.a2 + a.a4);
+  const Term n2 = int_term(a.a3 + a.a5);
+  Term B = comb(int_term(a.a1), int_term(k0)) * comb(n1, int_term(a.a2 - k0)) * comb(n2, int_term(a.a3 - k0));
+  Term T = k0 % 2 == 0 ? B : Term(-B);
+  for (std::int64_t k = k0; k < k1 && !Body::halted(); ++k) {
     const Term p = int_term((a.a1 - k) * (a.a2 - k) * (a.a3 - k));
     const Term q = int_term((k + 1) * (a.a4 + k + 1) * (a.a5 + k + 1));
-    Term qD = q * D;
-    N = qD - p * N;
-    D = qD;
+    B = int_of(fraction(B * p, q));
+    T = (k + 1) % 2 == 0 ? Term(T + B) : Term(T - B);
   }
-  Term D0 = racah_denominator(a, k0);
-  return fraction(pow(-1, int_term(k0)) * N, D * D0);
+  Term W = fact(int_term(a.a1)) * fact(n1) * fact(n2);
+  return fraction(T, W);
 }
 
 }  // namespace
