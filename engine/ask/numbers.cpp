@@ -138,6 +138,27 @@ void check_result_words(const MatchContext& ctx, MatchState& state, const FreeNu
   }
 }
 
+// The one open input of the dimension, if exactly one has it.
+std::optional<std::size_t> only_input_of(const MatchContext& ctx, const std::vector<std::size_t>& open,
+                                         const Dimension& dim) {
+  std::optional<std::size_t> only;
+  for (std::size_t c = 0; c < open.size(); ++c) {
+    const InputSpec& in = ctx.procedure.inputs[open[c]];
+    const Kind* kind = find_kind(ctx.package, in.kind);
+    if (kind == nullptr || is_dimensionless(kind->dim) || !dimension_equal(kind->dim, dim)) continue;
+    if (only) return std::nullopt;
+    only = c;
+  }
+  return only;
+}
+
+// Another free number than row r has a unit of the dimension.
+bool shares_dimension(const std::vector<FreeNumber>& numbers, std::size_t r, const Dimension& dim) {
+  for (std::size_t g = 0; g < numbers.size(); ++g)
+    if (g != r && !numbers[g].plain() && dimension_equal(numbers[g].unit->unit.dim, dim)) return true;
+  return false;
+}
+
 // A number with a unit whose dimension only one open input has, and no
 // other free number has, belongs to that input whatever its words: the entry
 // gains 1, as a formula reading gives a lone quantity of its dimension.
@@ -145,19 +166,10 @@ void add_lone_dimensions(const MatchContext& ctx, const std::vector<FreeNumber>&
                          const std::vector<std::size_t>& open, std::vector<std::vector<float>>& table) {
   for (std::size_t r = 0; r < numbers.size(); ++r) {
     if (numbers[r].plain()) continue;
-    const Dimension dim = number_dimension(numbers[r]);
-    const auto same = [&](const FreeNumber& g) { return !g.plain() && dimension_equal(number_dimension(g), dim); };
-    if (std::count_if(numbers.begin(), numbers.end(), same) != 1) continue;
-    std::optional<std::size_t> only;
-    std::size_t count = 0;
-    for (std::size_t c = 0; c < open.size(); ++c) {
-      const InputSpec& in = ctx.procedure.inputs[open[c]];
-      const Kind* kind = find_kind(ctx.package, in.kind);
-      if (!is_dimensional(ctx.package, in) || !dimension_equal(kind->dim, dim)) continue;
-      ++count;
-      only = c;
-    }
-    if (count == 1 && accepts(ctx, ctx.procedure.inputs[open[*only]], numbers[r])) table[r][*only] += 1.0f;
+    const Dimension& dim = numbers[r].unit->unit.dim;
+    const std::optional<std::size_t> only = only_input_of(ctx, open, dim);
+    if (!only || shares_dimension(numbers, r, dim)) continue;
+    if (accepts(ctx, ctx.procedure.inputs[open[*only]], numbers[r])) table[r][*only] += 1.0f;
   }
 }
 
