@@ -61,4 +61,15 @@ void BM_SolveJson(benchmark::State& state) {
 }
 BENCHMARK(BM_SolveJson)->Unit(benchmark::kMicrosecond);
 
+// The same request as the window sends it: the window names no target as null.
+void BM_SolveJsonWindowRequest(benchmark::State& state) {
+  const ov::Package& pkg = package();
+  constexpr std::string_view request = R"({"key":"well","inputs":{"L":"2.5 nm","E0":"1.2 eV","n":3},"target":null})";
+  for (auto _ : state) {
+    std::string out = ov::solve_json(pkg, request);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_SolveJsonWindowRequest)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
