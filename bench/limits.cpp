@@ -74,7 +74,7 @@ std::vector<Row> slowest_requests() {
       {"hydrogen_radial_expectations", R"({"n":1000,"l":999,"Z":137})"},
       {"moseley_k_alpha", R"({"Z":120})"},
       {"clebsch_gordan", R"({"j1":3000,"m1":-1,"j2":3000,"m2":0,"J":3000,"M":-1})"},
-      {"wigner_3j_symbol", R"({"j1":10000,"m1":1,"j2":10000,"m2":0,"J":10001,"M":-1})"},
+      {"wigner_3j_symbol", R"({"j1":10000,"m1":1,"j2":10000,"m2":0,"J":10000,"M":-1})"},
       {"lande_g_zeeman", R"({"L":1e15,"S":1e15,"J":2e15,"mJ":-2e15,"B":"1e300 T"})"},
       {"infinite_well_levels", R"({"m":"9.1093837139e-31 kg","L":"1 nm","n":100000})"},
       {"infinite_well_transition", R"({"m":"9.1093837139e-31 kg","L":"1 nm","n_upper":100000,"n_lower":1})"},

@@ -18,13 +18,15 @@ namespace brellan {
 ov::PyResult angular_momentum_coupling(const Term& j1, const Term& m1, const Term& j2, const Term& m2,
                                        const Term& J, const Term& M, int largest_j);
 
-// The largest j1 and j2 of a 3j symbol: one symbol at j1 = j2 = J = 10000
-// takes about 0.16 s on one core, and the cost grows as the square of j.
+// The largest j1 and j2 of a 3j symbol: the slowest symbol at j1 = j2 = 10000
+// (J near 10000) takes about 0.12 s on one core, and the cost grows as the
+// square of j.
 inline constexpr int kLargestJ3j = 10000;
 // The largest j1 and j2 of a Clebsch-Gordan coefficient: its exact square is
 // written out in decimal, at most 4300 digits for each of its two parts, and
 // the longest part found with j1, j2 <= 3000 has 3616 digits.
 inline constexpr int kLargestJClebschGordan = 3000;
+
 // x! of a whole exact number: int(x), then math.factorial.
 ov::PyResult whole_factorial(const ov::Value& x);
 
