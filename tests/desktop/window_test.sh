@@ -9,8 +9,8 @@
 # values typed with their own units, an out-of-date answer dimmed while a
 # computation runs and Escape ending the wait, questions asked with --ask
 # (against reference pictures; a slow one leaves the window drawing and
-# typing), and that nothing is written to the home or working directory
-# while the window runs).
+# typing), the window on a screen of 120 dots per inch, and that nothing is
+# written to the home or working directory while the window runs).
 #
 # Usage: window_test.sh <tamsel-brellan> <folder for the screenshots>
 set -u
@@ -21,6 +21,7 @@ mkdir -p "$shots"
 failures=0
 tmp=$(mktemp -d)
 xvfb_pid=
+dense_pid=
 app_pid=
 
 fail() {
@@ -31,6 +32,7 @@ fail() {
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  [ -n "$dense_pid" ] && kill "$dense_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$tmp"
 }
@@ -428,6 +430,42 @@ if start_app ask-slow --theme light --ask "Clebsch-Gordan coefficient: j1 = 5000
   stop_app ask-slow
 fi
 unset TAMSEL_COMPUTE_DELAY_MS
+
+# --- A screen of 120 dots per inch ------------------------------------------------------
+
+# The desktop's Xft.dpi of 120 is a content scale of 1.25: the window opens
+# 1.25 times as large, with every size and font grown (the panels' edges
+# where the scale puts them) and the pointer read in the same measure (the
+# Compute button's tooltip shows where the grown button is).
+Xvfb -displayfd 3 -noreset -screen 0 2000x1400x24 -nolisten tcp 3>"$tmp/dense-display" 2>"$tmp/dense.log" &
+dense_pid=$!
+for _ in $(seq 1 100); do
+  [ -s "$tmp/dense-display" ] && break
+  sleep 0.1
+done
+if [ -s "$tmp/dense-display" ]; then
+  plain_display=$DISPLAY
+  export DISPLAY=":$(head -n 1 "$tmp/dense-display")"
+  xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi: 120"
+  if start_app dense --open brellan/lorentz_factor --theme light; then
+    expect_eq "dense: window size" "$(xdotool getwindowgeometry "$wid" | sed -n 's/ *Geometry: //p')" "1650x1075"
+    xwd -root -silent | convert xwd:- -crop 1650x1075+0+0 +repage png:"$shots/dense.png"
+    expect_eq "dense: side panel" "$(pixel "$shots/dense.png" 400 900)" "eeecf3"
+    expect_eq "dense: page" "$(pixel "$shots/dense.png" 425 900)" "f5f4f8"
+    expect_eq "dense: top panel" "$(pixel "$shots/dense.png" 1425 50)" "eeecf3"
+    xdotool mousemove 530 560
+    sleep 1.5
+    xwd -root -silent | convert xwd:- -crop 1650x1075+0+0 +repage png:"$shots/dense_tooltip.png"
+    # Below the buttons, where only the card's white is without the tooltip.
+    convert "$shots/dense_tooltip.png" -crop 75x20+575+580 +repage png:"$tmp/dense-tip.png"
+    ink=$(convert "$tmp/dense-tip.png" -colorspace Gray -threshold 25% -negate -format "%[fx:round(mean*w*h)]" info:)
+    [ "$ink" -gt 20 ] || fail "dense: no tooltip over the grown Compute button [$ink]"
+    stop_app dense
+  fi
+  export DISPLAY=$plain_display
+else
+  fail "the second virtual X server did not start: $(cat "$tmp/dense.log")"
+fi
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed; screenshots in $shots" >&2
