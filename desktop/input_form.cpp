@@ -53,6 +53,7 @@ void target_row(CapabilityForm& form) {
   line.item(width);
   ImGui::SetNextItemWidth(width);
   ImGui::PushID(form.key.c_str());
+  const ImVec2 at = ImGui::GetCursorScreenPos();
   const bool open = ImGui::BeginCombo("##find", selected.c_str());
   if (!open) field_outline();
   if (open) {
@@ -62,6 +63,7 @@ void target_row(CapabilityForm& form) {
       if (ImGui::Selectable(row_entry(row).c_str(), is_target) && !is_target) form.target = row.symbol;
     }
     ImGui::EndCombo();
+    open_combo_outline(at, ImVec2(at.x + width, at.y + ImGui::GetFrameHeight()));
   }
   ImGui::PopID();
 }
@@ -80,6 +82,7 @@ void input_label(const FormRow& row, const Palette& p) {
 
 void choice_box(FormRow& row, float width) {
   ImGui::SetNextItemWidth(width);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
   const bool open = ImGui::BeginCombo("##choice", std::string(choice_text(row)).c_str());
   if (!open) field_outline();
   if (open) {
@@ -92,6 +95,7 @@ void choice_box(FormRow& row, float width) {
       if (ImGui::Selectable(entries[i].c_str(), selected)) row.value = is_default ? std::string() : entries[i];
     }
     ImGui::EndCombo();
+    open_combo_outline(at, ImVec2(at.x + width, at.y + ImGui::GetFrameHeight()));
   }
 }
 

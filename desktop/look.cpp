@@ -143,6 +143,13 @@ void state_outline(ImU32 fill, float rounding) {
                 rounding + e, 0, o.width);
 }
 
+StateOutline open_outline(bool dark) { return {dark ? rgb(0x3c3c3c) : rgb(0xa0a0a0), 1.0f, 0.0f}; }
+
+void open_combo_outline(ImVec2 min, ImVec2 max) {
+  const StateOutline o = open_outline(frame_state().dark);
+  ImGui::GetWindowDrawList()->AddRect(min, max, o.colour, kOpenRadius, 0, o.width);
+}
+
 // --- Text caret ----------------------------------------------------------------------
 
 CaretLook caret_look(bool dark) { return {dark ? rgb(0xc0deff) : rgb(0x00537d), 2.0f}; }

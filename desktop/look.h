@@ -77,6 +77,15 @@ StateOutline pressed_outline(bool dark);
 // that state.
 void state_outline(ImU32 fill, float rounding);
 
+// The outline of an open combo box (its list is shown) in a theme: no
+// growth, corner radius 2.
+StateOutline open_outline(bool dark);
+inline constexpr float kOpenRadius = 2.0f;
+
+// Around the frame of a combo box whose list is open, drawn after EndCombo
+// in the frame's theme.
+void open_combo_outline(ImVec2 min, ImVec2 max);
+
 // --- Text caret ----------------------------------------------------------------------
 
 // Around one text field: replaces the toolkit's 1-pixel caret with one of

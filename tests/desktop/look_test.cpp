@@ -159,6 +159,20 @@ TEST_F(Look, HoveredAndPressedButtonsGrowAndTakeTheirOutline) {
   EXPECT_EQ(count, 0);
 }
 
+TEST_F(Look, AnOpenComboBoxTakesItsOwnOutline) {
+  EXPECT_EQ(open_outline(false).colour, rgb(0xa0a0a0));
+  EXPECT_EQ(open_outline(true).colour, rgb(0x3c3c3c));
+  EXPECT_EQ(open_outline(false).expansion, 0.0f);
+  begin(ImVec2(-FLT_MAX, -FLT_MAX), 1.0f / 60.0f, true);
+  open_combo_outline(ImVec2(10.0f, 10.0f), ImVec2(110.0f, 36.0f));
+  end();
+  int count = 0;
+  const ImRect r = bounds_of(window_list(), rgb(0x3c3c3c), &count);
+  ASSERT_GT(count, 0);
+  EXPECT_NEAR(r.Min.x, 10.0f, 1.5f);
+  EXPECT_NEAR(r.Max.y, 36.0f, 1.5f);
+}
+
 TEST_F(Look, TheCaretIsTwoPixelsWideInTheThemesColourAndBlinks) {
   std::string text = "abc";
   const CaretLook look = caret_look(false);
