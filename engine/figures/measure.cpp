@@ -19,6 +19,8 @@ constexpr std::string_view kEllipsis = "\u2026";
 constexpr GlyphAdvance kUnknown{0, 2048, 2048, 2048};
 
 const GlyphAdvance& advance_of(char32_t c) {
+  // The table begins with Basic Latin, one entry per character from the blank.
+  if (c >= 0x20 && c < 0x7F) return kGlyphAdvances[c - 0x20];
   const auto it = std::lower_bound(kGlyphAdvances.begin(), kGlyphAdvances.end(), c,
                                    [](const GlyphAdvance& g, char32_t v) { return g.c < v; });
   return it != kGlyphAdvances.end() && it->c == c ? *it : kUnknown;
@@ -129,10 +131,14 @@ TextStyle class_style(std::string_view css_class, std::optional<double> font_siz
 }
 
 double text_width(std::string_view text, const TextStyle& style) {
-  double units = 0;
+  std::uint32_t units = 0;
   std::size_t pos = 0;
-  while (pos < text.size()) units += face_width(advance_of(uni::next_char(text, pos)), style.face);
-  return units / kUnitsPerEm * style.size;
+  while (pos < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    const char32_t c = byte < 0x80 ? (++pos, char32_t{byte}) : uni::next_char(text, pos);
+    units += face_width(advance_of(c), style.face);
+  }
+  return static_cast<double>(units) / kUnitsPerEm * style.size;
 }
 
 double text_ascent(const TextStyle& style) { return 0.8 * style.size; }

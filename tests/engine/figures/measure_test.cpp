@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "engine/figures/font_widths.h"
 #include "engine/figures/svg.h"
 #include "tests/engine/figures/render_check.h"
 
@@ -27,6 +28,8 @@ TEST(Measure, AdvanceWidthsOfTheFigureFaces) {
   EXPECT_EQ(class_style("ovp-lt").size, 13);
   EXPECT_EQ(class_style("ovp-ht", 9.5).size, 9.5);
   EXPECT_EQ(class_style("other").size, 12);
+  // Basic Latin is read straight from the head of the table.
+  for (char32_t c = 0x20; c < 0x7F; ++c) EXPECT_EQ(kGlyphAdvances[c - 0x20].c, c);
   // A character outside the table is measured wide, never short.
   EXPECT_GE(text_width("\u4E2D", class_style("ovp-lt")), text_width("m", class_style("ovp-lt")));
 }
