@@ -104,12 +104,16 @@ Json read_freely(const Package& package, const AskIndex& index, std::span<const 
 
 namespace {
 
-// The documented question is the question itself, token for token: no slot
-// reads a value other than the documented one.
+// The question that matched the documented question's template writes every
+// slot as the documented question does: no value differs from the documented
+// one.
 bool written_as_documented(const DocQuestion& d, std::span<const WordToken> trimmed) {
-  return d.tokens.size() == trimmed.size() &&
-         std::equal(d.tokens.begin(), d.tokens.end(), trimmed.begin(),
-                    [](const WordToken& a, const WordToken& b) { return a.text == b.text; });
+  if (d.tokens.size() != trimmed.size()) return false;
+  return std::all_of(d.slots.begin(), d.slots.end(), [&](const DocSlot& slot) {
+    if (slot.is_fixed()) return true;
+    const std::size_t at = slot.from_token().token;
+    return at < trimmed.size() && d.tokens[at].lower == trimmed[at].lower;
+  });
 }
 
 }  // namespace

@@ -208,6 +208,7 @@ TEST(BuiltInAsk, RefusalTakesOnlyItsOwnWording) {
     const char* outcome;
   } cases[] = {
       {"Rest energy: m = 0 kg", "INVALID_INPUT"},
+      {"rest energy: m = 0 kg.", "INVALID_INPUT"},  // the words compare as the template compares them
       {"Rest energy: m = 2 kg", "SOLVED"},
       {"Spacetime interval: dt = 0 s, dx = 0 m", "INVALID_INPUT"},
       {"Spacetime interval: dt = 2 s, dx = 0 m", "SOLVED"},
@@ -219,6 +220,11 @@ TEST(BuiltInAsk, RefusalTakesOnlyItsOwnWording) {
     EXPECT_EQ(member(out, "outcome"), c.outcome) << c.question << " read as " << out.dump().substr(0, 240);
     EXPECT_EQ(member(out, "reading"), "form") << c.question;
   }
+  // The same value written otherwise is the SOLVED form's to read; the
+  // engine refuses it with its own words.
+  const ov::Json written_otherwise = brellan::read_question("Rest energy: m = 0.0 kg");
+  EXPECT_EQ(member(written_otherwise, "capability"), "rest_energy");
+  EXPECT_NE(member(written_otherwise, "message"), kNotAnswered);
 }
 
 TEST(BuiltInAsk, BytesThatAreNotUtf8) {
