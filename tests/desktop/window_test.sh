@@ -296,9 +296,22 @@ if start_app search --theme light; then
   reference="$(dirname "$0")/search_energy_light.png"
   differ=$(compare -metric AE -fuzz 8% "$reference" "$tmp/search-side.png" null: 2>&1)
   [ "${differ%%.*}" -lt 1500 ] 2>/dev/null || fail "search: [$differ] pixels differ from $reference"
-  # The mouse wheel scrolls the hits: the chosen one leaves the view and
-  # stays out of it.
+  # Dragging the scrollbar's grab scrolls the hits: the chosen one leaves the
+  # view and stays out of it; the wheel brings it back and takes it away.
+  xdotool mousemove 311 150 mousedown 1
+  for y in 250 350 450 550 650; do
+    xdotool mousemove 311 "$y"
+    sleep 0.1
+  done
+  xdotool mouseup 1
+  sleep 1
+  shoot search_drag
+  [ "$(count_colour "$shots/search_drag.png" ecd9e5)" -lt 200 ] || fail "search: dragging the scrollbar did not scroll the hits"
   xdotool mousemove 150 500
+  xdotool click --repeat 30 --delay 40 4
+  sleep 1
+  shoot search_top
+  [ "$(count_colour "$shots/search_top.png" ecd9e5)" -gt 2000 ] || fail "search: the wheel did not scroll the hits back"
   xdotool click --repeat 6 --delay 80 5
   sleep 1
   shoot search_wheel
