@@ -292,6 +292,27 @@ TEST(StartCompute, RaisesTheTicketMarksBusyAndRunsOnAJobThread) {
   EXPECT_TRUE(repaints->wait_for(2));
 }
 
+// Giving up the wait: the page is no longer busy and keeps its answer; the
+// job's outcome is dropped when it arrives.
+TEST(CancelCompute, EndsTheWaitAndDropsTheJobsOutcome) {
+  App app = app_on_capability_page();
+  app.capability_page()->result = result_with("SOLVED", true);
+  cancel_compute(app);
+  EXPECT_EQ(app.job_ticket, 0u) << "nothing runs: nothing changes";
+
+  start_compute(app, RepaintHandle(), {&solved_run, &two_figures});
+  ASSERT_TRUE(app.capability_page()->busy);
+  cancel_compute(app);
+  EXPECT_FALSE(app.capability_page()->busy);
+  EXPECT_EQ(app.job_ticket, 2u);
+  std::optional<JobMessage> late;
+  ASSERT_TRUE(wait_for_message(app, late));
+  app.job_sender.send(std::move(*late));
+  drain_job_channel(app, no_gui);
+  EXPECT_TRUE(app.capability_page()->figures.empty()) << "the late outcome is dropped";
+  EXPECT_FALSE(app.capability_page()->busy);
+}
+
 TEST(StartCompute, DoesNothingOffTheCapabilityPage) {
   App app = make_app();
   start_compute(app, RepaintHandle(), {&solved_run, &two_figures});

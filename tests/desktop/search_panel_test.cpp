@@ -397,4 +397,28 @@ TEST_F(SearchPanel, ALongNameEndsWithAnEllipsisAndShowsWholeAsATooltip) {
   frame(app);
 }
 
+// Escape outside a text field closes the About window first; else it gives
+// up waiting for the page's computation, whose answer then shows as current.
+TEST_F(SearchPanel, EscapeClosesAboutAndElseEndsTheWait) {
+  App app = create("brellan/rest_energy");
+  settle(app);
+  app.about_open = true;
+  start_compute(app, gui_.repaint);
+  frame(app);
+  press(app, kEscape);
+  EXPECT_FALSE(app.about_open);
+  EXPECT_TRUE(app.capability_page()->busy) << "the first Escape was the About window's";
+  press(app, kEscape);
+  EXPECT_FALSE(app.capability_page()->busy);
+  EXPECT_TRUE(app.capability_page()->result.has_value());
+  // While the search box has the focus, Escape is the box's.
+  start_compute(app, gui_.repaint);
+  focus_box(app);
+  type(app, "energy");
+  press(app, kEscape);
+  EXPECT_TRUE(app.search_text.empty());
+  EXPECT_TRUE(app.capability_page()->busy);
+  settle(app);
+}
+
 }  // namespace tamsel
