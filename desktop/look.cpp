@@ -30,9 +30,9 @@ struct LookFrame {
   std::vector<PendingShadow> shadows;  // drawn when the frame ends
 };
 
-// Touched on the GUI thread only.
+// Of the thread that draws the frames.
 LookFrame& frame_state() {
-  static LookFrame state;
+  thread_local LookFrame state;
   return state;
 }
 
@@ -45,7 +45,7 @@ struct TooltipWait {
 };
 
 TooltipWait& tooltip_wait() {
-  static TooltipWait wait;
+  thread_local TooltipWait wait;
   return wait;
 }
 
