@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <utility>
 
+#include "engine/core/bracket_count.h"
 #include "engine/core/last_solved.h"
 #include "engine/core/plain_request.h"
 #include "engine/script/worklimit.h"
@@ -78,36 +78,13 @@ std::size_t nesting_depth(std::string_view text, std::size_t limit) {
   return deepest;
 }
 
-// How many bytes of the text are '[' or '{': a bound on its nesting depth,
-// counted eight bytes at a time.
-std::size_t opening_brackets(std::string_view text) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  // '[' is '{' without the 0x20 bit: a byte b is one of them when b | 0x20
-  // is '{', i.e. when (b | 0x20) ^ '{' is zero.
-  const auto brackets = [](std::uint64_t w) {
-    const std::uint64_t v = (w | kOnes * 0x20) ^ (kOnes * '{');
-    const std::uint64_t zero = ~(((v & kLow7) + kLow7) | v | kLow7);  // the high bit of each zero byte
-    // The eight 0/1 bytes summed into the top byte by one multiplication
-    // (without a popcount instruction, std::popcount is a library call).
-    return static_cast<std::size_t>(((zero >> 7) * kOnes) >> 56);
-  };
-  std::size_t count = 0, i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, text.data() + i, sizeof w);
-    count += brackets(w);
-  }
-  for (; i < text.size(); ++i) count += (text[i] | 0x20) == '{';
-  return count;
-}
-
 // The refusal of a request too large or too deep to read, before it is read.
 std::optional<Answer> oversized_request(std::string_view text) {
   if (text.size() > kMaxRequestBytes)
     return make_answer(Outcome::InvalidInput, "the request is larger than 1 MiB (" + decimal(kMaxRequestBytes) +
                                                   " bytes) and is not read.");
-  // Few brackets cannot nest deeper than the limit; only more are followed.
+  // Few brackets cannot nest deeper than the limit (a count that exists only
+  // for speed); only more are followed.
   if (opening_brackets(text) > kMaxRequestDepth && nesting_depth(text, kMaxRequestDepth) > kMaxRequestDepth)
     return make_answer(Outcome::InvalidInput, "the request nests arrays and objects deeper than " +
                                                   decimal(kMaxRequestDepth) + " levels and is not read.");
@@ -156,29 +133,49 @@ const std::optional<LastSolved>& last_solved() { return last_solved_cell; }
 
 namespace {
 
-// A request read: the capability, its inputs and the target.
-struct SolveRequest {
-  const Package& package;
-  std::string_view key;
-  const RequestInputs& inputs;
-  const std::optional<std::string>& target;
+// A request text read: by the plain reader, which exists only for speed and
+// reads the common request as the general reader would, or by the general
+// reader from the JSON tree.
+struct RequestRead {
+  std::optional<PlainRequest> plain;
+  JsonParse parsed;
+  Request general;
+
+  std::string_view key() const { return plain ? plain->key : std::string_view(general.key); }
+  const RequestInputs& inputs() const { return plain ? plain->inputs : general.inputs; }
+  const std::optional<std::string>& target() const { return plain ? plain->target : general.target; }
+  // Made only for a SOLVED answer: the plain reader has it already.
+  std::string fingerprint() {
+    return plain ? std::move(plain->fingerprint) : request_fingerprint(*parsed.value);
+  }
 };
 
-// Solves a request read, keeps the record and writes the answer; the
-// fingerprint is made only when the answer is SOLVED.
-template <class Fingerprint>
-std::string answer_request(const SolveRequest& request, Fingerprint&& fingerprint_of) {
-  last_solved_cell.reset();
-  const std::uint64_t work_before = WORK_COUNT;
-  LastSolved& record = last_solved_cell.emplace();
-  record.answer = solve(request.package, request.key, request.inputs, request.target);
-  record.work_units = WORK_COUNT - work_before;
-  if (record.answer.outcome == Outcome::Solved) record.fingerprint = fingerprint_of();
-  // A SOLVED answer without a fingerprint could never be matched safely (two
-  // failed writes would look alike), so it clears the record like any other.
-  std::string json = answer_to_json(record.answer);
-  if (record.answer.outcome != Outcome::Solved || record.fingerprint.empty()) last_solved_cell.reset();
-  return json;
+// Reads the request text; the plain reader is tried first, unless a test has
+// replaced the fingerprint writer, which only the general route calls. False
+// when the text is not JSON (the parse error is in read.parsed).
+bool read_request_text(std::string_view text, RequestRead& read) {
+  if (!fingerprint_writer) {
+    read.plain = read_plain_request(text);
+    if (read.plain) return true;
+  }
+  read.parsed = parse_json(text);
+  if (!read.parsed.ok()) return false;
+  read.general = read_request(*read.parsed.value);
+  return true;
+}
+
+// Keeps a SOLVED answer as this thread's last solved, with the request's
+// fingerprint and the work units it used; any other answer leaves the record
+// clear. A SOLVED answer without a fingerprint could never be matched safely
+// (two failed writes would look alike), so it is not kept either.
+void remember_last_solved(Answer&& answer, RequestRead& request, std::uint64_t work_units) {
+  if (answer.outcome != Outcome::Solved) return;
+  std::string fingerprint = request.fingerprint();
+  if (fingerprint.empty()) return;
+  LastSolved& record = last_solved_cell.emplace();  // filled in place: an Answer is large to move
+  record.answer = std::move(answer);
+  record.fingerprint = std::move(fingerprint);
+  record.work_units = work_units;
 }
 
 }  // namespace
@@ -188,19 +185,15 @@ std::string solve_json(const Package& package, std::string_view text) {
     last_solved_cell.reset();
     return answer_to_json(*refusal);
   }
-  // The common request is read without its JSON tree (unless a test has
-  // replaced the fingerprint writer, which only the general route calls).
-  if (!fingerprint_writer) {
-    if (std::optional<PlainRequest> plain = read_plain_request(text))
-      return answer_request(SolveRequest{package, plain->key, plain->inputs, plain->target},
-                            [&] { return std::move(plain->fingerprint); });
-  }
-  JsonParse parsed = parse_json(text);
-  if (!parsed.ok()) return unrecognized_format_json(parsed.error);
-  const Json& request = *parsed.value;
-  const Request r = read_request(request);
-  return answer_request(SolveRequest{package, r.key, r.inputs, r.target},
-                        [&] { return request_fingerprint(request); });
+  RequestRead request;
+  if (!read_request_text(text, request)) return unrecognized_format_json(request.parsed.error);
+  last_solved_cell.reset();
+  const std::uint64_t work_before = WORK_COUNT;
+  Answer answer = solve(package, request.key(), request.inputs(), request.target());
+  const std::uint64_t work_units = WORK_COUNT - work_before;
+  std::string json = answer_to_json(answer);
+  remember_last_solved(std::move(answer), request, work_units);
+  return json;
 }
 
 namespace test_hooks {

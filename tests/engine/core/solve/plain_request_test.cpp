@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "engine/base/json.h"
 
@@ -60,6 +64,68 @@ TEST(PlainRequest, ReadsAsTheGeneralRoute) {
            R"({"target":null,"key":"k"})",
        })
     expect_as_general(text);
+}
+
+// Random requests of the plain form and near it (members in any order and
+// repeated, white space, numbers of every form, strings with escapes, control
+// and non-ASCII bytes, other values, broken ends): whenever the plain reader
+// reads one, it reads what the general reader reads.
+TEST(PlainRequest, ReadsRandomRequestsAsTheGeneralRoute) {
+  std::uint64_t state = 0x2545f4914f6cdd1dull;
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  const auto pick = [&](std::initializer_list<const char*> options) {
+    return std::string(options.begin()[next() % options.size()]);
+  };
+  const auto space = [&] { return pick({"", "", "", " ", "\n\t", "  \r\n"}); };
+  const auto string = [&] {
+    return "\"" + pick({"v", "E1", "0.6 c", "kinetic_energy", "a b ~", "1 \x7F kg", "abcdefghijklmnopq", "",
+                        "a\\\"b", "caf\xC3\xA9", "tab\there", "\x01"}) +
+           "\"";
+  };
+  const auto number = [&] {
+    return pick({"0", "-0", "12", "-1.5e-3", "1E+2", "0.1", "2.50", "1e400", "12345678901234567890",
+                 "-9223372036854775808", "9223372036854775808", "999999999999999999", "01", "1.", ".5", "-"});
+  };
+  const auto value = [&] {
+    switch (next() % 6) {
+      case 0: return number();
+      case 1: return pick({"true", "null", "[1,2]", "{}"});
+      default: return string();
+    }
+  };
+  std::size_t read = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::vector<std::string> members;
+    const std::size_t count = next() % 4;
+    for (std::size_t m = 0; m < count; ++m) {
+      switch (next() % 6) {
+        case 0: members.push_back("\"target\":" + space() + (next() % 3 ? string() : pick({"null", "1", "nul"}))); break;
+        case 1: members.push_back("\"other\":" + value()); break;
+        default: {
+          std::string inputs = "{";
+          const std::size_t n = next() % 4;
+          for (std::size_t k = 0; k < n; ++k)
+            inputs += (k ? "," : "") + space() + string() + space() + ":" + space() + value() + space();
+          members.push_back("\"inputs\":" + space() + inputs + "}");
+        }
+      }
+    }
+    members.insert(members.begin() + static_cast<std::ptrdiff_t>(next() % (members.size() + 1)),
+                   "\"key\"" + space() + ":" + space() + string());
+    std::string text = space() + "{";
+    for (std::size_t m = 0; m < members.size(); ++m) text += (m ? "," : "") + space() + members[m] + space();
+    text += pick({"}", "}", "}", "} x", "", ",}"}) + space();
+    if (!read_plain_request(text)) continue;
+    ++read;
+    expect_as_general(text);
+    if (testing::Test::HasFailure()) break;
+  }
+  EXPECT_GT(read, 1000u);  // the common forms are read
 }
 
 // Every other form is left to the general reader (which also words the
