@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/base/num.h"
+#include "engine/core/answer_buffer.h"
 
 namespace ov {
 namespace {
@@ -58,80 +59,14 @@ const Procedure::PrimaryJson* prepared_primary(const Answer& a) {
   return &*a.procedure->primary_json;
 }
 
-// The answer's text as it is written: the pieces are copied into a buffer
-// on the stack and the string is made once, at its length, at the end. A
-// longer text (long lists, matrices) goes on in a string of its own.
-class AnswerText {
- public:
-  AnswerText() = default;
-  AnswerText(const AnswerText&) = delete;
-  AnswerText& operator=(const AnswerText&) = delete;
-
-  // Inlined, so that a piece of known length is copied without a call.
-  [[gnu::always_inline]] void put(std::string_view text) {
-    if (static_cast<std::size_t>(buf_ + kRoom - p_) < text.size()) return spill(text);
-    std::memcpy(p_, text.data(), text.size());
-    p_ += text.size();
-  }
-  [[gnu::always_inline]] void put(char c) {
-    if (p_ == buf_ + kRoom) return spill(std::string_view(&c, 1));
-    *p_++ = c;
-  }
-  // The double's float_repr, or null when it is not finite.
-  void number(double x) {
-    if (!std::isfinite(x)) return put("null");
-    if (static_cast<std::size_t>(buf_ + kRoom - p_) >= kMaxFloatReprSize) {
-      p_ = write_float_repr(p_, x);
-      return;
-    }
-    char repr[kMaxFloatReprSize];
-    put(std::string_view(repr, static_cast<std::size_t>(write_float_repr(repr, x) - repr)));
-  }
-  // The text as a JSON string literal, as append_json_string writes it.
-  void string(std::string_view text) {
-    if (json_plain_prefix(text) == text.size()) {
-      put('"');
-      put(text);
-      put('"');
-      return;
-    }
-    std::string literal;
-    append_json_string(literal, text);
-    put(literal);
-  }
-  [[gnu::always_inline]] void value(const ResultJson& v) {
-    const std::string_view text = v.double_text();
-    if (!text.empty()) return put(text);
-    std::string json;
-    v.dump_to(json);
-    put(json);
-  }
-
-  std::string take() {
-    if (!spilled_) return std::string(buf_, p_);
-    flush();
-    return std::move(long_text_);
-  }
-
- private:
-  static constexpr std::size_t kRoom = 4096;
-
-  void spill(std::string_view text) {
-    if (!spilled_) long_text_.reserve(2 * kRoom + text.size());
-    spilled_ = true;
-    flush();
-    long_text_.append(text);
-  }
-  void flush() {
-    long_text_.append(buf_, p_);
-    p_ = buf_;
-  }
-
-  char buf_[kRoom];
-  char* p_ = buf_;
-  bool spilled_ = false;
-  std::string long_text_;
-};
+// An output's value: its double's text when it has one, else its JSON.
+[[gnu::always_inline]] inline void write_result(AnswerText& out, const ResultJson& v) {
+  const std::string_view text = v.double_text();
+  if (!text.empty()) return out.put(text);
+  std::string json;
+  v.dump_to(json);
+  out.put(json);
+}
 
 // The answer's value: the text of an output made from the same double when
 // there is one (it is that double's float_repr), else written afresh.
@@ -209,14 +144,14 @@ void write_values(AnswerText& out, const std::vector<OutputValue>& values) {
       } else {
         out.put(prepared.row_start);
       }
-      out.value(v.value);
+      write_result(out, v.value);
       out.put(prepared.comma_unit);
       continue;
     }
     out.put(i ? std::string_view("],[") : std::string_view(",\"values\":[["));
     out.string(v.symbol);
     out.put(',');
-    out.value(v.value);
+    write_result(out, v.value);
     out.put(',');
     out.string(v.unit);
   }

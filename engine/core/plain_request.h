@@ -1,11 +1,11 @@
 // Exists only for speed: the common solve request read straight from its
-// text, without the JSON tree: an object with a string "key", an optional "inputs" object of
-// strings and numbers and an optional "target", a string or null (as the
-// window sends it when it names none), each member once and every string
-// plain printable ASCII. Every other text, malformed ones included, is left
-// to the general reader, which also words the errors. Its tests
-// (tests/engine/core/solve/plain_request_test.cpp) compare it with the general
-// reader, on random requests among others.
+// text, without the JSON tree: an object with a string "key", an optional
+// "inputs" object of strings and numbers and an optional "target", a string
+// or null (as the window sends it when it names none), each member once and
+// every string plain printable ASCII. Every other text, malformed ones
+// included, is left to the general reader, which also words the errors. Its
+// tests (tests/engine/core/solve/plain_request_test.cpp) compare it with the
+// general reader, on random requests among others.
 #pragma once
 
 #include <optional>
