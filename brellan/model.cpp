@@ -1,6 +1,8 @@
 #include "brellan/model.h"
 
 #include <atomic>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "brellan/dispatch.h"
@@ -23,6 +25,8 @@ Model load_model(std::string_view package_text) {
   if (!read.ok()) throw ModelDataError("the bundled model data is valid: " + ov::debug_quoted(read.error()));
   Model model{std::move(read).value(), &native_dispatch};
   model.package.native = &native_dispatch;
+  if (std::optional<std::string> mismatch = bind_bodies(model.package))
+    throw ModelDataError("the bundled model data is valid: " + ov::debug_quoted(*mismatch));
   return model;
 }
 

@@ -11,7 +11,7 @@
 namespace brellan {
 
 struct Model {
-  ov::Package package;                       // native slot set to native_dispatch
+  ov::Package package;                       // native slot set to native_dispatch, each procedure its body
   ov::NativeDispatcher native = nullptr;     // native_dispatch
 };
 

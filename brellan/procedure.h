@@ -3,8 +3,10 @@
 //
 // A body takes one script value per input (and owns them) and returns a Dict
 // of outputs or a PyError; a refusal of the inputs is a Value error. Topic
-// folders declare their bodies with their natural signatures, and a table
-// row made with `procedure<&body>("key", {"a", "b"})` adapts them.
+// folders declare their bodies with their natural signatures, and a row of
+// the topic's table (its bodies.h) made with
+// `procedure<&body>("key", {"a", "b"})` adapts them. The inputs are the
+// package's, in its order: reading the package checks them (bind_bodies).
 #pragma once
 
 #include <array>
@@ -14,6 +16,7 @@
 #include <tuple>
 #include <utility>
 
+#include "engine/core/native.h"
 #include "engine/script/value.h"
 
 namespace brellan {
@@ -41,7 +44,9 @@ constexpr InputDecl optional_input(std::string_view symbol, std::string_view def
 
 inline constexpr std::size_t kMaxInputs = 8;
 
-struct ProcedureEntry {
+// A row of the dispatch table; as an ov::NativeBody it is what the
+// procedure's record carries once the package is read.
+struct ProcedureEntry : ov::NativeBody {
   std::string_view key;
   BodyFn body = nullptr;
   std::array<InputDecl, kMaxInputs> inputs{};
@@ -78,6 +83,11 @@ ov::PyResult call_body(std::span<ov::Value> args) {
 
 }  // namespace detail
 
+// The model's dispatcher, and the dispatcher's steps for one row (the
+// NativeBody's `run`): brellan/dispatch.cpp.
+ov::NativeOutcome native_dispatch(std::string_view key, const ov::ArgMap& args);
+ov::NativeOutcome run_procedure(const ov::NativeBody& row, const ov::ArgMap& args);
+
 // A table row for a body of N parameters (N declared inputs, or N - 1 with
 // `trailing_false`).
 template <auto Body, std::size_t N>
@@ -87,6 +97,8 @@ constexpr ProcedureEntry procedure(std::string_view key, const InputDecl (&input
   static_assert(detail::BodyArity<decltype(Body)>::value == N ||
                 detail::BodyArity<decltype(Body)>::value == N + 1);
   ProcedureEntry e;
+  e.run = &run_procedure;
+  e.dispatcher = &native_dispatch;
   e.key = key;
   e.body = &detail::call_body<Body>;
   for (std::size_t i = 0; i < N; ++i) e.inputs[i] = inputs[i];

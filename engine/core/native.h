@@ -53,4 +53,17 @@ using ArgMap = FlatNameMap<CoercedInput>;
 // The model's native dispatcher: capability key and input map in, outcome out.
 using NativeDispatcher = NativeOutcome (*)(std::string_view key, const ArgMap& args);
 
+// One native procedure's body as its model registers it. The model sets a
+// procedure record's `native_body` when it reads its package, so that a solve
+// runs the body without finding the key a second time; the engine only hands
+// the record back to `run`.
+struct NativeBody {
+  // The outcome for the coerced inputs: what `dispatcher` gives for the
+  // procedure's key.
+  NativeOutcome (*run)(const NativeBody& body, const ArgMap& args) = nullptr;
+  // The dispatcher the body belongs to. A package whose native slot holds
+  // another one (one that wraps the model's, say) is asked by key.
+  NativeDispatcher dispatcher = nullptr;
+};
+
 }  // namespace ov

@@ -111,6 +111,9 @@ struct Procedure {
   std::vector<std::string> templates;
   std::vector<std::string> questions;
   std::string structured_example;
+  // The body of a native procedure, set by the model that reads the package;
+  // none in a record the engine alone reads or builds.
+  const NativeBody* native_body = nullptr;
   // The members a solved answer writes about the procedure (its phrase,
   // assumptions, name and equation) as JSON text, written when the package is
   // read; none in a record built by hand, whose answers write them from the

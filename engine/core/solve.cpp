@@ -249,11 +249,14 @@ Answer solve_formula(const Package& package, const Procedure& proc, SiList si, c
   return finish(package, proc, std::move(outputs), residual, std::move(si), args);
 }
 
-// The outputs of a native procedure from the model's dispatcher.
+// The outputs of a native procedure from the model's dispatcher, or from the body
+// its record carries when that dispatcher gave it one.
 Answer solve_by_dispatcher(const Package& package, const Procedure& proc, std::string_view key, SiList si,
                            const ArgMap& args) {
   if (!package.native) return internal_error_answer();
-  NativeOutcome outcome = package.native(key, args);
+  const NativeBody* body = proc.native_body;
+  NativeOutcome outcome =
+      body && body->dispatcher == package.native ? body->run(*body, args) : package.native(key, args);
   switch (outcome.kind) {
     case NativeOutcome::Kind::Refused:
       return refusal_answer(proc, si, outcome.message);

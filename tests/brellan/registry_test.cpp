@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "brellan/model.h"
 #include "brellan/once.h"
 #include "brellan/wrapper.h"
+#include "engine/core/solve.h"
 
 namespace {
 
@@ -311,6 +313,102 @@ TEST(Dispatch, TableMatchesThePackage) {
     ASSERT_EQ(e->input_count, p.inputs.size()) << p.key;
     for (std::size_t i = 0; i < p.inputs.size(); ++i) EXPECT_EQ(e->inputs[i].symbol, p.inputs[i].symbol);
   }
+}
+
+TEST(Dispatch, EveryProcedureCarriesItsRow) {
+  for (const ov::Procedure& p : brellan::get_model().package.procedures) {
+    ASSERT_NE(p.native_body, nullptr) << p.key;
+    EXPECT_EQ(p.native_body, brellan::find_entry(brellan::procedure_table(), p.key)) << p.key;
+    EXPECT_EQ(p.native_body->dispatcher, &brellan::native_dispatch) << p.key;
+  }
+}
+
+// A package of two native procedures and a formula one, as the rows of
+// kTestRows would have it.
+ov::Package two_procedures() {
+  ov::Package package;
+  auto add = [&](const char* key, std::vector<std::pair<const char*, bool>> inputs, bool native) {
+    ov::Procedure& p = package.procedures.emplace_back();
+    p.key = key;
+    p.native = native;
+    for (auto [symbol, required] : inputs) {
+      ov::InputSpec& in = p.inputs.emplace_back();
+      in.symbol = symbol;
+      in.required = required;
+    }
+  };
+  add("time_dilation", {{"t0", true}, {"v", true}}, true);
+  add("circuit_key", {{"start", true}, {"unit", false}}, true);
+  add("no_such_body", {{"x", true}}, true);
+  add("abc", {{"x", true}}, false);
+  return package;
+}
+
+TEST(Dispatch, ReadingBindsRowsWhoseInputsAgree) {
+  ov::Package package = two_procedures();
+  EXPECT_EQ(brellan::bind_bodies(package, kTestRows), std::nullopt);
+  EXPECT_EQ(package.procedures[0].native_body, brellan::find_entry(kTestRows, "time_dilation"));
+  EXPECT_EQ(package.procedures[1].native_body, brellan::find_entry(kTestRows, "circuit_key"));
+  EXPECT_EQ(package.procedures[2].native_body, nullptr);  // solving it computes nothing
+  EXPECT_EQ(package.procedures[3].native_body, nullptr);  // a formula procedure
+}
+
+TEST(Dispatch, ReadingNamesTheFirstMismatch) {
+  struct Case {
+    std::size_t procedure;
+    std::vector<std::pair<const char*, bool>> inputs;
+    const char* message;
+  };
+  const Case cases[] = {
+      {0, {{"v", true}, {"t0", true}},
+       "the body of procedure 'time_dilation' takes t0, v; the package declares v, t0"},
+      {0, {{"t0", true}}, "the body of procedure 'time_dilation' takes t0, v; the package declares t0"},
+      {0, {}, "the body of procedure 'time_dilation' takes t0, v; the package declares no inputs"},
+      {1, {{"start", true}, {"unit", true}},
+       "the body of procedure 'circuit_key' takes start, unit (optional); the package declares start, unit"},
+      {1, {{"start", false}, {"unit", false}},
+       "the body of procedure 'circuit_key' takes start, unit (optional); the package declares start "
+       "(optional), unit (optional)"},
+  };
+  for (const Case& c : cases) {
+    ov::Package package = two_procedures();
+    std::vector<ov::InputSpec>& inputs = package.procedures[c.procedure].inputs;
+    inputs.clear();
+    for (auto [symbol, required] : c.inputs) {
+      ov::InputSpec& in = inputs.emplace_back();
+      in.symbol = symbol;
+      in.required = required;
+    }
+    EXPECT_EQ(brellan::bind_bodies(package, kTestRows), std::optional<std::string>(c.message));
+  }
+}
+
+// The engine's solve counts the calls of a dispatcher that wraps the model's.
+thread_local int wrapped_calls = 0;
+NativeOutcome wrapping_dispatcher(std::string_view key, const ov::ArgMap& args) {
+  ++wrapped_calls;
+  return brellan::native_dispatch(key, args);
+}
+
+TEST(Dispatch, SolveRunsTheBodyTheRecordCarries) {
+  const ov::RequestInputs inputs = {{"t0", ov::EngineValue::floating(1.0)}, {"v", ov::EngineValue::floating(0.5)}};
+  ov::Package package = brellan::get_model().package;
+  auto proc = std::find_if(package.procedures.begin(), package.procedures.end(),
+                           [](const ov::Procedure& p) { return p.key == "time_dilation"; });
+  ASSERT_NE(proc, package.procedures.end());
+  EXPECT_EQ(ov::solve_native(package, "time_dilation", inputs).outcome, ov::Outcome::Solved);
+  // The record's body runs, not the row the key would find.
+  proc->native_body = brellan::find_entry(kTestRows, "time_dilation");
+  calls = 0;
+  EXPECT_EQ(ov::solve_native(package, "time_dilation", inputs).outcome, ov::Outcome::Solved);
+  EXPECT_EQ(calls, 2);  // the run and its check
+  EXPECT_EQ(seen, (std::vector<std::string>{"1.0", "0.5"}));
+  // A package whose slot holds another dispatcher asks it by key.
+  package.native = &wrapping_dispatcher;
+  wrapped_calls = calls = 0;
+  EXPECT_EQ(ov::solve_native(package, "time_dilation", inputs).outcome, ov::Outcome::Solved);
+  EXPECT_EQ(wrapped_calls, 1);
+  EXPECT_EQ(calls, 0);
 }
 
 // --- The model record -------------------------------------------------------------------
