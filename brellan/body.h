@@ -20,11 +20,11 @@
 // `not`.
 //
 // Literals keep the script's kinds: a C++ int is an Int, a double a Float, a
-// text a Str; the model constants (brellan/constants.h) are doubles, so each
-// use is a new Float. An operation of two plain numbers (literals or
-// constants) would be C++ arithmetic, done by the compiler and counted
-// nowhere: make its left operand a Term, as in Term(1) - 1e-12 or
-// Term(C_LIGHT) * C_LIGHT.
+// text a Str, and each use of a model constant (brellan/constants.h) a new
+// Float. Two constants have no operation of their own, so H_PLANCK * C_LIGHT
+// does not compile; an operation of two literals would be C++ arithmetic,
+// done by the compiler and counted nowhere. Make the left operand a Term, as
+// in Term(1) - 1e-12 or Term(C_LIGHT) * C_LIGHT.
 //
 // Each function written in the notation opens a Body first. From the body's
 // first error on (a runtime operation's, or a refusal) no runtime operation
@@ -49,6 +49,7 @@
 #include <utility>
 #include <vector>
 
+#include "brellan/constants.h"
 #include "engine/mp/mpfloat.h"
 #include "engine/script/arith.h"
 #include "engine/script/builtins.h"
@@ -121,6 +122,7 @@ class Term {
   }
   Term(int i) noexcept : r_(ov::Value::from_int(i)) {}      // NOLINT: an Int literal
   Term(double x) noexcept : r_(ov::Value::from_float(x)) {}  // NOLINT: a Float literal
+  Term(Constant c) noexcept : Term(c.value) {}                // NOLINT: a model constant, a Float
   Term(const char* s) : r_(literal_str(s)) {}                // NOLINT: a Str literal
   // The result of op() (a PyResult or a Value), made in place.
   template <class Op>
@@ -158,7 +160,7 @@ concept TermLike = Formula<T> || std::same_as<std::remove_cvref_t<T>, Term> ||
                    std::same_as<std::remove_cvref_t<T>, ov::PyResult>;
 template <class T>
 concept Literal = std::same_as<std::remove_cvref_t<T>, int> || std::same_as<std::remove_cvref_t<T>, double> ||
-                  std::same_as<std::decay_t<T>, const char*>;
+                  std::same_as<std::remove_cvref_t<T>, Constant> || std::same_as<std::decay_t<T>, const char*>;
 template <class T>
 concept Operand = TermLike<T> || Literal<T>;
 
@@ -173,6 +175,7 @@ using Held = std::conditional_t<
 inline const Term& run(const Term& t) { return t; }
 inline Term run(int i) { return Term(i); }
 inline Term run(double x) { return Term(x); }
+inline Term run(Constant c) { return Term(c); }
 inline Term run(const char* s) { return Term(s); }
 template <Formula F>
 Term run(F& f) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "brellan/body.h"
 #include "brellan/checks.h"
 #include "brellan/constants.h"
 #include "brellan/relativity/lorentz.h"
@@ -39,11 +40,39 @@ std::string refusal(const ov::PyResult& r) {
   return r.error().message;
 }
 
+// Two constants, or a constant and a plain number, have no operation of
+// their own: the runtime would never see it. With a Term on one side the
+// operation is the runtime's.
+template <class A, class B>
+concept Multiplies = requires(A a, B b) { a * b; };
+template <class A, class B>
+concept Adds = requires(A a, B b) { a + b; };
+static_assert(!Multiplies<brellan::Constant, brellan::Constant>);
+static_assert(!Multiplies<brellan::Constant, double> && !Multiplies<int, brellan::Constant>);
+static_assert(!Adds<brellan::Constant, brellan::Constant> && !Adds<double, brellan::Constant>);
+static_assert(Multiplies<brellan::Term, brellan::Constant> && Multiplies<brellan::Constant, brellan::Term>);
+
+TEST(Constants, EnterAFormulaAsFloats) {
+  brellan::Body body;
+  const brellan::Term product = brellan::Term(brellan::H_PLANCK) * brellan::C_LIGHT;
+  ASSERT_TRUE(product.ok());
+  EXPECT_TRUE(product.value().is_float());
+  EXPECT_EQ(product.value().as_float(), brellan::H_PLANCK.value * brellan::C_LIGHT.value);
+}
+
 // The constants agree with the relations of physics that tie them together,
 // so that a mistyped digit shows; the unit multiples are products in double
 // precision, not their decimal values.
 TEST(Constants, AgreeWithEachOther) {
-  using namespace brellan;
+  // The doubles themselves: a constant has no arithmetic of its own.
+  const double EV = brellan::EV.value, E_CHARGE = brellan::E_CHARGE.value, MEV = brellan::MEV.value,
+                HBAR = brellan::HBAR.value, H_PLANCK = brellan::H_PLANCK.value, R_GAS = brellan::R_GAS.value,
+                K_B = brellan::K_B.value, N_A = brellan::N_A.value, PI4_OVER_15 = brellan::PI4_OVER_15.value,
+                SIGMA_SB = brellan::SIGMA_SB.value, C_LIGHT = brellan::C_LIGHT.value, R_INF = brellan::R_INF.value,
+                ALPHA = brellan::ALPHA.value, M_ELECTRON = brellan::M_ELECTRON.value, A0 = brellan::A0.value,
+                MU_B = brellan::MU_B.value, U_MEV = brellan::U_MEV.value, U_KG = brellan::U_KG.value,
+                M_P = brellan::M_P.value, WIEN_X_WAVELENGTH = brellan::WIEN_X_WAVELENGTH.value,
+                WIEN_X_FREQUENCY = brellan::WIEN_X_FREQUENCY.value;
   const double pi = 3.141592653589793;
   auto close = [](double a, double b, double rel) { return std::fabs(a / b - 1) <= rel; };
   EXPECT_EQ(EV, E_CHARGE);

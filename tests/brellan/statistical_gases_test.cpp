@@ -196,7 +196,7 @@ TEST(FermiHalfIntegral, MatchesTheClosedFormAtEtaZero) {
   // F_-1/2(0)/2 = Gamma(1/2) (sqrt 2 - 1) (-zeta(1/2)) / 2.
   std::vector<double> FD = items(brellan::fermi_half_integral(ov::Value::from_int(0)));
   ASSERT_EQ(FD.size(), 2u);
-  EXPECT_NEAR(FD[0], 0.8862269254527580 * (1 - 1 / std::sqrt(2.0)) * brellan::ZETA_3_2, 1e-12);
+  EXPECT_NEAR(FD[0], 0.8862269254527580 * (1 - 1 / std::sqrt(2.0)) * brellan::ZETA_3_2.value, 1e-12);
   EXPECT_NEAR(FD[1], 1.7724538509055160 * (std::sqrt(2.0) - 1) * 1.4603545088095868 / 2, 1e-12);
 }
 
@@ -206,7 +206,7 @@ TEST(FermiSphere, GivesTheWaveNumberAndEnergyWithTheElectronMass) {
   const double pi = 3.141592653589793;
   const double k_F = std::pow(3 * (pi * pi) * 8.47e28, 1.0 / 3);
   EXPECT_EQ(kE[0], k_F);
-  EXPECT_EQ(kE[1], brellan::HBAR * brellan::HBAR * (k_F * k_F) / (2 * brellan::M_ELECTRON));
+  EXPECT_EQ(kE[1], brellan::HBAR.value * brellan::HBAR.value * (k_F * k_F) / (2 * brellan::M_ELECTRON.value));
 }
 
 TEST(EinsteinOscillator, TheTwoFormulasMeetAtXEquals300) {
@@ -273,7 +273,7 @@ TEST(EinsteinOscillator, FarBelowTheEinsteinTemperatureMatchesAReference) {
   // x n - log(1 - e^-x) at x = 710, 3R C/k as the body forms it.
   const ov::Json a = ask("einstein_oscillator", R"({"theta_E":"710 K","T":"1 K"})");
   EXPECT_EQ(twelve_digits(number(a, "S_over_k")), twelve_digits(3.1826395064550173988e-306));
-  EXPECT_EQ(twelve_digits(number(a, "C_molar")), twelve_digits(3 * brellan::R_GAS * 2.2564958863628330109e-303));
+  EXPECT_EQ(twelve_digits(number(a, "C_molar")), twelve_digits(3 * brellan::R_GAS.value * 2.2564958863628330109e-303));
   // Past the double range the ratio still answers: every output but the
   // zero-point energy is 0.
   const ov::Json far = ask("einstein_oscillator", R"({"theta_E":"1e300 K","T":"1e-10 K"})");

@@ -162,7 +162,7 @@ ov::Value tail(double x) {
 }
 
 TEST(PlanckTailIntegral, ZeroGivesPiToTheFourthOver15Exactly) {
-  EXPECT_EQ(f64(tail(0.0)), brellan::PI4_OVER_15);
+  EXPECT_EQ(f64(tail(0.0)), brellan::PI4_OVER_15.value);
 }
 
 TEST(PlanckTailIntegral, TheTwoSeriesMeetAtOne) {
