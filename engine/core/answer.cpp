@@ -60,7 +60,7 @@ const Procedure::PrimaryJson* prepared_primary(const Answer& a) {
 }
 
 // An output's value: its double's text when it has one, else its JSON.
-[[gnu::always_inline]] inline void write_result(AnswerText& out, const ResultJson& v) {
+[[gnu::always_inline]] inline void write_result(AnswerBuffer& out, const ResultJson& v) {
   const std::string_view text = v.double_text();
   if (!text.empty()) return out.put(text);
   std::string json;
@@ -70,7 +70,7 @@ const Procedure::PrimaryJson* prepared_primary(const Answer& a) {
 
 // The answer's value: the text of an output made from the same double when
 // there is one (it is that double's float_repr), else written afresh.
-void write_value(AnswerText& out, const std::optional<double>& value, const std::vector<OutputValue>& outputs) {
+void write_value(AnswerBuffer& out, const std::optional<double>& value, const std::vector<OutputValue>& outputs) {
   if (!value) return out.put("null");
   for (const OutputValue& o : outputs) {
     const std::optional<double> source = o.value.source_double();
@@ -81,14 +81,14 @@ void write_value(AnswerText& out, const std::optional<double>& value, const std:
 }
 
 // `member` is the member's name written with its comma, quotes and colon.
-void write_text_member(AnswerText& out, std::string_view member, std::string_view text) {
+void write_text_member(AnswerBuffer& out, std::string_view member, std::string_view text) {
   out.put(member);
   out.string(text);
 }
 
 // The outcome, message and value. A SOLVED answer's message is empty: its
 // start is one text.
-void write_head(AnswerText& out, const Answer& a) {
+void write_head(AnswerBuffer& out, const Answer& a) {
   if (a.outcome == Outcome::Solved && a.message.empty()) {
     out.put("{\"outcome\":\"SOLVED\",\"message\":\"\",\"value\":");
   } else {
@@ -102,7 +102,7 @@ void write_head(AnswerText& out, const Answer& a) {
 }
 
 // The unit and solved_for, in one text when they are the procedure's own.
-void write_unit_solved_for(AnswerText& out, const Answer& a, const Procedure::PrimaryJson* primary) {
+void write_unit_solved_for(AnswerBuffer& out, const Answer& a, const Procedure::PrimaryJson* primary) {
   if (primary && a.unit && a.solved_for && *a.unit == primary->unit && *a.solved_for == a.procedure->primary)
     return out.put(primary->unit_solved_for);
   out.put(",\"unit\":");
@@ -116,7 +116,7 @@ void write_unit_solved_for(AnswerText& out, const Answer& a, const Procedure::Pr
 // The separators are written with the text around them, a few pieces per
 // row rather than one per character. A row of the procedure's input at the
 // same place writes its symbol from the prepared JSON.
-void write_si(AnswerText& out, const SiList& si, const Procedure* proc) {
+void write_si(AnswerBuffer& out, const SiList& si, const Procedure* proc) {
   for (std::size_t i = 0; i < si.size(); ++i) {
     out.put(i ? std::string_view("],[") : std::string_view(",\"si\":[["));
     const InputSpec* in = proc && i < proc->inputs.size() ? &proc->inputs[i] : nullptr;
@@ -133,7 +133,7 @@ void write_si(AnswerText& out, const SiList& si, const Procedure* proc) {
 
 // An output matched to its declaration writes its symbol and unit from the
 // JSON prepared with the package.
-void write_values(AnswerText& out, const std::vector<OutputValue>& values) {
+void write_values(AnswerBuffer& out, const std::vector<OutputValue>& values) {
   for (std::size_t i = 0; i < values.size(); ++i) {
     const OutputValue& v = values[i];
     if (v.declared && v.declared->answer_json) {
@@ -159,7 +159,7 @@ void write_values(AnswerText& out, const std::vector<OutputValue>& values) {
 }
 
 // The texts about what was solved.
-void write_answer_texts(AnswerText& out, const AnswerTexts& texts) {
+void write_answer_texts(AnswerBuffer& out, const AnswerTexts& texts) {
   if (!texts.phrase.empty()) write_text_member(out, ",\"phrase\":", texts.phrase);
   for (std::size_t i = 0; i < texts.assumptions.size(); ++i) {
     out.put(i ? std::string_view(",") : std::string_view(",\"assumptions\":["));
@@ -172,7 +172,7 @@ void write_answer_texts(AnswerText& out, const AnswerTexts& texts) {
 
 // The target and the texts about what was solved, in one text when they are
 // the procedure's own.
-void write_target_texts(AnswerText& out, const Answer& a, const Procedure::PrimaryJson* primary) {
+void write_target_texts(AnswerBuffer& out, const Answer& a, const Procedure::PrimaryJson* primary) {
   if (primary && a.target && *a.target == a.procedure->primary) return out.put(primary->target_texts);
   if (a.target) write_text_member(out, ",\"target\":", *a.target);
   if (a.procedure && a.procedure->answer_texts_json)
@@ -261,14 +261,14 @@ AnswerTexts answer_texts(const Answer& a) {
 }
 
 void append_answer_texts(std::string& out, const AnswerTexts& texts) {
-  AnswerText text;
+  AnswerBuffer text;
   write_answer_texts(text, texts);
   out += text.take();
 }
 
 std::string answer_to_json(const Answer& a) {
   const Procedure::PrimaryJson* primary = prepared_primary(a);
-  AnswerText out;
+  AnswerBuffer out;
   write_head(out, a);
   write_unit_solved_for(out, a, primary);
   if (!a.si.empty()) write_si(out, a.si, a.procedure);

@@ -19,11 +19,11 @@
 
 namespace ov {
 
-class AnswerText {
+class AnswerBuffer {
  public:
-  AnswerText() = default;
-  AnswerText(const AnswerText&) = delete;
-  AnswerText& operator=(const AnswerText&) = delete;
+  AnswerBuffer() = default;
+  AnswerBuffer(const AnswerBuffer&) = delete;
+  AnswerBuffer& operator=(const AnswerBuffer&) = delete;
 
   // Inlined, so that a piece of known length is copied without a call.
   [[gnu::always_inline]] void put(std::string_view text) {

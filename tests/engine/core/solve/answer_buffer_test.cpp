@@ -24,7 +24,7 @@ TEST(AnswerBuffer, WritesAsStringAppends) {
   const std::string pieces[] = {"", ",", "{\"outcome\":\"SOLVED\"", std::string(100, 'x'), std::string(5000, 'y'),
                                 "caf\xC3\xA9", "a\"b\\c\n", std::string(4095, 'z')};
   for (int round = 0; round < 300; ++round) {
-    AnswerText buffer;
+    AnswerBuffer buffer;
     std::string expected;
     const int steps = static_cast<int>(next() % 400);
     for (int i = 0; i < steps; ++i) {
