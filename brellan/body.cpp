@@ -3,9 +3,12 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <unordered_map>
 
 #include "brellan/tidy.h"
+#include "engine/mp/library.h"
 #include "engine/script/worklimit.h"
 
 namespace brellan {
@@ -137,6 +140,12 @@ ov::PyResult outputs(std::initializer_list<Output> items) {
     pairs.emplace_back(symbol_str(o.symbol), std::move(tidy).value());
   }
   return ov::dict_from_pairs(std::move(pairs));
+}
+
+ov::PyResult notation::mpf_of(const ov::Value& x) { return ov::mpmath_call("mpf", std::span(&x, 1)); }
+
+std::optional<std::int64_t> machine_int(const Term& n) {
+  return plain_step([&] { return ov::value_to_i64(n.value()); });
 }
 
 PrecisionRegion::PrecisionRegion(std::string_view keyword, const Term& value) {

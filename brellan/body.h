@@ -297,6 +297,21 @@ struct MinMax {
 template <class A, class B>
 concept Pair = Operand<A> && Operand<B> && (TermLike<A> || TermLike<B>);
 
+ov::PyResult mpf_of(const ov::Value& x);
+inline ov::PyResult int_of_one(const ov::Value& x) { return ov::builtin_int(x); }
+
+template <ov::F64Result (*F)(double)>
+struct OnDouble {
+  static ov::PyResult call(const ov::Value& x) {
+    ov::PyResultOf<double> d = ov::value_to_f64(x);
+    if (!d.ok()) return d.error();
+    const ov::F64Result r = F(d.value());
+    if (r.fail == ov::F64Result::Fail::Overflow) return ov::err_overflow();
+    if (!r.ok()) return ov::err_value("math domain error");
+    return ov::Value::from_float(r.value);
+  }
+};
+
 }  // namespace notation
 
 // ---- Operators ------------------------------------------------------------------
@@ -378,10 +393,24 @@ BRELLAN_MATH(isinf, Isinf)
 BRELLAN_FUNCTION(cexp, notation::CMath<ov::CMathFn::Exp>)
 BRELLAN_FUNCTION(csqrt, notation::CMath<ov::CMathFn::Sqrt>)
 BRELLAN_FUNCTION(phase, notation::CMath<ov::CMathFn::Phase>)
-// Built-ins.
+// Built-ins: abs(x), math.factorial(x), float(x) (the nearest double of an
+// Int, a Fraction, an Mpf ...) and int(x) (a Float or a Fraction truncated).
 BRELLAN_FUNCTION(abs, notation::Call<&ov::builtin_abs>)
 BRELLAN_FUNCTION(factorial, notation::Call<&ov::math_factorial>)
+BRELLAN_FUNCTION(to_float, notation::Call<&ov::builtin_float>)
+BRELLAN_FUNCTION(int_of, notation::Call<&notation::int_of_one>)
+// mpmath.mpf(x), at the working precision.
+BRELLAN_FUNCTION(mpf, notation::Call<&notation::mpf_of>)
 #undef BRELLAN_FUNCTION
+
+// A function of doubles as a runtime function of one value: the value as
+// value_to_f64 gives it (a failure is the operation's error), F's result a
+// Float, F's overflow the runtime's overflow error and any other failure of
+// F a math domain error (a Value error).
+template <ov::F64Result (*F)(double), notation::TermLike A>
+auto on_double(A&& x) {
+  return notation::unary<notation::OnDouble<F>>(std::forward<A>(x));
+}
 
 #define BRELLAN_FUNCTION2(NAME, FN)                                       \
   template <class A, class B>                                             \
@@ -390,6 +419,7 @@ BRELLAN_FUNCTION(factorial, notation::Call<&ov::math_factorial>)
     return notation::binary<FN>(std::forward<A>(a), std::forward<B>(b));  \
   }
 BRELLAN_FUNCTION2(pow, notation::Call<&ov::value_pow>)
+BRELLAN_FUNCTION2(mod, notation::Call<&ov::value_mod>)  // a % b
 BRELLAN_FUNCTION2(atan2, notation::Call<&ov::math_atan2>)
 BRELLAN_FUNCTION2(hypot, notation::Call<&ov::math_hypot>)
 BRELLAN_FUNCTION2(comb, notation::Call<&ov::math_comb>)
@@ -452,6 +482,25 @@ Term pairwise(const Term& a, const Term& b, F f) {
     });
   });
 }
+
+// A step on plain values beside the runtime's (a conversion to a machine
+// number, a multiprecision routine): op() gives a PyResultOf<T>. None once
+// the body has failed; none as well when the step fails, its error then
+// becoming the body's.
+template <class Op>
+auto plain_step(Op op) -> std::optional<std::remove_cvref_t<decltype(op().value())>> {
+  if (Body::halted()) return std::nullopt;
+  auto r = op();
+  if (!r.ok()) {
+    Body::fail(r.error());
+    return std::nullopt;
+  }
+  return std::move(r).value();
+}
+
+// n as a machine integer (a loop's bound, a count for plain code), by the
+// runtime's conversion as a plain step.
+std::optional<std::int64_t> machine_int(const Term& n);
 
 // The truth of a condition: false when it fails (the body has then failed).
 inline bool holds(const Term& condition) { return condition.ok() && notation::truth(condition.value()); }

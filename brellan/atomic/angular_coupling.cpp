@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "brellan/atomic/angular_exact.h"
+#include "brellan/exact.h"
 #include "brellan/atomic/angular_momentum.h"
 
 namespace brellan {
@@ -39,15 +39,6 @@ Term tuple_of(const Term& a, const Term& b) {
   return Term(ov::tuple_from_vec({a.value(), b.value()}));
 }
 
-// An Int as a 64-bit count; an error is the body's.
-std::int64_t count_of(const Term& n) {
-  if (Body::halted()) return 0;
-  ov::PyResultOf<std::int64_t> r = ov::value_to_i64(n.value());
-  if (r.ok()) return r.value();
-  Body::fail(r.error());
-  return 0;
-}
-
 // The prefactor (2J + 1) (J + j1 - j2)! (J - j1 + j2)! (j1 + j2 - J)! /
 // (j1 + j2 + J + 1)! times the six factorials of the projections.
 Term racah_prefactor(const Term& j1, const Term& m1, const Term& j2, const Term& m2, const Term& J,
@@ -69,8 +60,10 @@ struct RacahArgs {
 
 RacahArgs racah_args(const Term& j1, const Term& m1, const Term& j2, const Term& m2, const Term& J) {
   Body body;
-  return {count_of(int_of(j1 + j2 - J)), count_of(int_of(j1 - m1)), count_of(int_of(j2 + m2)),
-          count_of(int_of(J - j2 + m1)), count_of(int_of(J - j1 - m2))};
+  // In braces, so from the left; 0 where the body has failed.
+  return {machine_int(int_of(j1 + j2 - J)).value_or(0), machine_int(int_of(j1 - m1)).value_or(0),
+          machine_int(int_of(j2 + m2)).value_or(0), machine_int(int_of(J - j2 + m1)).value_or(0),
+          machine_int(int_of(J - j1 - m2)).value_or(0)};
 }
 
 // The whole number n as an Int.
@@ -108,12 +101,6 @@ Term racah_sum(const Term& j1, const Term& m1, const Term& j2, const Term& m2, c
 }
 
 }  // namespace
-
-ov::PyResult whole_factorial(const ov::Value& x) {
-  if (Body::halted()) return Body::first_error();
-  OV_TRY(ov::Value n, ov::builtin_int(x));
-  return ov::math_factorial(n);
-}
 
 ov::PyResult angular_momentum_coupling(const Term& j1_in, const Term& m1_in, const Term& j2_in,
                                        const Term& m2_in, const Term& J_in, const Term& M_in, int largest_j) {

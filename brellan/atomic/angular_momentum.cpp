@@ -2,7 +2,7 @@
 // coefficient, and the Landé factor with its Zeeman shift.
 #include "brellan/atomic/angular_momentum.h"
 
-#include "brellan/atomic/angular_exact.h"
+#include "brellan/exact.h"
 #include "brellan/constants.h"
 
 namespace brellan {

@@ -27,9 +27,6 @@ inline constexpr int kLargestJ3j = 10000;
 // the longest part found with j1, j2 <= 3000 has 3616 digits.
 inline constexpr int kLargestJClebschGordan = 3000;
 
-// x! of a whole exact number: int(x), then math.factorial.
-ov::PyResult whole_factorial(const ov::Value& x);
-
 // The coefficient, its square and the square as an exact fraction in text.
 ov::PyResult clebsch_gordan_body(Term j1, Term m1, Term j2, Term m2, Term J, Term M);
 // The 3j symbol (j1 j2 J; m1 m2 M) and its square.

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -37,32 +36,6 @@ namespace {
 
 using ov::MpFloat;
 using ov::Value;
-
-ov::PyResult to_mpf(const Value& x) { return ov::mpmath_call("mpf", std::span(&x, 1)); }
-ov::PyResult to_float(const Value& x) { return ov::builtin_float(x); }
-
-// mpf(x) at the working precision.
-template <notation::TermLike A>
-auto mpf(A&& x) {
-  return notation::unary<notation::Call<&to_mpf>>(std::forward<A>(x));
-}
-// float(x): an Mpf as the nearest double.
-template <notation::TermLike A>
-auto as_float(A&& x) {
-  return notation::unary<notation::Call<&to_float>>(std::forward<A>(x));
-}
-
-// A quantum number as a whole number of the machine; the body fails with
-// the runtime's conversion error otherwise.
-std::optional<std::int64_t> machine_whole(const Term& v) {
-  if (Body::halted()) return std::nullopt;
-  ov::PyResultOf<std::int64_t> i = ov::value_to_i64(v.value());
-  if (!i.ok()) {
-    Body::fail(i.error());
-    return std::nullopt;
-  }
-  return i.value();
-}
 
 // a_k = (-1)^k C(n + l, nr - k) / k! for k = 0 ... nr, the coefficients of
 // the Laguerre polynomial in ascending powers, times nr!: whole numbers, the
@@ -134,8 +107,8 @@ struct Integrals {
 
 // Both integrals at q bits: the coefficients rounded once, every order's
 // lower and upper incomplete gamma function from one evaluation each.
-ov::PyResultOf<Integrals> integrals_at(std::int64_t l, const MpFloat& X, const std::vector<mpz_class>& c,
-                                       std::uint64_t q) {
+std::optional<Integrals> integrals_at(std::int64_t l, const MpFloat& X, const std::vector<mpz_class>& c,
+                                      std::uint64_t q) {
   std::vector<MpFloat> cm;
   cm.reserve(c.size());
   for (const mpz_class& c_m : c) {
@@ -143,8 +116,9 @@ ov::PyResultOf<Integrals> integrals_at(std::int64_t l, const MpFloat& X, const s
     mpfr_set_z(cm.back().raw(), c_m.get_mpz_t(), MPFR_RNDN);
   }
   const MpFloat lowest = MpFloat::from_i64(2 * l + 3, q);
-  OV_TRY(ov::GammaOrders g, ov::gamma_orders(lowest, c.size(), X, q));
-  WeightedSum in = weighted_sum(cm, g.lower, q), out = weighted_sum(cm, g.upper, q);
+  std::optional<ov::GammaOrders> g = plain_step([&] { return ov::gamma_orders(lowest, c.size(), X, q); });
+  if (!g) return std::nullopt;
+  WeightedSum in = weighted_sum(cm, g->lower, q), out = weighted_sum(cm, g->upper, q);
   return Integrals{std::move(in.value), std::move(out.value), std::max(in.lost, out.lost)};
 }
 
@@ -165,13 +139,10 @@ std::optional<Integrals> integrals(std::int64_t l, const Term& X, const std::vec
   constexpr long kKept = 80;
   std::uint64_t q = ov::get_precision() + 64;
   for (int attempt = 0;; ++attempt) {
-    ov::PyResultOf<Integrals> r = integrals_at(l, *x, c, q);
-    if (!r.ok()) {
-      Body::fail(r.error());
-      return std::nullopt;
-    }
-    const long spare = static_cast<long>(q) - r.value().lost;
-    if (spare >= kKept || attempt == 3) return std::move(r).value();
+    std::optional<Integrals> r = integrals_at(l, *x, c, q);
+    if (!r) return std::nullopt;
+    const long spare = static_cast<long>(q) - r->lost;
+    if (spare >= kKept || attempt == 3) return r;
     q += static_cast<std::uint64_t>(kKept - spare) + 32;
   }
 }
@@ -210,12 +181,12 @@ ov::PyResult hydrogen_radial_probability_body(Term n, Term l, Term Z, Term R) {
   Body body;
   Term valid = require_orbital_number(n, l, Z);
   refuse_when(R <= 0, "the radius must be positive");
-  const std::optional<std::int64_t> n_whole = machine_whole(n), l_whole = machine_whole(l);
+  const std::optional<std::int64_t> n_whole = machine_int(n), l_whole = machine_int(l);
   std::vector<mpz_class> c;
   if (n_whole && l_whole) c = squared_coefficients(laguerre_coefficients(*n_whole, *l_whole));
   auto [P, Q] = inside_and_outside(n, l_whole.value_or(0), Z, R, c);
   // Converted after the working precision is restored.
-  return outputs({{"P_inside", as_float(P)}, {"P_outside", as_float(Q)}, {"R_a0", R / A0}});
+  return outputs({{"P_inside", to_float(P)}, {"P_outside", to_float(Q)}, {"R_a0", R / A0}});
 }
 
 ov::PyResult hydrogen_radial_expectations_body(Term n, Term l, Term Z) {

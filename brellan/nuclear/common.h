@@ -1,5 +1,5 @@
 // Runtime operations of the nuclear bodies that the body notation writes as
-// functions: subscripts, the remainder, int(), the clean-up of tiny values,
+// functions: subscripts, the remainder, the clean-up of tiny values,
 // reads of the per-thread tables and the unpacking of a table row.
 #pragma once
 
@@ -12,28 +12,11 @@
 
 namespace brellan::nuclear {
 
-namespace detail {
-inline ov::PyResult to_int(const ov::Value& x) { return ov::builtin_int(x); }
-}  // namespace detail
-
 // container[key].
 template <class A, class B>
   requires notation::Pair<A, B>
 auto item(A&& container, B&& key) {
   return notation::binary<notation::Call<&ov::value_getitem>>(std::forward<A>(container), std::forward<B>(key));
-}
-
-// a % b.
-template <class A, class B>
-  requires notation::Pair<A, B>
-auto mod(A&& a, B&& b) {
-  return notation::binary<notation::Call<&ov::value_mod>>(std::forward<A>(a), std::forward<B>(b));
-}
-
-// int(x).
-template <notation::TermLike A>
-auto int_of(A&& x) {
-  return notation::unary<notation::Call<&detail::to_int>>(std::forward<A>(x));
 }
 
 // The Float 0.0 when |x| <= 1e-12 * scale, else x.

@@ -1,14 +1,13 @@
 // Grover's search in closed form: with sin(theta) = sqrt(M/N) the
 // probability of a marked item after k iterations is sin^2((2k + 1) theta),
 // first largest at k = floor(pi/(4 theta)).
-#include "brellan/atomic/angular_exact.h"
+#include "brellan/exact.h"
 #include "brellan/qubits/spin.h"
 
 namespace brellan {
 
 namespace {
 
-using exact::to_float;
 
 constexpr double kPi = 3.141592653589793;
 

@@ -10,7 +10,7 @@
 #include <span>
 #include <utility>
 
-#include "brellan/atomic/angular_exact.h"
+#include "brellan/exact.h"
 #include "brellan/qubits/gates_ops.h"
 #include "brellan/qubits/spin.h"
 #include "engine/mp/library.h"
@@ -21,32 +21,17 @@ namespace brellan {
 namespace {
 
 using ov::Value;
+using exact::add_to;
 using exact::half_whole;
-using exact::int_of;
-using exact::to_float;
 using exact::whole;
 
 const char* const kQuantumNumbers = "need j >= 0, |m|, |m'| <= j with j - m and j - m' whole";
 
 ov::PyResult mp_function(std::string_view name, const Value& x) { return ov::mpmath_call(name, std::span(&x, 1)); }
-ov::PyResult to_mpf(const Value& x) { return mp_function("mpf", x); }
 ov::PyResult mp_cos(const Value& x) { return mp_function("cos", x); }
 ov::PyResult mp_sin(const Value& x) { return mp_function("sin", x); }
 ov::PyResult mp_sqrt(const Value& x) { return mp_function("sqrt", x); }
 
-// n! as the double Gamma(n + 1), whatever the working precision.
-ov::PyResult double_factorial(const Value& n) {
-  OV_TRY(double x, ov::value_to_f64(n));
-  ov::F64Result g = ov::gamma_f64(x + 1.0);
-  if (g.fail == ov::F64Result::Fail::Overflow) return ov::err_overflow();
-  if (!g.ok()) return ov::err_value("math domain error");
-  return Value::from_float(g.value);
-}
-
-template <notation::TermLike A>
-auto mpf(A&& x) {
-  return notation::unary<notation::Call<&to_mpf>>(std::forward<A>(x));
-}
 template <notation::TermLike A>
 auto mp_cos_of(A&& x) {
   return notation::unary<notation::Call<&mp_cos>>(std::forward<A>(x));
@@ -59,26 +44,11 @@ template <notation::TermLike A>
 auto mp_sqrt_of(A&& x) {
   return notation::unary<notation::Call<&mp_sqrt>>(std::forward<A>(x));
 }
+// n! as the double Gamma(n + 1), whatever the working precision.
+ov::F64Result gamma_of_next(double n) { return ov::gamma_f64(n + 1.0); }
 template <notation::TermLike A>
 auto f(A&& n) {
-  return notation::unary<notation::Call<&double_factorial>>(std::forward<A>(n));
-}
-// a += b.
-template <class A, class B>
-  requires notation::Pair<A, B>
-auto add_to(A&& a, B&& b) {
-  return notation::binary<notation::Call<&ov::value_iadd>>(std::forward<A>(a), std::forward<B>(b));
-}
-
-// A machine integer of an Int (a loop bound).
-std::int64_t count_of(const Term& n) {
-  if (Body::halted()) return 0;
-  ov::PyResultOf<std::int64_t> i = ov::value_to_i64(n.value());
-  if (!i.ok()) {
-    Body::fail(i.error());
-    return 0;
-  }
-  return i.value();
+  return on_double<&gamma_of_next>(std::forward<A>(n));
 }
 
 // Whether a factorial argument of the pass is negative; all four are tested.
@@ -93,7 +63,7 @@ Term wigner_sum(const Term& J, const Term& MP, const Term& M, const Term& c, con
   Body body;
   Term total = mpf(Term(0));
   Term mu = int_of(MP - M);
-  const std::int64_t K = count_of(2 * int_of(J) + 2);
+  const std::int64_t K = machine_int(2 * int_of(J) + 2).value_or(0);
   for (std::int64_t i = 0; i < K && !Body::halted(); ++i) {
     Term k = Term(Value::from_int(i));
     const Term q[4] = {int_of(J + M) - k, k, mu + k, int_of(J - MP) - k};

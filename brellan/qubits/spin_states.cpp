@@ -30,12 +30,6 @@ template <class A, class B>
 auto complex(A&& re, B&& im) {
   return notation::binary<notation::Call<&complex_of>>(std::forward<A>(re), std::forward<B>(im));
 }
-// a % b, the float modulo.
-template <class A, class B>
-  requires notation::Pair<A, B>
-auto mod(A&& a, B&& b) {
-  return notation::binary<notation::Call<&ov::value_mod>>(std::forward<A>(a), std::forward<B>(b));
-}
 // x.imag.
 Term imag(const Term& x) {
   return notation::apply([&] { return ov::attr_imag(x.value()); });

@@ -16,12 +16,6 @@ namespace brellan {
 
 namespace {
 
-// float(b) of an exact fraction.
-template <notation::TermLike A>
-auto to_float(A&& b) {
-  return notation::unary<notation::Call<&ov::builtin_float>>(std::forward<A>(b));
-}
-
 // Fraction(n) of an Int.
 Term fraction_of(int n) {
   const ov::Value arg[1] = {ov::Value::from_int(n)};

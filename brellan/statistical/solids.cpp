@@ -8,12 +8,6 @@ namespace brellan {
 
 namespace {
 
-// float(x).
-template <notation::TermLike A>
-auto to_float(A&& x) {
-  return notation::unary<notation::Call<&ov::builtin_float>>(std::forward<A>(x));
-}
-
 // The integral of t^4 e^t/(e^t - 1)^2 from 0 to x.
 template <notation::TermLike A>
 auto debye_heat_integral(A&& x) {

@@ -52,37 +52,16 @@ ov::PyResult odd_state(const ov::Value& z0_value, std::span<const ov::Value> arg
   return result(t + r * s);
 }
 
-// x % y.
-template <class A, class B>
-auto mod(A&& x, B&& y) {
-  return notation::binary<notation::Call<&ov::value_mod>>(std::forward<A>(x), std::forward<B>(y));
-}
-
-// len(x) and float(x).
+// len(x).
 template <notation::TermLike A>
 auto len(A&& x) {
   return notation::unary<notation::Call<&ov::builtin_len>>(std::forward<A>(x));
-}
-template <notation::TermLike A>
-auto to_float(A&& x) {
-  return notation::unary<notation::Call<&ov::builtin_float>>(std::forward<A>(x));
 }
 
 // xs[i].
 template <class A, class B>
 auto item(A&& xs, B&& i) {
   return notation::binary<notation::Call<&ov::value_getitem>>(std::forward<A>(xs), std::forward<B>(i));
-}
-
-// n as a machine integer, the bound of a loop.
-std::optional<std::int64_t> loop_bound(const Term& n) {
-  if (Body::halted()) return std::nullopt;
-  ov::PyResultOf<std::int64_t> bound = ov::value_to_i64(n.value());
-  if (!bound.ok()) {
-    Body::fail(bound.error());
-    return std::nullopt;
-  }
-  return bound.value();
 }
 
 // The number of states: the smallest n from 1 up with n pi/2 not below z0.
@@ -104,7 +83,7 @@ Term state_equation(const Term& k, const Term& z0) {
 // [k pi/2, min((k + 1) pi/2, z0)].
 Term state_roots(const Term& n, const Term& z0) {
   Term zs = ov::list_from_vec({});
-  const std::optional<std::int64_t> count = loop_bound(n);
+  const std::optional<std::int64_t> count = machine_int(n);
   for (std::int64_t i = 0; count && i < *count && !Body::halted(); ++i) {
     const Term k = static_cast<int>(i);
     Term lo = k * kPi / 2;

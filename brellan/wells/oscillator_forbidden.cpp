@@ -31,31 +31,13 @@ Term mpmath(std::string_view name, std::initializer_list<Term> args) {
   });
 }
 
-Term mpf(const Term& x) { return mpmath("mpf", {x}); }
-
-// float(x), the nearest double.
-Term to_float(const Term& x) {
-  return notation::apply([&] { return ov::builtin_float(x.value()); });
-}
-
-// n as the bound of an integer range.
-std::optional<std::int64_t> range_bound(const Term& n) {
-  if (Body::halted()) return std::nullopt;
-  ov::PyResultOf<std::int64_t> bound = ov::value_to_i64(n.value());
-  if (!bound.ok()) {
-    Body::fail(bound.error());
-    return std::nullopt;
-  }
-  return bound.value();
-}
-
 // The integer coefficients of H_n in ascending powers of xi, from H_0 = 1 and
 // H_1 = 2 xi by H_(k+1) = 2 xi H_k - 2k H_(k-1), on whole numbers of any
 // size. Step k counts as the script's operations it stands for: a product
 // and a sum for each of the k + 1 coefficients of 2 xi H_k, and 2k, its
 // product and a difference for each of the k coefficients of H_(k-1).
 std::vector<mpz_class> hermite_coefficients(const Term& n) {
-  const std::optional<std::int64_t> last = range_bound(n);
+  const std::optional<std::int64_t> last = machine_int(n);
   if (!last) return {};
   std::vector<mpz_class> before{1};
   std::vector<mpz_class> current{0, 2};
@@ -113,7 +95,7 @@ Term symmetric_integral(const std::vector<mpz_class>& square, const Term& X) {
 // sqrt(pi) 2^n n!, the norm of H_n under the weight e^(-xi^2).
 Term hermite_norm(const Term& n) {
   Term root_pi = mpmath("sqrt", {ov::mp_pi()});
-  Term power = pow(mpf(2), n);
+  Term power = pow(mpf(Term(2)), n);
   Term product = root_pi * power;
   return product * mpmath("factorial", {n});
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "brellan/atomic/angular_momentum.h"
+#include "brellan/exact.h"
 #include "brellan/dispatch.h"
 #include "brellan/model.h"
 #include "engine/base/json.h"
@@ -358,9 +359,14 @@ TEST(Angular, CouplingFailuresKeepTheirKinds) {
   EXPECT_EQ(coupling(1, 0.5, 0.5, -1, 1, 0), "error " RANGE("1"));
   const double inf = std::numeric_limits<double>::infinity();
   EXPECT_EQ(coupling(1, 0.5, 0.5, -0.5, inf, 0), "error J must be a whole or half-whole number");
-  EXPECT_EQ(brellan::whole_factorial(Value::from_int(-1)).error().message,
-            "factorial() not defined for negative values");
-  EXPECT_EQ(ov::value_str(brellan::whole_factorial(Value::from_float(5.0)).value()), "120");
+  {
+    brellan::Body body;
+    const brellan::Term negative = brellan::exact::fact(brellan::Term(Value::from_int(-1)));
+    EXPECT_EQ(negative.error().message, "factorial() not defined for negative values");
+  }
+  brellan::Body body;
+  const brellan::Term five = brellan::exact::fact(brellan::Term(Value::from_float(5.0)));
+  EXPECT_EQ(ov::value_str(five.value()), "120");
 }
 
 // At the largest j each procedure computes. The exact square of a

@@ -150,6 +150,43 @@ TEST(BodyNotation, FunctionsGiveTheRuntimeResults) {
   }
 }
 
+TEST(BodyNotation, SharedRuntimeFunctionsGiveTheRuntimeResults) {
+  for (const Term& a : operands()) {
+    auto on = [&](auto op) { return a.ok() ? op(a.value()) : PyResult(a.error()); };
+    EXPECT_EQ(show(to_float(a)), show(on([](const Value& v) { return ov::builtin_float(v); })));
+    EXPECT_EQ(show(int_of(a)), show(on([](const Value& v) { return ov::builtin_int(v); })));
+    EXPECT_EQ(show(mod(a, 3)), show(on([](const Value& v) { return ov::value_mod(v, Value::from_int(3)); })));
+  }
+}
+
+// A function of doubles: a Float back, its overflow the runtime's, any other
+// failure a math domain error; a value that is no number fails as it does
+// in value_to_f64.
+ov::F64Result halve_or_fail(double x) {
+  if (x > 1e300) return {0.0, ov::F64Result::Fail::Overflow};
+  if (x < 0) return {0.0, ov::F64Result::Fail::Domain};
+  return {x / 2};
+}
+
+TEST(BodyNotation, OnDoubleAndPlainSteps) {
+  auto on = [](Term x) {
+    Body body;
+    return show(result(on_double<&halve_or_fail>(x)));
+  };
+  EXPECT_EQ(on(Term(3)), show(PyResult(Value::from_float(1.5))));
+  EXPECT_EQ(on(Term(1e301)), show(PyResult(ov::err_overflow())));
+  EXPECT_EQ(on(Term(-1.0)), show(PyResult(ov::err_value("math domain error"))));
+  EXPECT_EQ(on(Term("x")), show(PyResult(ov::value_to_f64(ov::value_from_str("x")).error())));
+  // A machine integer fails the body with the runtime's conversion error,
+  // and after that nothing runs.
+  Body body;
+  EXPECT_EQ(machine_int(Term(7)), std::optional<std::int64_t>(7));
+  EXPECT_EQ(machine_int(Term(2.5)), std::nullopt);
+  ASSERT_TRUE(Body::halted());
+  EXPECT_EQ(show(PyResult(Body::first_error())), show(PyResult(ov::value_to_i64(Value::from_float(2.5)).error())));
+  EXPECT_EQ(machine_int(Term(7)), std::nullopt);
+}
+
 // A formula's result and the work it charged.
 using Charged = std::pair<std::string, std::uint64_t>;
 template <class F>

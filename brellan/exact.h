@@ -1,12 +1,13 @@
 // Exact rational arithmetic in the body notation: Fraction(), the parts of a
-// fraction, int(), float(), a factorial of a whole exact number and the
-// decimal text of an exact fraction.
+// fraction, a factorial of a whole exact number, quantum numbers as exact
+// halves and the decimal text of an exact fraction (int() and float() are
+// the notation's own, brellan/body.h).
 #pragma once
 
 #include <cstddef>
 #include <utility>
 
-#include "brellan/atomic/angular_momentum.h"
+#include "brellan/body.h"
 #include "brellan/checks.h"
 #include "engine/script/format.h"
 #include "engine/script/fraction.h"
@@ -22,7 +23,6 @@ inline ov::PyResult ratio(const ov::Value& n, const ov::Value& d) {
   const ov::Value args[2] = {n, d};
   return ov::builtin_fraction(args);
 }
-inline ov::PyResult to_int(const ov::Value& x) { return ov::builtin_int(x); }
 inline ov::PyResult to_text(const ov::Value& x) { return ov::format_value(x, ""); }
 }  // namespace detail
 
@@ -45,20 +45,10 @@ template <notation::TermLike A>
 auto denominator(A&& x) {
   return notation::unary<notation::Call<&ov::attr_denominator>>(std::forward<A>(x));
 }
-// int(x), truncating a Fraction.
-template <notation::TermLike A>
-auto int_of(A&& x) {
-  return notation::unary<notation::Call<&detail::to_int>>(std::forward<A>(x));
-}
-// float(x), the nearest double of an exact number.
-template <notation::TermLike A>
-auto to_float(A&& x) {
-  return notation::unary<notation::Call<&ov::builtin_float>>(std::forward<A>(x));
-}
-// x! of a whole exact number.
+// x! of a whole exact number: int(x), then math.factorial.
 template <notation::TermLike A>
 auto fact(A&& x) {
-  return notation::unary<notation::Call<&whole_factorial>>(std::forward<A>(x));
+  return factorial(int_of(std::forward<A>(x)));
 }
 // format(x, ""): an integer's decimal digits (at most 4300 of them).
 template <notation::TermLike A>
