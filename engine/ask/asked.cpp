@@ -58,11 +58,12 @@ std::string_view without_unit_suffix(std::string_view meaning) {
 // Tied outputs that are one quantity in different units ("photon energy in
 // J", "photon energy in eV"): the primary one, else the first; none when
 // the tied outputs are different quantities.
-std::optional<std::string> unit_variant(const Procedure& proc, const std::vector<std::size_t>& tied) {
-  const std::string_view stem = without_unit_suffix(proc.outputs[tied.front()].meaning);
+std::optional<std::string> unit_variant(const Procedure& proc, const OutputTexts& texts,
+                                        const std::vector<std::size_t>& tied) {
+  const std::string& stem = texts.stems[tied.front()];
   for (std::size_t i = 0; i < tied.size(); ++i) {
     const std::string& meaning = proc.outputs[tied[i]].meaning;
-    if (without_unit_suffix(meaning) != stem) return std::nullopt;
+    if (texts.stems[tied[i]] != stem) return std::nullopt;
     for (std::size_t j = 0; j < i; ++j)
       if (proc.outputs[tied[j]].meaning == meaning) return std::nullopt;
   }
@@ -73,7 +74,7 @@ std::optional<std::string> unit_variant(const Procedure& proc, const std::vector
 
 // The symbol of the single highest score; on a tie, the unit variant the
 // tied outputs may be, else none.
-std::optional<std::string> single_best(const Procedure& proc,
+std::optional<std::string> single_best(const Procedure& proc, const OutputTexts& texts,
                                        const std::vector<std::pair<std::size_t, std::size_t>>& scores) {
   std::size_t best = 0;
   for (const auto& [c, score] : scores) best = std::max(best, score);
@@ -82,7 +83,7 @@ std::optional<std::string> single_best(const Procedure& proc,
     if (score == best) tied.push_back(c);
   if (tied.empty()) return std::nullopt;
   if (tied.size() == 1) return proc.outputs[tied.front()].symbol;
-  return unit_variant(proc, tied);
+  return unit_variant(proc, texts, tied);
 }
 
 // Step 6: the capability's name asks for the key word: its primary output,
@@ -163,6 +164,7 @@ OutputTexts output_texts(const Procedure& procedure) {
     t.clause_words.push_back(std::move(clause));
     t.heads.push_back(last_head_word(out.meaning));
     t.pieces.push_back(std::move(pieces));
+    t.stems.emplace_back(without_unit_suffix(out.meaning));
   }
   t.name_head = last_head_word(procedure.name);
   return t;
@@ -195,7 +197,7 @@ std::optional<std::string> asked_output(const Procedure& procedure, const Output
   if (candidates.empty())
     for (std::size_t o = 0; o < procedure.outputs.size(); ++o) candidates.push_back(o);
   const auto scores = candidate_scores(candidates, texts.words, asked, *key);
-  if (!scores.empty()) return single_best(procedure, scores);
+  if (!scores.empty()) return single_best(procedure, texts, scores);
   return by_name(procedure, texts, *key);
 }
 

@@ -27,6 +27,7 @@ struct OutputTexts {
   std::vector<WordSet> clause_words;   // meaning's content words and whole symbol
   std::vector<std::string> heads;      // last head word of each meaning
   std::vector<std::vector<std::string>> pieces;  // "_"-pieces of each symbol
+  std::vector<std::string> stems;      // each meaning without a trailing "in <unit>"
   std::string name_head;               // last head word of the procedure's name
 };
 

@@ -130,22 +130,20 @@ void check_result_words(const MatchContext& ctx, MatchState& state, const FreeNu
   const float s = context_score(f.context, words->inputs[input], ctx.index.idf);
   const Dimension dim = number_dimension(f);
   for (std::size_t o = 0; o < words->outputs.size(); ++o) {
-    if (!dimension_equal(output_dimension(ctx.package, ctx.procedure.outputs[o]), dim)) continue;
-    if (context_score(f.context, words->outputs[o], ctx.index.idf) > s) {
+    if (context_score(f.context, words->outputs[o], ctx.index.idf) <= s) continue;
+    if (dimension_equal(output_dimension(ctx.package, ctx.procedure.outputs[o]), dim)) {
       state.reading.doubts.push_back("the words before " + f.number.text + " describe a result, not " + n.symbol);
       return;
     }
   }
 }
 
-// The one open input of the dimension, if exactly one has it.
-std::optional<std::size_t> only_input_of(const MatchContext& ctx, const std::vector<std::size_t>& open,
-                                         const Dimension& dim) {
+// The one open input of the dimension, if exactly one has it; `kinds` holds
+// the kind of each open input (none for a pure one).
+std::optional<std::size_t> only_input_of(const std::vector<const Kind*>& kinds, const Dimension& dim) {
   std::optional<std::size_t> only;
-  for (std::size_t c = 0; c < open.size(); ++c) {
-    const InputSpec& in = ctx.procedure.inputs[open[c]];
-    const Kind* kind = find_kind(ctx.package, in.kind);
-    if (kind == nullptr || is_dimensionless(kind->dim) || !dimension_equal(kind->dim, dim)) continue;
+  for (std::size_t c = 0; c < kinds.size(); ++c) {
+    if (kinds[c] == nullptr || !dimension_equal(kinds[c]->dim, dim)) continue;
     if (only) return std::nullopt;
     only = c;
   }
@@ -164,10 +162,16 @@ bool shares_dimension(const std::vector<FreeNumber>& numbers, std::size_t r, con
 // gains 1, as a formula reading gives a lone quantity of its dimension.
 void add_lone_dimensions(const MatchContext& ctx, const std::vector<FreeNumber>& numbers,
                          const std::vector<std::size_t>& open, std::vector<std::vector<float>>& table) {
+  if (std::all_of(numbers.begin(), numbers.end(), [](const FreeNumber& f) { return f.plain(); })) return;
+  std::vector<const Kind*> kinds;
+  for (std::size_t k : open) {
+    const InputSpec& in = ctx.procedure.inputs[k];
+    kinds.push_back(is_dimensional(ctx.package, in) ? find_kind(ctx.package, in.kind) : nullptr);
+  }
   for (std::size_t r = 0; r < numbers.size(); ++r) {
     if (numbers[r].plain()) continue;
     const Dimension& dim = numbers[r].unit->unit.dim;
-    const std::optional<std::size_t> only = only_input_of(ctx, open, dim);
+    const std::optional<std::size_t> only = only_input_of(kinds, dim);
     if (!only || shares_dimension(numbers, r, dim)) continue;
     if (accepts(ctx, ctx.procedure.inputs[open[*only]], numbers[r])) table[r][*only] += 1.0f;
   }

@@ -55,6 +55,8 @@ bool is_name_number(std::span<const WordToken> tokens, std::size_t at, std::size
 
 bool is_in_number_unit(std::span<const WordToken> tokens, std::size_t at) {
   if (is_ratio_slash(tokens, at)) return true;
+  // A unit's first token follows its number; its later ones are glued on.
+  if (at == 0 || (tokens[at].spaced && !tokens[at - 1].is_number())) return false;
   const std::size_t from = at > kMaxUnitTokens + 2 ? at - kMaxUnitTokens - 2 : 0;
   for (std::size_t j = at; j-- > from;) {
     if (!tokens[j].is_number()) continue;
