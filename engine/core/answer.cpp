@@ -1,12 +1,10 @@
 #include "engine/core/answer.h"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 #include "engine/base/num.h"
 #include "engine/core/answer_buffer.h"
+#include "engine/core/answer_prepared.h"
 
 namespace ov {
 namespace {
@@ -52,31 +50,11 @@ std::string primary_unit(const Package& package, const Procedure& proc) {
   return primary ? declared_unit(package, *primary) : kind_unit(package, "");
 }
 
-// The texts the answer's procedure prepared about its primary output, when
-// it has them.
-const Procedure::PrimaryJson* prepared_primary(const Answer& a) {
-  if (!a.procedure || !a.procedure->primary_json || !a.procedure->answer_texts_json) return nullptr;
-  return &*a.procedure->primary_json;
-}
-
-// An output's value: its double's text when it has one, else its JSON.
-[[gnu::always_inline]] inline void write_result(AnswerBuffer& out, const ResultJson& v) {
-  const std::string_view text = v.double_text();
-  if (!text.empty()) return out.put(text);
-  std::string json;
-  v.dump_to(json);
-  out.put(json);
-}
-
 // The answer's value: the text of an output made from the same double when
-// there is one (it is that double's float_repr), else written afresh.
+// there is one, else written afresh.
 void write_value(AnswerBuffer& out, const std::optional<double>& value, const std::vector<OutputValue>& outputs) {
   if (!value) return out.put("null");
-  for (const OutputValue& o : outputs) {
-    const std::optional<double> source = o.value.source_double();
-    if (source && std::bit_cast<std::uint64_t>(*source) == std::bit_cast<std::uint64_t>(*value))
-      return out.put(o.value.as_number_text());
-  }
+  if (answer_prepared::put_value_from_outputs(out, *value, outputs)) return;
   out.number(*value);
 }
 
@@ -86,12 +64,9 @@ void write_text_member(AnswerBuffer& out, std::string_view member, std::string_v
   out.string(text);
 }
 
-// The outcome, message and value. A SOLVED answer's message is empty: its
-// start is one text.
+// The outcome, message and value.
 void write_head(AnswerBuffer& out, const Answer& a) {
-  if (a.outcome == Outcome::Solved && a.message.empty()) {
-    out.put("{\"outcome\":\"SOLVED\",\"message\":\"\",\"value\":");
-  } else {
+  if (!answer_prepared::put_solved_head(out, a)) {
     out.put("{\"outcome\":\"");
     out.put(outcome_code(a.outcome));  // capitals and underscores: nothing to escape
     out.put("\",\"message\":");
@@ -101,10 +76,9 @@ void write_head(AnswerBuffer& out, const Answer& a) {
   write_value(out, a.value, a.values);
 }
 
-// The unit and solved_for, in one text when they are the procedure's own.
-void write_unit_solved_for(AnswerBuffer& out, const Answer& a, const Procedure::PrimaryJson* primary) {
-  if (primary && a.unit && a.solved_for && *a.unit == primary->unit && *a.solved_for == a.procedure->primary)
-    return out.put(primary->unit_solved_for);
+// The unit (null when there is none) and solved_for.
+void write_unit_solved_for(AnswerBuffer& out, const Answer& a) {
+  if (answer_prepared::put_unit_solved_for(out, a)) return;
   out.put(",\"unit\":");
   if (a.unit)
     out.string(*a.unit);
@@ -113,16 +87,12 @@ void write_unit_solved_for(AnswerBuffer& out, const Answer& a, const Procedure::
   if (a.solved_for) write_text_member(out, ",\"solved_for\":", *a.solved_for);
 }
 
-// The separators are written with the text around them, a few pieces per
-// row rather than one per character. A row of the procedure's input at the
-// same place writes its symbol from the prepared JSON.
+// [[symbol, SI value], ...]. The separators are written with the text around
+// them, a few pieces per row rather than one per character.
 void write_si(AnswerBuffer& out, const SiList& si, const Procedure* proc) {
   for (std::size_t i = 0; i < si.size(); ++i) {
     out.put(i ? std::string_view("],[") : std::string_view(",\"si\":[["));
-    const InputSpec* in = proc && i < proc->inputs.size() ? &proc->inputs[i] : nullptr;
-    if (in && in->answer_json && in->symbol == si[i].first) {
-      out.put(in->answer_json->symbol_comma);
-    } else {
+    if (!answer_prepared::put_si_symbol(out, proc, i, si[i].first)) {
       out.string(si[i].first);
       out.put(',');
     }
@@ -131,27 +101,15 @@ void write_si(AnswerBuffer& out, const SiList& si, const Procedure* proc) {
   out.put("]]");
 }
 
-// An output matched to its declaration writes its symbol and unit from the
-// JSON prepared with the package.
+// [[symbol, value, unit], ...].
 void write_values(AnswerBuffer& out, const std::vector<OutputValue>& values) {
   for (std::size_t i = 0; i < values.size(); ++i) {
     const OutputValue& v = values[i];
-    if (v.declared && v.declared->answer_json) {
-      const OutputAnswerJson& prepared = *v.declared->answer_json;
-      if (i == 0) {
-        out.put(",\"values\":[");
-        out.put(std::string_view(prepared.row_start).substr(2));  // without the "]," of a row before
-      } else {
-        out.put(prepared.row_start);
-      }
-      write_result(out, v.value);
-      out.put(prepared.comma_unit);
-      continue;
-    }
+    if (answer_prepared::put_values_row(out, v, i == 0)) continue;
     out.put(i ? std::string_view("],[") : std::string_view(",\"values\":[["));
     out.string(v.symbol);
     out.put(',');
-    write_result(out, v.value);
+    answer_prepared::put_result(out, v.value);
     out.put(',');
     out.string(v.unit);
   }
@@ -170,15 +128,11 @@ void write_answer_texts(AnswerBuffer& out, const AnswerTexts& texts) {
   if (!texts.equation.empty()) write_text_member(out, ",\"equation\":", texts.equation);
 }
 
-// The target and the texts about what was solved, in one text when they are
-// the procedure's own.
-void write_target_texts(AnswerBuffer& out, const Answer& a, const Procedure::PrimaryJson* primary) {
-  if (primary && a.target && *a.target == a.procedure->primary) return out.put(primary->target_texts);
+// The target and the texts about what was solved.
+void write_target_texts(AnswerBuffer& out, const Answer& a) {
+  if (answer_prepared::put_target_texts(out, a)) return;
   if (a.target) write_text_member(out, ",\"target\":", *a.target);
-  if (a.procedure && a.procedure->answer_texts_json)
-    out.put(*a.procedure->answer_texts_json);
-  else
-    write_answer_texts(out, answer_texts(a));
+  if (!answer_prepared::put_answer_texts(out, a)) write_answer_texts(out, answer_texts(a));
 }
 
 }  // namespace
@@ -267,13 +221,12 @@ void append_answer_texts(std::string& out, const AnswerTexts& texts) {
 }
 
 std::string answer_to_json(const Answer& a) {
-  const Procedure::PrimaryJson* primary = prepared_primary(a);
   AnswerBuffer out;
   write_head(out, a);
-  write_unit_solved_for(out, a, primary);
+  write_unit_solved_for(out, a);
   if (!a.si.empty()) write_si(out, a.si, a.procedure);
   if (!a.values.empty()) write_values(out, a.values);
-  write_target_texts(out, a, primary);
+  write_target_texts(out, a);
   out.put('}');
   return out.take();
 }
