@@ -14,6 +14,7 @@
 #include "brellan/model.h"
 #include "brellan/once.h"
 #include "brellan/wrapper.h"
+#include "data/embedded.h"
 #include "engine/core/solve.h"
 
 namespace {
@@ -426,6 +427,22 @@ TEST(Model, ConcurrentFirstUseReadsOnce) {
   EXPECT_EQ(got[0]->package.native, &brellan::native_dispatch);
   EXPECT_EQ(got[0]->package.model, "brellan");
   EXPECT_EQ(got[0]->package.distribution, "brellan-tamsel");
+}
+
+TEST(Model, BodyInputsDisagreeingWithThePackage) {
+  std::string text(ov::data::file("package.json"));
+  const std::string v = R"("inputs":[{"symbol":"v")", u = R"("inputs":[{"symbol":"u")";
+  const std::size_t at = text.find(v, text.find(R"("key":"lorentz_factor",)"));
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, v.size(), u);
+  try {
+    brellan::load_model(text);
+    FAIL() << "no error";
+  } catch (const brellan::ModelDataError& e) {
+    EXPECT_STREQ(e.what(),
+                 "the bundled model data is valid: \"the body of procedure 'lorentz_factor' takes v; the package "
+                 "declares u\"");
+  }
 }
 
 TEST(Model, BadPackageText) {
