@@ -29,7 +29,11 @@ std::size_t character_offset(std::string_view text, std::size_t n) {
 
 void copy_digits_button(const ResultRow& row) {
   ImGui::PushID(&row);
-  const bool clicked = ImGui::SmallButton("Copy");
+  bool clicked = false;
+  {
+    StateText state("Copy");
+    clicked = ImGui::SmallButton("Copy");
+  }
   state_outline(ImGui::GetColorU32(ImGui::IsItemActive() ? ImGuiCol_ButtonActive : ImGuiCol_ButtonHovered),
                 ImGui::GetStyle().FrameRounding);
   item_tooltip("Copy every digit");

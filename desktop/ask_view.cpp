@@ -107,7 +107,10 @@ void ask_box(App& app, GuiContext& gui) {
     FontScope font(FontFamily::Proportional, kButtonSize);
     ImGui::SetCursorPosY(row_top + (kTopRowHeight - ImGui::GetFrameHeight()) * 0.5f);
     ImGui::BeginDisabled(ov::uni::is_blank(app.ask_text));
-    clicked = ImGui::Button("Ask");
+    {
+      StateText state("Ask");
+      clicked = ImGui::Button("Ask");
+    }
     if (!ov::uni::is_blank(app.ask_text)) state_outline(ImGui::GetColorU32(ImGuiCol_ButtonHovered), ImGui::GetStyle().FrameRounding);
     ImGui::EndDisabled();
   }

@@ -54,7 +54,11 @@ void target_row(CapabilityForm& form) {
   ImGui::SetNextItemWidth(width);
   ImGui::PushID(form.key.c_str());
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  const bool open = ImGui::BeginCombo("##find", selected.c_str());
+  bool open = false;
+  {
+    StateText state("##find");
+    open = ImGui::BeginCombo("##find", selected.c_str());
+  }
   if (!open) field_outline();
   if (open) {
     current_popup_shadow();
@@ -83,7 +87,11 @@ void input_label(const FormRow& row, const Palette& p) {
 void choice_box(FormRow& row, float width) {
   ImGui::SetNextItemWidth(width);
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  const bool open = ImGui::BeginCombo("##choice", std::string(choice_text(row)).c_str());
+  bool open = false;
+  {
+    StateText state("##choice");
+    open = ImGui::BeginCombo("##choice", std::string(choice_text(row)).c_str());
+  }
   if (!open) field_outline();
   if (open) {
     current_popup_shadow();
@@ -189,7 +197,11 @@ bool compute_button(bool busy) {
 bool reset_button() {
   FontScope font(FontFamily::Proportional, kButtonSize);
   const ImVec2 text = ImGui::CalcTextSize("Reset");
-  const bool clicked = ImGui::Button("Reset", ImVec2(std::max(80.0f, text.x + 20.0f), 30.0f));
+  bool clicked = false;
+  {
+    StateText state("Reset");
+    clicked = ImGui::Button("Reset", ImVec2(std::max(80.0f, text.x + 20.0f), 30.0f));
+  }
   button_outline();
   item_tooltip("Back to the worked example");
   return clicked;
@@ -202,7 +214,11 @@ bool cancel_button(WrapRow& line, float shift) {
   const float width = std::max(80.0f, ImGui::CalcTextSize("Cancel").x + 20.0f);
   line.item(width);
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() - shift);
-  const bool clicked = ImGui::Button("Cancel", ImVec2(width, 30.0f));
+  bool clicked = false;
+  {
+    StateText state("Cancel");
+    clicked = ImGui::Button("Cancel", ImVec2(width, 30.0f));
+  }
   button_outline();
   item_tooltip("Esc");
   return clicked;

@@ -150,6 +150,27 @@ void open_combo_outline(ImVec2 min, ImVec2 max) {
   ImGui::GetWindowDrawList()->AddRect(min, max, o.colour, kOpenRadius, 0, o.width);
 }
 
+ImU32 hovered_text(bool dark) { return dark ? rgb(0xf0f0f0) : rgb(0x000000); }
+ImU32 pressed_text(bool dark) { return dark ? rgb(0xffffff) : rgb(0x000000); }
+
+StateText::StateText(const char* label) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const ImGuiID id = ImGui::GetID(label);
+  const bool dark = frame_state().dark;
+  if (g.ActiveId == id) {
+    ImGui::PushStyleColor(ImGuiCol_Text, pressed_text(dark));
+  } else if (g.HoveredIdPreviousFrame == id) {
+    ImGui::PushStyleColor(ImGuiCol_Text, hovered_text(dark));
+  } else {
+    return;
+  }
+  pushed_ = true;
+}
+
+StateText::~StateText() {
+  if (pushed_) ImGui::PopStyleColor();
+}
+
 // --- Text caret ----------------------------------------------------------------------
 
 CaretLook caret_look(bool dark) { return {dark ? rgb(0xc0deff) : rgb(0x00537d), 2.0f}; }

@@ -86,6 +86,25 @@ inline constexpr float kOpenRadius = 2.0f;
 // in the frame's theme.
 void open_combo_outline(ImVec2 min, ImVec2 max);
 
+// The text colour of a hovered and of a pressed widget in a theme.
+ImU32 hovered_text(bool dark);
+ImU32 pressed_text(bool dark);
+
+// Around a button or combo box whose label is `label`: its text takes the
+// hovered or pressed colour of the frame's theme while the pointer was on it
+// or pressed it in the frame before (the toolkit tells the state only after
+// the widget is drawn).
+class StateText {
+ public:
+  explicit StateText(const char* label);
+  ~StateText();
+  StateText(const StateText&) = delete;
+  StateText& operator=(const StateText&) = delete;
+
+ private:
+  bool pushed_ = false;
+};
+
 // --- Text caret ----------------------------------------------------------------------
 
 // Around one text field: replaces the toolkit's 1-pixel caret with one of

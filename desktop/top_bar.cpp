@@ -16,7 +16,11 @@ namespace {
 // A button at the button text size; frame height 26 with the style's padding.
 bool button(const char* text) {
   FontScope font(FontFamily::Proportional, kButtonSize);
-  const bool clicked = ImGui::Button(text);
+  bool clicked = false;
+  {
+    StateText state(text);
+    clicked = ImGui::Button(text);
+  }
   state_outline(ImGui::GetColorU32(ImGui::IsItemActive() ? ImGuiCol_ButtonActive : ImGuiCol_ButtonHovered),
                 ImGui::GetStyle().FrameRounding);
   return clicked;

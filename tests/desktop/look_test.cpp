@@ -159,6 +159,27 @@ TEST_F(Look, HoveredAndPressedButtonsGrowAndTakeTheirOutline) {
   EXPECT_EQ(count, 0);
 }
 
+TEST_F(Look, AHoveredOrPressedButtonsTextTakesTheStatesColour) {
+  EXPECT_EQ(hovered_text(false), rgb(0x000000));
+  EXPECT_EQ(hovered_text(true), rgb(0xf0f0f0));
+  EXPECT_EQ(pressed_text(true), rgb(0xffffff));
+  // Frame 1 places the button, frame 2 hovers it, frame 3 draws its text in
+  // the hovered colour.
+  ImU32 seen = 0;
+  for (int pass = 0; pass < 3; ++pass) {
+    begin(ImVec2(30.0f, 20.0f), 1.0f / 60.0f, true);
+    ImGui::SetCursorScreenPos(ImVec2(10.0f, 10.0f));
+    {
+      StateText state("Press");
+      seen = ImGui::GetColorU32(ImGuiCol_Text);
+      ImGui::Button("Press", ImVec2(100.0f, 26.0f));
+    }
+    end();
+    if (pass < 2) EXPECT_NE(seen, hovered_text(true)) << "pass " << pass;
+  }
+  EXPECT_EQ(seen, hovered_text(true));
+}
+
 TEST_F(Look, AnOpenComboBoxTakesItsOwnOutline) {
   EXPECT_EQ(open_outline(false).colour, rgb(0xa0a0a0));
   EXPECT_EQ(open_outline(true).colour, rgb(0x3c3c3c));
