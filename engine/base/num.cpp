@@ -137,6 +137,78 @@ char* write_repr(char* p, bool negative, std::string_view D, int X) {
   return p;
 }
 
+// A plain decimal text taken apart.
+struct DecimalText {
+  bool negative = false;
+  std::size_t body = 0;  // where the digits begin, after the sign
+  // The significant digits (from the first non-zero one on) while there are
+  // at most 19 of them (then they fit 64 bits), and their count: what the
+  // quick reader takes.
+  std::uint64_t mantissa = 0;
+  std::size_t significant = 0;
+  std::size_t frac_digits = 0;  // digits after the point
+  std::int64_t exp10 = 0;       // the written exponent, saturated far outside the range of doubles
+  // Whether a digit is not zero, and the decimal exponent of the first that
+  // is, relative to the written exponent.
+  bool nonzero = false;
+  std::int64_t lead10 = 0;
+};
+
+// Digits, an optional point and digits, at least one digit in all, from i on.
+bool scan_mantissa(std::string_view text, std::size_t& i, DecimalText& d) {
+  const std::size_t n = text.size();
+  const auto take_digits = [&] {
+    for (; i < n && is_digit(text[i]); ++i, ++d.significant)
+      if (d.significant < 19) d.mantissa = d.mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
+  };
+  while (i < n && text[i] == '0') ++i;
+  take_digits();
+  const std::size_t int_digits = i - d.body;
+  if (d.significant != 0) {
+    d.nonzero = true;
+    d.lead10 = static_cast<std::int64_t>(d.significant) - 1;
+  }
+  if (i < n && text[i] == '.') {
+    const std::size_t frac_start = ++i;
+    if (!d.nonzero) {
+      while (i < n && text[i] == '0') ++i;
+      if (i < n && is_digit(text[i])) {
+        d.nonzero = true;
+        d.lead10 = -static_cast<std::int64_t>(i - frac_start + 1);
+      }
+    }
+    take_digits();
+    d.frac_digits = i - frac_start;
+  }
+  return int_digits + d.frac_digits != 0;
+}
+
+// An optional exponent from i on: 'e' or 'E', an optional sign, digits.
+bool scan_exponent(std::string_view text, std::size_t& i, DecimalText& d) {
+  const std::size_t n = text.size();
+  if (i == n || (text[i] != 'e' && text[i] != 'E')) return true;
+  ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const std::size_t start = i;
+  for (; i < n && is_digit(text[i]); ++i)
+    if (d.exp10 < 1'000'000'000'000) d.exp10 = d.exp10 * 10 + (text[i] - '0');
+  if (negative) d.exp10 = -d.exp10;
+  return i != start;
+}
+
+// |value| of a scanned text by the standard reader, correctly rounded:
+// +inf on overflow, 0 on underflow.
+double read_standard(std::string_view text, const DecimalText& d) {
+  double v = 0;
+  const auto r = std::from_chars(text.data() + d.body, text.data() + text.size(), v, std::chars_format::general);
+  // Out of range is either overflow or underflow; a value of at least 1 can
+  // only overflow.
+  if (r.ec == std::errc::result_out_of_range)
+    return d.nonzero && d.lead10 + d.exp10 >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  return v;
+}
+
 }  // namespace
 
 char* write_float_repr(char* out, double x) {
@@ -218,82 +290,15 @@ std::string complex_part_repr(double x) {
 }
 
 std::optional<double> parse_decimal(std::string_view text) {
+  DecimalText d;
   std::size_t i = 0;
-  const std::size_t n = text.size();
-  bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  const std::size_t body = i;
-  // Mantissa: digits, optional point, digits; at least one digit in all.
-  // lead10 is the decimal exponent of the first non-zero digit, relative to
-  // the explicit exponent.
-  bool nonzero = false;
-  std::int64_t lead10 = 0;
-  // The significant digits (from the first non-zero one on) while there are
-  // at most 19 of them (then they fit 64 bits), and their count: what the
-  // quick reader takes.
-  std::uint64_t mantissa = 0;
-  std::size_t significant = 0;
-  const auto take_digits = [&] {
-    for (; i < n && is_digit(text[i]); ++i, ++significant)
-      if (significant < 19) mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
-  };
-  while (i < n && text[i] == '0') ++i;
-  take_digits();
-  const std::size_t int_digits = i - body;
-  if (significant != 0) {
-    nonzero = true;
-    lead10 = static_cast<std::int64_t>(significant) - 1;
-  }
-  std::size_t frac_digits = 0;
-  if (i < n && text[i] == '.') {
-    const std::size_t frac_start = ++i;
-    if (!nonzero) {
-      while (i < n && text[i] == '0') ++i;
-      if (i < n && is_digit(text[i])) {
-        nonzero = true;
-        lead10 = -static_cast<std::int64_t>(i - frac_start + 1);
-      }
-    }
-    take_digits();
-    frac_digits = i - frac_start;
-  }
-  if (int_digits + frac_digits == 0) return std::nullopt;
-  std::int64_t exp10 = 0;
-  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    bool eneg = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) {
-      eneg = text[i] == '-';
-      ++i;
-    }
-    const std::size_t estart = i;
-    while (i < n && is_digit(text[i])) {
-      // Saturate: anything this large is far outside the double range.
-      if (exp10 < 1'000'000'000'000) exp10 = exp10 * 10 + (text[i] - '0');
-      ++i;
-    }
-    if (i == estart) return std::nullopt;
-    if (eneg) exp10 = -exp10;
-  }
-  if (i != n) return std::nullopt;
-
-  const std::int64_t scale = exp10 - static_cast<std::int64_t>(frac_digits);
-  if (double v; num_quick::read_decimal(mantissa, significant, scale, v)) return negative ? -v : v;
-  double v = 0;
-  const char* first = text.data() + body;
-  const char* last = text.data() + n;
-  auto r = std::from_chars(first, last, v, std::chars_format::general);
-  if (r.ec == std::errc::result_out_of_range) {
-    // Out of range is either overflow or underflow; a value of at least 1
-    // can only overflow.
-    v = (nonzero && lead10 + exp10 >= 0) ? std::numeric_limits<double>::infinity() : 0.0;
-  } else if (r.ec != std::errc() || r.ptr != last) {
-    return std::nullopt;
-  }
-  return negative ? -v : v;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) d.negative = text[i++] == '-';
+  d.body = i;
+  if (!scan_mantissa(text, i, d) || !scan_exponent(text, i, d) || i != text.size()) return std::nullopt;
+  const std::int64_t scale = d.exp10 - static_cast<std::int64_t>(d.frac_digits);
+  if (double v; num_quick::read_decimal(d.mantissa, d.significant, scale, v)) return d.negative ? -v : v;
+  const double v = read_standard(text, d);
+  return d.negative ? -v : v;
 }
 
 std::optional<double> parse_float_text(std::string_view text) {
