@@ -56,6 +56,8 @@ inline std::optional<BinaryParts> normal_parts(double x) {
   return BinaryParts{(bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52), biased - 1075};
 }
 
+// |x| rounded to `digits` (1 to 15) significant digits by one exact
+// quotient, ties to even: see Rounded.
 std::optional<Rounded> round_to_scaled_digits(double x, int digits);
 
 // The double nearest to a Rounded: one exact product or quotient of exact
