@@ -241,6 +241,10 @@ void on_refresh(GLFWwindow* window) { wake(window); }
 // Set once before the window opens. Values far outside any screen's count
 // as 1.
 float g_content_scale = 1.0f;
+// Window coordinates per point, known once the window is open: the content
+// scale where window coordinates are pixels (X11), 1 where the system
+// already counts them in points and scales the framebuffer itself.
+float g_unit_scale = 1.0f;
 
 float monitor_content_scale() {
   GLFWmonitor* monitor = glfwGetPrimaryMonitor();
@@ -251,18 +255,30 @@ float monitor_content_scale() {
   return x >= 0.5f && x <= 4.0f ? x : 1.0f;
 }
 
-int scaled(int points) { return static_cast<int>(static_cast<float>(points) * g_content_scale + 0.5f); }
+int scaled(int points) { return static_cast<int>(static_cast<float>(points) * g_unit_scale + 0.5f); }
+
+float window_unit_scale(GLFWwindow* window) {
+  int width = 0;
+  int height = 0;
+  int fb_width = 0;
+  int fb_height = 0;
+  glfwGetWindowSize(window, &width, &height);
+  glfwGetFramebufferSize(window, &fb_width, &fb_height);
+  const float pixels_per_unit = width > 0 && fb_width > 0 ? static_cast<float>(fb_width) / width : 1.0f;
+  const float units = g_content_scale / pixels_per_unit;
+  return units >= 0.5f && units <= 4.0f ? units : 1.0f;
+}
 
 // The frame is laid out in points: the toolkit's display is the window's
-// pixels divided by the scale, the renderer multiplies back, and the pointer
-// is read in points.
+// coordinates divided by their scale, the renderer multiplies back, and the
+// pointer is read in points.
 void apply_content_scale(ImGuiIO& io) {
-  if (g_content_scale == 1.0f) return;
-  io.DisplaySize = ImVec2(io.DisplaySize.x / g_content_scale, io.DisplaySize.y / g_content_scale);
+  if (g_unit_scale == 1.0f) return;
+  io.DisplaySize = ImVec2(io.DisplaySize.x / g_unit_scale, io.DisplaySize.y / g_unit_scale);
   io.DisplayFramebufferScale =
-      ImVec2(io.DisplayFramebufferScale.x * g_content_scale, io.DisplayFramebufferScale.y * g_content_scale);
+      ImVec2(io.DisplayFramebufferScale.x * g_unit_scale, io.DisplayFramebufferScale.y * g_unit_scale);
   if (ImGui::IsMousePosValid(&io.MousePos)) {
-    io.MousePos = ImVec2(io.MousePos.x / g_content_scale, io.MousePos.y / g_content_scale);
+    io.MousePos = ImVec2(io.MousePos.x / g_unit_scale, io.MousePos.y / g_unit_scale);
   }
 }
 
@@ -283,8 +299,10 @@ GLFWwindow* create_gl_window(const WindowSettings& settings, const char** glsl_v
     }
     glfwWindowHintString(GLFW_X11_CLASS_NAME, settings.app_id.c_str());
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, settings.app_id.c_str());
-    GLFWwindow* window =
-        glfwCreateWindow(scaled(settings.width), scaled(settings.height), settings.title.c_str(), nullptr, nullptr);
+    // Sized in points: grown by the content scale where window coordinates
+    // are pixels.
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    GLFWwindow* window = glfwCreateWindow(settings.width, settings.height, settings.title.c_str(), nullptr, nullptr);
     if (window != nullptr) {
       *glsl_version = a.glsl;
       return window;
@@ -607,6 +625,7 @@ std::optional<std::string> run_window(const WindowSettings& settings, const std:
     discard(prep);
     return error;
   }
+  g_unit_scale = window_unit_scale(window);
   glfwSetWindowSizeLimits(window, scaled(settings.min_width), scaled(settings.min_height), GLFW_DONT_CARE,
                           GLFW_DONT_CARE);
   glfwMakeContextCurrent(window);
