@@ -36,7 +36,9 @@
 // call a step of its own, or let no operation of the formula come before it
 // (L0 * gamma_minus_one(beta) * s is fine), so that the order stays the
 // formula's. A helper that calls the runtime directly begins with
-// `if (Body::halted()) return Body::first_error();`.
+// `if (Body::halted()) return Body::first_error();`; a step on plain values
+// that can fail (a machine integer, a multiprecision routine) is a
+// plain_step, whose failure is the body's.
 #pragma once
 
 #include <cmath>
