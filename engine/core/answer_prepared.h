@@ -81,7 +81,7 @@ inline bool put_si_symbol(AnswerBuffer& out, const Procedure* proc, std::size_t 
 
 // A whole row of "values" (with the separator before it, or the member's
 // name before the first), when the output is matched to its declaration.
-inline bool put_values_row(AnswerBuffer& out, const OutputValue& v, bool first) {
+[[gnu::always_inline]] inline bool put_values_row(AnswerBuffer& out, const OutputValue& v, bool first) {
   if (!v.declared || !v.declared->answer_json) return false;
   const OutputAnswerJson& prepared = *v.declared->answer_json;
   if (first) {
