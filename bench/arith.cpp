@@ -1,4 +1,4 @@
-// bench-deps: ov_runtime
+// bench-deps: ov_script
 // Two-operand + and * on the scalar fast paths (Int and Float), with the
 // allocations each operation makes.
 #include <benchmark/benchmark.h>

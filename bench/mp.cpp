@@ -1,4 +1,4 @@
-// bench-deps: ov_runtime
+// bench-deps: ov_script
 // The fixed-point exponential and sine against MPFR's own functions at the
 // precisions the procedures use (25, 40 and 50 digits), with a full-width
 // argument in each kernel's ordinary range.

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/mp/library.h"
+#include "engine/numlib/library.h"
 #include "engine/mp/mpfloat.h"
 #include "engine/script/value.h"
 

@@ -1,4 +1,4 @@
-// bench-deps: ov_runtime
+// bench-deps: ov_script
 // The re module: a cached compile, a gate list read by anchored matches, and
 // an edge list split and matched piece by piece.
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-// bench-deps: ov_runtime
+// bench-deps: ov_script
 // Cost of the canonical builders and of structural equality: a sum of 1,000
 // distinct terms, a product of 1,000 factors, and expr_eq of two equal
 // 10,000-node trees that share no node (the comparison visits every node).
@@ -26,7 +26,7 @@
 #include "engine/sym/integrate.h"
 #include "engine/sym/poly.h"
 #include "engine/sym/powers.h"
-#include "engine/sym/reader.h"
+#include "engine/script/reader.h"
 #include "engine/sym/series.h"
 
 using namespace ov;

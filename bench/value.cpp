@@ -1,4 +1,4 @@
-// bench-deps: ov_runtime
+// bench-deps: ov_script
 // Cost of copying and dropping script values: a scalar copy is a plain
 // 24-byte copy, a shared payload one non-atomic count update each way.
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "brellan/tidy.h"
-#include "engine/mp/library.h"
+#include "engine/numlib/library.h"
 #include "engine/script/worklimit.h"
 
 namespace brellan {

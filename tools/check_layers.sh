@@ -8,25 +8,22 @@ set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
-# path (folder, or a file stem for the layers that share engine/mp) → layer
-# height. The longest matching path decides; equal heights of different
-# layers are siblings and may not include each other.
+# folder → layer height and name. The longest matching folder decides;
+# equal heights of different layers are siblings and may not include each
+# other.
 layers='
 data                 1 data
 engine/base          1 base
-engine/script        2 runtime
-engine/sym           2 runtime
-engine/mp            2 runtime
-engine/mp/library    3 numlib
-engine/mp/roots      3 numlib
-engine/mp/quad       3 numlib
-engine/mp/zetagamma  3 numlib
-engine/mp/calculus   3 numlib
-engine/core          4 engine
-engine/ask           5 ask
-engine/figures       5 figures
-brellan              6 brellan
-desktop              7 desktop
+engine/value         2 value
+engine/sym           3 sym
+engine/mp            4 mp
+engine/script        5 script
+engine/numlib        6 numlib
+engine/core          7 engine
+engine/ask           8 ask
+engine/figures       8 figures
+brellan              9 brellan
+desktop             10 desktop
 '
 
 find engine brellan desktop -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
@@ -38,10 +35,8 @@ find engine brellan desktop -type f \( -name '*.h' -o -name '*.cpp' \) -print0 |
         if (split(rows[i], f, " ") == 3) { height[f[1]] = f[2]; name[f[1]] = f[3] }
       }
     }
-    # The table entry of a path: its longest prefix ending at a "/" or at the
-    # end of its stem.
+    # The table entry of a path: its longest prefix ending at a "/".
     function entry(path,    p, best) {
-      sub(/\.(h|cpp)$/, "", path)
       best = ""
       for (p in height)
         if ((path == p || index(path, p "/") == 1) && length(p) > length(best)) best = p

@@ -25,9 +25,9 @@
 
 #include "brellan/checks.h"
 #include "brellan/constants.h"
-#include "engine/mp/library.h"
+#include "engine/numlib/library.h"
 #include "engine/mp/mpfloat.h"
-#include "engine/mp/zetagamma.h"
+#include "engine/numlib/zetagamma.h"
 #include "engine/script/builtins.h"
 
 namespace brellan {

@@ -5,7 +5,7 @@
 
 #include "brellan/qubits/gates.h"
 #include "brellan/qubits/gates_ops.h"
-#include "engine/mp/library.h"
+#include "engine/numlib/library.h"
 
 namespace brellan {
 

@@ -13,7 +13,7 @@
 #include "brellan/exact.h"
 #include "brellan/qubits/gates_ops.h"
 #include "brellan/qubits/spin.h"
-#include "engine/mp/library.h"
+#include "engine/numlib/library.h"
 #include "engine/script/math.h"
 
 namespace brellan {

@@ -6,7 +6,7 @@
 #include "brellan/checks.h"
 #include "brellan/qubits/gates_ops.h"
 #include "brellan/qubits/spin.h"
-#include "engine/mp/library.h"
+#include "engine/numlib/library.h"
 
 namespace brellan {
 

@@ -2,7 +2,7 @@
 // with its integral from the multiprecision library's series.
 #include "brellan/constants.h"
 #include "brellan/statistical/gases.h"
-#include "engine/mp/zetagamma.h"
+#include "engine/numlib/zetagamma.h"
 
 namespace brellan {
 

@@ -12,9 +12,9 @@
 #include <gmpxx.h>
 
 #include "brellan/wells/box_oscillator.h"
-#include "engine/mp/library.h"
+#include "engine/numlib/library.h"
 #include "engine/mp/mpfloat.h"
-#include "engine/mp/zetagamma.h"
+#include "engine/numlib/zetagamma.h"
 #include "engine/script/precision.h"
 
 namespace brellan {

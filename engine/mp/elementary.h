@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/mp/mpfloat.h"
-#include "engine/script/value.h"
+#include "engine/value/value.h"
 
 namespace ov {
 

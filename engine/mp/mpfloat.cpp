@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/base/unicode.h"
-#include "engine/script/value.h"
+#include "engine/mp/numbers.h"
 
 namespace ov {
 
@@ -337,26 +337,12 @@ MpFloat mpf_from_integer(mpz_srcptr z, std::uint64_t p) {
 
 MpFloat mpf_from_integer(std::int64_t n, std::uint64_t p) { return MpFloat::from_i64(n, std::max<std::uint64_t>(p, 64)); }
 
+Value mpf_value(MpFloat x) { return Value::adopt(ValueKind::Mpf, new MpfBox(std::move(x))); }
+
 Value mpf_to_value(MpFloat x) {
   std::uint64_t prec = MP_PREC;
   if (prec <= 53) return Value::from_float(mpf_to_f64(x));
   return mpf_value(mpf_round(std::move(x), prec));
-}
-
-PyResult builtin_mpf(const Value& v) {
-  std::uint64_t prec = MP_PREC;
-  if (prec <= 53) {
-    OV_TRY(double x, value_to_f64(v));
-    return Value::from_float(x);
-  }
-  if (v.is_str()) {
-    MpFloat x = mpf_from_decimal(uni::trim(v.as_str()), prec);
-    if (x.is_nan()) return err_value("cannot create mpf from " + value_repr(v));
-    return mpf_to_value(std::move(x));
-  }
-  std::optional<MpFloat> x = value_to_mpf(v);
-  if (!x) return err_type("cannot create mpf from this value");
-  return mpf_to_value(std::move(*x));
 }
 
 // ---- Constants -----------------------------------------------------------------------

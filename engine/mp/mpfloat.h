@@ -21,12 +21,12 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
-#include "engine/script/error.h"
+#include "engine/value/error.h"
+#include "engine/value/value.h"
 
 namespace ov {
-
-class Value;
 
 class MpFloat {
  public:
@@ -53,6 +53,14 @@ class MpFloat {
  private:
   mpfr_t x_;
 };
+
+// The payload of an Mpf value.
+struct MpfBox : RcBox { MpFloat x; explicit MpfBox(MpFloat v) : x(std::move(v)) {} };
+
+inline const MpFloat& Value::mpf() const noexcept { return static_cast<const MpfBox*>(u_.p)->x; }
+
+// An Mpf as it is (no rounding; see mpf_to_value).
+Value mpf_value(MpFloat x);
 
 // Clamps a bit count into MPFR's precision range.
 mpfr_prec_t mp_clamp_prec(std::uint64_t bits);
@@ -136,14 +144,6 @@ std::optional<MpFloat> value_to_mpf(const Value& v);
 // A Float (the nearest double) while the working precision is 53 bits or
 // less, else an Mpf rounded to the working precision.
 Value mpf_to_value(MpFloat x);
-
-// The "mpf" constructor. At 53 bits or less: the value as a Float through
-// the numeric coercion (a Str fails there). Above: a Str is trimmed and read
-// at the working precision (Value "cannot create mpf from '...'" when it does
-// not read, NaN included); another number is converted and rounded to the
-// working precision; any other kind fails with Type "cannot create mpf from
-// this value".
-PyResultOf<Value> builtin_mpf(const Value& v);
 
 // ---- Constants -------------------------------------------------------------------
 

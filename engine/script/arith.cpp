@@ -25,12 +25,6 @@ std::optional<PyResult> sym_neg_hook(const Value& v) {
   return std::nullopt;
 }
 
-PyError unsupported_operand(std::string_view op) {
-  std::string m = "unsupported operand for ";
-  m += op;
-  return err_type(std::move(m));
-}
-
 namespace {
 
 // ---- Operand families ------------------------------------------------------------

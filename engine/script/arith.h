@@ -77,7 +77,4 @@ mpz_class ratio_round_half_even(const mpq_class& x);
 CPair complex_mul(CPair a, CPair b);
 PyResultOf<CPair> complex_div(CPair a, CPair b);
 
-// The unsupported-operand error: Type "unsupported operand for {}".
-PyError unsupported_operand(std::string_view op);
-
 }  // namespace ov

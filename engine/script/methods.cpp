@@ -10,9 +10,9 @@
 
 #include "engine/base/unicode.h"
 #include "engine/script/arith.h"
+#include "engine/script/method_tables.h"
 #include "engine/script/re.h"
 #include "engine/script/strmethods.h"
-#include "engine/sym/method_tables.h"
 
 namespace ov {
 

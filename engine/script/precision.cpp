@@ -1,7 +1,11 @@
-// pi at the working precision, with a small per-thread cache.
+// pi at the working precision, with a small per-thread cache, and the "mpf"
+// constructor.
 #include "engine/script/precision.h"
 
+#include <optional>
 #include <utility>
+
+#include "engine/base/unicode.h"
 
 namespace ov {
 
@@ -33,6 +37,22 @@ std::vector<std::uint64_t> mp_pi_cached_precisions() {
   out.reserve(pi_cache.size());
   for (const PiEntry& e : pi_cache) out.push_back(e.bits);
   return out;
+}
+
+PyResult builtin_mpf(const Value& v) {
+  std::uint64_t prec = get_precision();
+  if (prec <= 53) {
+    OV_TRY(double x, value_to_f64(v));
+    return Value::from_float(x);
+  }
+  if (v.is_str()) {
+    MpFloat x = mpf_from_decimal(uni::trim(v.as_str()), prec);
+    if (x.is_nan()) return err_value("cannot create mpf from " + value_repr(v));
+    return mpf_to_value(std::move(x));
+  }
+  std::optional<MpFloat> x = value_to_mpf(v);
+  if (!x) return err_type("cannot create mpf from this value");
+  return mpf_to_value(std::move(*x));
 }
 
 }  // namespace ov

@@ -1,9 +1,9 @@
-// The working precision and pi at that precision.
+// The working precision, pi at that precision, and the "mpf" constructor.
 //
 // The per-thread working precision itself (get_precision, set_precision,
 // 53 bits on first use) lives with the multiprecision numbers in
 // engine/mp/mpfloat.h; this module adds pi, remembered per thread and per
-// precision.
+// precision, and the script's "mpf" constructor over every kind of value.
 #pragma once
 
 #include <cstddef>
@@ -26,5 +26,13 @@ Value mp_pi();
 
 // The precisions the calling thread's pi cache holds, oldest first.
 std::vector<std::uint64_t> mp_pi_cached_precisions();
+
+// The "mpf" constructor. At 53 bits or less: the value as a Float through
+// the numeric coercion (a Str fails there). Above: a Str is trimmed and read
+// at the working precision (Value "cannot create mpf from '...'" when it does
+// not read, NaN included); another number is converted and rounded to the
+// working precision; any other kind fails with Type "cannot create mpf from
+// this value".
+PyResultOf<Value> builtin_mpf(const Value& v);
 
 }  // namespace ov

@@ -10,7 +10,7 @@
 #include <limits>
 #include <optional>
 
-#include "engine/script/error.h"
+#include "engine/value/error.h"
 
 namespace ov {
 

@@ -151,13 +151,6 @@ void compose(std::size_t k, std::uint64_t U, std::vector<std::uint64_t>& prefix,
   }
 }
 
-// A double truncated toward zero to a count, saturating.
-std::uint64_t f64_to_count(double x) {
-  if (!(x > 0)) return 0;  // negatives, zeros and NaN
-  if (x >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
-  return static_cast<std::uint64_t>(x);
-}
-
 // One central difference of f at x with step h.
 PyResultOf<double> central_difference(const F64Function& f, double x, double h) {
   OV_TRY(double fp, f(x + h));
@@ -239,16 +232,6 @@ PyResultOf<double> diff_ridders(const F64Function& f, double x) {
     if (std::fabs(T[i][i] - T[i - 1][i - 1]) >= 2 * err) break;
   }
   return answer;
-}
-
-PyResultOf<std::vector<std::uint64_t>> values_to_orders_next(std::span<const Value> values) {
-  std::vector<std::uint64_t> out;
-  out.reserve(values.size());
-  for (const Value& v : values) {
-    OV_TRY(double x, value_to_f64(v));
-    out.push_back(f64_to_count(x));
-  }
-  return out;
 }
 
 }  // namespace ov

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/script/value.h"
 #include "engine/sym/expr.h"
+#include "engine/value/error.h"
 
 namespace ov {
 
@@ -50,10 +50,5 @@ using F64Function = std::function<PyResultOf<double>(double)>;
 // tableau, first step 0.1 * max(|x|, 1), at most 24 evaluations). The first
 // failing evaluation is the result.
 PyResultOf<double> diff_ridders(const F64Function& f, double x);
-
-// Each value through value_to_f64, truncated toward zero to a count:
-// negatives and NaN give 0, 2^64 and beyond the largest count. The first
-// conversion failure ends the conversion and is the result.
-PyResultOf<std::vector<std::uint64_t>> values_to_orders_next(std::span<const Value> values);
 
 }  // namespace ov

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/script/value.h"
+#include "engine/value/value.h"
 
 namespace ov {
 

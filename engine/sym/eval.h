@@ -9,8 +9,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "engine/script/error.h"
 #include "engine/sym/expr.h"
+#include "engine/value/error.h"
 
 namespace ov {
 

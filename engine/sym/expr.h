@@ -21,8 +21,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/script/error.h"
-#include "engine/script/rc.h"
+#include "engine/value/error.h"
+#include "engine/value/rc.h"
+#include "engine/value/value.h"
 
 namespace ov {
 
@@ -34,9 +35,11 @@ enum class FuncKind : std::uint8_t {
 // "sin", "cos", ..., "Abs".
 const char* func_kind_name(FuncKind k);
 
+struct SymNode;
+
 class Expr {
  public:
-  struct Node;
+  using Node = SymNode;
 
   // --- Leaves -------------------------------------------------------------
   static Expr number(mpq_class q);  // q is normalised here
@@ -74,7 +77,7 @@ class Expr {
   Rc<Node> node_;
 };
 
-struct Expr::Node : RcBox {
+struct SymNode : RcBox {
   ExprKind kind = ExprKind::Number;
   FuncKind func = FuncKind::sin;
   mpq_class num;            // Number
@@ -103,6 +106,14 @@ struct Poly {
   std::string gen;                // generator name
   Rc<ExprList> expr_coeffs;       // set only for coefficients that are not all rational
 };
+
+// --- The payloads of Expr and Poly values -----------------------------------
+
+struct PolyBox : RcBox { Poly poly; explicit PolyBox(Poly p) : poly(std::move(p)) {} };
+
+inline Expr Value::expr() const noexcept { return Expr::share(static_cast<const SymNode*>(u_.p)); }
+inline const SymNode& Value::expr_node() const noexcept { return *static_cast<const SymNode*>(u_.p); }
+inline const Poly& Value::poly() const noexcept { return static_cast<const PolyBox*>(u_.p)->poly; }
 
 // --- Shared operations ------------------------------------------------------
 

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/script/arith.h"
 #include "engine/sym/builders.h"
 #include "engine/sym/coeffs.h"
 #include "engine/sym/poly.h"

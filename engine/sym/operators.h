@@ -6,7 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/script/value.h"
+#include "engine/sym/expr.h"
+#include "engine/value/value.h"
 
 namespace ov {
 

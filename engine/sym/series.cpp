@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/script/value.h"
 #include "engine/sym/functions.h"
+#include "engine/value/value.h"
 
 namespace ov {
 

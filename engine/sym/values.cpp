@@ -9,6 +9,30 @@
 
 namespace ov {
 
+Value expr_to_value(Expr e) {
+  const Expr::Node* n = e.node();
+  n->rc_retain();  // the value's own reference; e drops its reference on return
+  return Value::adopt(ValueKind::Expr, const_cast<Expr::Node*>(n));
+}
+
+Value poly_to_value(Poly p) { return Value::adopt(ValueKind::Poly, new PolyBox(std::move(p))); }
+
+std::optional<Expr> value_to_expr(const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::Bool:
+    case ValueKind::Int:
+    case ValueKind::BigInt:
+    case ValueKind::Fraction: return Expr::number(*value_to_ratio(v));
+    case ValueKind::Float: {
+      auto q = float_to_ratio(v.as_float());
+      if (!q.ok()) return std::nullopt;
+      return Expr::number(std::move(q).value());
+    }
+    case ValueKind::Expr: return v.expr();
+    default: return std::nullopt;
+  }
+}
+
 PyResultOf<Expr> value_as_expr(const Value& v) {
   if (v.is_poly()) return poly_as_expr(v.poly());
   if (std::optional<Expr> e = value_to_expr(v)) return std::move(*e);

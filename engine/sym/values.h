@@ -8,10 +8,19 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/script/value.h"
+#include "engine/sym/expr.h"
 #include "engine/sym/subs.h"
+#include "engine/value/value.h"
 
 namespace ov {
+
+// The value of an expression or a polynomial (one new shared payload for a
+// Poly; an Expr's value shares its node).
+Value expr_to_value(Expr e);
+Value poly_to_value(Poly p);
+
+// Bool, Int, BigInt, Fraction, finite Float (exactly), an Expr; else none.
+std::optional<Expr> value_to_expr(const Value& v);
 
 // value_to_expr, and a Poly's expression form; Type "cannot use {} as an
 // expression" with the type name for every other kind.

@@ -7,6 +7,7 @@
 
 #include "engine/script/arith.h"
 #include "engine/script/pow.h"
+#include "engine/script/precision.h"
 #include "helpers.h"
 
 namespace ov::mptest {

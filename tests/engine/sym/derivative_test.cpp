@@ -89,13 +89,5 @@ TEST(DiffRidders, ExtrapolatesCentralDifferences) {
   expect_error(diff_ridders(fail, 1.0), PyErrorKind::Type, "object is not callable");
 }
 
-TEST(DiffRidders, OrdersSaturate) {
-  std::vector<Value> items = {Value::from_float(2.7), Value::from_int(-1), Value::from_float(1e30),
-                              Value::from_float(NAN)};
-  EXPECT_EQ(*values_to_orders_next(items), (Orders{2, 0, 18446744073709551615u, 0}));
-  std::vector<Value> bad = {Value::from_int(1), value_from_str("a")};
-  expect_error(values_to_orders_next(bad), PyErrorKind::Type, "a number is required");
-}
-
 }  // namespace
 }  // namespace ov::symtest

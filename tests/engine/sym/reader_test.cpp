@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "engine/base/num.h"
-#include "engine/sym/calls.h"
-#include "engine/sym/notation.h"
-#include "engine/sym/reader.h"
+#include "engine/script/calls.h"
+#include "engine/script/notation.h"
+#include "engine/script/reader.h"
+#include "engine/script/vocabulary.h"
 #include "engine/sym/syntax.h"
 #include "engine/sym/tokens.h"
-#include "engine/sym/vocabulary.h"
 #include "tests/engine/sym/helpers.h"
 
 namespace ov::symtest {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/script/arith.h"
+#include "engine/script/calls.h"
 #include "engine/script/methods.h"
 #include "engine/script/pow.h"
 #include "engine/script/worklimit.h"
-#include "engine/sym/calls.h"
 #include "engine/sym/values.h"
 #include "tests/engine/sym/helpers.h"
 

@@ -1,1 +1,1 @@
-set(TEST_DEPS ov_runtime)
+set(TEST_DEPS ov_script)

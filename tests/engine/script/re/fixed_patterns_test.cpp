@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/base/unicode.h"
+#include "engine/script/notation.h"
 #include "engine/script/re.h"
-#include "engine/sym/notation.h"
 
 namespace ov {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/base/unicode.h"
+#include "engine/script/notation.h"
 #include "engine/script/re.h"
-#include "engine/sym/notation.h"
 
 namespace ov {
 namespace {

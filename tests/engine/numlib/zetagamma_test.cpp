@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/mp/mpfloat.h"
-#include "engine/mp/zetagamma.h"
+#include "engine/numlib/zetagamma.h"
 #include "engine/script/value.h"
 
 namespace ov {

@@ -1,5 +1,5 @@
 // The reader's entry and the conversion of the syntax tree to an expression.
-#include "engine/sym/reader.h"
+#include "engine/script/reader.h"
 
 #include <cmath>
 #include <utility>
@@ -8,14 +8,14 @@
 #include "engine/base/num.h"
 #include "engine/base/unicode.h"
 #include "engine/script/fraction.h"
+#include "engine/script/notation.h"
 #include "engine/script/value.h"
+#include "engine/script/vocabulary.h"
 #include "engine/sym/builders.h"
 #include "engine/sym/eval.h"
 #include "engine/sym/functions.h"
-#include "engine/sym/notation.h"
 #include "engine/sym/powers.h"
 #include "engine/sym/tokens.h"
-#include "engine/sym/vocabulary.h"
 
 namespace ov {
 

@@ -1,5 +1,5 @@
 // Derivatives and Taylor coefficients of script function values.
-#include "engine/mp/calculus.h"
+#include "engine/numlib/calculus.h"
 
 #include <gmpxx.h>
 
@@ -9,12 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/mp/library.h"
+#include "engine/mp/lambdify.h"
 #include "engine/mp/mpfloat.h"
+#include "engine/mp/numbers.h"
+#include "engine/numlib/library.h"
 #include "engine/script/arith.h"
+#include "engine/script/precision.h"
 #include "engine/sym/derivative.h"
 #include "engine/sym/diff.h"
-#include "engine/sym/lambdify.h"
 #include "engine/sym/series.h"
 
 namespace ov {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/mp/lambdify.h"
 #include "engine/mp/mpfloat.h"
-#include "engine/sym/lambdify.h"
-#include "helpers.h"
+#include "tests/engine/sym/helpers.h"
 
 namespace ov::symtest {
 namespace {

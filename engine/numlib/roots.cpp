@@ -1,12 +1,12 @@
 // Bisection and polynomial roots.
-#include "engine/mp/roots.h"
+#include "engine/numlib/roots.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
 
-#include "engine/mp/library.h"
+#include "engine/numlib/library.h"
 #include "engine/script/arith.h"
 #include "engine/script/cmath.h"
 #include "engine/script/pow.h"

@@ -1,5 +1,5 @@
 // The name table of the multiprecision function library.
-#include "engine/mp/library.h"
+#include "engine/numlib/library.h"
 
 #include <cmath>
 #include <complex>
@@ -7,16 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/mp/calculus.h"
 #include "engine/mp/elementary.h"
 #include "engine/mp/mpfloat.h"
-#include "engine/mp/quad.h"
-#include "engine/mp/roots.h"
-#include "engine/mp/zetagamma.h"
+#include "engine/numlib/calculus.h"
+#include "engine/numlib/quad.h"
+#include "engine/numlib/roots.h"
+#include "engine/numlib/zetagamma.h"
 #include "engine/script/builtins.h"
 #include "engine/script/cmath.h"
 #include "engine/script/math.h"
 #include "engine/script/pow.h"
+#include "engine/script/precision.h"
 
 namespace ov {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/script/value.h"
 #include "engine/sym/expr.h"
+#include "engine/value/value.h"
 
 namespace ov {
 

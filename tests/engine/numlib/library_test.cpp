@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/mp/library.h"
 #include "engine/mp/mpfloat.h"
-#include "engine/mp/zetagamma.h"
+#include "engine/numlib/library.h"
+#include "engine/numlib/zetagamma.h"
 #include "engine/script/value.h"
 
 namespace ov {

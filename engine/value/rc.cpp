@@ -1,4 +1,4 @@
-#include "engine/script/rc.h"
+#include "engine/value/rc.h"
 
 namespace ov::box_blocks {
 

@@ -1,5 +1,5 @@
 // Methods of symbolic values.
-#include "engine/sym/method_tables.h"
+#include "engine/script/method_tables.h"
 
 #include <cmath>
 #include <optional>
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/sym/calls.h"
+#include "engine/script/calls.h"
 #include "engine/sym/expand.h"
 #include "engine/sym/poly.h"
 #include "engine/sym/subs.h"

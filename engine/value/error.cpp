@@ -1,4 +1,4 @@
-#include "engine/script/error.h"
+#include "engine/value/error.h"
 
 namespace ov {
 
@@ -10,6 +10,12 @@ PyError err_key(std::string message) { return {PyErrorKind::Key, std::move(messa
 PyError err_index() { return {PyErrorKind::Index, {}}; }
 PyError err_unsupported(std::string message) { return {PyErrorKind::Unsupported, std::move(message)}; }
 PyError err_other(std::string message) { return {PyErrorKind::Other, std::move(message)}; }
+
+PyError unsupported_operand(std::string_view op) {
+  std::string m = "unsupported operand for ";
+  m += op;
+  return err_type(std::move(m));
+}
 
 const char* error_kind_label(PyErrorKind kind) {
   switch (kind) {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/mp/library.h"
+#include "engine/mp/lambdify.h"
 #include "engine/mp/mpfloat.h"
+#include "engine/numlib/library.h"
 #include "engine/script/arith.h"
-#include "engine/sym/lambdify.h"
 #include "tests/engine/sym/helpers.h"
 
 namespace ov {

@@ -1,5 +1,5 @@
 // Functions made from expressions and their per-thread registry.
-#include "engine/sym/lambdify.h"
+#include "engine/mp/lambdify.h"
 
 #include <algorithm>
 #include <string_view>
@@ -7,6 +7,7 @@
 
 #include "engine/mp/expr_eval.h"
 #include "engine/mp/mpfloat.h"
+#include "engine/mp/numbers.h"
 #include "engine/sym/eval.h"
 
 namespace ov {

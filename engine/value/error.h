@@ -40,6 +40,8 @@ PyError err_key(std::string message);
 PyError err_index();
 PyError err_unsupported(std::string message);
 PyError err_other(std::string message);
+// The unsupported-operand error: Type "unsupported operand for {}".
+PyError unsupported_operand(std::string_view op);
 
 // The most characters of a text, or items of a list, that an operation
 // builds from its inputs; a larger result is refused before it is built.

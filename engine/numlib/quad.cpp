@@ -1,6 +1,6 @@
 // Quadrature (tanh-sinh on finite intervals, adaptive Gauss-Kronrod where an
 // end is infinite) and the working-precision sum.
-#include "engine/mp/quad.h"
+#include "engine/numlib/quad.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,8 +10,8 @@
 #include <limits>
 #include <vector>
 
+#include "engine/mp/lambdify.h"
 #include "engine/mp/mpfloat.h"
-#include "engine/sym/lambdify.h"
 
 namespace ov {
 

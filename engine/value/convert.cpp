@@ -1,46 +1,11 @@
-// Conversions of values to doubles, complex pairs, rationals and
-// expressions; iteration and slicing.
+// Conversions of values to rationals and of doubles to exact numbers;
+// iteration and slicing.
 #include <cmath>
 
 #include "engine/base/unicode.h"
-#include "engine/script/value.h"
+#include "engine/value/value.h"
 
 namespace ov {
-
-PyResultOf<double> value_to_f64(const Value& v) {
-  switch (v.kind()) {
-    case ValueKind::Bool: return v.as_bool() ? 1.0 : 0.0;
-    case ValueKind::Int: return static_cast<double>(v.as_int());
-    case ValueKind::BigInt: {
-      double d = nearest_double(v.as_bigint());
-      if (std::isinf(d)) return err_overflow();
-      return d;
-    }
-    case ValueKind::Float: return v.as_float();
-    case ValueKind::Fraction: return nearest_double(v.as_fraction());
-    case ValueKind::Expr: return expr_value_f64(v.expr());
-    case ValueKind::Mpf: return mpf_to_f64(v.mpf());
-    default: return err_type("a number is required");
-  }
-}
-
-std::optional<std::complex<double>> value_to_complex(const Value& v) {
-  switch (v.kind()) {
-    case ValueKind::Complex: return std::complex<double>(v.complex_re(), v.complex_im());
-    case ValueKind::Bool:
-    case ValueKind::Int:
-    case ValueKind::BigInt:
-    case ValueKind::Float:
-    case ValueKind::Fraction:
-    case ValueKind::Mpf:
-    case ValueKind::Expr: {
-      auto r = value_to_f64(v);
-      if (!r.ok()) return std::nullopt;
-      return std::complex<double>(*r, 0.0);
-    }
-    default: return std::nullopt;
-  }
-}
 
 std::optional<mpq_class> value_to_ratio(const Value& v) {
   switch (v.kind()) {
@@ -59,22 +24,6 @@ PyResultOf<mpq_class> float_to_ratio(double x) {
   mpq_set_d(q.get_mpq_t(), x);  // exact, in lowest terms
   q.canonicalize();
   return q;
-}
-
-std::optional<Expr> value_to_expr(const Value& v) {
-  switch (v.kind()) {
-    case ValueKind::Bool:
-    case ValueKind::Int:
-    case ValueKind::BigInt:
-    case ValueKind::Fraction: return Expr::number(*value_to_ratio(v));
-    case ValueKind::Float: {
-      auto q = float_to_ratio(v.as_float());
-      if (!q.ok()) return std::nullopt;
-      return Expr::number(std::move(q).value());
-    }
-    case ValueKind::Expr: return v.expr();
-    default: return std::nullopt;
-  }
 }
 
 Value float_to_int(double x) {

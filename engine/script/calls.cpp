@@ -1,5 +1,5 @@
 // The symbolic functions by name.
-#include "engine/sym/calls.h"
+#include "engine/script/calls.h"
 
 #include <cmath>
 #include <optional>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/script/arith.h"
+#include "engine/script/reader.h"
 #include "engine/sym/builders.h"
 #include "engine/sym/diff.h"
 #include "engine/sym/eval.h"
@@ -15,7 +16,6 @@
 #include "engine/sym/functions.h"
 #include "engine/sym/integrate.h"
 #include "engine/sym/powers.h"
-#include "engine/sym/reader.h"
 #include "engine/sym/subs.h"
 #include "engine/sym/values.h"
 

@@ -1,5 +1,5 @@
 // Zeta, the incomplete gamma integral, the factorial and E1.
-#include "engine/mp/zetagamma.h"
+#include "engine/numlib/zetagamma.h"
 
 #include <algorithm>
 #include <bit>

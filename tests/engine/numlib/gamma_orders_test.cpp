@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/mp/mpfloat.h"
-#include "engine/mp/zetagamma.h"
+#include "engine/numlib/zetagamma.h"
 
 namespace ov {
 namespace {

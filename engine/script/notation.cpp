@@ -1,5 +1,5 @@
 // The pre-pass of the expression reader, in six steps.
-#include "engine/sym/notation.h"
+#include "engine/script/notation.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/script/re.h"
-#include "engine/sym/vocabulary.h"
+#include "engine/script/vocabulary.h"
 
 namespace ov {
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "engine/mp/mpfloat.h"
-#include "engine/mp/zetagamma.h"
+#include "engine/numlib/zetagamma.h"
 #include "engine/script/value.h"
 
 namespace ov {
