@@ -2,7 +2,10 @@
 
 #include <imgui_internal.h>
 
+#include <cfloat>
 #include <string>
+
+#include "desktop/text_wrap.h"
 
 namespace tamsel {
 
@@ -25,12 +28,28 @@ FontScope::~FontScope() {
 
 namespace {
 
+// Text wrapped at the current wrap position (the content region's edge when
+// none is set), with the lines broken by wrap_lines rather than by the
+// toolkit, which would break after the '.' of a number.
 void wrapped_text(std::string_view text) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
-  const bool set_wrap = window->DC.TextWrapPos < 0.0f;
-  if (set_wrap) ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  if (set_wrap) ImGui::PopTextWrapPos();
+  const float wrap_pos = window->DC.TextWrapPos < 0.0f ? 0.0f : window->DC.TextWrapPos;
+  const float width = ImGui::CalcWrapWidthForPos(window->DC.CursorPos, wrap_pos);
+  ImFont* font = ImGui::GetFont();
+  const float size = ImGui::GetFontSize();
+  const TextWidth measure = [font, size](std::string_view piece) {
+    return font->CalcTextSizeA(size, FLT_MAX, 0.0f, piece.data(), piece.data() + piece.size()).x;
+  };
+  std::string joined;
+  bool first = true;
+  for (std::string_view line : wrap_lines(text, width, measure)) {
+    if (!first) joined += '\n';
+    joined += line;
+    first = false;
+  }
+  ImGui::PushTextWrapPos(-1.0f);
+  ImGui::TextUnformatted(joined.data(), joined.data() + joined.size());
+  ImGui::PopTextWrapPos();
 }
 
 }  // namespace
