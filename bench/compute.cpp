@@ -9,9 +9,9 @@
 #include <string>
 
 #include "brellan/model.h"
-#include "desktop/compute.h"
-#include "desktop/form.h"
-#include "desktop/svg.h"
+#include "desktop/model/compute.h"
+#include "desktop/model/form.h"
+#include "desktop/model/svg.h"
 #include "engine/base/num.h"
 
 namespace {

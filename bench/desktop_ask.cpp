@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "brellan/ask.h"
-#include "desktop/ask_glue.h"
-#include "desktop/model_data.h"
-#include "desktop/search_glue.h"
+#include "desktop/model/ask_glue.h"
+#include "desktop/model/model_data.h"
+#include "desktop/model/search_glue.h"
 
 namespace {
 

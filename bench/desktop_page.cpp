@@ -19,12 +19,12 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/app.h"
-#include "desktop/frame.h"
-#include "desktop/gl_textures.h"
-#include "desktop/gui.h"
-#include "desktop/records.h"
-#include "desktop/textures.h"
+#include "desktop/app/app.h"
+#include "desktop/app/gui.h"
+#include "desktop/model/records.h"
+#include "desktop/platform/gl_textures.h"
+#include "desktop/platform/textures.h"
+#include "desktop/views/frame.h"
 
 namespace {
 
@@ -151,7 +151,7 @@ void BM_UploadFigureTexture(benchmark::State& state) {
     const Figure figure = chart_figure("energy_mass");
     for (auto _ : state) {
       std::vector<Figure> figures{figure};
-      std::vector<ShownFigure> shown = upload_figure_textures(gui, std::move(figures));
+      std::vector<ShownFigure> shown = upload_figure_textures(gui.textures, std::move(figures));
       glFinish();
       benchmark::DoNotOptimize(shown.data());
       shown.clear();

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "brellan/model.h"
-#include "desktop/app.h"
-#include "desktop/fonts.h"
-#include "desktop/gui.h"
-#include "desktop/jobs.h"
-#include "desktop/search_glue.h"
-#include "desktop/search_panel.h"
-#include "desktop/visuals.h"
+#include "desktop/app/app.h"
+#include "desktop/app/gui.h"
+#include "desktop/app/jobs.h"
+#include "desktop/look/fonts.h"
+#include "desktop/look/visuals.h"
+#include "desktop/model/search_glue.h"
+#include "desktop/views/search_panel.h"
 
 namespace {
 

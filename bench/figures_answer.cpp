@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "brellan/model.h"
-#include "desktop/compute.h"
-#include "desktop/form.h"
-#include "desktop/heap.h"
-#include "desktop/model_data.h"
+#include "desktop/model/compute.h"
+#include "desktop/model/form.h"
+#include "desktop/model/model_data.h"
+#include "desktop/platform/heap.h"
 
 namespace {
 

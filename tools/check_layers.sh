@@ -24,6 +24,14 @@ engine/ask           8 ask
 engine/figures       8 figures
 brellan              9 brellan
 desktop             10 desktop
+desktop/math        11 math
+desktop/model       11 model
+desktop/look        12 look
+desktop/platform    12 platform
+desktop/app         13 app
+desktop/selftest    13 selftest
+desktop/views       14 views
+desktop/program     15 program
 '
 
 find engine brellan desktop -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |

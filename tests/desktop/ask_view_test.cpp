@@ -1,4 +1,4 @@
-#include "desktop/ask_view.h"
+#include "desktop/views/ask_view.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -14,12 +14,12 @@
 #include <variant>
 #include <vector>
 
-#include "desktop/actions.h"
-#include "desktop/ask_glue.h"
-#include "desktop/form.h"
-#include "desktop/search_glue.h"
-#include "desktop/top_bar.h"
-#include "desktop/visuals.h"
+#include "desktop/app/actions.h"
+#include "desktop/look/visuals.h"
+#include "desktop/model/ask_glue.h"
+#include "desktop/model/form.h"
+#include "desktop/model/search_glue.h"
+#include "desktop/views/top_bar.h"
 #include "engine/base/json.h"
 #include "engine/core/pack.h"
 #include "tests/desktop/page_fixture.h"

@@ -1,4 +1,4 @@
-#include "desktop/cli.h"
+#include "desktop/program/cli.h"
 
 #include <gtest/gtest.h>
 

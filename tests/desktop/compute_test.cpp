@@ -1,4 +1,4 @@
-#include "desktop/compute.h"
+#include "desktop/model/compute.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "brellan/model.h"
-#include "desktop/form.h"
-#include "desktop/jobs.h"
+#include "desktop/app/jobs.h"
+#include "desktop/model/form.h"
 #include "engine/core/last_solved.h"
 #include "engine/core/solve_json.h"
 

@@ -1,4 +1,4 @@
-#include "desktop/fonts.h"
+#include "desktop/look/fonts.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "desktop/visuals.h"
+#include "desktop/look/visuals.h"
 
 namespace tamsel {
 namespace {

@@ -1,4 +1,4 @@
-#include "desktop/form.h"
+#include "desktop/model/form.h"
 
 #include <gtest/gtest.h>
 

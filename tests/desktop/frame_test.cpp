@@ -1,4 +1,4 @@
-#include "desktop/frame.h"
+#include "desktop/views/frame.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -7,13 +7,13 @@
 #include <chrono>
 #include <thread>
 
-#include "desktop/about.h"
-#include "desktop/actions.h"
-#include "desktop/central.h"
-#include "desktop/fonts.h"
-#include "desktop/overview.h"
-#include "desktop/top_bar.h"
-#include "desktop/visuals.h"
+#include "desktop/app/actions.h"
+#include "desktop/look/fonts.h"
+#include "desktop/look/visuals.h"
+#include "desktop/views/about.h"
+#include "desktop/views/central.h"
+#include "desktop/views/overview.h"
+#include "desktop/views/top_bar.h"
 #include "tests/desktop/page_fixture.h"
 
 namespace tamsel {

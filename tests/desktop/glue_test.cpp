@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "desktop/ask_glue.h"
-#include "desktop/search_glue.h"
+#include "desktop/model/ask_glue.h"
+#include "desktop/model/search_glue.h"
 
 namespace tamsel {
 namespace {

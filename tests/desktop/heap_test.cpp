@@ -1,5 +1,5 @@
 // Figure buffers reuse touched pages once the heap keeps them.
-#include "desktop/heap.h"
+#include "desktop/platform/heap.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -1,4 +1,4 @@
-#include "desktop/jobs.h"
+#include "desktop/app/jobs.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -13,10 +13,11 @@
 #include <stdexcept>
 #include <thread>
 
-#include "desktop/app.h"
-#include "desktop/frame.h"
-#include "desktop/gui.h"
-#include "desktop/search_glue.h"
+#include "desktop/app/app.h"
+#include "desktop/app/gui.h"
+#include "desktop/app/page_compute.h"
+#include "desktop/model/search_glue.h"
+#include "desktop/views/frame.h"
 #include "engine/ask/cache.h"
 
 namespace tamsel {

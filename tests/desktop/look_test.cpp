@@ -1,4 +1,4 @@
-#include "desktop/look.h"
+#include "desktop/look/look.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -7,8 +7,8 @@
 #include <cmath>
 #include <string>
 
-#include "desktop/fonts.h"
-#include "desktop/visuals.h"
+#include "desktop/look/fonts.h"
+#include "desktop/look/visuals.h"
 
 namespace tamsel {
 namespace {

@@ -1,4 +1,4 @@
-#include "desktop/model_data.h"
+#include "desktop/model/model_data.h"
 
 #include <gtest/gtest.h>
 

@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/app.h"
-#include "desktop/frame.h"
-#include "desktop/gui.h"
-#include "desktop/textures.h"
+#include "desktop/app/app.h"
+#include "desktop/app/gui.h"
+#include "desktop/platform/textures.h"
+#include "desktop/views/frame.h"
 
 namespace tamsel {
 

@@ -1,7 +1,7 @@
 // The capability page: its layout rules, opening a capability, the form,
 // the answer, the figures' textures and the keys, driven through frames of a
 // GUI context without a window.
-#include "desktop/page.h"
+#include "desktop/views/page.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -10,17 +10,17 @@
 #include <chrono>
 #include <thread>
 
-#include "desktop/actions.h"
-#include "desktop/answer_view.h"
-#include "desktop/central.h"
-#include "desktop/figures_view.h"
-#include "desktop/form.h"
-#include "desktop/frame.h"
-#include "desktop/input_form.h"
-#include "desktop/model_data.h"
-#include "desktop/top_bar.h"
-#include "desktop/window.h"
 #include "brellan/model.h"
+#include "desktop/app/actions.h"
+#include "desktop/model/form.h"
+#include "desktop/model/model_data.h"
+#include "desktop/program/window.h"
+#include "desktop/views/answer_view.h"
+#include "desktop/views/central.h"
+#include "desktop/views/figures_view.h"
+#include "desktop/views/frame.h"
+#include "desktop/views/input_form.h"
+#include "desktop/views/top_bar.h"
 #include "tests/desktop/page_fixture.h"
 
 #define GLFW_INCLUDE_NONE
@@ -169,7 +169,7 @@ TEST(Textures, UploadKeepsOrderNamesBySlugAndPremultiplies) {
   figures.push_back(figure_with_image("plot"));
   figures.push_back(figure_with_image("broken", false));
   figures.push_back(figure_with_image("plot"));
-  const std::vector<ShownFigure> shown = upload_figure_textures(gui, std::move(figures));
+  const std::vector<ShownFigure> shown = upload_figure_textures(gui.textures, std::move(figures));
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_TRUE(shown[0].texture.has_value());
   EXPECT_FALSE(shown[1].texture.has_value());

@@ -1,4 +1,4 @@
-#include "desktop/search_panel.h"
+#include "desktop/views/search_panel.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -11,9 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/model_data.h"
-#include "desktop/search_glue.h"
-#include "desktop/visuals.h"
+#include "desktop/app/page_compute.h"
+#include "desktop/look/visuals.h"
+#include "desktop/model/model_data.h"
+#include "desktop/model/search_glue.h"
 #include "tests/desktop/page_fixture.h"
 
 namespace tamsel {

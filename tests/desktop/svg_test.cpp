@@ -1,4 +1,4 @@
-#include "desktop/svg.h"
+#include "desktop/model/svg.h"
 
 #include <gtest/gtest.h>
 

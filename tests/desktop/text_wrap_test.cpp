@@ -1,4 +1,4 @@
-#include "desktop/text_wrap.h"
+#include "desktop/look/text_wrap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "desktop/figure_fonts.h"
+#include "desktop/model/figure_fonts.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>

@@ -17,9 +17,9 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "desktop/gl_textures.h"
-#include "desktop/gui.h"
-#include "desktop/records.h"
+#include "desktop/app/gui.h"
+#include "desktop/model/records.h"
+#include "desktop/platform/gl_textures.h"
 
 namespace tamsel {
 namespace {
@@ -97,7 +97,7 @@ TEST_F(GlTextures, ReadBackKeepsTransparentAndOpaquePixelsExact) {
   };
   std::vector<Figure> figures;
   figures.push_back(figure("plot", 3, 2, straight));
-  std::vector<ShownFigure> shown = upload_figure_textures(gui_, std::move(figures));
+  std::vector<ShownFigure> shown = upload_figure_textures(gui_.textures, std::move(figures));
   ASSERT_EQ(shown.size(), 1u);
   ASSERT_TRUE(shown[0].texture.has_value());
   const Texture& texture = *shown[0].texture;
@@ -112,7 +112,7 @@ TEST_F(GlTextures, ReadBackKeepsTransparentAndOpaquePixelsExact) {
 TEST_F(GlTextures, LinearClampedAndNamedAfterTheSlug) {
   std::vector<Figure> figures;
   figures.push_back(figure("orbit", 1, 1, {9, 8, 7, 255}));
-  std::vector<ShownFigure> shown = upload_figure_textures(gui_, std::move(figures));
+  std::vector<ShownFigure> shown = upload_figure_textures(gui_.textures, std::move(figures));
   ASSERT_TRUE(shown[0].texture.has_value());
   const unsigned id = shown[0].texture->id();
   EXPECT_EQ(texture_parameter(id, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
@@ -143,7 +143,7 @@ TEST_F(GlTextures, AnUploadedFigureKeepsNoImageBesideItsTexture) {
   figures[0].title = "A title";
   figures[0].caption = "A caption";
   const std::weak_ptr<const RasterImage> image = figures[0].image;
-  std::vector<ShownFigure> shown = upload_figure_textures(gui_, std::move(figures));
+  std::vector<ShownFigure> shown = upload_figure_textures(gui_.textures, std::move(figures));
   ASSERT_TRUE(shown[0].texture.has_value());
   EXPECT_EQ(shown[0].figure.image, nullptr);
   EXPECT_TRUE(image.expired());
@@ -160,7 +160,7 @@ TEST_F(GlTextures, ReleasedTexturesAreDeletedOnlyByTheStore) {
   std::vector<Figure> figures;
   figures.push_back(figure("a", 1, 1, {1, 2, 3, 255}));
   figures.push_back(figure("b", 1, 1, {4, 5, 6, 255}));
-  std::vector<ShownFigure> shown = upload_figure_textures(gui_, std::move(figures));
+  std::vector<ShownFigure> shown = upload_figure_textures(gui_.textures, std::move(figures));
   ASSERT_TRUE(shown[0].texture && shown[1].texture);
   const GLuint a = shown[0].texture->id();
   const GLuint b = shown[1].texture->id();

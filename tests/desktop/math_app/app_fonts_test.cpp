@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "data/embedded.h"
-#include "desktop/math/app_shaper.h"
+#include "desktop/look/app_shaper.h"
 #include "desktop/math/tree.h"
 #include "desktop/math/widgets.h"
 #include "engine/base/json.h"

@@ -3,7 +3,7 @@
 # application, with the formula typesetting and the application's fonts for
 # the typesetting probe on real fonts.
 set(TEST_DEPS tamsel_math tamsel_desktop_deps tamsel_data ov_base)
-foreach(source selftest selftest_worker selftest_probes selftest_report model_data fonts)
+foreach(source selftest/driver selftest/worker selftest/probes selftest/report model/model_data look/fonts)
   target_sources(${TEST_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/desktop/${source}.cpp)
 endforeach()
 # The program itself: the report of the built-in model, with no display.

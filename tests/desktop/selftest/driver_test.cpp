@@ -10,8 +10,8 @@
 #include <set>
 #include <thread>
 
-#include "desktop/selftest.h"
-#include "desktop/selftest_report.h"
+#include "desktop/selftest/driver.h"
+#include "desktop/selftest/report.h"
 #include "tests/desktop/selftest/fixture.h"
 
 namespace {

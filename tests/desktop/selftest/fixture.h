@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "desktop/model_data.h"
-#include "desktop/records.h"
-#include "desktop/selftest.h"
+#include "desktop/model/model_data.h"
+#include "desktop/model/records.h"
+#include "desktop/selftest/driver.h"
 
 namespace selftest_fixture {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "desktop/selftest_main.h"
+#include "desktop/selftest/main.h"
 #include "engine/base/json.h"
 
 namespace {

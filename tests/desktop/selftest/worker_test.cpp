@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "brellan/model.h"
-#include "desktop/selftest_worker.h"
+#include "desktop/selftest/worker.h"
 #include "engine/core/last_solved.h"
 #include "engine/core/solve_json.h"
 #include "engine/mp/mpfloat.h"

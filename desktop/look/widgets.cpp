@@ -1,0 +1,157 @@
+#include "desktop/look/widgets.h"
+
+#include <imgui_internal.h>
+
+#include <cfloat>
+#include <string>
+
+#include "desktop/look/text_wrap.h"
+
+namespace tamsel {
+
+FontScope::FontScope(FontFamily family, float size) {
+  ImFont* font = find_font(family, size);
+  if (font == nullptr) return;
+  ImGui::PushFont(font);
+  pushed_ = true;
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  old_scale_ = window->FontWindowScale;
+  const float points = font->FontSize * font->Scale;
+  if (points != size) ImGui::SetWindowFontScale(size / points);
+}
+
+FontScope::~FontScope() {
+  if (!pushed_) return;
+  ImGui::SetWindowFontScale(old_scale_);
+  ImGui::PopFont();
+}
+
+namespace {
+
+// Text wrapped at the current wrap position (the content region's edge when
+// none is set), with the lines broken by wrap_lines rather than by the
+// toolkit, which would break after the '.' of a number.
+void wrapped_text(std::string_view text) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float wrap_pos = window->DC.TextWrapPos < 0.0f ? 0.0f : window->DC.TextWrapPos;
+  const float width = ImGui::CalcWrapWidthForPos(window->DC.CursorPos, wrap_pos);
+  ImFont* font = ImGui::GetFont();
+  const float size = ImGui::GetFontSize();
+  const TextWidth measure = [font, size](std::string_view piece) {
+    return font->CalcTextSizeA(size, FLT_MAX, 0.0f, piece.data(), piece.data() + piece.size()).x;
+  };
+  std::string joined;
+  bool first = true;
+  for (std::string_view line : wrap_lines(text, width, measure)) {
+    if (!first) joined += '\n';
+    joined += line;
+    first = false;
+  }
+  ImGui::PushTextWrapPos(-1.0f);
+  ImGui::TextUnformatted(joined.data(), joined.data() + joined.size());
+  ImGui::PopTextWrapPos();
+}
+
+}  // namespace
+
+void label(std::string_view text, FontFamily family, float size, ImU32 colour) {
+  FontScope font(family, size);
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  wrapped_text(text);
+  ImGui::PopStyleColor();
+}
+
+void label(std::string_view text) { wrapped_text(text); }
+
+void section_caption(std::string_view text, ImU32 colour) { label(text, FontFamily::Bold, 11.5f, colour); }
+
+void add_space(float pixels) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + pixels); }
+
+bool link(std::string_view text, std::string_view id_text, ImU32 colour) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  ImFont* font = ImGui::GetFont();
+  const float size = ImGui::GetFontSize();
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  float wrap_width = 0.0f;
+  if (window->DC.TextWrapPos >= 0.0f) {
+    wrap_width = ImGui::CalcWrapWidthForPos(pos, window->DC.TextWrapPos);
+  } else {
+    wrap_width = ImGui::GetContentRegionAvail().x;
+  }
+  const ImVec2 text_size = ImGui::CalcTextSize(begin, end, false, wrap_width);
+
+  ImGui::PushID(id_text.data(), id_text.data() + id_text.size());
+  const bool clicked = ImGui::InvisibleButton("link", ImVec2(text_size.x > 0 ? text_size.x : 1.0f, text_size.y));
+  ImGui::PopID();
+  const bool hovered = ImGui::IsItemHovered();
+  if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  draw->AddText(font, size, pos, colour, begin, end, wrap_width);
+  if (hovered) {
+    // Underline each wrapped line.
+    const float scale = size / font->FontSize;
+    const float line_height = size;
+    const char* line = begin;
+    float y = pos.y;
+    while (line < end) {
+      const char* line_end = font->CalcWordWrapPositionA(scale, line, end, wrap_width);
+      if (line_end == line) line_end = line + 1;
+      const ImVec2 line_size = font->CalcTextSizeA(size, FLT_MAX, 0.0f, line, line_end);
+      const float underline_y = IM_FLOOR(y + line_height * 0.92f) + 0.5f;
+      draw->AddLine(ImVec2(pos.x, underline_y), ImVec2(pos.x + line_size.x, underline_y), colour, 1.0f);
+      y += line_height;
+      line = line_end;
+      while (line < end && (*line == ' ' || *line == '\n')) ++line;
+    }
+  }
+  return clicked;
+}
+
+ContentRight::ContentRight(float right_x) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  old_work_ = window->WorkRect.Max.x;
+  old_content_ = window->ContentRegionRect.Max.x;
+  window->WorkRect.Max.x = right_x;
+  window->ContentRegionRect.Max.x = right_x;
+}
+
+ContentRight::~ContentRight() {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  window->WorkRect.Max.x = old_work_;
+  window->ContentRegionRect.Max.x = old_content_;
+}
+
+Card::Card(const Palette& palette, float width)
+    : palette_(palette), start_(ImGui::GetCursorScreenPos()), width_(width), content_width_(width - 2 * kCardMargin) {
+  if (content_width_ < 1.0f) content_width_ = 1.0f;
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  draw->ChannelsSplit(2);
+  draw->ChannelsSetCurrent(1);
+  ImGui::SetCursorScreenPos(ImVec2(start_.x + kCardMargin, start_.y + kCardMargin));
+  ImGui::BeginGroup();
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + content_width_);
+  ImGui::PushItemWidth(content_width_);
+  right_.emplace(start_.x + kCardMargin + content_width_);
+}
+
+Card::~Card() {
+  right_.reset();
+  ImGui::PopItemWidth();
+  ImGui::PopTextWrapPos();
+  ImGui::EndGroup();
+  const float bottom = ImGui::GetItemRectMax().y + kCardMargin;
+  const ImVec2 end(start_.x + width_, bottom);
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  draw->ChannelsSetCurrent(0);
+  draw->AddRectFilled(start_, end, palette_.surface, kCardRadius);
+  draw->AddRect(ImVec2(start_.x + 0.5f, start_.y + 0.5f), ImVec2(end.x - 0.5f, end.y - 0.5f), palette_.border,
+                kCardRadius, 0, 1.0f);
+  draw->ChannelsMerge();
+  ImGui::SetCursorScreenPos(start_);
+  ImGui::Dummy(ImVec2(width_, bottom - start_.y));
+}
+
+}  // namespace tamsel
