@@ -56,9 +56,13 @@ std::size_t cut_word(std::string_view word, float width, const TextWidth& measur
   return number.end;
 }
 
+// Fills lines word by word. The toolkit's widths add up (it has no
+// kerning), so a line's width grows by the width of each word with the
+// spaces before it, and the text is measured about once.
 void wrap_paragraph(std::string_view text, float width, const TextWidth& measure, std::vector<std::string_view>& lines) {
   std::size_t line_start = std::string_view::npos;
   std::size_t line_end = 0;
+  float line_width = 0.0f;
   std::size_t pos = 0;
   bool first_line = true;
   while (true) {
@@ -66,23 +70,30 @@ void wrap_paragraph(std::string_view text, float width, const TextWidth& measure
     if (pos >= text.size()) break;
     std::size_t word_end = text.find(' ', pos);
     if (word_end == std::string_view::npos) word_end = text.size();
-    if (line_start != std::string_view::npos && measure(text.substr(line_start, word_end - line_start)) <= width) {
-      line_end = word_end;
-      pos = word_end;
-      continue;
+    if (line_start != std::string_view::npos) {
+      const float grown = line_width + measure(text.substr(line_end, word_end - line_end));
+      if (grown <= width) {
+        line_width = grown;
+        line_end = word_end;
+        pos = word_end;
+        continue;
+      }
+      lines.push_back(text.substr(line_start, line_end - line_start));
     }
-    if (line_start != std::string_view::npos) lines.push_back(text.substr(line_start, line_end - line_start));
     // The word starts a line; cut it while it is wider than one.
     std::string_view word = text.substr(pos, word_end - pos);
-    while (measure(word) > width) {
+    float word_width = measure(word);
+    while (word_width > width) {
       const std::size_t piece = cut_word(word, width, measure);
       if (piece >= word.size()) break;
       lines.push_back(word.substr(0, piece));
       word.remove_prefix(piece);
+      word_width = measure(word);
       first_line = false;
     }
     // A paragraph's first line keeps its indentation.
     line_start = first_line ? 0 : static_cast<std::size_t>(word.data() - text.data());
+    line_width = first_line ? measure(text.substr(0, word_end)) : word_width;
     first_line = false;
     line_end = word_end;
     pos = word_end;
