@@ -1,8 +1,9 @@
 // Multiprecision binary floating point on MPFR, the per-thread working
-// precision, and the script-facing operations of the multiprecision subset:
-// conversions between script values and multiprecision numbers, the "mpf"
-// constructor, the precision keywords and the mixed arithmetic the runtime's
-// operators hand over.
+// precision, the payload of Mpf values, and the value-facing operations of
+// the multiprecision subset: conversions between values and multiprecision
+// numbers, the precision keywords and the mixed arithmetic the runtime's
+// operators hand over. The "mpf" constructor is the script's
+// (engine/script/precision.h).
 //
 // An MpFloat keeps the precision it was made with; every rounding is to
 // nearest, ties to even. Per thread, MPFR's exponent range is the signed
@@ -13,7 +14,12 @@
 // Module layout (engine/mp/):
 //   mpfloat.h   this header; mpfloat.cpp (values, precision, conversions),
 //               mixed.cpp (mixed arithmetic, root order)
-//   kernels.h   fixed-point exponential, sine and cosine (kernels.cpp)
+//   kernels.h   fixed-point exponential, sine and cosine (kernels.cpp, on
+//               the machine-word arithmetic of fixed_words.h)
+//   elementary.h  the elementary functions at working precision
+//   numbers.h   numbers of every kind as doubles
+//   expr_eval.h expressions evaluated at working precision
+//   lambdify.h  functions made from expressions
 #pragma once
 
 #include <mpfr.h>

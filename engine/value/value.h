@@ -118,7 +118,7 @@ class Value {
     Value v; v.tag_ = ValueKind::Complex; v.u_.c[0] = re; v.u_.c[1] = im; return v;
   }
   // Takes over one reference of a payload box of the given kind (BigIntBox
-  // for BigInt, ListBox for List and Tuple, Expr::Node for Expr, ...).
+  // for BigInt, ListBox for List and Tuple, SymNode for Expr, ...).
   static Value adopt(ValueKind kind, RcBox* box) noexcept {
     Value v; v.tag_ = kind; v.u_.p = box; return v;
   }
