@@ -1,0 +1,1 @@
+set(TEST_DEPS ov_script)
