@@ -120,4 +120,15 @@ std::vector<std::string_view> wrap_lines(std::string_view text, float width, con
   return lines;
 }
 
+std::string wrap_text(std::string_view text, float width, const TextWidth& measure) {
+  std::string joined;
+  joined.reserve(text.size());
+  for (std::string_view line : wrap_lines(text, width, measure)) {
+    joined += line;
+    joined += '\n';
+  }
+  joined.pop_back();  // wrap_lines gives at least one line
+  return joined;
+}
+
 }  // namespace tamsel

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,5 +17,7 @@ using TextWidth = std::function<float(std::string_view)>;
 // spaces they were broken at. A word wider than a line is cut between
 // characters, outside a number where the number fits on a line.
 std::vector<std::string_view> wrap_lines(std::string_view text, float width, const TextWidth& measure);
+// The same lines joined by newlines, to be drawn without the toolkit's wrap.
+std::string wrap_text(std::string_view text, float width, const TextWidth& measure);
 
 }  // namespace tamsel

@@ -35,24 +35,19 @@ void wrapped_text(std::string_view text) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   const float wrap_pos = window->DC.TextWrapPos < 0.0f ? 0.0f : window->DC.TextWrapPos;
   const float width = ImGui::CalcWrapWidthForPos(window->DC.CursorPos, wrap_pos);
-  ImFont* font = ImGui::GetFont();
-  const float size = ImGui::GetFontSize();
-  const TextWidth measure = [font, size](std::string_view piece) {
-    return font->CalcTextSizeA(size, FLT_MAX, 0.0f, piece.data(), piece.data() + piece.size()).x;
-  };
-  std::string joined;
-  bool first = true;
-  for (std::string_view line : wrap_lines(text, width, measure)) {
-    if (!first) joined += '\n';
-    joined += line;
-    first = false;
-  }
+  const std::string lines = wrap_text(text, width, font_text_width(ImGui::GetFont(), ImGui::GetFontSize()));
   ImGui::PushTextWrapPos(-1.0f);
-  ImGui::TextUnformatted(joined.data(), joined.data() + joined.size());
+  ImGui::TextUnformatted(lines.data(), lines.data() + lines.size());
   ImGui::PopTextWrapPos();
 }
 
 }  // namespace
+
+TextWidth font_text_width(ImFont* font, float size) {
+  return [font, size](std::string_view piece) {
+    return font->CalcTextSizeA(size, FLT_MAX, 0.0f, piece.data(), piece.data() + piece.size()).x;
+  };
+}
 
 void label(std::string_view text, FontFamily family, float size, ImU32 colour) {
   FontScope font(family, size);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "desktop/look/fonts.h"
+#include "desktop/look/text_wrap.h"
 #include "desktop/look/visuals.h"
 
 namespace tamsel {
@@ -24,6 +25,10 @@ class FontScope {
   bool pushed_ = false;
   float old_scale_ = 1.0f;
 };
+
+// The width of text in a font at a size (in points), as the toolkit
+// measures it, for wrap_lines.
+TextWidth font_text_width(ImFont* font, float size);
 
 // A label in a family, size and colour, wrapped at the current wrap position.
 void label(std::string_view text, FontFamily family, float size, ImU32 colour);

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "desktop/app/actions.h"
 #include "desktop/look/fonts.h"
 #include "desktop/look/layout.h"
 #include "desktop/look/look.h"
+#include "desktop/look/text_wrap.h"
 #include "desktop/look/widgets.h"
 #include "desktop/model/search_glue.h"
 #include "desktop/views/top_row.h"
@@ -195,17 +197,19 @@ void slanted_label(std::string_view text, ImU32 colour) {
   ImFont* font = ImGui::GetFont();
   const float size = ImGui::GetFontSize();
   const float lean = size * kSlant;  // how far the top of a line leans right
-  const char* begin = text.data();
-  const char* end = text.data() + text.size();
   const ImVec2 pos = ImGui::GetCursorScreenPos();
   const float wrap_width = window->DC.TextWrapPos >= 0.0f ? ImGui::CalcWrapWidthForPos(pos, window->DC.TextWrapPos)
                                                           : ImGui::GetContentRegionAvail().x;
   const float inner_width = std::max(wrap_width - lean, 1.0f);
-  const ImVec2 text_size = ImGui::CalcTextSize(begin, end, false, inner_width);
+  // Broken at spaces only, as every label is, so that no number is split.
+  const std::string lines = wrap_text(text, inner_width, font_text_width(font, size));
+  const char* begin = lines.data();
+  const char* end = lines.data() + lines.size();
+  const ImVec2 text_size = ImGui::CalcTextSize(begin, end);
 
   ImDrawList& draw = *window->DrawList;
   const int first_vertex = draw.VtxBuffer.Size;
-  draw.AddText(font, size, pos, colour, begin, end, inner_width);
+  draw.AddText(font, size, pos, colour, begin, end);
   shear_glyphs(draw, first_vertex, pos.y, size, font->Ascent * size / font->FontSize);
   // As every label of the toolkit does, so that logs and captures hold it.
   if (GImGui->LogEnabled) ImGui::LogRenderedText(&pos, begin, end);

@@ -43,6 +43,9 @@ TEST(TextWrap, NeverBreaksInsideANumberNorAtANoBreakSpace) {
        Lines{"t = 1.25" + nbsp + "s at v", "= 1.799e+08" + nbsp + "m/s"}},
   };
   for (const Case& c : cases) EXPECT_EQ(wrap(c.text, c.width), c.lines) << c.text << " at " << c.width;
+  // The lines as drawn: joined by newlines.
+  EXPECT_EQ(wrap_text("gamma = 1.25 here", 10.0f, characters), "gamma =\n1.25 here");
+  EXPECT_EQ(wrap_text("", 10.0f, characters), "");
 }
 
 TEST(TextWrap, BreaksAtSpacesAndKeepsNewlines) {
