@@ -2,6 +2,7 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <string>
 
@@ -66,8 +67,6 @@ bool link(std::string_view text, std::string_view id_text, ImU32 colour) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   ImFont* font = ImGui::GetFont();
   const float size = ImGui::GetFontSize();
-  const char* begin = text.data();
-  const char* end = text.data() + text.size();
   const ImVec2 pos = ImGui::GetCursorScreenPos();
   float wrap_width = 0.0f;
   if (window->DC.TextWrapPos >= 0.0f) {
@@ -75,7 +74,10 @@ bool link(std::string_view text, std::string_view id_text, ImU32 colour) {
   } else {
     wrap_width = ImGui::GetContentRegionAvail().x;
   }
-  const ImVec2 text_size = ImGui::CalcTextSize(begin, end, false, wrap_width);
+  const std::string lines = wrap_text(text, wrap_width, font_text_width(font, size));
+  const char* begin = lines.data();
+  const char* end = lines.data() + lines.size();
+  const ImVec2 text_size = ImGui::CalcTextSize(begin, end);
 
   ImGui::PushID(id_text.data(), id_text.data() + id_text.size());
   const bool clicked = ImGui::InvisibleButton("link", ImVec2(text_size.x > 0 ? text_size.x : 1.0f, text_size.y));
@@ -84,22 +86,18 @@ bool link(std::string_view text, std::string_view id_text, ImU32 colour) {
   if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
 
   ImDrawList* draw = ImGui::GetWindowDrawList();
-  draw->AddText(font, size, pos, colour, begin, end, wrap_width);
+  draw->AddText(font, size, pos, colour, begin, end);
   if (hovered) {
     // Underline each wrapped line.
-    const float scale = size / font->FontSize;
     const float line_height = size;
-    const char* line = begin;
     float y = pos.y;
-    while (line < end) {
-      const char* line_end = font->CalcWordWrapPositionA(scale, line, end, wrap_width);
-      if (line_end == line) line_end = line + 1;
+    for (const char* line = begin; line < end;) {
+      const char* line_end = std::find(line, end, '\n');
       const ImVec2 line_size = font->CalcTextSizeA(size, FLT_MAX, 0.0f, line, line_end);
       const float underline_y = IM_FLOOR(y + line_height * 0.92f) + 0.5f;
       draw->AddLine(ImVec2(pos.x, underline_y), ImVec2(pos.x + line_size.x, underline_y), colour, 1.0f);
       y += line_height;
-      line = line_end;
-      while (line < end && (*line == ' ' || *line == '\n')) ++line;
+      line = line_end == end ? end : line_end + 1;
     }
   }
   return clicked;
