@@ -13,19 +13,12 @@
 #include "engine/core/solve_json.h"
 #include "engine/core/pack.h"
 #include "engine/figures/explain.h"
+#include "tests/brellan/documents.h"
 
 namespace {
 
-const ov::Json& description() {
-  static const ov::Json doc = [] {
-    ov::JsonParse p = ov::parse_json(ov::data::file("description.json"));
-    if (!p.ok()) throw std::runtime_error("description.json does not read");
-    return *p.value;
-  }();
-  return doc;
-}
-
-const ov::Package& package() { return brellan::get_model().package; }
+using brellan::testing_documents::package;
+using brellan::testing_documents::description;
 
 // The worked example as the capability form sends it: a quantity as its
 // value text, a space and its unit (the kind's when the example names none);

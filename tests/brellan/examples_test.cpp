@@ -18,19 +18,12 @@
 #include "engine/core/pack.h"
 #include "engine/core/quantity.h"
 #include "engine/core/solve_json.h"
+#include "tests/brellan/documents.h"
 
 namespace {
 
-const ov::Package& package() { return brellan::get_model().package; }
-
-const ov::Json& description() {
-  static const ov::Json doc = [] {
-    ov::JsonParse p = ov::parse_json(ov::data::file("description.json"));
-    if (!p.ok()) throw std::runtime_error("description.json does not read");
-    return *p.value;
-  }();
-  return doc;
-}
+using brellan::testing_documents::package;
+using brellan::testing_documents::description;
 
 // Every quantity input of every worked example, as the SI value it is.
 struct SiExample {

@@ -16,21 +16,14 @@
 #include "engine/core/pack.h"
 #include "engine/core/quantity.h"
 #include "tests/brellan/solve_cases.h"
+#include "tests/brellan/documents.h"
 
 namespace {
 
+using brellan::testing_documents::package;
+using brellan::testing_documents::description;
+
 using namespace brellan::testing_cases;
-
-const ov::Package& package() { return brellan::get_model().package; }
-
-const ov::Json& description() {
-  static const ov::Json doc = [] {
-    ov::JsonParse p = ov::parse_json(ov::data::file("description.json"));
-    if (!p.ok()) throw std::runtime_error("description.json does not read");
-    return *p.value;
-  }();
-  return doc;
-}
 
 TEST_P(Fails, WithItsMessage) {
   const Failing& c = GetParam();

@@ -13,12 +13,13 @@
 #include "engine/ask/tokens.h"
 #include "engine/base/num.h"
 #include "engine/core/pack.h"
+#include "tests/brellan/documents.h"
 
 namespace {
 
-using Strings = std::vector<std::string>;
+using brellan::testing_documents::package;
 
-const ov::Package& package() { return brellan::get_model().package; }
+using Strings = std::vector<std::string>;
 
 const ov::ask::AskIndex& index() {
   static const ov::ask::AskIndex built = ov::ask::build_ask_index(package());

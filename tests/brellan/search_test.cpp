@@ -12,10 +12,11 @@
 #include "engine/ask/refs.h"
 #include "engine/ask/search.h"
 #include "engine/base/json.h"
+#include "tests/brellan/documents.h"
 
 namespace {
 
-const ov::Package& package() { return brellan::get_model().package; }
+using brellan::testing_documents::package;
 
 ov::Json hits(std::string_view query, std::size_t limit) {
   ov::JsonParse p = ov::parse_json(ov::ask::capability_search(package(), query, limit));
