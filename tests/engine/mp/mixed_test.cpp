@@ -15,7 +15,6 @@ namespace {
 
 constexpr auto kType = PyErrorKind::Type;
 constexpr auto kZero = PyErrorKind::ZeroDivision;
-constexpr auto kUnsupported = PyErrorKind::Unsupported;
 const char* const kComplexPower = "a complex power (mpc) of a negative mpf";
 
 MpFloat neg_zero() {
