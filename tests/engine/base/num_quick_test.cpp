@@ -3,6 +3,7 @@
 // answers exactly as the general route does, and it answers the common
 // cases it was made for.
 #include "engine/base/num_quick.h"
+#include "tests/xorshift.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,8 @@
 namespace {
 
 struct Random {
-  std::uint64_t state = 0x2545f4914f6cdd1dull;
-  std::uint64_t next() {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  }
+  ov::testing_random::Xorshift64 xorshift{0x2545f4914f6cdd1dull};
+  std::uint64_t next() { return xorshift(); }
   // A finite double of any bit pattern, either sign.
   double any_double() {
     const std::uint64_t bits = next() & 0xffefffffffffffffull;

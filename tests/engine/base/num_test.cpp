@@ -1,4 +1,5 @@
 #include "engine/base/num.h"
+#include "tests/xorshift.h"
 
 #include <gtest/gtest.h>
 
@@ -313,13 +314,7 @@ TEST(ParseDecimal, LongAndSmallTextsAreCorrectlyRounded) {
                                     "9007199254740993.0",    "9007199254740995",    "900719925474099300e-2",
                                     "1152921504606846977",   "2.2250738585072014e-308", "4.9406564584124654e-324",
                                     "1.0000000000000000001", "0.1000000000000000055511151231257827"};
-  std::uint64_t state = 0x9e3779b97f4a7c15ull;
-  const auto next = [&state] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  ov::testing_random::Xorshift64 next{0x9e3779b97f4a7c15ull};
   for (int i = 0; i < 20000; ++i) {
     std::string t = std::to_string(1 + next() % 9);
     const int digits = 1 + static_cast<int>(next() % 19);
@@ -352,11 +347,9 @@ TEST(RoundToDigits, MatchesWritingAndReadingBack) {
                             // the bottom of a decade, just below it, and halves one digit down
                             100.0,   1.0,       std::nextafter(100.0, 0.0), 0.15, 2.5e-7, 6.62607015e-34};
   // A spread of values over every decade, with digits in every place.
-  std::uint64_t state = 88172645463325252ull;
+  ov::testing_random::Xorshift64 next{88172645463325252ull};
   for (int i = 0; i < 5000; ++i) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
+    const std::uint64_t state = next();
     double x;
     const std::uint64_t bits = state & 0x7fefffffffffffffull;  // finite
     std::memcpy(&x, &bits, sizeof x);
@@ -367,9 +360,7 @@ TEST(RoundToDigits, MatchesWritingAndReadingBack) {
   // Small numbers (scales 1e-23 ... 1e-55 and below), near half way at 12
   // digits, and powers of ten just off their doubles.
   for (int i = 0; i < 3000; ++i) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
+    const std::uint64_t state = next();
     const double mantissa = 1.0 + static_cast<double>(state % 9000000000000ull) / 1e12;
     const double x = mantissa * std::pow(10.0, -(i % 60) - 5);
     xs.push_back(x);

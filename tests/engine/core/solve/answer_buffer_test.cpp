@@ -2,6 +2,7 @@
 // pieces: texts short and long, numbers, strings that need escapes, across
 // the end of the buffer on the stack and past it.
 #include "engine/core/answer_buffer.h"
+#include "tests/xorshift.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,7 @@ namespace ov {
 namespace {
 
 TEST(AnswerBuffer, WritesAsStringAppends) {
-  std::uint64_t state = 0x9e3779b97f4a7c15ull;
-  const auto next = [&state] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  ov::testing_random::Xorshift64 next{0x9e3779b97f4a7c15ull};
   const std::string pieces[] = {"", ",", "{\"outcome\":\"SOLVED\"", std::string(100, 'x'), std::string(5000, 'y'),
                                 "caf\xC3\xA9", "a\"b\\c\n", std::string(4095, 'z')};
   for (int round = 0; round < 300; ++round) {

@@ -16,6 +16,7 @@
 #include "engine/core/last_solved.h"
 #include "engine/core/solve_json.h"
 #include "tests/engine/core/solve/fixture.h"
+#include "tests/xorshift.h"
 
 namespace ov {
 namespace {
@@ -39,13 +40,8 @@ Package built_by_hand() {
 }
 
 struct Random {
-  std::uint64_t state = 0x9e3779b97f4a7c15ull;
-  std::uint64_t next() {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  }
+  ov::testing_random::Xorshift64 xorshift{0x9e3779b97f4a7c15ull};
+  std::uint64_t next() { return xorshift(); }
   std::string pick(std::initializer_list<const char*> options) { return options.begin()[next() % options.size()]; }
   double number() {
     double x;

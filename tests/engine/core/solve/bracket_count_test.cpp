@@ -2,6 +2,7 @@
 // texts: every length, every place within a word, bytes near the brackets'
 // codes.
 #include "engine/core/bracket_count.h"
+#include "tests/xorshift.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +22,7 @@ TEST(BracketCount, CountsAsByteByByte) {
   // Brackets, their neighbours and the bytes one 0x20 bit away from them
   // (';', ']', '}', 'K'), a high byte and zero.
   const std::string alphabet = "[{]}\x5a\x5c\x7a\x7c;K{[ a\"\\\x80\xfb\xdb";
-  std::uint64_t state = 0x9e3779b97f4a7c15ull;
-  const auto next = [&state] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  ov::testing_random::Xorshift64 next{0x9e3779b97f4a7c15ull};
   for (int i = 0; i < 20000; ++i) {
     std::string text(next() % 70, ' ');
     for (char& c : text) c = next() % 5 == 0 ? static_cast<char>(next() % 256) : alphabet[next() % alphabet.size()];

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/json.h"
+#include "tests/xorshift.h"
 
 namespace ov {
 namespace {
@@ -71,13 +72,7 @@ TEST(PlainRequest, ReadsAsTheGeneralRoute) {
 // and non-ASCII bytes, other values, broken ends): whenever the plain reader
 // reads one, it reads what the general reader reads.
 TEST(PlainRequest, ReadsRandomRequestsAsTheGeneralRoute) {
-  std::uint64_t state = 0x2545f4914f6cdd1dull;
-  const auto next = [&state] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  ov::testing_random::Xorshift64 next{0x2545f4914f6cdd1dull};
   const auto pick = [&](std::initializer_list<const char*> options) {
     return std::string(options.begin()[next() % options.size()]);
   };
