@@ -14,6 +14,7 @@
 #include "engine/base/json.h"
 #include "engine/core/native.h"
 #include "engine/core/pack.h"
+#include "fuzz/fixture.h"
 
 namespace {
 
@@ -65,23 +66,11 @@ ov::NativeOutcome dispatch(std::string_view key, const ov::ArgMap& /*args*/) {
 }
 
 const ov::Package& package() {
-  static const ov::Package p = [] {
-    auto read = ov::read_package(kPackage);
-    if (!read) std::abort();
-    ov::Package out = std::move(read).value();
-    out.native = &dispatch;
-    return out;
-  }();
+  static const ov::Package p = fuzzing::read_fixture_package(kPackage, &dispatch);
   return p;
 }
 
 using Keys = std::vector<std::string>;
-
-bool is_outcome_code(const ov::Json* v) {
-  static const Keys codes = {"SOLVED",         "NEEDS_INPUT",         "INVALID_INPUT", "OUT_OF_SCOPE",
-                             "INTERNAL_ERROR", "UNRECOGNIZED_FORMAT", "AMBIGUOUS"};
-  return v != nullptr && v->is_string() && std::find(codes.begin(), codes.end(), v->as_string()) != codes.end();
-}
 
 // The key orders an outcome may have.
 bool has_a_shape(const Keys& keys) {
@@ -115,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Keys keys;
   for (const auto& m : out.members()) keys.push_back(m.first);
   if (!has_a_shape(keys)) std::abort();
-  if (!is_outcome_code(out.find("outcome"))) std::abort();
+  if (!fuzzing::is_outcome_code(out.find("outcome"))) std::abort();
   const ov::Json* message = out.find("message");
   if (message == nullptr || !message->is_string() || !out.find("inputs")->is_object()) std::abort();
   const ov::JsonParse back = ov::parse_json(out.dump());

@@ -18,6 +18,7 @@
 #include "engine/core/native.h"
 #include "engine/core/pack.h"
 #include "engine/core/solve_json.h"
+#include "fuzz/fixture.h"
 
 namespace {
 
@@ -101,13 +102,7 @@ ov::NativeOutcome dispatch(std::string_view key, const ov::ArgMap& args) {
 }
 
 const ov::Package& package() {
-  static const ov::Package p = [] {
-    auto read = ov::read_package(kPackage);
-    if (!read) std::abort();
-    ov::Package out = std::move(read).value();
-    out.native = &dispatch;
-    return out;
-  }();
+  static const ov::Package p = fuzzing::read_fixture_package(kPackage, &dispatch);
   return p;
 }
 
@@ -127,13 +122,6 @@ std::string request_text(std::string_view bytes) {
       .dump();
 }
 
-bool known_outcome(std::string_view o) {
-  for (std::string_view k : {"SOLVED", "NEEDS_INPUT", "INVALID_INPUT", "OUT_OF_SCOPE", "AMBIGUOUS", "INTERNAL_ERROR",
-                             "UNRECOGNIZED_FORMAT"})
-    if (o == k) return true;
-  return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -144,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!parsed.ok() || !parsed.value->is_object()) std::abort();
   const ov::Json* outcome = parsed.value->find("outcome");
   const ov::Json* message = parsed.value->find("message");
-  if (!outcome || !outcome->is_string() || !known_outcome(outcome->as_string())) std::abort();
+  if (!fuzzing::is_outcome_code(outcome)) std::abort();
   if (!message || !message->is_string()) std::abort();
   if (outcome->as_string() == "INVALID_INPUT" && message->as_string().empty()) std::abort();
   if (ov::solve_json(package(), request) != answer) std::abort();

@@ -11,17 +11,7 @@
 #include "engine/base/json.h"
 #include "engine/core/solve_json.h"
 #include "engine/script/worklimit.h"
-
-namespace {
-
-bool known_outcome(std::string_view o) {
-  for (std::string_view k : {"SOLVED", "NEEDS_INPUT", "INVALID_INPUT", "OUT_OF_SCOPE", "AMBIGUOUS", "INTERNAL_ERROR",
-                             "UNRECOGNIZED_FORMAT"})
-    if (o == k) return true;
-  return false;
-}
-
-}  // namespace
+#include "fuzz/fixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const ov::Package& package = brellan::get_model().package;
@@ -31,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!parsed.ok() || !parsed.value->is_object()) std::abort();
   const ov::Json* outcome = parsed.value->find("outcome");
   const ov::Json* message = parsed.value->find("message");
-  if (!outcome || !outcome->is_string() || !known_outcome(outcome->as_string())) std::abort();
+  if (!fuzzing::is_outcome_code(outcome)) std::abort();
   if (!message || !message->is_string()) std::abort();
   if (outcome->as_string() != "SOLVED" && outcome->as_string() != "INTERNAL_ERROR" && message->as_string().empty())
     std::abort();

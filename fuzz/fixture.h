@@ -1,0 +1,33 @@
+// What several fuzz targets share: a small package of their own, read once
+// with the target's dispatcher, and the outcome codes an answer may carry.
+#pragma once
+
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+#include "engine/base/json.h"
+#include "engine/core/pack.h"
+
+namespace fuzzing {
+
+// The package of this text with this dispatcher; a text that does not read
+// is the target's own defect.
+inline ov::Package read_fixture_package(std::string_view text, ov::NativeDispatcher dispatch) {
+  auto read = ov::read_package(text);
+  if (!read) std::abort();
+  ov::Package package = std::move(read).value();
+  package.native = dispatch;
+  return package;
+}
+
+// Whether v is one of the outcome codes the engine and the reader give.
+inline bool is_outcome_code(const ov::Json* v) {
+  if (v == nullptr || !v->is_string()) return false;
+  for (std::string_view code : {"SOLVED", "NEEDS_INPUT", "INVALID_INPUT", "OUT_OF_SCOPE", "AMBIGUOUS",
+                                "INTERNAL_ERROR", "UNRECOGNIZED_FORMAT"})
+    if (v->as_string() == code) return true;
+  return false;
+}
+
+}  // namespace fuzzing
