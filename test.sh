@@ -26,7 +26,7 @@ echo "== sanitizer build (ASan + UBSan)"
 # Unoptimised: it compiles in about half the time, and the sanitizers see
 # every access as the source writes it.
 # The fuzz targets are built here too, each as a program that replays its
-# seed corpus and the inputs that once failed (tests fuzz_replay_*), so a
+# starting corpus and the inputs that once failed (tests fuzz_replay_*), so a
 # target that no longer compiles or an input that crashes again fails here.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" \

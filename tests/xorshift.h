@@ -1,5 +1,5 @@
 // The generator of the tests that compare a route with another on random
-// inputs: Marsaglia's xorshift64, deterministic from its seed, so a failing
+// inputs: Marsaglia's xorshift64, deterministic from its starting state, so a failing
 // case comes back on every run.
 #pragma once
 

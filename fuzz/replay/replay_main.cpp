@@ -1,6 +1,6 @@
 // Replays a fuzz target without libFuzzer: feeds its entry function every
 // file of the folders named on the command line, each once, in name order.
-// The first folder (the target's seed corpus) must exist and hold at least
+// The first folder (the target's starting corpus) must exist and hold at least
 // one file; a later folder (inputs that once failed) may be absent. A failing
 // input stops the program through the target's own check or a sanitizer; the
 // file being replayed is named on standard error first.
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::vector<fs::path> files = files_of(argv[i]);
     if (i == 1 && files.empty()) {
-      say(std::string("no seed inputs in ") + argv[i]);
+      say(std::string("no inputs in ") + argv[i]);
       return 1;
     }
     for (const fs::path& f : files) {
