@@ -83,16 +83,21 @@ void warm_up_caches() {
   (void)brellan::capability_search("energy", 1);
 }
 
-// For the window tests only: with TAMSEL_COMPUTE_DELAY_MS set to a number of
-// milliseconds (at most a minute), every compute job waits that long before
-// it solves, so that a test sees the page while a job runs.
+// For the window tests only (a build with the tests): with
+// TAMSEL_COMPUTE_DELAY_MS set to a number of milliseconds (at most a minute),
+// every compute job waits that long before it solves, so that a test sees the
+// page while a job runs.
 std::chrono::milliseconds compute_delay() {
+#ifdef TAMSEL_WINDOW_TEST_HOOKS
   const char* text = std::getenv("TAMSEL_COMPUTE_DELAY_MS");
   if (text == nullptr) return std::chrono::milliseconds(0);
   unsigned ms = 0;
   const char* end = text + std::strlen(text);
   if (std::from_chars(text, end, ms).ec != std::errc()) return std::chrono::milliseconds(0);
   return std::chrono::milliseconds(std::min(ms, 60'000u));
+#else
+  return std::chrono::milliseconds(0);
+#endif
 }
 
 ComputeRun run_after_delay(const ModelEntry& entry, const CapabilityForm& form) {

@@ -643,7 +643,7 @@ std::optional<std::string> run_window(const WindowSettings& settings, const std:
     std::lock_guard<std::mutex> lock(wake_state->mutex);
     wake_state->window_alive = true;
   }
-  WindowUserData data{&gui, wake_state.get()};
+  WindowUserData data{.gui = &gui, .wake = wake_state.get(), .pressed_since_frame = {}, .held_releases = {}};
   glfwSetWindowUserPointer(window, &data);
   attach_imgui_backends(window, glsl_version);
   ImGuiContext* imgui = prep.imgui;

@@ -92,13 +92,6 @@ Strings keys_of(const ov::Json& object) {
   return out;
 }
 
-Strings alternative_keys(const ov::Json& outcome) {
-  Strings out;
-  if (const ov::Json* alts = outcome.find("alternatives"))
-    for (const ov::Json& a : alts->items()) out.push_back(member(a, "capability"));
-  return out;
-}
-
 TEST(BuiltInAsk, LimitsAndEmptyQuestions) {
   EXPECT_EQ(brellan::read_question(std::string(2001, 'a')).dump(),
             R"({"outcome":"INVALID_INPUT","capability":null,"inputs":{},"target":null,)"
@@ -157,17 +150,6 @@ TEST(BuiltInAsk, NegatedQuestionIsNotSolved) {
       "the form.";
   EXPECT_TRUE(message.ends_with(ending)) << message;
   EXPECT_EQ(out.find("answer"), nullptr);
-}
-
-// The capability a refused form speaks of: that of the SOLVED form whose
-// question has the same text before its colon.
-std::map<std::string, std::string> solved_key_by_title(const std::vector<ov::Json>& forms) {
-  std::map<std::string, std::string> out;
-  for (const ov::Json& form : forms) {
-    const std::string q = member(form, "q");
-    if (member(form, "outcome") == "SOLVED") out.emplace(q.substr(0, q.find(':')), member(form, "key"));
-  }
-  return out;
 }
 
 // Every documented question asked as written reads through its template: a

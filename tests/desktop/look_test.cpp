@@ -175,7 +175,9 @@ TEST_F(Look, AHoveredOrPressedButtonsTextTakesTheStatesColour) {
       ImGui::Button("Press", ImVec2(100.0f, 26.0f));
     }
     end();
-    if (pass < 2) EXPECT_NE(seen, hovered_text(true)) << "pass " << pass;
+    if (pass < 2) {
+      EXPECT_NE(seen, hovered_text(true)) << "pass " << pass;
+    }
   }
   EXPECT_EQ(seen, hovered_text(true));
 }
