@@ -24,18 +24,7 @@ namespace {
 // The fixture package without anything prepared for its answers.
 Package built_by_hand() {
   Package by_hand = fixture::package();
-  for (Procedure& proc : by_hand.procedures) {
-    proc.answer_texts_json.reset();
-    proc.primary_json.reset();
-    for (InputSpec& in : proc.inputs) {
-      in.kind_unit.reset();
-      in.answer_json.reset();
-    }
-    for (OutputSpec& out : proc.outputs) {
-      out.kind_unit.reset();
-      out.answer_json.reset();
-    }
-  }
+  fixture::clear_prepared_texts(by_hand);
   return by_hand;
 }
 

@@ -30,4 +30,19 @@ const Package& package() {
   return pkg;
 }
 
+void clear_prepared_texts(Package& package) {
+  for (Procedure& proc : package.procedures) {
+    proc.answer_texts_json.reset();
+    proc.primary_json.reset();
+    for (InputSpec& in : proc.inputs) {
+      in.kind_unit.reset();
+      in.answer_json.reset();
+    }
+    for (OutputSpec& out : proc.outputs) {
+      out.kind_unit.reset();
+      out.answer_json.reset();
+    }
+  }
+}
+
 }  // namespace ov::fixture

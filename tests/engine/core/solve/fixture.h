@@ -79,4 +79,8 @@ NativeOutcome dispatch(std::string_view key, const ArgMap& args);
 // The fixture package with the test dispatcher in its native slot.
 const Package& package();
 
+// Clears the answer texts that reading a package prepares, as records built
+// by hand have none; the answers must not change.
+void clear_prepared_texts(Package& package);
+
 }  // namespace ov::fixture

@@ -82,19 +82,8 @@ TEST(SolveJson, RecordsBuiltByHandAnswerAlike) {
   const std::string req = request("k", R"({"E":2,"V0":"3 eV","x":"3 km","el":" he "})");
   const std::string read = solve_json(fixture::package(), req);
   Package by_hand = fixture::package();
-  for (Procedure& proc : by_hand.procedures) {
-    ASSERT_TRUE(proc.answer_texts_json.has_value());
-    proc.answer_texts_json.reset();
-    proc.primary_json.reset();
-    for (InputSpec& in : proc.inputs) {
-      in.kind_unit.reset();
-      in.answer_json.reset();
-    }
-    for (OutputSpec& out : proc.outputs) {
-      out.kind_unit.reset();
-      out.answer_json.reset();
-    }
-  }
+  for (const Procedure& proc : by_hand.procedures) ASSERT_TRUE(proc.answer_texts_json.has_value());
+  fixture::clear_prepared_texts(by_hand);
   EXPECT_EQ(solve_json(by_hand, req), read);
   ASSERT_TRUE(last_solved().has_value());
   EXPECT_EQ(last_solved()->answer.input_echo.at(0).unit, "eV");
