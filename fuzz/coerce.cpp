@@ -128,13 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string request = request_text(std::string_view(reinterpret_cast<const char*>(data), size));
   if (request.empty()) return 0;
   const std::string answer = ov::solve_json(package(), request);
-  const ov::JsonParse parsed = ov::parse_json(answer);
-  if (!parsed.ok() || !parsed.value->is_object()) std::abort();
-  const ov::Json* outcome = parsed.value->find("outcome");
-  const ov::Json* message = parsed.value->find("message");
-  if (!fuzzing::is_outcome_code(outcome)) std::abort();
-  if (!message || !message->is_string()) std::abort();
-  if (outcome->as_string() == "INVALID_INPUT" && message->as_string().empty()) std::abort();
+  const ov::Json checked = fuzzing::checked_answer(answer);
+  if (checked.find("outcome")->as_string() == "INVALID_INPUT" && checked.find("message")->as_string().empty())
+    std::abort();
   if (ov::solve_json(package(), request) != answer) std::abort();
   return 0;
 }

@@ -30,4 +30,14 @@ inline bool is_outcome_code(const ov::Json* v) {
   return false;
 }
 
+// The answer text as JSON, which must be an object with an outcome code and a
+// message text; anything else is a defect.
+inline ov::Json checked_answer(std::string_view answer) {
+  ov::JsonParse parsed = ov::parse_json(answer);
+  if (!parsed.ok() || !parsed.value->is_object()) std::abort();
+  const ov::Json* message = parsed.value->find("message");
+  if (!is_outcome_code(parsed.value->find("outcome")) || !message || !message->is_string()) std::abort();
+  return std::move(*parsed.value);
+}
+
 }  // namespace fuzzing

@@ -17,13 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const ov::Package& package = brellan::get_model().package;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::string answer = ov::solve_json(package, text);
-  const ov::JsonParse parsed = ov::parse_json(answer);
-  if (!parsed.ok() || !parsed.value->is_object()) std::abort();
-  const ov::Json* outcome = parsed.value->find("outcome");
-  const ov::Json* message = parsed.value->find("message");
-  if (!fuzzing::is_outcome_code(outcome)) std::abort();
-  if (!message || !message->is_string()) std::abort();
-  if (outcome->as_string() != "SOLVED" && outcome->as_string() != "INTERNAL_ERROR" && message->as_string().empty())
+  const ov::Json checked = fuzzing::checked_answer(answer);
+  const std::string& outcome = checked.find("outcome")->as_string();
+  if (outcome != "SOLVED" && outcome != "INTERNAL_ERROR" && checked.find("message")->as_string().empty())
     std::abort();
   return 0;
 }
