@@ -13,4 +13,6 @@ void keep_figure_buffers_in_heap() {
 
 void give_back_free_memory() { malloc_trim(0); }
 
+void share_one_heap_between_threads() { mallopt(M_ARENA_MAX, 1); }
+
 }  // namespace tamsel

@@ -23,4 +23,14 @@ void keep_figure_buffers_in_heap();
 // reusing pages while the program at rest holds only what it shows.
 void give_back_free_memory();
 
+// The C library gives each thread that allocates a heap of its own, and the
+// trim above reaches only the free blocks inside them: the free top of a
+// thread's heap stays with the process until it outgrows the 32 MiB kept.
+// So the window's threads (its own, the preparation's, the compute and
+// figure jobs', the OpenGL driver's) share the process's one heap, which
+// give_back_free_memory trims whole. They are few and seldom allocate at
+// once, so sharing costs no time a user sees; the self-test's workers keep
+// their own heaps. Call it before the window's first thread starts.
+void share_one_heap_between_threads();
+
 }  // namespace tamsel
