@@ -30,7 +30,9 @@
 #include "desktop/app/jobs.h"
 #include "desktop/look/fonts.h"
 #include "desktop/look/look.h"
+#include "desktop/platform/font_texture.h"
 #include "desktop/platform/gl_textures.h"
+#include "desktop/platform/heap.h"
 #include "desktop/views/frame.h"
 
 namespace tamsel {
@@ -410,9 +412,7 @@ void bake_first_frame_fonts(App& app, GuiContext& gui, const WindowSettings& set
   ImGui::EndFrame();
   bake_requested_fonts(*io.Fonts);
   unsigned char* pixels = nullptr;
-  int width = 0;
-  int height = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+  io.Fonts->GetTexDataAsAlpha8(&pixels, nullptr, nullptr);
 }
 
 void prepare(Preparation& prep) {
@@ -483,18 +483,10 @@ void wait_for_events(int settle_frames) {
   }
 }
 
-// The fonts texture again after the atlas was rebuilt. The atlas's own copies
-// of the pixels are dropped once the texture holds them.
-void upload_fonts_texture(ImFontAtlas& atlas) {
-  ImGui_ImplOpenGL3_DestroyFontsTexture();
-  ImGui_ImplOpenGL3_CreateFontsTexture();
-  atlas.ClearTexData();
-}
-
 // One frame's widgets. A frame that asks for fonts not baked yet is not
 // shown: the fonts are baked and the frame is laid out again, so that every
 // frame on screen uses the fonts it asked for.
-void build_frame(App& app, GuiContext& gui) {
+void build_frame(App& app, GuiContext& gui, FontTexture& font_texture) {
   ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
   for (int pass = 0;; ++pass) {
     ImGui_ImplOpenGL3_NewFrame();
@@ -506,18 +498,13 @@ void build_frame(App& app, GuiContext& gui) {
     if (pass == 2 || !fonts_requested(atlas)) break;
     ImGui::EndFrame();
     bake_requested_fonts(atlas);
-    upload_fonts_texture(atlas);
+    font_texture.upload(atlas);
   }
 }
 
-void draw_frame(GLFWwindow* window, App& app, GuiContext& gui) {
-  build_frame(app, gui);
+void draw_frame(GLFWwindow* window, App& app, GuiContext& gui, FontTexture& font_texture) {
+  build_frame(app, gui, font_texture);
   ImGui::Render();
-  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-  if (atlas.TexPixelsAlpha8 != nullptr || atlas.TexPixelsRGBA32 != nullptr) {
-    // Uploaded by the first frame's backend set-up; the texture holds them.
-    atlas.ClearTexData();
-  }
   int fb_width = 0;
   int fb_height = 0;
   glfwGetFramebufferSize(window, &fb_width, &fb_height);
@@ -566,7 +553,7 @@ long resident_kib() {
 // The frame loop, until the window is closed. The App (its textures and the
 // receiving end of the job channel) goes while the drawing context is still
 // current. The warm-up starts once the first frame is on screen.
-void run_frames(GLFWwindow* window, App app, GuiContext& gui, WakeState& wake_state) {
+void run_frames(GLFWwindow* window, App app, GuiContext& gui, WakeState& wake_state, FontTexture& font_texture) {
   const bool exit_early = exit_after_first_frame();
   bool first_frame = true;
   int settle_frames = 0;
@@ -576,7 +563,7 @@ void run_frames(GLFWwindow* window, App app, GuiContext& gui, WakeState& wake_st
     // hover state.
     if (wake_state.woken.exchange(false)) settle_frames = 3;
     if (settle_frames > 0) --settle_frames;
-    draw_frame(window, app, gui);
+    draw_frame(window, app, gui, font_texture);
     if (release_held_keys(window)) settle_frames = std::max(settle_frames, 1);
     if (first_frame) {
       if (exit_early) report_first_frame_and_exit();
@@ -603,8 +590,10 @@ void close_window(GLFWwindow* window, ImGuiContext* imgui, WakeState& wake_state
 }  // namespace
 
 std::optional<std::string> run_window(const WindowSettings& settings, const std::function<App(GuiContext&)>& create) {
-  // Before the preparation's thread starts: it reads the environment.
+  // Before the preparation's thread starts: it reads the environment and
+  // allocates.
   disable_shader_caches();
+  share_one_heap_between_threads();
   auto wake_state = std::make_shared<WakeState>();
   GuiContext gui;
   gui.repaint = make_repaint_handle(wake_state);
@@ -648,11 +637,13 @@ std::optional<std::string> run_window(const WindowSettings& settings, const std:
   attach_imgui_backends(window, glsl_version);
   ImGuiContext* imgui = prep.imgui;
   {
+    FontTexture font_texture;
+    font_texture.upload(*ImGui::GetIO().Fonts);
     GlTextureStore textures;
     gui.textures = &textures;
     App app = std::move(*prep.app);
     prep.app.reset();
-    run_frames(window, std::move(app), gui, *wake_state);
+    run_frames(window, std::move(app), gui, *wake_state, font_texture);
     // The App has gone; its textures are deleted while the context is current.
     textures.delete_released();
     gui.textures = nullptr;
