@@ -50,7 +50,7 @@ inline constexpr float kMonospaceSize = 14.0f;
 
 // Registers the six faces in the atlas (without copying their bytes) and
 // bakes every (family, size) pair; the atlas is cleared first and built at
-// the end (GetTexDataAsRGBA32 is then ready; no window or GPU is needed).
+// the end (the atlas's pixels are then ready; no window or GPU is needed).
 // Runs on the thread that owns the atlas.
 void setup_fonts(ImFontAtlas& atlas);
 
