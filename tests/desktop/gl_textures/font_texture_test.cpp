@@ -69,6 +69,26 @@ std::vector<std::uint8_t> atlas_coverage(ImFontAtlas& atlas, int* width, int* he
   return {pixels, pixels + std::size_t(*width) * std::size_t(*height)};
 }
 
+// What the texture holds: its internal format, its height and the first
+// channel of its texels.
+struct Stored {
+  GLint format = 0;
+  GLint height = 0;
+  std::vector<std::uint8_t> texels;
+};
+
+Stored stored_texture(unsigned id, std::size_t texel_count) {
+  Stored stored;
+  glBindTexture(GL_TEXTURE_2D, id);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &stored.format);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &stored.height);
+  stored.texels.resize(texel_count);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, stored.texels.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return stored;
+}
+
 // Draws the atlas's top left corner texel for pixel over black through Dear
 // ImGui's renderer and reads the frame back, bottom row first.
 std::vector<std::uint8_t> draw_atlas_corner(ImFontAtlas& atlas, int atlas_width, int atlas_height) {
@@ -109,15 +129,9 @@ TEST_F(FontTextureTest, OneChannelThatDrawsAsWhiteWithCoverage) {
   EXPECT_EQ(atlas.TexPixelsAlpha8, nullptr);
   EXPECT_EQ(atlas.TexPixelsRGBA32, nullptr);
 
-  glBindTexture(GL_TEXTURE_2D, texture.id());
-  GLint format = 0;
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
-  EXPECT_EQ(format, GL_R8);
-  std::vector<std::uint8_t> stored(coverage.size());
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, stored.data());
-  glBindTexture(GL_TEXTURE_2D, 0);
-  EXPECT_EQ(stored, coverage);
+  const Stored stored = stored_texture(texture.id(), coverage.size());
+  EXPECT_EQ(stored.format, GL_R8);
+  EXPECT_EQ(stored.texels, coverage);
 
   const std::vector<std::uint8_t> frame = draw_atlas_corner(atlas, width, height);
   int differing = 0;
@@ -157,15 +171,9 @@ TEST_F(FontTextureTest, ARebuiltAtlasGoesIntoTheSameTexture) {
   EXPECT_EQ(alignment, 8);
   EXPECT_EQ(bound, 0);
 
-  glBindTexture(GL_TEXTURE_2D, id);
-  GLint stored_height = 0;
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &stored_height);
-  EXPECT_EQ(stored_height, height);
-  std::vector<std::uint8_t> stored(coverage.size());
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, stored.data());
-  glBindTexture(GL_TEXTURE_2D, 0);
-  EXPECT_EQ(stored, coverage);
+  const Stored stored = stored_texture(id, coverage.size());
+  EXPECT_EQ(stored.height, height);
+  EXPECT_EQ(stored.texels, coverage);
 }
 
 }  // namespace
