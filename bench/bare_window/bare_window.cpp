@@ -12,14 +12,12 @@
 #include <GLFW/glfw3.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <time.h>
-#include <unistd.h>
 
-#include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "desktop/platform/first_frame.h"
 
 namespace {
 
@@ -37,19 +35,6 @@ GLFWwindow* open_window() {
     if (GLFWwindow* window = glfwCreateWindow(1320, 860, "Bare window", nullptr, nullptr)) return window;
   }
   return nullptr;
-}
-
-long resident_kib() {
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
-  if (f == nullptr) return 0;
-  char text[128] = {};
-  const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
-  std::fclose(f);
-  const char* space = text;
-  while (space < text + n && *space != ' ') ++space;
-  long pages = 0;
-  std::from_chars(space + 1, text + n, pages);
-  return pages * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 constexpr const char* kVertexShader = R"(#version 330 core
@@ -137,11 +122,5 @@ int main(int argc, char** argv) {
   if (textured) draw_textured_quad();
   glfwSwapBuffers(window);
   glFinish();
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  const long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-  const std::string line = "first-frame " + std::to_string(ns) + " " + std::to_string(resident_kib()) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
-  std::_Exit(0);
+  tamsel::report_first_frame_and_exit();
 }

@@ -13,8 +13,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -22,14 +20,13 @@
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include "desktop/app/jobs.h"
 #include "desktop/look/fonts.h"
 #include "desktop/look/look.h"
+#include "desktop/platform/first_frame.h"
 #include "desktop/platform/font_texture.h"
 #include "desktop/platform/gl_textures.h"
 #include "desktop/platform/heap.h"
@@ -525,31 +522,6 @@ bool exit_after_first_frame() {
   return value != nullptr && *value != '\0';
 }
 
-// The second field of /proc/self/statm (resident pages), in KiB.
-long resident_kib() {
-  char text[128] = {};
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
-  if (f == nullptr) return 0;
-  const std::size_t n = std::fread(text, 1, sizeof(text) - 1, f);
-  std::fclose(f);
-  const char* end = text + n;
-  const char* space = std::find(static_cast<const char*>(text), end, ' ');
-  long pages = 0;
-  if (space == end || std::from_chars(space + 1, end, pages).ec != std::errc()) return 0;
-  return pages * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-[[noreturn]] void report_first_frame_and_exit() {
-  glFinish();
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  const long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-  const std::string line = "first-frame " + std::to_string(ns) + " " + std::to_string(resident_kib()) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
-  std::_Exit(0);
-}
-
 // The frame loop, until the window is closed. The App (its textures and the
 // receiving end of the job channel) goes while the drawing context is still
 // current. The warm-up starts once the first frame is on screen.
@@ -566,7 +538,10 @@ void run_frames(GLFWwindow* window, App app, GuiContext& gui, WakeState& wake_st
     draw_frame(window, app, gui, font_texture);
     if (release_held_keys(window)) settle_frames = std::max(settle_frames, 1);
     if (first_frame) {
-      if (exit_early) report_first_frame_and_exit();
+      if (exit_early) {
+        glFinish();
+        report_first_frame_and_exit();
+      }
       start_warm_up();
       first_frame = false;
     }

@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <vector>
+
+#include "desktop/platform/first_frame.h"
 
 namespace {
 
@@ -45,29 +44,16 @@ TEST(Heap, FigureBuffersReuseTouchedPages) {
   EXPECT_LT(later, 100);
 }
 
-// Resident pages of the process (the second field of /proc/self/statm).
-long resident_pages() {
-  char text[128] = {};
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
-  if (f == nullptr) return -1;
-  const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
-  std::fclose(f);
-  const char* space = std::find(text, text + n, ' ');
-  long pages = -1;
-  std::from_chars(space + 1, text + n, pages);
-  return pages;
-}
-
 // In a process of its own: a thread draws three figures and ends, and the
 // window then gives the free memory back. What the thread touched is
 // resident no longer, the free top of the heap included.
 [[noreturn]] void thread_draws_then_memory_goes_back() {
   tamsel::keep_figure_buffers_in_heap();
   tamsel::share_one_heap_between_threads();
-  const long before = resident_pages();
+  const long before = tamsel::resident_kib();
   std::thread([] { (void)faults_of_three_figures(); }).join();
   tamsel::give_back_free_memory();
-  const long grown_kib = (resident_pages() - before) * (sysconf(_SC_PAGESIZE) / 1024);
+  const long grown_kib = tamsel::resident_kib() - before;
   std::fprintf(stderr, "grown by %ld KiB\n", grown_kib);
   std::_Exit(grown_kib < 2048 ? 0 : 1);
 }
