@@ -1,4 +1,5 @@
-// The self-test worker on fixture models, called on the test's own thread.
+// The self-test worker on fixture models, called on the test's own thread
+// (or on several at once).
 #include <gtest/gtest.h>
 
 #include <future>
@@ -32,7 +33,8 @@ struct WorkerRun {
   std::string err;
 };
 
-WorkerRun run_worker(const std::vector<Model>& fixtures, bool verbose = false) {
+// One worker on the calling thread, or that many on threads of their own.
+WorkerRun run_worker(const std::vector<Model>& fixtures, bool verbose = false, int threads = 0) {
   FakeClock clock;
   Streams streams;
   std::vector<SelftestModel> models;
@@ -43,7 +45,10 @@ WorkerRun run_worker(const std::vector<Model>& fixtures, bool verbose = false) {
   shared.err = streams.writer(streams.err);
   shared.verbose = verbose;
   plan_selftest_items(shared);
-  selftest_worker(shared);
+  if (threads == 0) selftest_worker(shared);
+  std::vector<std::thread> workers;
+  for (int i = 0; i < threads; ++i) workers.emplace_back([&] { selftest_worker(shared); });
+  for (std::thread& w : workers) w.join();
   return WorkerRun{selftest_rows(shared), streams.err};
 }
 
@@ -125,20 +130,7 @@ TEST(SelftestWorker, ManyWorkersMakeTheRowsOfOne) {
       Model("two", many_caps()), Model("three", {solved("x")})};
   fixtures[2].in_catalogue = false;
   const WorkerRun alone = run_worker(fixtures);
-
-  FakeClock clock;
-  Streams streams;
-  std::vector<SelftestModel> models;
-  for (const Model& m : fixtures) models.push_back(m.selftest_model(clock));
-  SelftestShared shared;
-  shared.models = models;
-  shared.clock = clock.clock();
-  shared.err = streams.writer(streams.err);
-  plan_selftest_items(shared);
-  std::vector<std::thread> workers;
-  for (int i = 0; i < 4; ++i) workers.emplace_back([&] { selftest_worker(shared); });
-  for (std::thread& w : workers) w.join();
-  const std::vector<SelftestRow> together = selftest_rows(shared);
+  const std::vector<SelftestRow> together = run_worker(fixtures, false, 4).rows;
 
   ASSERT_EQ(together.size(), alone.rows.size());
   for (std::size_t i = 0; i < together.size(); ++i) {
