@@ -318,40 +318,25 @@ PyResultOf<MpFloat> gammainc_mp(const MpFloat& a, const MpFloat& x0, const MpFlo
     if (g->is_inf() || g->is_nan()) return err_overflow();
     return *g;
   };
-  auto lower = [&](const GammaEnd& e) -> PyResultOf<MpFloat> {
-    switch (e.kind) {
-      case GammaEnd::Kind::Zero: {
-        MpFloat z(w);
-        mpfr_set_zero(z.raw(), 1);
-        return z;
-      }
-      case GammaEnd::Kind::Full: return full();
-      case GammaEnd::Kind::Lower: return e.part;
-      default: {
-        OV_TRY(MpFloat gv, full());
-        MpFloat z(w);
-        mpfr_sub(z.raw(), gv.raw(), e.part.raw(), MPFR_RNDN);
-        return z;
-      }
+  // One side of the integral at an end: from 0 (the lower side) or to
+  // infinity (the upper side). Zero where the end leaves that side nothing,
+  // Gamma(a) where it gives it all, the end's own part when it computed that
+  // side, else Gamma(a) less the other side's part.
+  using Kind = GammaEnd::Kind;
+  auto side = [&](const GammaEnd& e, Kind nothing, Kind all, Kind own) -> PyResultOf<MpFloat> {
+    if (e.kind == own) return e.part;
+    if (e.kind == all) return full();
+    MpFloat z(w);
+    if (e.kind == nothing) {
+      mpfr_set_zero(z.raw(), 1);
+      return z;
     }
+    OV_TRY(MpFloat gv, full());
+    mpfr_sub(z.raw(), gv.raw(), e.part.raw(), MPFR_RNDN);
+    return z;
   };
-  auto upper = [&](const GammaEnd& e) -> PyResultOf<MpFloat> {
-    switch (e.kind) {
-      case GammaEnd::Kind::Full: {
-        MpFloat z(w);
-        mpfr_set_zero(z.raw(), 1);
-        return z;
-      }
-      case GammaEnd::Kind::Zero: return full();
-      case GammaEnd::Kind::Upper: return e.part;
-      default: {
-        OV_TRY(MpFloat gv, full());
-        MpFloat z(w);
-        mpfr_sub(z.raw(), gv.raw(), e.part.raw(), MPFR_RNDN);
-        return z;
-      }
-    }
-  };
+  auto lower = [&](const GammaEnd& e) { return side(e, Kind::Zero, Kind::Full, Kind::Lower); };
+  auto upper = [&](const GammaEnd& e) { return side(e, Kind::Full, Kind::Zero, Kind::Upper); };
   if (e0.kind == GammaEnd::Kind::Zero || e0.kind == GammaEnd::Kind::Lower) {
     OV_TRY(MpFloat l1, lower(e1));
     OV_TRY(MpFloat l0, lower(e0));
