@@ -140,8 +140,6 @@ constexpr std::string_view kDivisionByZero = "these inputs lead to a division by
 constexpr std::string_view kBeyondRange = "these inputs lead to a number beyond range";
 constexpr std::string_view kOutsideDomain = "these inputs lie outside the domain of ";
 
-bool starts_with(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
-
 // "these inputs lie outside the domain of {function}", naming the math
 // function whose domain error ended the body when the body noted it.
 std::string outside_domain() {
@@ -160,8 +158,8 @@ std::optional<std::string> runtime_value_refusal(std::string_view message) {
   if (message == "factorial() not defined for negative values" || message == "n must be a non-negative integer" ||
       message == "k must be a non-negative integer")
     return std::string(kOutsideDomain) + "a function the computation uses";
-  if (starts_with(message, "Exceeds the limit (4300 digits)") || starts_with(message, "cannot convert float NaN") ||
-      starts_with(message, "cannot convert NaN"))
+  if (message.starts_with("Exceeds the limit (4300 digits)") || message.starts_with("cannot convert float NaN") ||
+      message.starts_with("cannot convert NaN"))
     return std::string(kBeyondRange);
   return std::nullopt;
 }
