@@ -47,7 +47,7 @@ find engine brellan desktop -type f \( -name '*.h' -o -name '*.cpp' \) -print0 |
     function entry(path,    p, best) {
       best = ""
       for (p in height)
-        if ((path == p || index(path, p "/") == 1) && length(p) > length(best)) best = p
+        if (index(path, p "/") == 1 && length(p) > length(best)) best = p
       return best
     }
     {
