@@ -18,12 +18,6 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-MpFloat mp_ui(unsigned long v, std::uint64_t w) {
-  MpFloat r(w);
-  mpfr_set_ui(r.raw(), v, MPFR_RNDN);
-  return r;
-}
-
 }  // namespace
 
 // ---- Debye heat-capacity integral -----------------------------------------------------
@@ -151,10 +145,7 @@ MpFloat debye_heat_integral(const MpFloat& x, std::uint64_t prec) {
 PyResult mpmath_debye_heat_integral(const Value& v) {
   std::optional<MpFloat> x = value_to_mpf(v);
   if (!x) return err_type("debye of a non-number");
-  const std::uint64_t p = get_precision();
-  MpFloat r = debye_heat_integral(*x, p);
-  if (p <= 53) return Value::from_float(mpf_to_f64(r));
-  return mpf_to_value(std::move(r));
+  return mpf_to_value(debye_heat_integral(*x, get_precision()));
 }
 
 // ---- Exponential integral -------------------------------------------------------------
@@ -164,14 +155,10 @@ PyResult mpmath_e1(const Value& v) {
   std::optional<MpFloat> xo = value_to_mpf(v);
   if (!xo) return err_type("e1 of a non-number");
   const MpFloat& x = *xo;
-  auto answer = [&](MpFloat r) -> PyResult {
-    if (p <= 53) return Value::from_float(mpf_to_f64(r));
-    return mpf_to_value(std::move(r));
-  };
-  if (x.is_nan()) return answer(MpFloat(64));
-  if (x.is_zero()) return answer(MpFloat::from_double(kInf, 64));
+  if (x.is_nan()) return mpf_to_value(MpFloat(64));
+  if (x.is_zero()) return mpf_to_value(MpFloat::from_double(kInf, 64));
   if (x.is_negative()) return err_unsupported("mpmath.e1 of a negative argument (complex)");
-  if (x.is_inf()) return answer(MpFloat::from_double(0.0, 64));
+  if (x.is_inf()) return mpf_to_value(MpFloat::from_double(0.0, 64));
   if (p > 300) return err_unsupported("mpmath.e1 above 300 bits");
   const std::uint64_t q = std::max<std::uint64_t>(p, 64);
   const double d = mpf_to_f64(x);
@@ -181,7 +168,7 @@ PyResult mpmath_e1(const Value& v) {
     MpFloat gamma = mpf_from_decimal(
         "0.5772156649015328606065120900824024310421593359399235988057672348848677267776646709369470632917467495",
         w);
-    MpFloat term = mp_ui(1, w), sum(w), u(w), negx(w);
+    MpFloat term = MpFloat::from_i64(1, w), sum(w), u(w), negx(w);
     mpfr_set_zero(sum.raw(), 1);
     mpfr_neg(negx.raw(), x.raw(), MPFR_RNDN);
     const double scale = std::ldexp(1.0, -static_cast<int>(w) - 4);
@@ -241,7 +228,7 @@ PyResult mpmath_e1(const Value& v) {
     mpfr_mul(e.raw(), ex.raw(), h.raw(), MPFR_RNDN);
     mpfr_set(result.raw(), e.raw(), MPFR_RNDN);
   }
-  return answer(std::move(result));
+  return mpf_to_value(std::move(result));
 }
 
 }  // namespace ov
