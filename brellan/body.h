@@ -507,6 +507,10 @@ std::optional<std::int64_t> machine_int(const Term& n);
 // The truth of a condition: false when it fails (the body has then failed).
 inline bool holds(const Term& condition) { return condition.ok() && notation::truth(condition.value()); }
 
+// Whether a step's value is a finite Float, looked at without a runtime
+// operation (a check of plain code, counted nowhere).
+inline bool finite_float(const Term& x) { return x.ok() && x.value().is_float() && std::isfinite(x.value().as_float()); }
+
 // A condition's refusal: when it holds (or unless it holds), the running
 // body fails with the Value error of the message; a condition that fails
 // is the body's error instead. Nothing happens once the body has failed.

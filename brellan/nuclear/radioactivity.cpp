@@ -1,6 +1,5 @@
 // Radioactive decay from a half-life: the decay law, dating, the named
 // radionuclides and a parent with its radioactive daughter.
-#include <cmath>
 #include <limits>
 
 #include "brellan/nuclear/common.h"
@@ -74,9 +73,6 @@ ov::PyResult nuclide_decay_body(Term nuclide, Term t) {
 }
 
 namespace {
-
-// A step's value is a finite Float (looked at without a runtime operation).
-bool finite_float(const Term& x) { return x.ok() && x.value().is_float() && std::isfinite(x.value().as_float()); }
 
 // (1 - e^(-x)) / x without cancellation, for |x| <= 1: a cubic series near
 // 0, else through expm1.

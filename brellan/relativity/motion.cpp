@@ -1,7 +1,5 @@
 // Lorentz factor, time dilation, length contraction; rest energy, energy and
 // momentum.
-#include <cmath>
-
 #include "brellan/constants.h"
 #include "brellan/relativity/lorentz.h"
 #include "brellan/relativity/procedures.h"
@@ -12,9 +10,6 @@ namespace {
 
 constexpr const char* kSpeedMagnitude = "give the speed as a magnitude (v >= 0)";
 constexpr const char* kMassPositive = "the mass must be positive";
-
-// A step's value is a finite Float (looked at without a runtime operation).
-bool finite_float(const Term& x) { return x.ok() && x.value().is_float() && std::isfinite(x.value().as_float()); }
 
 }  // namespace
 
