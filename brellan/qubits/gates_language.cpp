@@ -44,11 +44,8 @@ void refuse(const std::string& message) {
   if (!Body::halted()) Body::fail(ov::err_value(message));
 }
 
-// x.upper() and int(x).
+// x.upper().
 Term upper(const Term& x) { return call(x, "upper", {}); }
-Term to_int(const Term& x) {
-  return notation::apply([&] { return ov::builtin_int(x.value()); });
-}
 
 bool is_nan(const Term& x) { return x.ok() && x.value().is_float() && std::isnan(x.value().as_float()); }
 
@@ -214,8 +211,8 @@ ov::PyResult parse_gates_pair(const ov::Value& gates_value) {
     Term cnot = group(m, 1);
     if (holds(cnot)) {
       Term digits = group(m, 2);
-      Term control = to_int(item(digits, 0));
-      Term target = to_int(item(digits, 1));
+      Term control = int_of(item(digits, 0));
+      Term target = int_of(item(digits, 1));
       append(steps, gates::tuple_of({"CNOT", control, target}));
     } else if (holds(group(m, 3))) {
       append(steps, gates::tuple_of({"CZ", 0, 1}));
@@ -224,7 +221,7 @@ ov::PyResult parse_gates_pair(const ov::Value& gates_value) {
     } else {
       Term name = upper(group(m, 5));
       Term digit = group(m, 6);
-      Term q = to_int(digit);
+      Term q = int_of(digit);
       append(steps, one_qubit_step(name, group(m, 7), text_of(digit), {name, q}));
     }
   });
