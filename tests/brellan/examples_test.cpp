@@ -141,12 +141,6 @@ const SiExample kSiExamples[] = {
     {"debye_heat_capacity", "theta_D", 500},
 };
 
-const ov::InputSpec* input_of(const ov::Procedure& proc, std::string_view symbol) {
-  for (const ov::InputSpec& in : proc.inputs)
-    if (in.symbol == symbol) return &in;
-  return nullptr;
-}
-
 // The text the form sends: the value, a space and the unit box's unit (the
 // example's own, or the kind's when the example names none).
 std::string form_text(const ov::Package& pkg, const ov::InputSpec& in, const ov::Json& pair) {
@@ -167,7 +161,7 @@ TEST(WorkedExamples, ReadAsTheSameQuantityAsTheirSiValue) {
   for (const SiExample& e : kSiExamples) {
     const ov::Procedure* proc = ov::find_procedure(package(), e.key);
     ASSERT_NE(proc, nullptr) << e.key;
-    const ov::InputSpec* in = input_of(*proc, e.symbol);
+    const ov::InputSpec* in = ov::find_input(*proc, e.symbol);
     ASSERT_NE(in, nullptr) << e.key << " " << e.symbol;
     const ov::Json* pair = example_of(e.key).find(e.symbol);
     ASSERT_NE(pair, nullptr) << e.key << " " << e.symbol;
@@ -194,7 +188,7 @@ TEST(WorkedExamples, EveryQuantityIsChecked) {
     const ov::Procedure* proc = ov::find_procedure(package(), key);
     ASSERT_NE(proc, nullptr) << key;
     for (const auto& [symbol, pair] : cap.find("example")->members()) {
-      const ov::InputSpec* in = input_of(*proc, symbol);
+      const ov::InputSpec* in = ov::find_input(*proc, symbol);
       ASSERT_NE(in, nullptr) << key << " " << symbol;
       const bool quantity = !ov::kind_unit(package(), in->kind).empty() && in->type == ov::InputType::Number;
       EXPECT_EQ(listed.count({key, symbol}), quantity ? 1u : 0u) << key << " " << symbol;
@@ -211,7 +205,7 @@ TEST(WorkedExamples, EveryQuantityIsChecked) {
 std::pair<std::string, std::string> example_requests(const ov::Procedure& proc, const ov::Json& example) {
   std::vector<ov::Json::Member> written, si;
   for (const auto& [symbol, pair] : example.members()) {
-    const ov::InputSpec* in = input_of(proc, symbol);
+    const ov::InputSpec* in = ov::find_input(proc, symbol);
     const std::string text = form_text(package(), *in, pair);
     written.emplace_back(symbol, ov::Json::string(text));
     std::string si_text = text;
