@@ -143,6 +143,14 @@ void state_outline(ImU32 fill, float rounding) {
                 rounding + e, 0, o.width);
 }
 
+void field_outline() { state_outline(ImGui::GetColorU32(ImGuiCol_FrameBg), ImGui::GetStyle().FrameRounding); }
+
+void button_outline() { button_outline(ImGui::GetStyle().FrameRounding); }
+
+void button_outline(float rounding) {
+  state_outline(ImGui::GetColorU32(ImGui::IsItemActive() ? ImGuiCol_ButtonActive : ImGuiCol_ButtonHovered), rounding);
+}
+
 StateOutline open_outline(bool dark) { return {dark ? rgb(0x3c3c3c) : rgb(0xa0a0a0), 1.0f, 0.0f}; }
 
 void open_combo_outline(ImVec2 min, ImVec2 max) {

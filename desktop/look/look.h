@@ -77,6 +77,14 @@ StateOutline pressed_outline(bool dark);
 // that state.
 void state_outline(ImU32 fill, float rounding);
 
+// state_outline with the toolkit's own fill: after a text field or combo box
+// (its frame background), and after a button (its pressed colour while it is
+// held, else its hovered one). The corner radius is the style's frame
+// rounding unless given.
+void field_outline();
+void button_outline();
+void button_outline(float rounding);
+
 // The outline of an open combo box (its list is shown) in a theme: no
 // growth, corner radius 2.
 StateOutline open_outline(bool dark);

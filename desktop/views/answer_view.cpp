@@ -34,8 +34,7 @@ void copy_digits_button(const ResultRow& row) {
     StateText state("Copy");
     clicked = ImGui::SmallButton("Copy");
   }
-  state_outline(ImGui::GetColorU32(ImGui::IsItemActive() ? ImGuiCol_ButtonActive : ImGuiCol_ButtonHovered),
-                ImGui::GetStyle().FrameRounding);
+  button_outline();
   item_tooltip("Copy every digit");
   ImGui::PopID();
   if (clicked) ImGui::SetClipboardText(copied_text(row).c_str());

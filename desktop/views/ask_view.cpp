@@ -99,7 +99,7 @@ void ask_box(App& app, GuiContext& gui) {
       CaretStyle caret;
       ImGui::InputTextWithHint("##ask", kAskHint.data(), &app.ask_text);
     }
-    state_outline(ImGui::GetColorU32(ImGuiCol_FrameBg), ImGui::GetStyle().FrameRounding);
+    field_outline();
     entered = ImGui::IsItemDeactivated() && enter_pressed();
     ImGui::PopStyleVar();
   }

@@ -23,15 +23,6 @@ bool enter_pressed() {
          ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
 }
 
-// The hovered and pressed outlines of the last text field or combo box, and
-// of the last button.
-void field_outline() { state_outline(ImGui::GetColorU32(ImGuiCol_FrameBg), ImGui::GetStyle().FrameRounding); }
-
-void button_outline() {
-  state_outline(ImGui::GetColorU32(ImGui::IsItemActive() ? ImGuiCol_ButtonActive : ImGuiCol_ButtonHovered),
-                ImGui::GetStyle().FrameRounding);
-}
-
 // The field left the keyboard focus in this frame with Enter.
 bool left_with_enter() { return ImGui::IsItemDeactivated() && enter_pressed(); }
 
@@ -187,7 +178,7 @@ bool compute_button(bool busy) {
   const ImVec2 text = ImGui::CalcTextSize("Compute");
   const ImVec2 size(std::max(110.0f, text.x + 20.0f), 30.0f);
   const bool clicked = ImGui::Button("Compute", size);
-  if (!busy) state_outline(ImGui::GetColorU32(ImGui::IsItemActive() ? ImGuiCol_ButtonActive : ImGuiCol_ButtonHovered), 6.0f);
+  if (!busy) button_outline(6.0f);
   ImGui::EndDisabled();
   ImGui::PopStyleColor(4);
   item_tooltip("Enter");

@@ -75,7 +75,7 @@ FieldEvents search_field(App& app) {
     events.changed = ImGui::InputTextWithHint(kSearchId, kSearchHint, &app.search_text,
                                               ImGuiInputTextFlags_CallbackHistory, count_arrows, &events);
   }
-  state_outline(ImGui::GetColorU32(ImGuiCol_FrameBg), ImGui::GetStyle().FrameRounding);
+  field_outline();
   // Escape has made the field drop the focus and put back the text it had
   // when it took the focus; here it empties the box instead.
   events.escaped = had_focus && key_pressed(ImGuiKey_Escape);

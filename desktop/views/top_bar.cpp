@@ -21,8 +21,7 @@ bool button(const char* text) {
     StateText state(text);
     clicked = ImGui::Button(text);
   }
-  state_outline(ImGui::GetColorU32(ImGui::IsItemActive() ? ImGuiCol_ButtonActive : ImGuiCol_ButtonHovered),
-                ImGui::GetStyle().FrameRounding);
+  button_outline();
   return clicked;
 }
 
