@@ -15,29 +15,25 @@ const char kDefectMessage[] =
     "Internal error: this is a defect in the engine, not a property of your question. Please report "
     "it with the question.";
 
-// The primary output's value when it is a finite number.
-std::optional<double> primary_value(const Procedure& proc, const std::vector<OutputValue>& outputs) {
-  for (const OutputValue& o : outputs) {
-    if (o.symbol != proc.primary) continue;
-    if (o.value.is_number()) {
-      auto d = o.value.to_double();
-      if (d && std::isfinite(*d)) return *d;
-    }
-    break;
-  }
+// The first output of the procedure's primary symbol; none without one.
+const OutputValue* primary_output(const Procedure& proc, const std::vector<OutputValue>& outputs) {
+  for (const OutputValue& o : outputs)
+    if (o.symbol == proc.primary) return &o;
+  return nullptr;
+}
+
+// The output's value when it is a finite number.
+std::optional<double> finite_value(const OutputValue* o) {
+  if (!o || !o->value.is_number()) return std::nullopt;
+  const auto d = o->value.to_double();
+  if (d && std::isfinite(*d)) return *d;
   return std::nullopt;
 }
 
-// Whether the primary output came out without a number: null (a double
-// beyond range, or NaN, becomes null) or a number that is not finite.
-bool primary_beyond_range(const Procedure& proc, const std::vector<OutputValue>& outputs) {
-  for (const OutputValue& o : outputs) {
-    if (o.symbol != proc.primary) continue;
-    if (o.value.is_number()) return true;  // a number that primary_value did not take
-    return o.value.json().is_null();
-  }
-  return false;
-}
+// Whether the output, which has no finite value, came out without a number:
+// null (a double beyond range, or NaN, becomes null) or a number that is not
+// finite.
+bool beyond_range(const OutputValue* o) { return o && (o->value.is_number() || o->value.json().is_null()); }
 
 const char kBeyondRangeMessage[] =
     "the result is beyond the range of numbers this program computes with (about 1.8e308); try less extreme "
@@ -186,9 +182,10 @@ std::vector<OutputValue> build_output_values(std::vector<OutputValue> outputs, c
 
 Answer finish_solved(const Package& package, const Procedure& proc, std::vector<OutputValue> outputs,
                      double residual, SiList si, std::vector<InputEcho> echo) {
-  std::optional<double> value = primary_value(proc, outputs);
+  const OutputValue* primary = primary_output(proc, outputs);
+  const std::optional<double> value = finite_value(primary);
   // No answer without its value, whether or not the check confirmed the rest.
-  if (!value && primary_beyond_range(proc, outputs)) return refusal_answer(proc, si, kBeyondRangeMessage);
+  if (!value && beyond_range(primary)) return refusal_answer(proc, si, kBeyondRangeMessage);
   const bool solved = residual <= 1e-9;
   Answer a = solved ? make_answer(Outcome::Solved, "")
                     : make_answer(Outcome::InternalError,
