@@ -248,23 +248,17 @@ struct Call {
     return F(v...);
   }
 };
+// math.<F>(x), noting F when it fails. The square root of a Float that is
+// not negative (NaN included) is taken as math_fn takes it, without the call.
 template <ov::MathFn F>
 struct Math {
   static ov::PyResult call(const ov::Value& x) {
+    if constexpr (F == ov::MathFn::Sqrt) {
+      if (x.is_float() && !(x.as_float() < 0.0)) return ov::Value::from_float(std::sqrt(x.as_float()));
+    }
     ov::PyResult r = ov::math_fn(F, x);
     if (!r.ok()) [[unlikely]]
       Body::note_failing_function(F);
-    return r;
-  }
-};
-// The square root of a Float that is not negative (NaN included) as math_fn
-// takes it, without the call.
-template <>
-struct Math<ov::MathFn::Sqrt> {
-  static ov::PyResult call(const ov::Value& x) {
-    if (x.is_float() && !(x.as_float() < 0.0)) return ov::Value::from_float(std::sqrt(x.as_float()));
-    ov::PyResult r = ov::math_fn(ov::MathFn::Sqrt, x);
-    if (!r.ok()) Body::note_failing_function(ov::MathFn::Sqrt);
     return r;
   }
 };
