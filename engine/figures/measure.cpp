@@ -90,16 +90,26 @@ Cuts cuts_of(std::string_view text) {
   return cuts;
 }
 
+// The longest start of the text that ends at one of `ends` (in order), is
+// not empty once trimmed and fits, with "…" after it; none when no start
+// does.
+template <class Fits>
+std::optional<std::string> shortened_at(std::string_view text, const std::vector<std::size_t>& ends, Fits&& fits) {
+  for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
+    const std::string_view start = trimmed_start(text, *it);
+    if (!start.empty() && fits(start)) return std::string(start) + std::string(kEllipsis);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string shorten_at_word(std::string_view text, std::size_t m) {
   if (uni::count_chars(text) <= m) return std::string(text);
   const Cuts cuts = cuts_of(text);
   const std::size_t room = m > 0 ? m - 1 : 0;
-  for (auto it = cuts.words.rbegin(); it != cuts.words.rend(); ++it) {
-    const std::string_view start = trimmed_start(text, *it);
-    if (!start.empty() && uni::count_chars(start) <= room) return std::string(start) + std::string(kEllipsis);
-  }
+  const auto fits = [room](std::string_view start) { return uni::count_chars(start) <= room; };
+  if (std::optional<std::string> at_word = shortened_at(text, cuts.words, fits)) return *at_word;
   const std::size_t end = room == 0 ? 0 : cuts.chars[room - 1];
   return std::string(trimmed_start(text, end)) + std::string(kEllipsis);
 }
@@ -148,14 +158,9 @@ std::string fit_text(std::string_view text, const TextStyle& style, double width
   if (text_width(text, style) <= width) return std::string(text);
   const double room = width - text_width(kEllipsis, style);
   const Cuts cuts = cuts_of(text);
-  for (auto it = cuts.words.rbegin(); it != cuts.words.rend(); ++it) {
-    const std::string_view start = trimmed_start(text, *it);
-    if (!start.empty() && text_width(start, style) <= room) return std::string(start) + std::string(kEllipsis);
-  }
-  for (auto it = cuts.chars.rbegin(); it != cuts.chars.rend(); ++it) {
-    const std::string_view start = trimmed_start(text, *it);
-    if (!start.empty() && text_width(start, style) <= room) return std::string(start) + std::string(kEllipsis);
-  }
+  const auto fits = [&style, room](std::string_view start) { return text_width(start, style) <= room; };
+  if (std::optional<std::string> at_word = shortened_at(text, cuts.words, fits)) return *at_word;
+  if (std::optional<std::string> at_char = shortened_at(text, cuts.chars, fits)) return *at_char;
   return std::string(kEllipsis);
 }
 
