@@ -5,6 +5,7 @@
 // and the same charges.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -34,11 +35,7 @@ Run tail(double x, bool in_script, std::uint64_t budget = ov::WORK_UNLIMITED) {
   const std::uint64_t work = ov::WORK_COUNT - before;
   brellan::set_tail_series_in_script(false);
   if (!r.ok()) return {false, 0, r.error().message, work};
-  double v = r.value().as_float();
-  std::uint64_t bits;
-  static_assert(sizeof bits == sizeof v);
-  __builtin_memcpy(&bits, &v, sizeof v);
-  return {true, bits, "", work};
+  return {true, std::bit_cast<std::uint64_t>(r.value().as_float()), "", work};
 }
 
 void expect_same(const Run& quick, const Run& script, const std::string& what) {
