@@ -16,21 +16,16 @@
 #include "brellan/model.h"
 #include "engine/base/json.h"
 #include "engine/core/solve_json.h"
+#include "tests/brellan/documents.h"
 
 namespace {
+
+using brellan::testing_documents::with_input;
 
 const char* const kFile = TAMSEL_SOURCE_DIR "/tests/brellan/answers.txt";
 
 ov::Json request_of(const ov::Json& key, const ov::Json& inputs) {
   return ov::Json::object({{"key", key}, {"inputs", inputs}});
-}
-
-// The inputs with `symbol` replaced by `value`.
-ov::Json with_input(const ov::Json& inputs, const std::string& symbol, const ov::Json& value) {
-  std::vector<ov::Json::Member> members = inputs.members();
-  for (auto& [name, v] : members)
-    if (name == symbol) v = value;
-  return ov::Json::object(std::move(members));
 }
 
 // Each input of a form pushed to the edges its checks guard: zero, negative,

@@ -12,20 +12,16 @@
 #include "brellan/model.h"
 #include "engine/base/json.h"
 #include "engine/core/solve_json.h"
+#include "tests/brellan/documents.h"
 
 namespace {
+
+using brellan::testing_documents::with_input;
 
 struct Edged {
   std::string key;
   std::string request;
 };
-
-ov::Json with_input(const ov::Json& inputs, const std::string& symbol, const ov::Json& value) {
-  std::vector<ov::Json::Member> members = inputs.members();
-  for (auto& [name, v] : members)
-    if (name == symbol) v = value;
-  return ov::Json::object(std::move(members));
-}
 
 ov::Json edge_value(std::string_view edge) {
   if (edge.front() == '"') return ov::Json::string(std::string(edge.substr(1, edge.size() - 2)));
