@@ -181,8 +181,6 @@ TEST(WellsBoxOscillator, OscillatorLevelsScaleWithTheLevel) {
   for (const char* same : {"E0_eV", "spacing_eV"}) EXPECT_EQ(output(three, same), output(zero, same)) << same;
 }
 
-// Over the whole range the two probabilities stay probabilities, add up to
-// one, and the forbidden one falls as the level rises.
 // Every level against a reference at 120 digits (mpmath: the exact Hermite
 // coefficients with its own incomplete gamma function, checked by
 // quadrature at n = 5 and 60), both probabilities to the 12 digits shown.
@@ -261,6 +259,8 @@ TEST(WellsBoxOscillator, ForbiddenProbabilityMatchesAFiftyDigitReference) {
   }
 }
 
+// Over the whole range the two probabilities stay probabilities, add up to
+// one, and the forbidden one falls as the level rises.
 TEST(WellsBoxOscillator, ForbiddenProbabilityOverTheWholeRange) {
   double previous = 1.0;
   for (int n = 0; n <= 60; ++n) {
