@@ -179,6 +179,16 @@ StateText::~StateText() {
   if (pushed_) ImGui::PopStyleColor();
 }
 
+bool state_button(const char* label, ImVec2 size) {
+  bool clicked = false;
+  {
+    StateText state(label);
+    clicked = ImGui::Button(label, size);
+  }
+  button_outline();
+  return clicked;
+}
+
 // --- Text caret ----------------------------------------------------------------------
 
 CaretLook caret_look(bool dark) { return {dark ? rgb(0xc0deff) : rgb(0x00537d), 2.0f}; }

@@ -113,6 +113,10 @@ class StateText {
   bool pushed_ = false;
 };
 
+// A button of the toolkit with its states' text colour (StateText) and
+// outline (button_outline).
+bool state_button(const char* label, ImVec2 size = ImVec2(0.0f, 0.0f));
+
 // --- Text caret ----------------------------------------------------------------------
 
 // Around one text field: replaces the toolkit's 1-pixel caret with one of

@@ -188,12 +188,7 @@ bool compute_button(bool busy) {
 bool reset_button() {
   FontScope font(FontFamily::Proportional, kButtonSize);
   const ImVec2 text = ImGui::CalcTextSize("Reset");
-  bool clicked = false;
-  {
-    StateText state("Reset");
-    clicked = ImGui::Button("Reset", ImVec2(std::max(80.0f, text.x + 20.0f), 30.0f));
-  }
-  button_outline();
+  const bool clicked = state_button("Reset", ImVec2(std::max(80.0f, text.x + 20.0f), 30.0f));
   item_tooltip("Back to the worked example");
   return clicked;
 }
@@ -205,12 +200,7 @@ bool cancel_button(WrapRow& line, float shift) {
   const float width = std::max(80.0f, ImGui::CalcTextSize("Cancel").x + 20.0f);
   line.item(width);
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() - shift);
-  bool clicked = false;
-  {
-    StateText state("Cancel");
-    clicked = ImGui::Button("Cancel", ImVec2(width, 30.0f));
-  }
-  button_outline();
+  const bool clicked = state_button("Cancel", ImVec2(width, 30.0f));
   item_tooltip("Esc");
   return clicked;
 }

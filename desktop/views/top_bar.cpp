@@ -16,13 +16,7 @@ namespace {
 // A button at the button text size; frame height 26 with the style's padding.
 bool button(const char* text) {
   FontScope font(FontFamily::Proportional, kButtonSize);
-  bool clicked = false;
-  {
-    StateText state(text);
-    clicked = ImGui::Button(text);
-  }
-  button_outline();
-  return clicked;
+  return state_button(text);
 }
 
 float button_width(const char* text) {
