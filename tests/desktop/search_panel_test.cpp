@@ -373,7 +373,6 @@ TEST_F(SearchPanel, TheHighlightedHitIsScrolledIntoViewWithTheLeastScrolling) {
   EXPECT_LT(row->y, list()->InnerRect.Max.y);
 }
 
-}  // namespace
 // A name longer than the panel is wide ends with "…"; resting the pointer on
 // it shows the whole name as a tooltip after the delay, not at once.
 TEST_F(SearchPanel, ALongNameEndsWithAnEllipsisAndShowsWholeAsATooltip) {
@@ -422,4 +421,5 @@ TEST_F(SearchPanel, EscapeClosesAboutAndElseEndsTheWait) {
   settle(app);
 }
 
+}  // namespace
 }  // namespace tamsel
