@@ -16,6 +16,7 @@
 #include "engine/base/json.h"
 #include "engine/core/solve_json.h"
 #include "engine/figures/entry.h"
+#include "fuzz/fixture.h"
 
 namespace {
 
@@ -28,11 +29,10 @@ class SteppingClock final : public ov::fig::FigureClock {
 };
 
 bool is_figure(const ov::Json& f) {
-  static const char* const kMembers[] = {"slug", "title", "svg", "caption"};
-  if (!f.is_object() || f.members().size() != 4) return false;
-  for (std::size_t i = 0; i < 4; ++i)
-    if (f.members()[i].first != kMembers[i] || !f.members()[i].second.is_string()) return false;
-  return !f.members()[2].second.as_string().empty();
+  if (!fuzzing::has_members(f, {"slug", "title", "svg", "caption"})) return false;
+  for (const auto& m : f.members())
+    if (!m.second.is_string()) return false;
+  return !f.find("svg")->as_string().empty();
 }
 
 }  // namespace

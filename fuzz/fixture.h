@@ -1,8 +1,11 @@
 // What several fuzz targets share: a small package of their own, read once
-// with the target's dispatcher, and the outcome codes an answer may carry.
+// with the target's dispatcher, the outcome codes an answer may carry, and
+// the members a JSON record must have in order.
 #pragma once
 
+#include <cstddef>
 #include <cstdlib>
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 
@@ -28,6 +31,15 @@ inline bool is_outcome_code(const ov::Json* v) {
                                 "INTERNAL_ERROR", "UNRECOGNIZED_FORMAT"})
     if (v->as_string() == code) return true;
   return false;
+}
+
+// Whether v is an object of exactly these members, in this order.
+inline bool has_members(const ov::Json& v, std::initializer_list<std::string_view> names) {
+  if (!v.is_object() || v.members().size() != names.size()) return false;
+  std::size_t i = 0;
+  for (std::string_view name : names)
+    if (v.members()[i++].first != name) return false;
+  return true;
 }
 
 // The answer text as JSON, which must be an object with an outcome code and a

@@ -10,6 +10,7 @@
 #include "brellan/model.h"
 #include "engine/ask/search.h"
 #include "engine/base/json.h"
+#include "fuzz/fixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const ov::Package& package = brellan::get_model().package;
@@ -17,11 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text = ov::ask::capability_search(package, query, 20);
   const ov::JsonParse parsed = ov::parse_json(text);
   if (!parsed.ok() || !parsed.value->is_array()) std::abort();
-  static const char* const kMembers[] = {"key", "name", "kind", "topic", "score", "snippet"};
-  for (const ov::Json& hit : parsed.value->items()) {
-    if (!hit.is_object() || hit.members().size() != 6) std::abort();
-    for (std::size_t i = 0; i < 6; ++i)
-      if (hit.members()[i].first != kMembers[i]) std::abort();
-  }
+  for (const ov::Json& hit : parsed.value->items())
+    if (!fuzzing::has_members(hit, {"key", "name", "kind", "topic", "score", "snippet"})) std::abort();
   return 0;
 }
