@@ -19,20 +19,15 @@ namespace {
 
 using brellan::testing_documents::package;
 using brellan::testing_documents::description;
+using brellan::testing_documents::example_text;
 
-// The worked example as the capability form sends it: a quantity as its
-// value text, a space and its unit (the kind's when the example names none);
-// a plain number or a choice alone.
+// The worked example as the capability form sends it (example_text); a
+// symbol that is no input of the procedure as its value alone.
 ov::Json worked_request(const ov::Procedure& proc, const ov::Json& example) {
   std::vector<ov::Json::Member> inputs;
   for (const auto& [symbol, pair] : example.members()) {
-    std::string text = pair.items()[0].as_string();
-    for (const ov::InputSpec& in : proc.inputs) {
-      if (in.symbol != symbol) continue;
-      std::string unit = pair.items()[1].as_string();
-      if (unit.empty()) unit = ov::kind_unit(package(), in.kind);
-      if (!unit.empty()) text += " " + unit;
-    }
+    const ov::InputSpec* in = ov::find_input(proc, symbol);
+    std::string text = in ? example_text(*in, pair) : pair.items()[0].as_string();
     inputs.emplace_back(symbol, ov::Json::string(text));
   }
   return ov::Json::object({{"key", ov::Json::string(proc.key)}, {"inputs", ov::Json::object(std::move(inputs))}});

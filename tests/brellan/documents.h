@@ -1,6 +1,7 @@
 // The built-in documents as the model's tests read them: the package the
-// model was initialised with, the model description parsed once, and a
-// form's inputs with one of them changed.
+// model was initialised with, the model description parsed once, the text
+// a form sends for an input of a worked example, and a form's inputs with
+// one of them changed.
 #pragma once
 
 #include <stdexcept>
@@ -24,6 +25,17 @@ inline const ov::Json& description() {
     return *p.value;
   }();
   return doc;
+}
+
+// The text the form sends for an input of a worked example, given as the
+// pair [value, unit]: the value, a space and the unit (the example's own, or
+// the kind's when the example names none); a plain number or a choice alone.
+inline std::string example_text(const ov::InputSpec& in, const ov::Json& pair) {
+  std::string text = pair.items()[0].as_string();
+  std::string unit = pair.items()[1].as_string();
+  if (unit.empty()) unit = ov::kind_unit(package(), in.kind);
+  if (!unit.empty()) text += " " + unit;
+  return text;
 }
 
 // A form's inputs with `symbol` given `value` instead.

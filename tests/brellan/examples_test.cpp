@@ -24,6 +24,7 @@ namespace {
 
 using brellan::testing_documents::package;
 using brellan::testing_documents::description;
+using brellan::testing_documents::example_text;
 
 // Every quantity input of every worked example, as the SI value it is.
 struct SiExample {
@@ -141,16 +142,6 @@ const SiExample kSiExamples[] = {
     {"debye_heat_capacity", "theta_D", 500},
 };
 
-// The text the form sends: the value, a space and the unit box's unit (the
-// example's own, or the kind's when the example names none).
-std::string form_text(const ov::Package& pkg, const ov::InputSpec& in, const ov::Json& pair) {
-  std::string text = pair.items()[0].as_string();
-  std::string unit = pair.items()[1].as_string();
-  if (unit.empty()) unit = ov::kind_unit(pkg, in.kind);
-  if (!unit.empty()) text += " " + unit;
-  return text;
-}
-
 const ov::Json& example_of(std::string_view key) {
   const ov::Json* cap = description().find("caps")->find(key);
   if (cap == nullptr || cap->find("example") == nullptr) throw std::runtime_error("no worked example");
@@ -165,7 +156,7 @@ TEST(WorkedExamples, ReadAsTheSameQuantityAsTheirSiValue) {
     ASSERT_NE(in, nullptr) << e.key << " " << e.symbol;
     const ov::Json* pair = example_of(e.key).find(e.symbol);
     ASSERT_NE(pair, nullptr) << e.key << " " << e.symbol;
-    const std::string text = form_text(package(), *in, *pair);
+    const std::string text = example_text(*in, *pair);
     const auto si =
         ov::quantity_si_value(e.symbol, ov::EngineValue::text(text), package().kinds.find(in->kind)->second);
     ASSERT_TRUE(std::holds_alternative<double>(si)) << e.key << " " << e.symbol << " = " << text;
@@ -206,7 +197,7 @@ std::pair<std::string, std::string> example_requests(const ov::Procedure& proc, 
   std::vector<ov::Json::Member> written, si;
   for (const auto& [symbol, pair] : example.members()) {
     const ov::InputSpec* in = ov::find_input(proc, symbol);
-    const std::string text = form_text(package(), *in, pair);
+    const std::string text = example_text(*in, pair);
     written.emplace_back(symbol, ov::Json::string(text));
     std::string si_text = text;
     for (const SiExample& e : kSiExamples)
