@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/xorshift.h"
+
 namespace ov {
 namespace {
 
@@ -64,10 +66,9 @@ TEST(ValueToOutput, AsTheJsonResult) {
                                Value::from_float(1e16),  Value::from_float(0.1),    Value::from_float(5e-324),
                                Value::from_float(-1.7976931348623157e308),          Value::from_int(-5),
                                value_from_str("a"),      Value::from_complex(1, 2), Value()};
-  std::uint64_t bits = 0x9E3779B97F4A7C15ull;
+  ov::testing_random::Xorshift64 bits{0x9E3779B97F4A7C15ull};
   for (int i = 0; i < 20000; ++i) {  // doubles of every exponent
-    bits ^= bits << 13, bits ^= bits >> 7, bits ^= bits << 17;
-    values.push_back(Value::from_float(std::bit_cast<double>(bits)));
+    values.push_back(Value::from_float(std::bit_cast<double>(bits())));
   }
   for (const Value& v : values) {
     const Json json = value_to_result(v);
