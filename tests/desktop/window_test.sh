@@ -326,11 +326,7 @@ fi
 # The central panel and the top bar of a screenshot against a reference
 # picture, so that the side panel's contents do not matter here.
 match_reference() {  # shot reference least-differing
-  convert "$shots/$1.png" -crop 990x860+330+0 +repage png:"$tmp/$1-central.png"
-  local reference differ
-  reference="$(dirname "$0")/$2"
-  differ=$(compare -metric AE -fuzz 8% "$reference" "$tmp/$1-central.png" null: 2>&1)
-  [ "${differ%%.*}" -lt "$3" ] 2>/dev/null || fail "$1: [$differ] pixels differ from $reference"
+  match_area "$1" "$2" "$3" 990x860+330+0
 }
 
 # A worked question: its capability computed, under the read-as card.
