@@ -189,6 +189,26 @@ bool state_button(const char* label, ImVec2 size) {
   return clicked;
 }
 
+StateCombo::StateCombo(const char* label, const char* preview, float width)
+    : at_(ImGui::GetCursorScreenPos()), width_(width) {
+  ImGui::SetNextItemWidth(width);
+  {
+    StateText state(label);
+    open_ = ImGui::BeginCombo(label, preview);
+  }
+  if (!open_) {
+    field_outline();
+    return;
+  }
+  current_popup_shadow();
+}
+
+StateCombo::~StateCombo() {
+  if (!open_) return;
+  ImGui::EndCombo();
+  open_combo_outline(at_, ImVec2(at_.x + width_, at_.y + ImGui::GetFrameHeight()));
+}
+
 // --- Text caret ----------------------------------------------------------------------
 
 CaretLook caret_look(bool dark) { return {dark ? rgb(0xc0deff) : rgb(0x00537d), 2.0f}; }

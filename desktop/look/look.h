@@ -117,6 +117,25 @@ class StateText {
 // outline (button_outline).
 bool state_button(const char* label, ImVec2 size = ImVec2(0.0f, 0.0f));
 
+// A combo box of the toolkit, `width` wide at the cursor, with its states'
+// text colour (StateText) and outline (field_outline) while its list is
+// closed. While the list is open (open() is true; the entries are listed
+// then), the list has a pop-up's shadow, and on leaving the scope the list
+// ends and the box takes the open outline.
+class StateCombo {
+ public:
+  StateCombo(const char* label, const char* preview, float width);
+  ~StateCombo();
+  StateCombo(const StateCombo&) = delete;
+  StateCombo& operator=(const StateCombo&) = delete;
+  bool open() const { return open_; }
+
+ private:
+  ImVec2 at_;
+  float width_;
+  bool open_ = false;
+};
+
 // --- Text caret ----------------------------------------------------------------------
 
 // Around one text field: replaces the toolkit's 1-pixel caret with one of

@@ -42,23 +42,12 @@ void target_row(CapabilityForm& form) {
   }
   const float width = std::min(ImGui::GetContentRegionAvail().x - 8.0f, 460.0f);
   line.item(width);
-  ImGui::SetNextItemWidth(width);
   ImGui::PushID(form.key.c_str());
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  bool open = false;
-  {
-    StateText state("##find");
-    open = ImGui::BeginCombo("##find", selected.c_str());
-  }
-  if (!open) field_outline();
-  if (open) {
-    current_popup_shadow();
+  if (const StateCombo combo("##find", selected.c_str(), width); combo.open()) {
     for (const FormRow& row : form.rows) {
       const bool is_target = form.target && *form.target == row.symbol;
       if (ImGui::Selectable(row_entry(row).c_str(), is_target) && !is_target) form.target = row.symbol;
     }
-    ImGui::EndCombo();
-    open_combo_outline(at, ImVec2(at.x + width, at.y + ImGui::GetFrameHeight()));
   }
   ImGui::PopID();
 }
@@ -76,25 +65,14 @@ void input_label(const FormRow& row, const Palette& p) {
 }
 
 void choice_box(FormRow& row, float width) {
-  ImGui::SetNextItemWidth(width);
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  bool open = false;
-  {
-    StateText state("##choice");
-    open = ImGui::BeginCombo("##choice", std::string(choice_text(row)).c_str());
-  }
-  if (!open) field_outline();
-  if (open) {
-    current_popup_shadow();
-    // The list: choosing "— default —" empties the value.
-    const std::vector<std::string> entries = choice_entries(row);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      const bool is_default = !row.required && i == 0;
-      const bool selected = is_default ? row.value.empty() : row.value == entries[i];
-      if (ImGui::Selectable(entries[i].c_str(), selected)) row.value = is_default ? std::string() : entries[i];
-    }
-    ImGui::EndCombo();
-    open_combo_outline(at, ImVec2(at.x + width, at.y + ImGui::GetFrameHeight()));
+  const StateCombo combo("##choice", std::string(choice_text(row)).c_str(), width);
+  if (!combo.open()) return;
+  // The list: choosing "— default —" empties the value.
+  const std::vector<std::string> entries = choice_entries(row);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const bool is_default = !row.required && i == 0;
+    const bool selected = is_default ? row.value.empty() : row.value == entries[i];
+    if (ImGui::Selectable(entries[i].c_str(), selected)) row.value = is_default ? std::string() : entries[i];
   }
 }
 
