@@ -1,0 +1,248 @@
+"""What every range test shares: the constants, seeded samplers, the rules that
+judge an answer against its reference, and the check for ill-conditioned inputs.
+
+A topic script (topic_<name>.py) lists its capabilities as `Case` records. Each
+has a generator of inputs and a reference: a function of the inputs (floats
+arrive as mpf, exactly the double that was sent) that returns every output by
+its symbol, computed at 50 digits from the physics alone, or raises `Domain`
+when the inputs lie outside the capability's domain. A reference never calls
+the model's code.
+
+An expected output is
+- a number (mpf or int): the answer must agree to 1e-9 relative; 0 only where
+  the true value is below the smallest subnormal; null only where it is beyond
+  the double range; within a few units of the last place for a subnormal;
+- `Near(value, scale)`: a value that is itself a difference of terms of size
+  `scale`, agreeing within 1e-9 of the scale;
+- a text, a bool or None (null): equal as written;
+- a list: element by element;
+- `SKIP`: not compared (say why where it is used).
+"""
+import math
+import random
+import sys
+
+import mpmath
+from mpmath import mp, mpf
+
+mp.dps = 50
+
+RELATIVE = mpf("1e-9")
+DBL_MAX = mpf(sys.float_info.max)
+DBL_MIN = mpf(sys.float_info.min)           # smallest normal
+SUBNORMAL = mpf(2) ** -1074                # smallest subnormal
+SUBNORMAL_SLACK = 4 * SUBNORMAL             # what a subnormal result may be off by
+ULPS = 4                                    # how far inputs move to test conditioning
+
+
+class Constants:
+    """The model's physical constants (CODATA values), at 50 digits."""
+    c = mpf(299792458)
+    h = mpf("6.62607015e-34")
+    hbar = h / (2 * mp.pi)
+    e = mpf("1.602176634e-19")
+    eV = e
+    MeV = mpf(10) ** 6 * e
+    k_B = mpf("1.380649e-23")
+    N_A = mpf("6.02214076e23")
+    R = k_B * N_A
+    m_e = mpf("9.1093837139e-31")
+    m_p = mpf("1.67262192595e-27")
+    u = mpf("1.66053906892e-27")
+    u_MeV = mpf("931.49410372")
+    alpha = mpf("0.0072973525643")
+    a0 = mpf("5.29177210544e-11")
+    R_inf = mpf("10973731.568157")
+    mu_B = mpf("9.2740100657e-24")
+    sigma = 2 * mp.pi ** 5 * k_B ** 4 / (15 * h ** 3 * c ** 2)
+
+
+C = Constants
+
+
+class Domain(Exception):
+    """The inputs lie outside the capability's domain: the answer must refuse."""
+
+
+class Near:
+    def __init__(self, value, scale):
+        self.value, self.scale = mpf(value), abs(mpf(scale))
+
+    def __repr__(self):
+        return f"Near({mpmath.nstr(self.value, 15)}, scale {mpmath.nstr(self.scale, 3)})"
+
+
+SKIP = object()
+
+
+class Case:
+    """One capability's range test: `inputs(rng)` yields input dicts (values as
+    JSON takes them), `reference(x)` gives the expected outputs."""
+
+    def __init__(self, key, inputs, reference, count=300):
+        self.key, self.inputs, self.reference, self.count = key, inputs, reference, count
+
+
+class Sampler(random.Random):
+    """Seeded draws over the ranges capabilities accept."""
+
+    def log_uniform(self, lo, hi):
+        """A float drawn log-uniformly between lo and hi (both > 0)."""
+        a, b = math.log10(lo), math.log10(hi)
+        return min(max(10.0 ** self.uniform(a, b), lo), hi)
+
+    def signed_log(self, lo, hi):
+        """A log-uniform magnitude with a random sign."""
+        return self.choice((-1.0, 1.0)) * self.log_uniform(lo, hi)
+
+    def below(self, x, closest=1e-16, farthest=1e-1):
+        """x less a log-uniform relative step (a threshold approached from below)."""
+        return x * (1.0 - self.log_uniform(closest, farthest))
+
+    def above(self, x, closest=1e-16, farthest=1e-1):
+        """x plus a log-uniform relative step (a threshold approached from above)."""
+        return x * (1.0 + self.log_uniform(closest, farthest))
+
+    def log_int(self, lo, hi):
+        """An integer drawn log-uniformly between lo and hi (lo >= 1)."""
+        return int(min(max(round(self.log_uniform(lo, hi)), lo), hi))
+
+
+# ----- judging -----------------------------------------------------------------
+
+def beyond_range(want):
+    if isinstance(want, Near):
+        want = want.value
+    if isinstance(want, (mpf, int)) and not isinstance(want, bool):
+        return mpmath.isinf(want) or abs(mpf(want)) > DBL_MAX
+    if isinstance(want, (list, tuple)):
+        return any(beyond_range(w) for w in want)
+    return False
+
+
+def number_agrees(got, want):
+    want = mpf(want)
+    if abs(want) > DBL_MAX or mpmath.isinf(want):
+        return got is None
+    if not isinstance(got, (int, float)) or isinstance(got, bool):
+        return False
+    got = mpf(got)
+    if abs(want) < SUBNORMAL:
+        return abs(got) <= SUBNORMAL
+    slack = RELATIVE * abs(want)
+    if abs(want) < DBL_MIN:
+        slack = max(slack, SUBNORMAL_SLACK)
+    return abs(got - want) <= slack
+
+
+def agrees(got, want):
+    if want is SKIP:
+        return True
+    if isinstance(want, Near):
+        if not isinstance(got, (int, float)) or isinstance(got, bool):
+            return False
+        return abs(mpf(got) - want.value) <= RELATIVE * want.scale
+    if isinstance(want, bool) or want is None or isinstance(want, str):
+        return got == want and type(got) is type(want)
+    if isinstance(want, (mpf, int)):
+        return number_agrees(got, want)
+    if isinstance(want, (list, tuple)):
+        return (isinstance(got, list) and len(got) == len(want)
+                and all(agrees(g, w) for g, w in zip(got, want)))
+    raise TypeError(f"reference gave a {type(want).__name__}")
+
+
+def as_reference_input(v):
+    """A sent input as the reference sees it: floats as exact mpf."""
+    if isinstance(v, float):
+        return mpf(v)
+    if isinstance(v, list):
+        return [as_reference_input(x) for x in v]
+    return v
+
+
+def reference_of(case, inputs):
+    """('domain', reason) or ('values', dict of expected outputs)."""
+    try:
+        return "values", case.reference({k: as_reference_input(v) for k, v in inputs.items()})
+    except Domain as why:
+        return "domain", str(why)
+
+
+def judge(answer, expected):
+    """None when the answer is right; else the reason it is not."""
+    outcome = answer.get("outcome")
+    kind, want = expected
+    if kind == "domain":
+        return None if outcome != "SOLVED" else f"solved inputs outside the domain ({want})"
+    if outcome != "SOLVED":
+        if outcome == "INVALID_INPUT" and any(beyond_range(w) for w in want.values()):
+            return None
+        return f"{outcome}: {answer.get('message')}"
+    got = {row[0]: row[1] for row in answer.get("values", [])}
+    missing = [s for s in got if s not in want]
+    if missing:
+        return f"the reference lacks outputs {missing}"
+    wrong = [s for s, w in want.items() if s not in got or not agrees(got.get(s), w)]
+    if wrong:
+        return "; ".join(f"{s}: got {got.get(s, '(absent)')}, want {show(want[s])}" for s in wrong)
+    return None
+
+
+def show(want):
+    if isinstance(want, mpf):
+        return mpmath.nstr(want, 15)
+    if isinstance(want, list):
+        return "[" + ", ".join(show(w) for w in want) + "]"
+    return repr(want)
+
+
+# ----- conditioning ------------------------------------------------------------
+
+def nudged(x, steps):
+    for _ in range(abs(steps)):
+        x = math.nextafter(x, math.inf if steps > 0 else -math.inf)
+    return x
+
+
+def neighbours(inputs):
+    """The inputs with each float (or float in a list) moved a few ulps either way."""
+    for name, v in inputs.items():
+        for steps in (-ULPS, ULPS):
+            if isinstance(v, float) and v != 0.0:
+                yield {**inputs, name: nudged(v, steps)}
+            elif isinstance(v, list):
+                for i, item in enumerate(v):
+                    if isinstance(item, float) and item != 0.0:
+                        yield {**inputs, name: v[:i] + [nudged(item, steps)] + v[i + 1:]}
+
+
+def moved(a, b):
+    """Whether two expected values differ by more than the agreement allows."""
+    if isinstance(a, Near) or isinstance(b, Near):
+        a2 = a.value if isinstance(a, Near) else a
+        b2 = b.value if isinstance(b, Near) else b
+        scale = max(x.scale for x in (a, b) if isinstance(x, Near))
+        return abs(mpf(a2) - mpf(b2)) > RELATIVE * scale
+    if isinstance(a, (mpf, int)) and not isinstance(a, bool) and isinstance(b, (mpf, int)):
+        a, b = mpf(a), mpf(b)
+        if beyond_range(a) or beyond_range(b):
+            return beyond_range(a) != beyond_range(b)
+        return abs(a - b) > RELATIVE * max(abs(a), abs(b), SUBNORMAL)
+    if isinstance(a, list) and isinstance(b, list) and len(a) == len(b):
+        return any(moved(x, y) for x, y in zip(a, b))
+    return a != b
+
+
+def ill_conditioned(case, inputs, expected):
+    """Whether moving the inputs a few ulps moves the exact answer past the
+    agreement: then the double inputs do not decide the answer to 12 digits."""
+    for near in neighbours(inputs):
+        other = reference_of(case, near)
+        if other[0] != expected[0]:
+            return True
+        if other[0] == "values":
+            if any(moved(expected[1][s], other[1].get(s)) for s in expected[1]
+                   if expected[1][s] is not SKIP):
+                return True
+    return False

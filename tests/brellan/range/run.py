@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Runs one topic's range test: makes each capability's seeded requests, has the
+model answer them all (through the program named first), judges every answer
+against its reference and prints a line per capability; exits 1 on any
+disagreement that is not ill-conditioned.
+
+    run.py SOLVE_LINES TOPIC [--only KEY] [--count N] [--seed N] [--show N]
+"""
+import argparse
+import importlib
+import json
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import harness  # noqa: E402
+
+
+def requests_of(case, seed, count):
+    rng = harness.Sampler(f"{seed}:{case.key}")
+    inputs = []
+    for x in case.inputs(rng):
+        inputs.append(x)
+        if len(inputs) >= count:
+            break
+    return inputs
+
+
+def answer_all(program, lines):
+    text = "".join(line + "\n" for line in lines)
+    done = subprocess.run([program], input=text, capture_output=True, text=True, check=False)
+    if done.returncode != 0:
+        sys.exit(f"{program} failed ({done.returncode}): {done.stderr[-2000:]}")
+    answers = done.stdout.splitlines()
+    if len(answers) != len(lines):
+        sys.exit(f"{program} answered {len(answers)} of {len(lines)} requests")
+    return [json.loads(a) for a in answers]
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("program")
+    ap.add_argument("topic")
+    ap.add_argument("--only", help="one capability key")
+    ap.add_argument("--count", type=int, help="requests a capability (default: its own)")
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--show", type=int, default=5, help="disagreements shown a capability")
+    args = ap.parse_args()
+
+    module = importlib.import_module(f"topic_{args.topic}")
+    cases = [c for c in module.CASES if not args.only or c.key == args.only]
+    if not cases:
+        sys.exit(f"no capability {args.only!r} in topic {args.topic}")
+
+    batches = [(c, requests_of(c, args.seed, args.count or c.count)) for c in cases]
+    lines = [json.dumps({"key": c.key, "inputs": x}) for c, xs in batches for x in xs]
+    answers = iter(answer_all(args.program, lines))
+
+    failed = 0
+    for case, xs in batches:
+        bad, ill = [], 0
+        for x in xs:
+            answer = next(answers)
+            expected = harness.reference_of(case, x)
+            why = harness.judge(answer, expected)
+            if why is None:
+                continue
+            if harness.ill_conditioned(case, x, expected):
+                ill += 1
+                continue
+            bad.append((x, why))
+        failed += len(bad)
+        print(f"{case.key}: {len(xs)} requests, {len(bad)} disagreements"
+              + (f" ({ill} ill-conditioned accepted)" if ill else ""))
+        for x, why in bad[:args.show]:
+            print(f"    {json.dumps(x)}\n        {why}")
+    print(f"range {args.topic}: {sum(len(xs) for _, xs in batches)} requests, {failed} disagreements")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
