@@ -6,6 +6,7 @@
 #include "engine/base/num.h"
 #include "engine/base/unicode.h"
 #include "engine/core/quantity.h"
+#include "engine/core/request_value.h"
 #include "engine/core/relation.h"
 #include "engine/core/relwords.h"
 #include "engine/core/solve.h"
@@ -45,7 +46,7 @@ std::optional<Answer> read_quantities(const Relation& relation, const Package& p
   for (const auto& [name, value] : inputs) {
     auto resolved = resolve_symbol(relation.symbols, package, name);
     if (!resolved)
-      return make_answer(Outcome::InvalidInput, "'" + name + "' is not an input of " + std::string(key) +
+      return make_answer(Outcome::InvalidInput, "'" + cut_quoted(name) + "' is not an input of " + std::string(key) +
                                                     ". It takes: " + symbol_listing(relation, package) + ".");
     const RelationSymbol& symbol = *find_symbol(relation.symbols, *resolved);
     // A package whose symbol has no kind is faulty; refuse rather than stop,
@@ -71,7 +72,7 @@ std::optional<Answer> resolve_target(const Relation& relation, const Package& pa
   if (!target) return std::nullopt;
   auto resolved = resolve_symbol(relation.symbols, package, *target);
   if (!resolved)
-    return make_answer(Outcome::InvalidInput, "target '" + *target + "' is not a quantity of " + std::string(key) +
+    return make_answer(Outcome::InvalidInput, "target '" + cut_quoted(*target) + "' is not a quantity of " + std::string(key) +
                                                   ". It has: " + symbol_listing(relation, package) + ".");
   if (known.contains(*resolved))
     return make_answer(Outcome::InvalidInput, *resolved + " is given as an input and asked for as the target.");
@@ -199,7 +200,7 @@ Answer solve_for_target(const Relation& relation, const Package& package, const 
 Answer solve_relation_capability(const Package& package, std::string_view key, const RequestInputs& inputs,
                                  const std::optional<std::string>& target) {
   const Relation* relation = find_procedure(package.relations, key);
-  if (!relation) return make_answer(Outcome::InvalidInput, "unknown capability '" + std::string(key) + "'");
+  if (!relation) return make_answer(Outcome::InvalidInput, "unknown capability '" + cut_quoted(std::string(key)) + "'");
   KnownValues known;
   if (auto refusal = read_quantities(*relation, package, key, inputs, known)) return std::move(*refusal);
   std::optional<std::string> solve_for;

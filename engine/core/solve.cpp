@@ -10,6 +10,7 @@
 #include "engine/core/estimate.h"
 #include "engine/core/native.h"
 #include "engine/core/quantity.h"
+#include "engine/core/request_value.h"
 
 namespace ov {
 namespace {
@@ -60,7 +61,7 @@ Answer not_an_input_answer(const Procedure& proc, std::string_view key, const st
     takes += proc.inputs[i].symbol + " (" + proc.inputs[i].meaning + ")";
   }
   return make_answer(Outcome::InvalidInput,
-                     "'" + symbol + "' is not an input of " + std::string(key) + ". It takes: " + takes + ".");
+                     "'" + cut_quoted(symbol) + "' is not an input of " + std::string(key) + ". It takes: " + takes + ".");
 }
 
 // A number input: a quantity of its kind in SI, or a plain number when its
@@ -283,7 +284,7 @@ Answer solve_procedure(const Package& package, const Procedure& proc, std::strin
 
 Answer solve_native(const Package& package, std::string_view key, const RequestInputs& inputs) {
   const Procedure* proc = find_procedure(package, key);
-  if (!proc) return make_answer(Outcome::InvalidInput, "unknown capability '" + std::string(key) + "'");
+  if (!proc) return make_answer(Outcome::InvalidInput, "unknown capability '" + cut_quoted(std::string(key)) + "'");
   return solve_procedure(package, *proc, key, inputs);
 }
 

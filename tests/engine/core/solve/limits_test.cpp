@@ -111,6 +111,19 @@ TEST(QuotedValues, LongValuesAreCut) {
   EXPECT_EQ(engine_value_text(EngineValue::text(std::string(198, 'a'))), "'" + std::string(198, 'a') + "'");
 }
 
+// Names a request makes up are echoed cut, as values are: a refusal never
+// grows with what it quotes.
+TEST(QuotedValues, LongNamesAreCut) {
+  const std::string huge(1000000, 'q');
+  for (const std::string& r : {request(huge, "{}"), request("k", R"({")" + huge + R"(":1})")}) {
+    const std::string message = answer_of(r).find("message")->as_string();
+    const std::size_t cut = message.find("q\u2026'");
+    ASSERT_NE(cut, std::string::npos) << message.substr(0, 80);
+    EXPECT_EQ(message.substr(cut - 199, 199), std::string(199, 'q'));
+    EXPECT_LT(message.size(), 1200u);
+  }
+}
+
 TEST(VectorText, StopsSplittingPastTheLongestAllowed) {
   InputSpec v;
   v.symbol = "v";
