@@ -217,32 +217,45 @@ def neighbours(inputs):
                         yield {**inputs, name: v[:i] + [nudged(item, steps)] + v[i + 1:]}
 
 
-def moved(a, b):
-    """Whether two expected values differ by more than the agreement allows."""
-    if isinstance(a, Near) or isinstance(b, Near):
-        a2 = a.value if isinstance(a, Near) else a
-        b2 = b.value if isinstance(b, Near) else b
-        scale = max(x.scale for x in (a, b) if isinstance(x, Near))
-        return abs(mpf(a2) - mpf(b2)) > RELATIVE * scale
-    if isinstance(a, (mpf, int)) and not isinstance(a, bool) and isinstance(b, (mpf, int)):
-        a, b = mpf(a), mpf(b)
-        if beyond_range(a) or beyond_range(b):
-            return beyond_range(a) != beyond_range(b)
-        return abs(a - b) > RELATIVE * max(abs(a), abs(b), SUBNORMAL)
-    if isinstance(a, list) and isinstance(b, list) and len(a) == len(b):
-        return any(moved(x, y) for x, y in zip(a, b))
-    return a != b
+def distance(got, want):
+    """How far an answer's value lies from an expected one, relative to the
+    expected value's size (infinite where they cannot be compared)."""
+    if want is SKIP:
+        return mpf(0)
+    if isinstance(want, Near):
+        if not isinstance(got, (int, float, mpf)) or isinstance(got, bool):
+            return mpmath.inf
+        return abs(mpf(got) - want.value) / max(want.scale, SUBNORMAL)
+    if isinstance(want, (mpf, int)) and not isinstance(want, bool):
+        if beyond_range(want) or got is None or isinstance(got, bool) or not isinstance(got, (int, float, mpf)):
+            return mpf(0) if beyond_range(want) and (got is None or beyond_range(got)) else mpmath.inf
+        if beyond_range(got):
+            return mpmath.inf
+        return abs(mpf(got) - mpf(want)) / max(abs(mpf(want)), SUBNORMAL)
+    if isinstance(want, (list, tuple)):
+        if not isinstance(got, (list, tuple)) or len(got) != len(want):
+            return mpmath.inf
+        return max((distance(g, w) for g, w in zip(got, want)), default=mpf(0))
+    return mpf(0) if got == want else mpmath.inf
 
 
-def ill_conditioned(case, inputs, expected):
-    """Whether moving the inputs a few ulps moves the exact answer past the
-    agreement: then the double inputs do not decide the answer to 12 digits."""
-    for near in neighbours(inputs):
-        other = reference_of(case, near)
-        if other[0] != expected[0]:
-            return True
-        if other[0] == "values":
-            if any(moved(expected[1][s], other[1].get(s)) for s in expected[1]
-                   if expected[1][s] is not SKIP):
-                return True
-    return False
+def ill_conditioned(case, inputs, expected, answer):
+    """Whether the answer's error is within what the exact answer itself does
+    when the inputs move a few ulps: there the double inputs do not decide the
+    answer to the digits shown, and its error is not the model's fault."""
+    others = [reference_of(case, near) for near in neighbours(inputs)]
+    solved = answer.get("outcome") == "SOLVED"
+    if expected[0] == "domain":
+        return solved and any(kind == "values" for kind, _ in others)
+    if not solved:
+        return any(kind == "domain" or any(beyond_range(w) for w in want.values()) for kind, want in others)
+    got = {row[0]: row[1] for row in answer.get("values", [])}
+    for symbol, want in expected[1].items():
+        if agrees(got.get(symbol), want):
+            continue
+        error = distance(got.get(symbol), want)
+        moves = [distance(other[symbol], want) if kind == "values" and symbol in other else mpmath.inf
+                 for kind, other in others]
+        if not moves or max(moves) < error:
+            return False
+    return True

@@ -67,7 +67,7 @@ def main():
             why = harness.judge(answer, expected)
             if why is None:
                 continue
-            if harness.ill_conditioned(case, x, expected):
+            if harness.ill_conditioned(case, x, expected, answer):
                 ill += 1
                 continue
             bad.append((x, why))
