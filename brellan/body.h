@@ -505,6 +505,11 @@ inline bool holds(const Term& condition) { return condition.ok() && notation::tr
 // operation (a check of plain code, counted nowhere).
 inline bool finite_float(const Term& x) { return x.ok() && x.value().is_float() && std::isfinite(x.value().as_float()); }
 
+// Whether a step's value is a Float of the normal range: finite, and at least
+// the smallest normal double in size. A product outside it has overflowed, or
+// has lost digits to underflow (zero included), and is better formed another way.
+inline bool normal_float(const Term& x) { return finite_float(x) && std::isnormal(x.value().as_float()); }
+
 // A condition's refusal: when it holds (or unless it holds), the running
 // body fails with the Value error of the message; a condition that fails
 // is the body's error instead. Nothing happens once the body has failed.
