@@ -24,7 +24,10 @@ ov::PyResult coulomb_barrier_body(Term Z1, Term A1, Term Z2, Term A2, Term r0) {
   Term za = zz * ALPHA;
   Term n = za * hc;
   Term V = n / R;
-  return outputs({{"V_MeV", V / MEV}, {"R", R}, {"R_fm", R * 1e15}});
+  // A barrier below the normal range in joules is formed in MeV first, so it
+  // keeps its digits.
+  Term V_MeV = normal_float(V) ? Term(V / MEV) : Term(n / MEV / R);
+  return outputs({{"V_MeV", V_MeV}, {"R", R}, {"R_fm", R * 1e15}});
 }
 
 ov::PyResult semi_empirical_mass_formula_body(Term Z, Term A) { return semf_core(std::move(Z), std::move(A)); }

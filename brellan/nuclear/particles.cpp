@@ -7,6 +7,18 @@ namespace brellan {
 
 using namespace nuclear;
 
+namespace {
+
+// beta gamma c tau; c tau first where beta gamma c alone passes the range.
+Term decay_length(const Term& bg, const Term& tau_s) {
+  Body body;
+  Term L = bg * C_LIGHT * tau_s;
+  if (finite_float(L)) return L;
+  return bg * (Term(C_LIGHT) * tau_s);
+}
+
+}  // namespace
+
 ov::PyResult particle_decay_length_body(Term particle, Term p) {
   Body body;
   refuse_when(p < 0, "the momentum must be non-negative");
@@ -21,7 +33,7 @@ ov::PyResult particle_decay_length_body(Term particle, Term p) {
                   {"beta", bg / gamma},
                   {"beta_gamma", bg},
                   {"lifetime_lab", gamma * tau_s},
-                  {"mean_decay_length", bg * C_LIGHT * tau_s},
+                  {"mean_decay_length", decay_length(bg, tau_s)},
                   {"proper_lifetime", tau_s},
                   {"mass_MeV", m}});
 }

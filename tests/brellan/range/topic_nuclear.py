@@ -261,5 +261,7 @@ def decay_chain_parent_daughter(x):
 CASES = [
     Case("two_body_decay", two_body_decay_inputs, two_body_decay),
     Case("nuclear_reaction_threshold", nuclear_reaction_threshold_inputs, nuclear_reaction_threshold),
+    Case("coulomb_barrier", coulomb_barrier_inputs, coulomb_barrier),
     Case("semi_empirical_mass_formula", semi_empirical_mass_formula_inputs, semi_empirical_mass_formula),
+    Case("particle_decay_length", particle_decay_length_inputs, particle_decay_length),
 ]
