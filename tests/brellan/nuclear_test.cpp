@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"radioactive_dating_age", R"({"fraction":0.125,"T_half":"5730 s"})", "half_lives=3.0"},
         Case{"radioactive_dating_age", R"({"fraction":1,"T_half":"5730 s"})",
              "t=0.0 half_lives=0.0 decay_constant=0.000120968094339"},
-        Case{"radioactive_dating_age", R"({"fraction":0.9999999999999,"T_half":"5730 s"})", "t=0.0 half_lives=0.0"},
+        Case{"radioactive_dating_age", R"({"fraction":0.9999999999999,"T_half":"5730 s"})",
+             "t=8.26921305702e-10 half_lives=1.44314363997e-13"},
         // Named radionuclides: I-131 for exactly two tabulated half-lives.
         Case{"nuclide_decay", R"({"nuclide":"I-131","t":"1385976.96 s"})",
              "fraction=0.25 half_life=692988.48 decay_constant=1.00022900894e-06 "
@@ -134,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"decay_chain_parent_daughter", R"({"T_half_P":"2 s","T_half_D":"1 s","N0":1,"t":"0 s"})",
              "N_parent=1.0 N_daughter=0.0 A_daughter=0.0 activity_ratio=0.0 A_parent=0.34657359028"},
         Case{"decay_chain_parent_daughter", R"({"T_half_P":"2 s","T_half_D":"1 s","N0":1,"t":"1e-13 s"})",
-             "N_parent=1.0 N_daughter=0.0"}));
+             "N_parent=1.0 N_daughter=3.4657359028e-14"}));
 
 const char* const kForbidden =
     "Kinematics of a two-body decay: the decay is forbidden: the parent is not heavier than the products.";
@@ -216,7 +217,7 @@ TEST(Nuclear, ChainActivityRatioAgreesWithA50DigitReference) {
   struct Reference {
     const char* inputs;
     double ratio;
-    double daughter;  // 0 where the daughter number is cleaned up or underflows
+    double daughter;  // 0 where the daughter number is below the smallest double
   };
   const Reference table[] = {
       {R"({"T_half_P":"8 day","T_half_D":"1 day","N0":1000,"t":"30 yr"})", 1.1428571428571428571, 0},
@@ -224,8 +225,10 @@ TEST(Nuclear, ChainActivityRatioAgreesWithA50DigitReference) {
       {R"({"T_half_P":"2 s","T_half_D":"2 s","N0":1,"t":"2 s"})", 0.69314718055994530942, 0.34657359027997265471},
       {R"({"T_half_P":"2 s","T_half_D":"1 s","N0":1,"t":"2 s"})", 1.0, 0.25},
       {R"({"T_half_P":"1e6 s","T_half_D":"1 s","N0":1,"t":"100 s"})", 1.000001000001000001, 9.9993168761584118775e-7},
-      {R"({"T_half_P":"1 s","T_half_D":"2 s","N0":1,"t":"1100 s"})", 3.6855101804897864768e+165, 0},
-      {R"({"T_half_P":"1 s","T_half_D":"2 s","N0":1,"t":"2000 s"})", 1.0715086071862673209e+301, 0},
+      {R"({"T_half_P":"1 s","T_half_D":"2 s","N0":1,"t":"1100 s"})", 3.6855101804897864768e+165,
+       5.426657103235052449811293e-166},
+      {R"({"T_half_P":"1 s","T_half_D":"2 s","N0":1,"t":"2000 s"})", 1.0715086071862673209e+301,
+       1.866527237006437757980188e-301},
       {R"({"T_half_P":"1 s","T_half_D":"1000 s","N0":1,"t":"1030 s"})", 5.6398707351089486519e+306,
        0.49020034914260604158},
       {R"({"T_half_P":"2 s","T_half_D":"1.99999 s","N0":1,"t":"2 s"})", 0.69314944517001830153,
@@ -246,12 +249,13 @@ TEST(Nuclear, ChainActivityRatioAgreesWithA50DigitReference) {
   expect_digits(number(instant, "N_daughter"), 31250000000.0, "instant N_daughter");
   expect_digits(number(instant, "A_daughter"), 6016902.6090273030331, "instant A_daughter");
   EXPECT_EQ(output(instant, "activity_ratio"), "null");
-  // A ratio beyond range is left out (null); the numbers are still answered.
+  // A ratio beyond range is left out (null); the numbers are still answered,
+  // the daughter's 2 * 2^-1050 as the subnormal it is.
   const ov::Json beyond =
       ask("decay_chain_parent_daughter", R"({"T_half_P":"1 s","T_half_D":"2 s","N0":1,"t":"2100 s"})");
   ASSERT_EQ(outcome(beyond), "SOLVED") << beyond.dump();
   EXPECT_EQ(output(beyond, "activity_ratio"), "null");
-  EXPECT_EQ(output(beyond, "N_daughter"), "0.0");
+  EXPECT_EQ(output(beyond, "N_daughter"), "1.6578092e-316");
 }
 
 // --- Bodies and shared routines called directly -------------------------------------

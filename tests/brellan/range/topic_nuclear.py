@@ -264,4 +264,8 @@ CASES = [
     Case("coulomb_barrier", coulomb_barrier_inputs, coulomb_barrier),
     Case("semi_empirical_mass_formula", semi_empirical_mass_formula_inputs, semi_empirical_mass_formula),
     Case("particle_decay_length", particle_decay_length_inputs, particle_decay_length),
+    Case("radioactive_decay_law", decay_law_inputs, radioactive_decay_law),
+    Case("radioactive_dating_age", dating_inputs, radioactive_dating_age),
+    Case("nuclide_decay", nuclide_decay_inputs, nuclide_decay),
+    Case("decay_chain_parent_daughter", decay_chain_inputs, decay_chain_parent_daughter),
 ]
