@@ -14,6 +14,8 @@
 #
 # Usage: window_test.sh <tamsel-brellan> <folder for the screenshots>
 set -u
+. "$(dirname "$0")/../needs.sh"
+needs Xvfb:xvfb xdotool:xdotool xwd:x11-apps convert:imagemagick compare:imagemagick xprop:x11-utils
 
 app=$1
 shots=$2
@@ -42,7 +44,14 @@ expect_eq() {  # what actual expected
   if [ "$2" != "$3" ]; then fail "$1: got [$2], expected [$3]"; fi
 }
 
+# A line as each group of checks starts, with the seconds since the start, so
+# that a long run shows where it is.
+group() {  # what
+  echo "window test: $* (${SECONDS} s)"
+}
+
 # --- Console lines ----------------------------------------------------------------
+group "console lines"
 
 version='Tamsel Brellan 1.2.0 (model brellan)'
 usage='usage: tamsel-brellan [--open <model>/<capability>] [--theme dark|light] [--ask "question"] | --selftest | --version'
@@ -172,6 +181,7 @@ count_near() {  # png rrggbb
 }
 
 # Start page, light theme.
+group "start page and About window"
 if start_app start --theme light; then
   expect_eq "window title" "$(xdotool getwindowname "$wid")" "Tamsel Brellan"
   expect_eq "window size" "$(xdotool getwindowgeometry "$wid" | sed -n 's/ *Geometry: //p')" "1320x860"
@@ -203,6 +213,7 @@ if start_app start --theme light; then
 fi
 
 # The overview page of --open brellan/ (the system's theme: light here).
+group "overview page"
 if start_app overview --open brellan/; then
   shoot overview
   expect_eq "overview: page" "$(pixel "$shots/overview.png" 336 500)" "f5f4f8"
@@ -211,6 +222,7 @@ if start_app overview --open brellan/; then
 fi
 
 # The dark theme.
+group "dark theme"
 if start_app dark --theme dark; then
   shoot dark
   expect_eq "dark: top panel" "$(pixel "$shots/dark.png" 1140 20)" "17161d"
@@ -229,6 +241,7 @@ if start_app dark --theme dark; then
 fi
 
 # --- Capability pages ---------------------------------------------------------------
+group "capability pages"
 
 # --open brellan/lorentz_factor computes its worked example at once; the page
 # matches its reference picture but for the timing line, which varies.
@@ -276,6 +289,7 @@ for theme in light dark; do
 done
 
 # --- Searching --------------------------------------------------------------------
+group "search hits"
 
 # The hits for "energy" with the second one chosen by the arrow key: the side
 # panel against its reference picture, and the chosen hit's fill (the accent
@@ -322,6 +336,7 @@ if start_app search --theme light; then
 fi
 
 # --- Asking in words ---------------------------------------------------------------
+group "questions asked with --ask"
 
 # The central panel and the top bar of a screenshot against a reference
 # picture, so that the side panel's contents do not matter here.
@@ -350,6 +365,7 @@ if start_app ask-notice --theme light --ask "Spacetime interval: dt = 5 s"; then
 fi
 
 # --- Topic tree -------------------------------------------------------------------
+group "topic tree"
 
 # A name longer than the panel is wide ends with "…" and shows whole as a
 # tooltip once the pointer rests on it.
@@ -369,6 +385,7 @@ if start_app tree --theme light; then
 fi
 
 # --- Values typed with their units ----------------------------------------------------
+group "values typed with their units"
 
 # Each kind of input takes a value written with its unit while the unit box
 # holds another unit of the kind: the answer comes, no refusal. Tab from the
@@ -397,6 +414,7 @@ for case in "lorentz_factor|1|0.8 c|m/s" "photon_energy|1|500 nm|m" "photoelectr
 done
 
 # --- A computation that takes a while ---------------------------------------------------
+group "a computation that takes a while"
 
 # Every compute job waits 4 s. After the first answer, Reset starts a job:
 # the answer is dimmed under "computing…" with a spinner and Cancel beside
@@ -441,6 +459,7 @@ fi
 unset TAMSEL_COMPUTE_DELAY_MS
 
 # --- A screen of 120 dots per inch ------------------------------------------------------
+group "a screen of 120 dots per inch"
 
 # The desktop's Xft.dpi of 120 is a content scale of 1.25: the window opens
 # 1.25 times as large, with every size and font grown (the panels' edges
