@@ -165,7 +165,7 @@ Reading build_reading(const FormulaWork& w, const RetrievedCapability& hit, std:
   r.target = w.asked->name;
   r.score = hit.score;
   r.doubts = std::move(notes);
-  r.doubts.insert(r.doubts.end(), w.terms.doubts.begin(), w.terms.doubts.end());
+  for (const Doubt& d : w.terms.doubts) r.doubts.push_back(d.text);
   if (auto note = asked_word_note(*w.asked, w.terms)) r.doubts.push_back(std::move(*note));
   return r;
 }
@@ -199,7 +199,7 @@ TermReading read_terms(const Package& package, const AskIndex& index, std::span<
   for (std::size_t i = 0; i < hits.size() && i < kFormulaHits; ++i)
     if (auto r = read_formula(package, terms, index, hits[i])) out.readings.push_back(std::move(*r));
   out.doubts = terms.doubts;
-  if (!terms.label) out.doubts.push_back("the asked quantity is not named");
+  if (!terms.label) out.doubts.push_back({DoubtKind::Formula, "the asked quantity is not named"});
   return out;
 }
 

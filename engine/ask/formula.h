@@ -17,7 +17,7 @@ namespace ov::ask {
 
 struct TermReading {
   std::vector<Reading> readings;     // one per relation hit that reads, in hit order
-  std::vector<std::string> doubts;   // the question-wide notes
+  std::vector<Doubt> doubts;         // the question-wide notes
 };
 
 // At most this many hits are read.

@@ -24,9 +24,15 @@ namespace {
 constexpr std::string_view kNotAnswered =
     "This documented question is not answered by the package: see the capability's guide for what it computes.";
 
-// The capability key of a hit, or "!" and the documented outcome of a
-// refusal.
-std::string group_text(const DocQuestion& d) { return d.key.empty() ? "!" + d.outcome : d.key; }
+// What a matched documented question decides: a capability, by its key, or a
+// refusal, by its documented outcome.
+struct DocGroup {
+  bool refusal;
+  std::string name;
+  auto operator<=>(const DocGroup&) const = default;
+};
+
+DocGroup group_of(const DocQuestion& d) { return d.key.empty() ? DocGroup{true, d.outcome} : DocGroup{false, d.key}; }
 
 bool same_values(const SlotValues& a, const SlotValues& b) {
   if (a.size() != b.size()) return false;
@@ -80,7 +86,7 @@ Json read_freely(const Package& package, const AskIndex& index, std::span<const 
                           "No capability of this model matches these words. Search the capabilities or use one "
                           "of the documented examples.");
   std::vector<Reading> candidates;
-  std::vector<std::string> doubts;
+  std::vector<Doubt> doubts;
   if (!package.relations.empty()) {
     TermReading terms = read_terms(package, index, tokens, entries);
     candidates = std::move(terms.readings);
@@ -97,7 +103,7 @@ Json read_freely(const Package& package, const AskIndex& index, std::span<const 
     }
   }
   print_debug_lines(candidates);
-  return choose_outcome(package, index, entries, candidates, doubts);
+  return choose_outcome(package, index, entries, candidates, doubt_texts(doubts));
 }
 
 }  // namespace
@@ -128,16 +134,18 @@ Json decide_doc_hits(const Package& package, const AskIndex& index, std::span<co
   for (const DocHit& h : hits)
     if (written_as_documented(*h.question, trimmed)) exact.push_back(h);
   if (!exact.empty() && exact.size() < hits.size()) return decide_doc_hits(package, index, exact, tokens);
-  std::vector<std::string> groups;
-  for (const DocHit& h : hits) groups.push_back(group_text(*h.question));
+  std::vector<DocGroup> groups;
+  for (const DocHit& h : hits) groups.push_back(group_of(*h.question));
   std::sort(groups.begin(), groups.end());
   groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
   if (groups.size() == 1 && hits_agree(hits)) return documented_answer(package, index, hits.front(), tokens);
-  std::erase_if(groups, [](const std::string& g) { return g.starts_with('!'); });
+  std::vector<std::string> keys;
+  for (const DocGroup& g : groups)
+    if (!g.refusal) keys.push_back(g.name);
   OutcomeFields fields(outcome_record("AMBIGUOUS",
                                       "This question matches documented questions of different capabilities, or "
                                       "reads its values differently: choose one."));
-  fields.set("alternatives", Json::array(capability_refs(package, groups)));
+  fields.set("alternatives", Json::array(capability_refs(package, keys)));
   fields.set("reading", Json::string("form"));
   return fields.json();
 }
@@ -145,7 +153,7 @@ Json decide_doc_hits(const Package& package, const AskIndex& index, std::span<co
 std::vector<Reading> procedure_readings(const Package& package, const AskIndex& index,
                                         std::span<const WordToken> tokens,
                                         std::span<const RetrievedCapability> entries,
-                                        std::span<const std::string> doubts) {
+                                        std::span<const Doubt> doubts) {
   std::vector<Reading> out;
   if (entries.empty()) return out;
   const WordSet said = question_word_set(tokens);
@@ -157,8 +165,8 @@ std::vector<Reading> procedure_readings(const Package& package, const AskIndex& 
     if (proc == nullptr) continue;
     Reading r = match_capability(package, index, *proc, tokens, said);
     r.score = entries[i].score + r.match_score;
-    for (const std::string& d : doubts)
-      if (d.size() > 10 && d.starts_with("the wording")) r.doubts.push_back(d);
+    for (const Doubt& d : doubts)
+      if (d.kind == DoubtKind::Wording) r.doubts.push_back(d.text);
     out.push_back(std::move(r));
   }
   return out;

@@ -13,6 +13,7 @@
 #include "engine/ask/docq.h"
 #include "engine/ask/reading.h"
 #include "engine/ask/retrieve.h"
+#include "engine/ask/terms.h"
 #include "engine/base/json.h"
 
 namespace ov {
@@ -54,11 +55,10 @@ Json decide_doc_hits(const Package& package, const AskIndex& index, std::span<co
                      std::span<const WordToken> tokens);
 
 // The procedure readings of the best retrieval entries (at most 12, down to
-// 0.3 times the best score), each carrying the "the wording" notes of
-// `doubts`.
+// 0.3 times the best score), each carrying the wording doubts of `doubts`.
 std::vector<Reading> procedure_readings(const Package& package, const AskIndex& index,
                                         std::span<const WordToken> tokens,
                                         std::span<const RetrievedCapability> entries,
-                                        std::span<const std::string> doubts);
+                                        std::span<const Doubt> doubts);
 
 }  // namespace ov::ask

@@ -9,13 +9,21 @@
 #include "engine/ask/words.h"
 
 namespace ov::ask {
+
+std::vector<std::string> doubt_texts(std::span<const Doubt> doubts) {
+  std::vector<std::string> out;
+  out.reserve(doubts.size());
+  for (const Doubt& d : doubts) out.push_back(d.text);
+  return out;
+}
+
 namespace {
 
 // A one-word entry of at least this many bytes also matches as a prefix.
 constexpr std::size_t kPrefixBytes = 6;
 
 void note_wording(QuestionTerms& out, const std::string& entry) {
-  out.doubts.push_back("the wording '" + entry + "' is not read by this reader");
+  out.doubts.push_back({DoubtKind::Wording, "the wording '" + entry + "' is not read by this reader"});
 }
 
 bool prefix_of_some_word(const std::vector<std::string>& phrase, const std::vector<std::string>& words) {
@@ -52,7 +60,7 @@ bool after_caret(std::span<const WordToken> tokens, std::size_t k) {
 void read_stated(std::span<const WordToken> tokens, QuestionTerms& out) {
   for (std::size_t k = 0; k < tokens.size();) {
     const WordToken& t = tokens[k];
-    if (t.is_group()) out.doubts.push_back("a list of values");
+    if (t.is_group()) out.doubts.push_back({DoubtKind::Formula, "a list of values"});
     if (!t.is_number() || after_caret(tokens, k)) {
       ++k;
       continue;
@@ -86,7 +94,8 @@ void read_kind_tags(const Package& package, QuestionTerms& out) {
 
 void read_role_defaults(const Package& package, QuestionTerms& out) {
   for (const Json& entry : terms_list(package, "role_default_tags"))
-    if (out.tags.contains(text_or(&entry, ""))) out.doubts.push_back("the wording sets which state a stated quantity belongs to");
+    if (out.tags.contains(text_or(&entry, "")))
+      out.doubts.push_back({DoubtKind::Wording, "the wording sets which state a stated quantity belongs to"});
 }
 
 // "how" when the asked clause opens with it, then the "-"-pieces of the

@@ -26,6 +26,20 @@ struct StatedQuantity {
   Dimension dimension;               // the unit's; all zero without a unit
 };
 
+// What a question-wide note is about, set where the note is made: a wording
+// of the question the reader does not read holds for every reading of the
+// question; a note on the formula reader's own work (a list of values, an
+// unnamed asked quantity) only for the formula readings.
+enum class DoubtKind { Wording, Formula };
+
+struct Doubt {
+  DoubtKind kind;
+  std::string text;
+};
+
+// The texts of the doubts, in order.
+std::vector<std::string> doubt_texts(std::span<const Doubt> doubts);
+
 struct QuestionTerms {
   std::vector<std::string> words;  // word_parts of all tokens
   WordSet tags;                    // the situation tags the question states
@@ -33,7 +47,7 @@ struct QuestionTerms {
   std::optional<Label> label;      // the label naming the asked quantity
   WordSet asked;                   // the asked words, normalised, stop words removed
   std::vector<std::string> unexplained;  // asked words the label does not cover, by bytes
-  std::vector<std::string> doubts;       // the notes, in the order made
+  std::vector<Doubt> doubts;             // the notes, in the order made
 };
 
 // The question-wide pass over all tokens of a question; `package` is the one

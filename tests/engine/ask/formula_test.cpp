@@ -76,7 +76,7 @@ TEST(FormulaReading, NoLabelOrProcedureGivesNoReading) {
   text.labels = R"({"peak final": ["speed", "final"], "final speed": ["speed", "plain"]})";
   const FormulaRun unnamed(text, "What is the peak final speed?");
   EXPECT_TRUE(unnamed.result.readings.empty());
-  EXPECT_EQ(unnamed.result.doubts, Strings{"the asked quantity is not named"});
+  EXPECT_EQ(doubt_texts(unnamed.result.doubts), Strings{"the asked quantity is not named"});
 
   fixture::PackageText proc;
   proc.labels = R"({"how fast": ["speed", "plain"]})";
@@ -137,7 +137,7 @@ TEST(FormulaReading, AskedWordNotPartOfTheSymbol) {
 TEST(FormulaReading, NotesOfTheWordingTravelWithTheReading) {
   const FormulaRun run(fall("", R"({"refine": ["going"]})"), "How fast is it going? [1, 2]");
   EXPECT_EQ(run.only().doubts, (Strings{"the wording 'going' is not read by this reader", "a list of values"}));
-  EXPECT_EQ(run.result.doubts, run.only().doubts);
+  EXPECT_EQ(doubt_texts(run.result.doubts), run.only().doubts);
 }
 
 }  // namespace

@@ -120,14 +120,18 @@ TEST(ProcedureReadings, WalkStopsAtTwelveAndAtThePoorEntries) {
   const std::vector<WordToken> tokens = tokenize_words("What is the widget?");
   std::vector<RetrievedCapability> equal;
   for (std::size_t i = 0; i < 13; ++i) equal.push_back({i, 4.0f});
-  const Strings notes = {"the wording 'x' is not read by this reader", "a list of values", "the wording"};
+  // The kind of a doubt decides whether a procedure reading carries it, not its words.
+  const std::vector<Doubt> notes = {{DoubtKind::Wording, "the wording 'x' is not read by this reader"},
+                                    {DoubtKind::Formula, "a list of values"},
+                                    {DoubtKind::Formula, "the wording of a formula"},
+                                    {DoubtKind::Wording, "a word this reader passes over"}};
   const std::vector<Reading> twelve = procedure_readings(thirteen(), index, tokens, equal, notes);
   ASSERT_EQ(twelve.size(), 12u);
   EXPECT_EQ(twelve.back().key, index.capabilities[11].key);
   for (const Reading& r : twelve) {
     EXPECT_EQ(r.score, 4.0f + r.match_score);
     EXPECT_EQ(std::vector<std::string>(r.doubts.end() - 2, r.doubts.end()),
-              (Strings{"the wording 'x' is not read by this reader", "the wording"}));
+              (Strings{"the wording 'x' is not read by this reader", "a word this reader passes over"}));
   }
   const std::vector<RetrievedCapability> poor = {{0, 10.0f}, {1, 2.9f}, {2, 10.0f}};
   EXPECT_EQ(procedure_readings(thirteen(), index, tokens, poor, {}).size(), 1u);

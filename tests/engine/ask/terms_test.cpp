@@ -40,7 +40,7 @@ Strings sorted_tags(const QuestionTerms& t) {
 
 TEST(QuestionTerms, EmptyTermsNoteOnlyLists) {
   const QuestionTerms t = read_terms_text("{}", "What is the period of [1, 2, 3] in 2 s?");
-  EXPECT_EQ(t.doubts, Strings{"a list of values"});
+  EXPECT_EQ(doubt_texts(t.doubts), Strings{"a list of values"});
   EXPECT_TRUE(t.tags.empty());
   EXPECT_EQ(stated_texts(t), Strings{"2 s"});
   // A malformed member counts as empty.
@@ -66,7 +66,7 @@ TEST(QuestionTerms, WordingsNotRead) {
       {R"({"unsupported": ["free fall"], "sign": [7, "slows down"]})", "It slows down in free fall.",
        {"the wording 'free fall' is not read by this reader", "the wording 'slows down' is not read by this reader"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(read_terms_text(c.terms, c.question).doubts, c.doubts) << c.terms;
+  for (const Case& c : cases) EXPECT_EQ(doubt_texts(read_terms_text(c.terms, c.question).doubts), c.doubts) << c.terms;
 }
 
 TEST(QuestionTerms, StatedQuantities) {
@@ -76,7 +76,8 @@ TEST(QuestionTerms, StatedQuantities) {
   EXPECT_TRUE(power.stated[1].dimension.dimensionless());
 
   const QuestionTerms list = read_terms_text("{}", "The values [1, 2, 3] are given.");
-  EXPECT_EQ(list.doubts, Strings{"a list of values"});
+  EXPECT_EQ(doubt_texts(list.doubts), Strings{"a list of values"});
+  EXPECT_EQ(list.doubts[0].kind, DoubtKind::Formula);  // the procedure readings do not carry it
   EXPECT_TRUE(list.stated.empty());
 
   const QuestionTerms units = read_terms_text("{}", "A car moves at 4 m/s for 2 s.");
@@ -90,8 +91,9 @@ TEST(QuestionTerms, SituationTags) {
                                 "role_default_tags": ["moving", "pure", "non_earth"]})";
   const QuestionTerms moving = read_terms_text(terms, "A ratio of 3 and a speed of 4 m/s on the moon.");
   EXPECT_EQ(sorted_tags(moving), (Strings{"moving", "non_earth"}));
-  EXPECT_EQ(moving.doubts, (Strings{"the wording sets which state a stated quantity belongs to",
-                                    "the wording sets which state a stated quantity belongs to"}));
+  EXPECT_EQ(doubt_texts(moving.doubts), (Strings{"the wording sets which state a stated quantity belongs to",
+                                                "the wording sets which state a stated quantity belongs to"}));
+  EXPECT_EQ(moving.doubts[0].kind, DoubtKind::Wording);  // every reading of the question carries it
   // A dimensionless kind never adds its tag, even for a pure number.
   EXPECT_TRUE(read_terms_text(terms, "A ratio of 3.").tags.empty());
 }
