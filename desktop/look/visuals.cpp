@@ -6,10 +6,30 @@ namespace tamsel {
 
 namespace {
 
-constexpr Palette kDark = {rgb(0x121117), rgb(0x17161d), rgb(0x1d1c25), rgb(0x302e3b), rgb(0xe8e6ef),
-                           rgb(0xa09dac), rgb(0xff5c93), rgb(0x3dd69b), rgb(0xff8a7a), rgb(0x14131a)};
-constexpr Palette kLight = {rgb(0xf5f4f8), rgb(0xeeecf3), rgb(0xffffff), rgb(0xe0dee8), rgb(0x1d1b26),
-                            rgb(0x6b6878), rgb(0xe0306f), rgb(0x128a5e), rgb(0xb43a2a), rgb(0xfaf9fc)};
+constexpr Palette kDark = {
+    .page_bg = rgb(0x121117),
+    .panel_bg = rgb(0x17161d),
+    .surface = rgb(0x1d1c25),
+    .border = rgb(0x302e3b),
+    .text = rgb(0xe8e6ef),
+    .muted = rgb(0xa09dac),
+    .accent = rgb(0xff5c93),
+    .good = rgb(0x3dd69b),
+    .bad = rgb(0xff8a7a),
+    .field_bg = rgb(0x14131a),
+};
+constexpr Palette kLight = {
+    .page_bg = rgb(0xf5f4f8),
+    .panel_bg = rgb(0xeeecf3),
+    .surface = rgb(0xffffff),
+    .border = rgb(0xe0dee8),
+    .text = rgb(0x1d1b26),
+    .muted = rgb(0x6b6878),
+    .accent = rgb(0xe0306f),
+    .good = rgb(0x128a5e),
+    .bad = rgb(0xb43a2a),
+    .field_bg = rgb(0xfaf9fc),
+};
 
 ImVec4 col(ImU32 c) { return ImGui::ColorConvertU32ToFloat4(c); }
 

@@ -14,10 +14,21 @@ thread_local const FigureKinds* kinds_override = nullptr;
 
 const FigureKinds& standard_figure_kinds() {
   static const FigureKinds kinds{
-      &sweep_candidates,   &range_figure,         &choice_sweep_figure, &truth_table_figure,
-      &genotype_figures,   &network_figure,       &plane_figure,        &roots_figure,
-      &series_figure,      &output_matrix_figure, &object_bars_figure,  &letter_shift_figure,
-      &category_grid_figure, &prefix_figure,      &values_side_by_side,
+      .candidates = &sweep_candidates,
+      .range = &range_figure,
+      .choice_sweep = &choice_sweep_figure,
+      .truth_table = &truth_table_figure,
+      .genotype = &genotype_figures,
+      .network = &network_figure,
+      .plane = &plane_figure,
+      .roots = &roots_figure,
+      .series = &series_figure,
+      .output_matrix = &output_matrix_figure,
+      .object_bars = &object_bars_figure,
+      .letter_shift = &letter_shift_figure,
+      .category_grid = &category_grid_figure,
+      .prefix = &prefix_figure,
+      .side_by_side = &values_side_by_side,
   };
   return kinds;
 }
