@@ -74,16 +74,21 @@ void draw_axes(std::string& body, const std::optional<AxisScale>& x, const std::
                std::string_view x_label, std::string_view y_label, std::string_view headline) {
   if (x) {
     const TextStyle tick = class_style("ovp-t");
+    double last_right = -kFigureWidth;  // the right end of the last label written
     for (double t : axis_ticks(*x)) {
       const double p = x->position(t);
       const std::string px = dec1(p);
       const std::string label = format_number(t, 4);
-      // A label at the right end is moved in so that it stays on the figure.
+      // A label at the right end is moved in so that it stays on the figure;
+      // one that would then cover the label before it is left out, its grid
+      // line kept.
       const double half = text_width(label, tick) / 2;
       const double lx = std::max(std::min(p, kFigureWidth - kEdge - half), kEdge + half);
-      body += "<line class=\"ovp-g\" x1=\"" + px + "\" y1=\"44\" x2=\"" + px +
-              "\" y2=\"278\"/><text class=\"ovp-t\" x=\"" + dec1(lx) +
-              "\" y=\"298\" text-anchor=\"middle\">" + xml_escape(label) + "</text>";
+      body += "<line class=\"ovp-g\" x1=\"" + px + "\" y1=\"44\" x2=\"" + px + "\" y2=\"278\"/>";
+      if (lx - half < last_right) continue;
+      body += "<text class=\"ovp-t\" x=\"" + dec1(lx) + "\" y=\"298\" text-anchor=\"middle\">" +
+              xml_escape(label) + "</text>";
+      last_right = lx + half;
     }
   }
   if (y) {

@@ -98,6 +98,25 @@ TEST(DrawAxes, GridAndTickLabels) {
   EXPECT_TRUE(testing::renders(body));
 }
 
+// The label of a tick at the right end is moved in to stay on the figure; where
+// it would then cover the label before it ("1.2e-18" and "1.4e-18" of an
+// energy axis), it is left out and its grid line kept.
+TEST(DrawAxes, EndLabelMovedInNeverCoversItsNeighbour) {
+  std::string body;
+  draw_axes(body, AxisScale{2e-19, 1.4e-18, 96, 504, false}, std::nullopt, "", "", "");
+  EXPECT_NE(body.find(">1.2e-18</text>"), std::string::npos) << body;
+  EXPECT_EQ(body.find(">1.4e-18</text>"), std::string::npos) << body;
+  EXPECT_NE(body.find("<line class=\"ovp-g\" x1=\"504.0\""), std::string::npos) << body;
+  const std::vector<testing::TextBox> boxes = testing::text_and_swatch_boxes(body);
+  for (std::size_t i = 0; i + 1 < boxes.size(); ++i)
+    for (std::size_t j = i + 1; j < boxes.size(); ++j) EXPECT_FALSE(boxes[i].overlaps(boxes[j])) << boxes[i].text;
+
+  // Labels with room keep their places, the last one moved in.
+  std::string wide;
+  draw_axes(wide, AxisScale{0, 1, 96, 504, false}, std::nullopt, "", "", "");
+  EXPECT_NE(wide.find(">1</text>"), std::string::npos) << wide;
+}
+
 TEST(DrawAxes, LongLabelsFitTheirRoom) {
   const TextStyle label = class_style("ovp-l");
   // A meaning in parentheses goes first; the unit stays.
