@@ -1,7 +1,6 @@
-// The worked examples of the model description, written as the field writes
-// them ("0.6" with "c", "90" with "deg"): read the way the form sends them,
-// each is the same quantity as the SI value it stands for, and the answer is
-// the one that value gets.
+// The worked examples of the model description: each value is written in the
+// unit of its input's kind ("179875474.79999998" for 0.6 c) with an empty unit
+// text, and read the way the form sends it, it is the SI value listed here.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,15 +8,12 @@
 #include <string>
 #include <utility>
 #include <variant>
-#include <vector>
 
 #include "brellan/model.h"
 #include "data/embedded.h"
 #include "engine/base/json.h"
-#include "engine/base/num.h"
 #include "engine/core/pack.h"
 #include "engine/core/quantity.h"
-#include "engine/core/solve_json.h"
 #include "tests/brellan/documents.h"
 
 namespace {
@@ -170,8 +166,8 @@ TEST(WorkedExamples, ReadAsTheSameQuantityAsTheirSiValue) {
 }
 
 // The table above names every quantity input of every example, so that a
-// new or rewritten example cannot go unchecked; a unit is only written for a
-// quantity, and only a unit of that quantity reads.
+// new or rewritten example cannot go unchecked; no example writes a unit of
+// its own.
 TEST(WorkedExamples, EveryQuantityIsChecked) {
   std::set<std::pair<std::string, std::string>> listed;
   for (const SiExample& e : kSiExamples) listed.emplace(e.key, e.symbol);
@@ -183,71 +179,9 @@ TEST(WorkedExamples, EveryQuantityIsChecked) {
       ASSERT_NE(in, nullptr) << key << " " << symbol;
       const bool quantity = !ov::kind_unit(package(), in->kind).empty() && in->type == ov::InputType::Number;
       EXPECT_EQ(listed.count({key, symbol}), quantity ? 1u : 0u) << key << " " << symbol;
-      if (!quantity) {
-        EXPECT_EQ(pair.items()[1].as_string(), "") << key << " " << symbol;
-      }
+      EXPECT_EQ(pair.items()[1].as_string(), "") << key << " " << symbol;
     }
   }
-}
-
-// The request of a worked example as the form sends it, and the request of
-// the same example with every quantity given by its SI value in the kind's
-// unit.
-std::pair<std::string, std::string> example_requests(const ov::Procedure& proc, const ov::Json& example) {
-  std::vector<ov::Json::Member> written, si;
-  for (const auto& [symbol, pair] : example.members()) {
-    const ov::InputSpec* in = ov::find_input(proc, symbol);
-    const std::string text = example_text(*in, pair);
-    written.emplace_back(symbol, ov::Json::string(text));
-    std::string si_text = text;
-    for (const SiExample& e : kSiExamples)
-      if (proc.key == e.key && symbol == e.symbol)
-        si_text = ov::float_repr(e.si) + " " + ov::kind_unit(package(), in->kind);
-    si.emplace_back(symbol, ov::Json::string(si_text));
-  }
-  auto request = [&](std::vector<ov::Json::Member> inputs) {
-    return ov::Json::object({{"key", ov::Json::string(proc.key)}, {"inputs", ov::Json::object(std::move(inputs))}})
-        .dump();
-  };
-  return {request(std::move(written)), request(std::move(si))};
-}
-
-// The answer with its SI echo of the inputs taken out, and that echo.
-std::pair<std::string, std::vector<double>> answer_and_si(const std::string& request) {
-  ov::JsonParse p = ov::parse_json(ov::solve_json(package(), request));
-  if (!p.ok()) return {};
-  std::vector<ov::Json::Member> kept;
-  std::vector<double> si;
-  for (const auto& [name, value] : p.value->members()) {
-    if (name != "si") {
-      kept.emplace_back(name, value);
-      continue;
-    }
-    for (const ov::Json& pair : value.items()) si.push_back(pair.items()[1].to_double().value_or(0));
-  }
-  return {ov::Json::object(std::move(kept)).dump(), si};
-}
-
-// The answers are the same but for the SI echo of the inputs: "500 nm" reads
-// as 500 times the double nearest 1e-9, which may lie one unit in the last
-// place from the double nearest 5e-7. The outputs, written to 12 digits, do
-// not see that difference.
-TEST(WorkedExamples, AnswerAsTheirSiValues) {
-  int compared = 0;
-  for (const auto& [key, cap] : description().find("caps")->members()) {
-    const ov::Procedure* proc = ov::find_procedure(package(), key);
-    ASSERT_NE(proc, nullptr) << key;
-    const auto [written, si] = example_requests(*proc, *cap.find("example"));
-    const auto [written_answer, written_si] = answer_and_si(written);
-    const auto [si_answer, si_si] = answer_and_si(si);
-    EXPECT_EQ(written_answer, si_answer) << written << "\n" << si;
-    ASSERT_EQ(written_si.size(), si_si.size()) << written;
-    for (std::size_t i = 0; i < si_si.size(); ++i) {
-      EXPECT_LE(std::fabs(written_si[i] - si_si[i]), 1e-12 * std::fabs(si_si[i])) << written;
-    }
-    ++compared;
-  }
-  EXPECT_EQ(compared, 75);
 }
 
 }  // namespace

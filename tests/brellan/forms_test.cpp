@@ -14,7 +14,6 @@
 #include "engine/base/json.h"
 #include "engine/base/num.h"
 #include "engine/core/pack.h"
-#include "engine/core/quantity.h"
 #include "tests/brellan/solve_cases.h"
 #include "tests/brellan/documents.h"
 
@@ -117,16 +116,6 @@ std::optional<std::string> example_argument(const ov::InputSpec& in, const std::
   return unit.empty() ? digits : "'" + digits + " " + unit + "'";
 }
 
-// An example's value text in the kind's unit: a value written with a unit of
-// its own ("0.6" with "c") read and given as its SI value.
-std::string si_value_text(const ov::InputSpec& in, const ov::Json& pair) {
-  const std::string& unit = pair.items()[1].as_string();
-  if (unit.empty()) return pair.items()[0].as_string();
-  const auto si = ov::quantity_si_value(in.symbol, ov::EngineValue::text(pair.items()[0].as_string() + " " + unit),
-                                        package().kinds.find(in.kind)->second);
-  return ov::float_repr(std::get<double>(si));
-}
-
 // solve('<key>', ...) from the worked example, every input in package order;
 // an input without a plain notation is only named in its place.
 TEST(StructuredExamples, FollowTheWorkedExamples) {
@@ -141,7 +130,7 @@ TEST(StructuredExamples, FollowTheWorkedExamples) {
     for (const ov::InputSpec& in : proc.inputs) {
       const ov::Json* value = example->find(in.symbol);
       if (!value) continue;
-      std::optional<std::string> argument = example_argument(in, si_value_text(in, *value));
+      std::optional<std::string> argument = example_argument(in, value->items()[0].as_string());
       if (!argument) {
         plain = false;
         EXPECT_NE(proc.structured_example.find(", " + in.symbol + "="), std::string::npos) << proc.key;

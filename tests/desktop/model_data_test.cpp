@@ -95,7 +95,7 @@ TEST(BuiltInDescription, AgreesWithTheCatalogue) {
     if (!cap.cond_math.empty()) {
       EXPECT_EQ(cap.cond_math.size(), cap.conditions.size()) << key;
     }
-    for (const auto& [symbol, value] : cap.example) EXPECT_FALSE(value.first.empty()) << key << " " << symbol;
+    for (const auto& [symbol, value] : cap.example) EXPECT_EQ(value.second, "") << key << " " << symbol;
     ASSERT_TRUE(cap.math.has_value()) << key;
     EXPECT_TRUE(cap.math->is_array() && cap.math->items().front() == ov::Json::string("g")) << key;
   }
