@@ -4,6 +4,7 @@
 // name each unit once and keep every number whole on its line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <set>
@@ -123,9 +124,17 @@ const std::set<std::string> kUnitWords = {"s",          "second",
                                           "yr",         "years",
                                           "V",          "volt",
                                           "volts",      "u",
-                                          "amu"};
+                                          "amu",        "1/m^3"};
 
 bool is_number_word(std::string_view w) { return !w.empty() && ov::parse_decimal(std::string(w)).has_value(); }
+
+// Unit names spelled out, which a filled value's own unit makes a repetition
+// when they follow it ("1/s per second", "J in joules").
+const std::set<std::string> kSpelledUnits = {"second", "seconds", "joule",   "joules",  "becquerel",    "becquerels",
+                                             "metre",  "metres",  "meter",   "meters",  "kelvin",       "kelvins",
+                                             "radian", "radians", "degree",  "degrees", "hertz",        "tesla",
+                                             "teslas", "watt",    "watts",   "volt",    "volts",        "electronvolts",
+                                             "pascal", "pascals"};
 
 TEST(Explanations, EveryTemplateFillsWithEachUnitNamedOnce) {
   const std::vector<Filled> filled = filled_templates();
@@ -141,23 +150,33 @@ TEST(Explanations, EveryTemplateFillsWithEachUnitNamedOnce) {
           << f.key << " " << f.which << ": \"" << words[i - 2] << " " << words[i - 1] << " " << words[i]
           << "\" names its unit twice in\n"
           << f.text;
+      if (!is_number_word(words[i - 1]) || !kUnitWords.count(words[i])) continue;
+      // A value with its unit, then within four words (and before the next
+      // number) the same kind of unit spelled out.
+      for (std::size_t j = i + 1; j < std::min(words.size(), i + 5) && !is_number_word(words[j]); ++j) {
+        EXPECT_FALSE(kSpelledUnits.count(words[j]))
+            << f.key << " " << f.which << ": \"" << words[i - 1] << " " << words[i] << " ... " << words[j]
+            << "\" names its unit twice in\n"
+            << f.text;
+      }
     }
   }
 }
 
-// "1 Bohr radii": a unit counted once takes the singular.
+// "1 Bohr radii", "1 pure parent atoms": a unit or a thing counted once takes
+// the singular, also a few words on (before the next number).
 const std::set<std::string> kPluralUnits = {"radii",   "seconds", "metres",  "degrees",    "years",         "days",
-                                            "radians", "joules",  "kelvins", "becquerels", "electronvolts", "nuclei"};
+                                            "radians", "joules",  "kelvins", "becquerels", "electronvolts", "nuclei",
+                                            "atoms",   "photons"};
 
 TEST(Explanations, OneTakesTheSingular) {
   for (const Filled& f : filled_templates()) {
     const std::vector<std::string> words = words_of(f.text);
-    for (std::size_t i = 1; i < words.size(); ++i) {
-      EXPECT_FALSE(words[i - 1] == "1" && kPluralUnits.count(words[i]))
-          << f.key << " " << f.which << ": \"1 " << words[i] << "\" in\n"
-          << f.text;
-      if (i >= 2 && words[i - 2] == "1" && words[i - 1] == "Bohr") {
-        EXPECT_NE(words[i], "radii") << f.key << " " << f.which;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (words[i] != "1") continue;
+      for (std::size_t j = i + 1; j < std::min(words.size(), i + 4) && !is_number_word(words[j]); ++j) {
+        EXPECT_FALSE(kPluralUnits.count(words[j])) << f.key << " " << f.which << ": \"1 ... " << words[j] << "\" in\n"
+                                                   << f.text;
       }
     }
   }
