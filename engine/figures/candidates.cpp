@@ -118,11 +118,15 @@ bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
 
 bool is_letter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
 
+// A text input named "gates" is a gate list, which names its qubits and gates
+// with digits written against letters ("H0", "CNOT01"): such a digit names
+// something rather than counts it, so a sweep over it would not be over a
+// quantity.
+bool is_gate_list(const InputDescriptor& d) { return d.symbol == "gates"; }
+
 // The runs of digits a text input offers, at most two: 1 to 6 digits, not
-// part of a decimal number and not part of a word. A digit written against a
-// letter names something (the qubit of "H0", the gate "CNOT01") rather than
-// counts it, so that a sweep over it would not be over a quantity.
-std::vector<std::pair<std::size_t, std::size_t>> digit_runs(std::string_view text) {
+// part of a decimal number, and in a gate list not written against a letter.
+std::vector<std::pair<std::size_t, std::size_t>> digit_runs(std::string_view text, bool gate_list) {
   std::vector<std::pair<std::size_t, std::size_t>> runs;
   std::size_t i = 0;
   while (i < text.size() && runs.size() < kDigitRunsTaken) {
@@ -134,8 +138,9 @@ std::vector<std::pair<std::size_t, std::size_t>> digit_runs(std::string_view tex
     while (i < text.size() && is_digit(text[i])) ++i;
     const bool after_point = start > 0 && text[start - 1] == '.';
     const bool before_fraction = i + 1 < text.size() && text[i] == '.' && is_digit(text[i + 1]);
-    const bool in_word = (start > 0 && is_letter(text[start - 1])) || (i < text.size() && is_letter(text[i]));
-    if (i - start <= kMaxDigitRun && !after_point && !before_fraction && !in_word) runs.emplace_back(start, i);
+    const bool names_a_thing =
+        gate_list && ((start > 0 && is_letter(text[start - 1])) || (i < text.size() && is_letter(text[i])));
+    if (i - start <= kMaxDigitRun && !after_point && !before_fraction && !names_a_thing) runs.emplace_back(start, i);
   }
   return runs;
 }
@@ -144,7 +149,7 @@ void collect_text(const InputDescriptor& d, std::string_view symbol, const Engin
   const std::optional<std::string> text = input_value_text(value);
   if (!text || text->size() > kMaxScannedText) return;
   if (read_assignment_list(*text) || scan_formula(*text)) return;
-  for (const auto& [start, end] : digit_runs(*text)) {
+  for (const auto& [start, end] : digit_runs(*text, is_gate_list(d))) {
     std::int64_t n = 0;
     std::from_chars(text->data() + start, text->data() + end, n);
     SweepCandidate c = plain_candidate(d, symbol, static_cast<double>(n));

@@ -66,20 +66,25 @@ TEST_F(Candidates, NumbersFirstThenVectorEntriesThenTexts) {
 }
 
 TEST_F(Candidates, NumbersInsideATextAndIntegersWithoutUnits) {
-  const auto text = solve_curve({{"t", EngineValue::text("4 of CH4 and 2.5 mol")}, {"n", EngineValue::text("12 kg")}});
+  const auto text = solve_curve({{"t", EngineValue::text("CH4 and 2.5 mol")}, {"n", EngineValue::text("12 kg")}});
   const auto list = collect_sweep_candidates(text.context);
   ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(list[0].label, "the number 4 in t (4 of CH4 and 2.5 mol)");
+  EXPECT_EQ(list[0].label, "the number 4 in t (CH4 and 2.5 mol)");
   EXPECT_EQ(list[0].value, 4);
   EXPECT_TRUE(list[0].integer);
   ASSERT_TRUE(list[0].text_form);
-  EXPECT_EQ(list[0].text_form->start, 0u);
-  EXPECT_EQ(list[0].text_form->end, 1u);
+  EXPECT_EQ(list[0].text_form->start, 2u);
+  EXPECT_EQ(list[0].text_form->end, 3u);
 
-  // A digit written against a letter names a thing (the qubit of H0, the
-  // gate CNOT01, the 4 of CH4) and is no quantity to sweep.
-  const auto gates = solve_curve({{"t", EngineValue::text("H0 CNOT01 X1")}});
+  // In a gate list a digit written against a letter names a thing (the qubit
+  // of H0, the gate CNOT01) and is no quantity to sweep; a digit standing
+  // alone still is.
+  const auto gates = solve_curve({{"gates", EngineValue::text("H0 CNOT01 X1")}});
   EXPECT_TRUE(collect_sweep_candidates(gates.context).empty());
+  const auto repeated = solve_curve({{"gates", EngineValue::text("H0 Rz0(3) CNOT01")}});
+  const auto angle = collect_sweep_candidates(repeated.context);
+  ASSERT_EQ(angle.size(), 1u);
+  EXPECT_EQ(angle[0].value, 3);
 
   // Runs of 7 digits and the parts of decimals are passed over; two runs at most.
   const auto runs = solve_curve({{"t", EngineValue::text("1234567 x 3.5 y 8 z 9 w 10")}});

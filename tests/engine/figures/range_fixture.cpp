@@ -25,6 +25,7 @@ constexpr std::string_view kCurvePackage = R"json({
        {"symbol": "k", "kind": "number", "meaning": "a level", "type": "integer", "required": false, "min": 1},
        {"symbol": "w", "kind": "length", "meaning": "barrier width", "type": "number", "required": false, "min": 5},
        {"symbol": "t", "kind": "number", "meaning": "a formula", "type": "text", "required": false},
+       {"symbol": "gates", "kind": "number", "meaning": "gates left to right", "type": "text", "required": false},
        {"symbol": "v", "kind": "length", "meaning": "positions", "type": "vector", "required": false},
        {"symbol": "m", "kind": "number", "meaning": "a matrix", "type": "matrix", "required": false},
        {"symbol": "g", "kind": "number", "meaning": "a graph", "type": "edges", "required": false},
