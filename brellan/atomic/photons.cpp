@@ -1,6 +1,7 @@
 // Photon energy, the photoelectric effect and Compton scattering.
 #include "brellan/atomic/photons.h"
 
+#include "brellan/atomic/scaled.h"
 #include "brellan/constants.h"
 
 namespace brellan {
@@ -22,13 +23,22 @@ Term in_kev(const Term& x) {
   return x / (Term(1000.0) * EV);
 }
 
+// The energy E = h c / x of a photon in eV: E over the unit while E is a
+// normal double; below them E has lost digits, and the energy comes from
+// h c over the unit, divided by x.
+Term photon_in_ev(const Term& x, const Term& E) {
+  Body body;
+  if (below_normal(E)) return Term(H_PLANCK) * C_LIGHT / EV / x;
+  return E / EV;
+}
+
 }  // namespace
 
 ov::PyResult photon_energy_body(Term lam) {
   Body body;
   refuse_unless(0 < lam && isfinite(lam), "the wavelength must be positive");
   Term E = hc_over(lam);
-  return outputs({{"E", E}, {"E_eV", E / EV}, {"f", Term(C_LIGHT) / lam}, {"p", Term(H_PLANCK) / lam}});
+  return outputs({{"E", E}, {"E_eV", photon_in_ev(lam, E)}, {"f", Term(C_LIGHT) / lam}, {"p", Term(H_PLANCK) / lam}});
 }
 
 ov::PyResult photoelectric_effect_body(Term lam, Term W) {
