@@ -45,14 +45,20 @@ ov::PyResult photoelectric_effect_body(Term lam, Term W) {
   Body body;
   refuse_when(lam <= 0 || W <= 0, "the wavelength and the work function must be positive");
   Term E = hc_over(lam);
-  Term K = E - W;
+  // A photon energy below the normal doubles has lost digits: the energies
+  // are then worked in eV, where they are normal doubles (the electronvolt in
+  // joules and the charge e in coulombs are the same number, so the kinetic
+  // energy in eV is the stopping potential in volts).
+  const bool in_ev = below_normal(E);
+  if (in_ev) E = photon_in_ev(lam, E);
+  Term K = in_ev ? Term(E - W / EV) : Term(E - W);
   // The photon energy may fall short of W by one part in 10^12 of itself.
   refuse_when(K < -1e-12 * E, "no electrons are emitted: the photon energy is below the work function");
   Term K_max = max(K, 0.0);
   Term lam0 = hc_over(W);
-  return outputs({{"E_photon_eV", E / EV},
-                  {"K_max_eV", K_max / EV},
-                  {"V_stop", K_max / E_CHARGE},
+  return outputs({{"E_photon_eV", in_ev ? E : Term(E / EV)},
+                  {"K_max_eV", in_ev ? K_max : Term(K_max / EV)},
+                  {"V_stop", in_ev ? K_max : Term(K_max / E_CHARGE)},
                   {"lambda_threshold", lam0},
                   {"lambda_threshold_nm", lam0 * 1e9},
                   {"f_threshold", W / H_PLANCK}});

@@ -5,6 +5,10 @@ from harness import C, Case, Domain, mp, mpf
 HC = C.h * C.c
 
 
+def positive(*xs):
+    return all(x > 0 for x in xs)
+
+
 # ----- photons and matter waves -----------------------------------------------
 
 def photon_energy_inputs(rng):
@@ -22,6 +26,36 @@ def photon_energy(x):
     return {"E": E, "E_eV": E / C.eV, "f": C.c / lam, "p": C.h / lam}
 
 
+def photoelectric_inputs(rng):
+    while True:
+        lam = rng.log_uniform(1e-300, 1e300)
+        E = float(HC / mpf(lam))
+        W = E * rng.log_uniform(1e-30, 1.0)
+        yield {"lam": lam, "W": W if W > 0 else rng.log_uniform(1e-300, 1e300)}
+        lam = rng.log_uniform(1e280, 1e300)                                   # a photon energy below the normal doubles
+        yield {"lam": lam, "W": float(HC / mpf(lam)) * rng.log_uniform(1e-6, 1.0)}
+        yield {"lam": lam, "W": rng.log_uniform(1e-300, 1e300)}
+        yield {"lam": lam, "W": E * (1.0 - rng.log_uniform(1e-16, 1e-6))}      # just above the threshold
+        yield {"lam": lam, "W": E * (1.0 + rng.log_uniform(1e-16, 1e-10))}      # at the emission tolerance
+        yield {"lam": rng.log_uniform(1e-9, 1e-6), "W": rng.log_uniform(1, 10) * 1.602176634e-19}
+        yield {"lam": rng.choice((0.0, -1e-7, 5e-7)), "W": rng.choice((0.0, -1e-19, 1e-19))}
+
+
+def photoelectric(x):
+    lam, W = x["lam"], x["W"]
+    if not positive(lam, W):
+        raise Domain("lam > 0 and W > 0")
+    E = HC / lam
+    K = E - W
+    if K < -mpf("1e-12") * E:
+        raise Domain("photon energy below the work function")
+    K = max(K, mpf(0))
+    lam0 = HC / W
+    return {"E_photon_eV": E / C.eV, "K_max_eV": K / C.eV, "V_stop": K / C.e,
+            "lambda_threshold": lam0, "lambda_threshold_nm": lam0 * 10 ** 9, "f_threshold": W / C.h}
+
+
 CASES = [
     Case("photon_energy", photon_energy_inputs, photon_energy),
+    Case("photoelectric_effect", photoelectric_inputs, photoelectric),
 ]
