@@ -23,13 +23,40 @@ Term in_kev(const Term& x) {
   return x / (Term(1000.0) * EV);
 }
 
-// The energy E = h c / x of a photon in eV: E over the unit while E is a
-// normal double; below them E has lost digits, and the energy comes from
+// The energy E = h c / x of a photon in eV, or in keV: E over the unit while E
+// is a normal double; below them E has lost digits, and the energy comes from
 // h c over the unit, divided by x.
 Term photon_in_ev(const Term& x, const Term& E) {
   Body body;
   if (below_normal(E)) return Term(H_PLANCK) * C_LIGHT / EV / x;
   return E / EV;
+}
+Term photon_in_kev(const Term& x, const Term& E) {
+  Body body;
+  if (below_normal(E)) return Term(H_PLANCK) * C_LIGHT / (Term(1000.0) * EV) / x;
+  return in_kev(E);
+}
+
+// The Compton shift 2 lambda_C sin^2(theta/2) in pm; where the shift in metres
+// lies below the normal doubles, from the sine s = sin(theta/2) itself, whose
+// square may lie there too.
+Term shift_in_pm(const Term& shift, const Term& lambda_C, const Term& theta) {
+  Body body;
+  if (!below_normal(shift)) return shift * 1e12;
+  Term s = sin(theta / 2);
+  return 2 * lambda_C * 1e12 * s * s;
+}
+
+// The recoil energy E_in shift / lam' in keV. Where the shift or the energy in
+// joules lies below the normal doubles it is h c 2 lambda_C s^2 / (lam lam')
+// over the unit, s = sin(theta/2), formed with the exponents kept apart.
+Term recoil_in_kev(const Term& recoil, const Term& shift, const Term& lambda_C, const Term& theta,
+                   const Term& lam, const Term& lam_prime) {
+  Body body;
+  if (!below_normal(shift) && !below_normal(recoil)) return in_kev(recoil);
+  Term s = sin(theta / 2);
+  return scaled_quotient({Term(H_PLANCK), Term(C_LIGHT), Term(2), lambda_C, s, s},
+                         {Term(1000.0), Term(EV), lam, lam_prime});
 }
 
 }  // namespace
@@ -77,10 +104,10 @@ ov::PyResult compton_scattering_body(Term lam, Term theta) {
   Term recoil = E_in * shift / lam_prime;
   return outputs({{"lambda_prime", lam_prime},
                   {"lambda_prime_pm", lam_prime * 1e12},
-                  {"shift_pm", shift * 1e12},
-                  {"E_in_keV", in_kev(E_in)},
-                  {"E_out_keV", in_kev(E_out)},
-                  {"K_electron_keV", in_kev(recoil)}});
+                  {"shift_pm", shift_in_pm(shift, lambda_C, theta)},
+                  {"E_in_keV", photon_in_kev(lam, E_in)},
+                  {"E_out_keV", photon_in_kev(lam_prime, E_out)},
+                  {"K_electron_keV", recoil_in_kev(recoil, shift, lambda_C, theta, lam, lam_prime)}});
 }
 
 }  // namespace brellan

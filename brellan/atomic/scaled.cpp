@@ -3,10 +3,50 @@
 #include <cfloat>
 #include <cmath>
 
+#include "engine/mp/numbers.h"
+
 namespace brellan {
 
 bool below_normal(const Term& x) {
   return x.ok() && x.value().is_float() && std::fabs(x.value().as_float()) < DBL_MIN;
+}
+
+namespace {
+
+// A factor's mantissa in [1/2, 1) into m and its exponent into e.
+bool take_factor(const Term& x, double& m, long& e, bool divide) {
+  ov::PyResultOf<double> d = ov::value_to_f64(x.value());
+  if (!d.ok()) {
+    Body::fail(d.error());
+    return false;
+  }
+  int k = 0;
+  const double f = std::frexp(d.value(), &k);
+  m = divide ? m / f : m * f;
+  e += divide ? -k : k;
+  return true;
+}
+
+}  // namespace
+
+Term scaled_quotient(std::initializer_list<Term> up, std::initializer_list<Term> down) {
+  if (Body::halted()) return Term::stand_in();
+  for (const Term& x : up)
+    if (!x.ok()) return x;
+  for (const Term& x : down)
+    if (!x.ok()) return x;
+  if (!charge_operations(up.size() + down.size() - 1)) return Term::stand_in();
+  double m = 1.0;
+  long e = 0;
+  for (const Term& x : up)
+    if (!take_factor(x, m, e, false)) return Term::stand_in();
+  for (const Term& x : down)
+    if (!take_factor(x, m, e, true)) return Term::stand_in();
+  // m is a product and quotient of a few mantissas in [1/2, 1): far inside
+  // the doubles; e is clamped well beyond either end of them.
+  if (e > 4000) e = 4000;
+  if (e < -4000) e = -4000;
+  return Term(ov::Value::from_float(std::ldexp(m, static_cast<int>(e))));
 }
 
 }  // namespace brellan

@@ -1,8 +1,11 @@
 """Photons and matter waves, the hydrogen atom and angular momentum over their
 whole accepted range."""
+import math
+
 from harness import C, Case, Domain, mp, mpf
 
 HC = C.h * C.c
+C_PI = mpf(math.pi)       # the largest scattering angle, pi as a double
 
 
 def positive(*xs):
@@ -55,7 +58,31 @@ def photoelectric(x):
             "lambda_threshold": lam0, "lambda_threshold_nm": lam0 * 10 ** 9, "f_threshold": W / C.h}
 
 
+def compton_inputs(rng):
+    while True:
+        lam = rng.log_uniform(1e-300, 1e300)
+        yield {"lam": lam, "theta": rng.uniform(0.0, math.pi)}
+        yield {"lam": lam, "theta": rng.log_uniform(1e-300, math.pi)}
+        yield {"lam": rng.log_uniform(1e-15, 1e-9), "theta": rng.choice((0.0, math.pi, rng.below(math.pi)))}
+        yield {"lam": rng.choice((0.0, -1e-12, 1e-12)), "theta": rng.choice((-1e-3, 3.2, 1.0))}
+
+
+def compton(x):
+    lam, theta = x["lam"], x["theta"]
+    if not lam > 0 or not 0 <= theta <= C_PI:
+        raise Domain("lam > 0, 0 <= theta <= pi")
+    lam_C = C.h / (C.m_e * C.c)
+    shift = 2 * lam_C * mp.sin(theta / 2) ** 2
+    lam2 = lam + shift
+    keV = 1000 * C.eV
+    E_in, E_out = HC / lam, HC / lam2
+    # The recoil E_in - E_out as h c shift / (lam lam'), which takes no difference.
+    return {"lambda_prime": lam2, "lambda_prime_pm": lam2 * 10 ** 12, "shift_pm": shift * 10 ** 12,
+            "E_in_keV": E_in / keV, "E_out_keV": E_out / keV, "K_electron_keV": HC * shift / (lam * lam2) / keV}
+
+
 CASES = [
     Case("photon_energy", photon_energy_inputs, photon_energy),
     Case("photoelectric_effect", photoelectric_inputs, photoelectric),
+    Case("compton_scattering", compton_inputs, compton),
 ]
