@@ -1,20 +1,63 @@
 // Coherent-state photon statistics, de Broglie wavelengths and the
 // Heisenberg bound.
 #include "brellan/atomic/photons.h"
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include <mpfr.h>
+
 #include "brellan/constants.h"
 #include "brellan/relativity/lorentz.h"
+#include "engine/mp/mpfloat.h"
+#include "engine/mp/numbers.h"
 
 namespace brellan {
 
 namespace {
 
+// Whether a term of the Poisson logarithm is so large that its rounding in
+// doubles, up to 2^13 x 2^-53 = 1e-12 where it is below 2^13, would cost the
+// probability digits it shows.
+bool large_log_term(const Term& x) {
+  return !x.ok() || !x.value().is_float() || !(std::fabs(x.value().as_float()) < 8192.0);
+}
+
+// e^L with L = 2n log(alpha) - alpha^2 - log n!, the logarithm formed at 192
+// bits (its terms reach 2^73) and only its exponential rounded to a double.
+ov::PyResultOf<double> poisson_at_192_bits(const Term& alpha, const Term& n) {
+  OV_TRY(const double a, ov::value_to_f64(alpha.value()));
+  OV_TRY(const std::int64_t count, ov::value_to_i64(n.value()));
+  constexpr std::uint64_t kBits = 192;
+  const ov::MpFloat x = ov::MpFloat::from_double(a, kBits);
+  ov::MpFloat n_mp = ov::MpFloat::from_i64(count, kBits);
+  ov::MpFloat L(kBits), t(kBits);
+  mpfr_log(L.raw(), x.raw(), MPFR_RNDN);
+  mpfr_mul(L.raw(), L.raw(), n_mp.raw(), MPFR_RNDN);
+  mpfr_mul_2ui(L.raw(), L.raw(), 1, MPFR_RNDN);
+  mpfr_sqr(t.raw(), x.raw(), MPFR_RNDN);
+  mpfr_sub(L.raw(), L.raw(), t.raw(), MPFR_RNDN);
+  mpfr_add_ui(n_mp.raw(), n_mp.raw(), 1, MPFR_RNDN);
+  mpfr_lngamma(t.raw(), n_mp.raw(), MPFR_RNDN);
+  mpfr_sub(L.raw(), L.raw(), t.raw(), MPFR_RNDN);
+  mpfr_exp(L.raw(), L.raw(), MPFR_RNDN);
+  return ov::mpf_to_f64(L);
+}
+
 // The Poisson probability mu^n e^-mu / n! with mu = alpha^2, in logarithms
-// so that large amplitudes and counts stay finite.
+// so that large amplitudes and counts stay finite; where a term of the
+// logarithm is large, the logarithm at 192 bits.
 Term poisson_in_logs(const Term& alpha, const Term& n, const Term& mu) {
   Body body;
   Term L = -mu + 2 * n * log(alpha);
-  Term L_n = L - lgamma(n + 1);
-  return exp(L_n);
+  Term log_factorial = lgamma(n + 1);
+  if (!Body::halted() && (large_log_term(mu) || large_log_term(L) || large_log_term(log_factorial))) {
+    std::optional<double> P = plain_step([&] { return poisson_at_192_bits(alpha, n); });
+    if (P) return Term(ov::Value::from_float(*P));
+    return Term::stand_in();
+  }
+  return exp(L - log_factorial);
 }
 
 // A wavelength h / p in nm.

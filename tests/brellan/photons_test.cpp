@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"coherent_state_photon_statistics", R"({"alpha":30,"n":900})",
              "P_n=0.0132968447671 mean_n=900.0 P_0=0.0"},
         Case{"coherent_state_photon_statistics", R"({"alpha":1000,"n":1000000})",
-             "P_n=0.000398942246883 mean_n=1000000.0 variance=1000000.0 P_0=0.0"},
+             "P_n=0.000398942247156 mean_n=1000000.0 variance=1000000.0 P_0=0.0"},
         Case{"coherent_state_photon_statistics", R"({"alpha":1e-200,"n":1})", "P_n=0.0 mean_n=0.0 P_0=1.0"},
         // de Broglie wavelengths.
         Case{"de_broglie_wavelength_mv", R"({"m":"9.1093837139e-31 kg","v":"1e6 m/s"})",

@@ -81,8 +81,34 @@ def compton(x):
             "E_in_keV": E_in / keV, "E_out_keV": E_out / keV, "K_electron_keV": HC * shift / (lam * lam2) / keV}
 
 
+def coherent_inputs(rng):
+    while True:
+        yield {"alpha": rng.log_uniform(1e-300, 1e300), "n": rng.log_int(1, 10 ** 18)}
+        alpha = rng.log_uniform(1e-3, 1e9)
+        mu = alpha * alpha
+        n = max(0, int(round(mu + rng.gauss(0, 3) * math.sqrt(mu))))   # about the peak
+        yield {"alpha": alpha, "n": min(n, 2 ** 62)}
+        yield {"alpha": rng.log_uniform(1e-3, 1e3), "n": rng.randint(0, 200)}
+        yield {"alpha": rng.choice((0.0, rng.log_uniform(1e-300, 1e300))), "n": rng.choice((0, 1, 5))}
+        yield {"alpha": rng.choice((-1.0, 2.0)), "n": rng.choice((-1, 3))}
+
+
+def coherent(x):
+    alpha, n = x["alpha"], x["n"]
+    if alpha < 0 or n < 0:
+        raise Domain("alpha >= 0, n >= 0")
+    mu = alpha ** 2
+    if alpha == 0:
+        P = mpf(1 if n == 0 else 0)
+    else:
+        with mp.workdps(45 + len(str(n))):
+            P = mp.exp(n * mp.log(mu) - mu - mp.loggamma(n + 1))
+    return {"P_n": +P, "mean_n": mu, "variance": mu, "P_0": mp.exp(-mu)}
+
+
 CASES = [
     Case("photon_energy", photon_energy_inputs, photon_energy),
     Case("photoelectric_effect", photoelectric_inputs, photoelectric),
     Case("compton_scattering", compton_inputs, compton),
+    Case("coherent_state_photon_statistics", coherent_inputs, coherent),
 ]
