@@ -8,6 +8,7 @@
 
 #include <mpfr.h>
 
+#include "brellan/atomic/scaled.h"
 #include "brellan/constants.h"
 #include "brellan/relativity/lorentz.h"
 #include "engine/mp/mpfloat.h"
@@ -60,10 +61,13 @@ Term poisson_in_logs(const Term& alpha, const Term& n, const Term& mu) {
   return exp(L - log_factorial);
 }
 
-// A wavelength h / p in nm.
+// A wavelength h / p in nm; where h / p lies below the normal doubles (it has
+// lost digits), h 1e9 / p with the exponents kept apart.
 Term wavelength_nm(const Term& p) {
   Body body;
-  return Term(H_PLANCK) / p * 1e9;
+  Term lam = Term(H_PLANCK) / p;
+  if (below_normal(lam)) return scaled_quotient({Term(H_PLANCK), Term(1e9)}, {p});
+  return lam * 1e9;
 }
 
 }  // namespace
@@ -86,8 +90,9 @@ ov::PyResult de_broglie_wavelength_mv_body(Term m, Term v) {
   Term p = m * v;
   Term gamma = gamma_from_beta(beta);
   Term p_rel = p * gamma;
-  // m v below the range of doubles while h/(m v) is not: the wavelength from h/m.
-  if (holds(p == 0)) {
+  // m v below the normal doubles (it has lost digits, or all of them) while
+  // h/(m v) is not: the wavelength from h/m.
+  if (below_normal(p)) {
     Term lam = Term(H_PLANCK) / m / v;
     return outputs({{"p", p},
                     {"lam", lam},

@@ -106,9 +106,31 @@ def coherent(x):
     return {"P_n": +P, "mean_n": mu, "variance": mu, "P_0": mp.exp(-mu)}
 
 
+def de_broglie_mv_inputs(rng):
+    while True:
+        yield {"m": rng.log_uniform(1e-300, 1e300), "v": rng.log_uniform(1e-300, 2.99792457e8)}
+        yield {"m": rng.log_uniform(1e-300, 1e300), "v": rng.below(2.99792458e8)}
+        yield {"m": rng.log_uniform(1e-35, 1e3), "v": rng.log_uniform(1e-3, 2.99792457e8)}
+        yield {"m": rng.log_uniform(1e-300, 1e-150), "v": rng.log_uniform(1e-170, 1e-5)}   # m v below the normal doubles
+        yield {"m": rng.log_uniform(1e260, 1e300), "v": rng.log_uniform(1e-15, 2.99792457e8)}  # h/(m v) below them
+        yield {"m": rng.choice((0.0, -1.0, 1.0)), "v": rng.choice((0.0, -1.0, 2.99792458e8, 3e8, 1.0))}
+
+
+def de_broglie_mv(x):
+    m, v = x["m"], x["v"]
+    if not m > 0 or not 0 < v < C.c:
+        raise Domain("m > 0, 0 < v < c")
+    beta = v / C.c
+    p = m * v
+    gamma = 1 / mp.sqrt(1 - beta ** 2)
+    return {"p": p, "lam": C.h / p, "lambda_nm": C.h / p * 10 ** 9,
+            "lambda_rel_nm": C.h / (gamma * p) * 10 ** 9, "inv_lambda": p / C.h, "beta": beta}
+
+
 CASES = [
     Case("photon_energy", photon_energy_inputs, photon_energy),
     Case("photoelectric_effect", photoelectric_inputs, photoelectric),
     Case("compton_scattering", compton_inputs, compton),
     Case("coherent_state_photon_statistics", coherent_inputs, coherent),
+    Case("de_broglie_wavelength_mv", de_broglie_mv_inputs, de_broglie_mv),
 ]
