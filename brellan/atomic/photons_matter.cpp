@@ -115,12 +115,16 @@ ov::PyResult de_broglie_accelerated_body(Term V, Term particle) {
   // Every name other than "electron" selects the proton.
   Term m = holds(particle == "electron") ? M_ELECTRON : M_P;
   Term K = E_CHARGE * V;
-  Term p_nonrel = sqrt(2 * m * K);
+  Term two_m_K = 2 * m * K;
+  Term p_nonrel = sqrt(two_m_K);
   Term p = sqrt(K * (K + 2 * m * C_LIGHT * C_LIGHT)) / C_LIGHT;
-  // 2 m e V below the range of doubles: p = sqrt(2 m e) sqrt(V) sqrt(1 + e V/(2 m c^2)), the same momenta.
-  if (holds(p_nonrel == 0)) {
+  if (below_normal(two_m_K)) {
+    // 2 m e V below the normal doubles: p = sqrt(2 m e) sqrt(V) sqrt(1 + e V/(2 m c^2)), the same momenta.
     p_nonrel = sqrt(2 * m * E_CHARGE) * sqrt(V);
     p = p_nonrel * sqrt(1 + K / (2 * m * C_LIGHT * C_LIGHT));
+  } else if (!finite_float(p) && finite_float(K)) {
+    // K (K + 2 m c^2) beyond the doubles while its root is not: the root of each factor.
+    p = sqrt(K) * sqrt(K + 2 * m * C_LIGHT * C_LIGHT) / C_LIGHT;
   }
   // The kinetic energy e V in electronvolts is the voltage itself.
   return outputs({{"lambda_nonrel", Term(H_PLANCK) / p_nonrel},

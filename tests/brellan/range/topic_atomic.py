@@ -127,10 +127,31 @@ def de_broglie_mv(x):
             "lambda_rel_nm": C.h / (gamma * p) * 10 ** 9, "inv_lambda": p / C.h, "beta": beta}
 
 
+def de_broglie_accelerated_inputs(rng):
+    while True:
+        for particle in ("electron", "proton"):
+            yield {"V": rng.log_uniform(1e-300, 1e300), "particle": particle}
+            yield {"V": rng.log_uniform(1e-3, 1e12), "particle": particle}
+        yield {"V": rng.choice((0.0, -5.0)), "particle": "electron"}
+
+
+def de_broglie_accelerated(x):
+    V, particle = x["V"], x["particle"]
+    if not V > 0:
+        raise Domain("V > 0")
+    m = C.m_e if particle == "electron" else C.m_p
+    K = C.e * V
+    p0 = mp.sqrt(2 * m * K)
+    p = mp.sqrt(K * (K + 2 * m * C.c ** 2)) / C.c
+    return {"lambda_nonrel": C.h / p0, "lambda_nonrel_nm": C.h / p0 * 10 ** 9,
+            "lambda_rel": C.h / p, "lambda_rel_nm": C.h / p * 10 ** 9, "p": p, "K_eV": V}
+
+
 CASES = [
     Case("photon_energy", photon_energy_inputs, photon_energy),
     Case("photoelectric_effect", photoelectric_inputs, photoelectric),
     Case("compton_scattering", compton_inputs, compton),
     Case("coherent_state_photon_statistics", coherent_inputs, coherent),
     Case("de_broglie_wavelength_mv", de_broglie_mv_inputs, de_broglie_mv),
+    Case("de_broglie_accelerated", de_broglie_accelerated_inputs, de_broglie_accelerated),
 ]
