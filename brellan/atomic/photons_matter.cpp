@@ -139,6 +139,12 @@ ov::PyResult heisenberg_minimum_uncertainty_body(Term dx, Term m) {
   Body body;
   refuse_when(dx <= 0 || m <= 0, "the position uncertainty and the mass must be positive");
   Term dp = Term(HBAR) / (2 * dx);
+  // dp below the normal doubles has lost digits that dp c / e and dp / m keep:
+  // both from hbar, the factors ordered so that neither underflows first.
+  if (below_normal(dp)) {
+    return outputs(
+        {{"dp", dp}, {"dp_eV_per_c", Term(HBAR) * C_LIGHT / EV / 2 / dx}, {"dv", Term(HBAR) / (2 * m) / dx}});
+  }
   return outputs({{"dp", dp}, {"dp_eV_per_c", dp * C_LIGHT / EV}, {"dv", dp / m}});
 }
 

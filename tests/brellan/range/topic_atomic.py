@@ -147,6 +147,22 @@ def de_broglie_accelerated(x):
             "lambda_rel": C.h / p, "lambda_rel_nm": C.h / p * 10 ** 9, "p": p, "K_eV": V}
 
 
+def heisenberg_inputs(rng):
+    while True:
+        yield {"dx": rng.log_uniform(1e-300, 1e300), "m": rng.log_uniform(1e-300, 1e300)}
+        yield {"dx": rng.log_uniform(1e-15, 1), "m": rng.log_uniform(1e-31, 1e3)}
+        yield {"dx": rng.log_uniform(1e250, 1e300), "m": rng.log_uniform(1e-300, 1e3)}      # dp below the normal doubles
+        yield {"dx": rng.choice((0.0, -1e-10, 1e-10)), "m": rng.choice((0.0, -1.0, 1.0))}
+
+
+def heisenberg(x):
+    dx, m = x["dx"], x["m"]
+    if not positive(dx, m):
+        raise Domain("dx > 0, m > 0")
+    dp = C.hbar / (2 * dx)
+    return {"dp": dp, "dp_eV_per_c": dp * C.c / C.eV, "dv": dp / m}
+
+
 CASES = [
     Case("photon_energy", photon_energy_inputs, photon_energy),
     Case("photoelectric_effect", photoelectric_inputs, photoelectric),
@@ -154,4 +170,5 @@ CASES = [
     Case("coherent_state_photon_statistics", coherent_inputs, coherent),
     Case("de_broglie_wavelength_mv", de_broglie_mv_inputs, de_broglie_mv),
     Case("de_broglie_accelerated", de_broglie_accelerated_inputs, de_broglie_accelerated),
+    Case("heisenberg_minimum_uncertainty", heisenberg_inputs, heisenberg),
 ]
