@@ -163,6 +163,25 @@ def heisenberg(x):
     return {"dp": dp, "dp_eV_per_c": dp * C.c / C.eV, "dv": dp / m}
 
 
+# ----- the hydrogen atom ------------------------------------------------------
+
+def bohr_inputs(rng):
+    while True:
+        yield {"Z": rng.randint(1, 137), "n": rng.log_int(1, 1000)}
+        yield {"Z": rng.choice((1, 137)), "n": rng.choice((1, 1000))}
+        yield {"Z": rng.choice((0, 1, 138)), "n": rng.choice((0, 1, 1001))}
+
+
+def bohr(x):
+    Z, n = x["Z"], x["n"]
+    if not (1 <= Z <= 137 and 1 <= n <= 1000):
+        raise Domain("1 <= Z <= 137, 1 <= n <= 1000")
+    E = -mpf(Z) ** 2 * C.R_inf * HC / n ** 2
+    r = mpf(n) ** 2 * C.a0 / Z
+    return {"E_eV": E / C.eV, "E": E, "ionization_eV": -E / C.eV, "r": r, "r_nm": r * 10 ** 9,
+            "v": Z * C.alpha * C.c / n}
+
+
 CASES = [
     Case("photon_energy", photon_energy_inputs, photon_energy),
     Case("photoelectric_effect", photoelectric_inputs, photoelectric),
@@ -171,4 +190,5 @@ CASES = [
     Case("de_broglie_wavelength_mv", de_broglie_mv_inputs, de_broglie_mv),
     Case("de_broglie_accelerated", de_broglie_accelerated_inputs, de_broglie_accelerated),
     Case("heisenberg_minimum_uncertainty", heisenberg_inputs, heisenberg),
+    Case("bohr_energy_level", bohr_inputs, bohr),
 ]
