@@ -182,6 +182,38 @@ def bohr(x):
             "v": Z * C.alpha * C.c / n}
 
 
+SERIES = {1: "Lyman", 2: "Balmer", 3: "Paschen", 4: "Brackett", 5: "Pfund", 6: "Humphreys"}
+
+
+def levels(rng):
+    lower = rng.choice((rng.randint(1, 8), rng.log_int(1, 999)))
+    upper = rng.choice((lower + 1, rng.randint(lower + 1, min(lower + 10, 1000)), rng.log_int(lower + 1, 1000)))
+    return lower, min(upper, 1000)
+
+
+def transition_inputs(rng):
+    while True:
+        lower, upper = levels(rng)
+        yield {"Z": rng.randint(1, 137), "n_upper": upper, "n_lower": lower}
+        yield {"Z": rng.choice((1, 137)), "n_upper": rng.choice((2, 1000)), "n_lower": rng.choice((1, 999))}
+        yield {"Z": 1, "n_upper": lower, "n_lower": lower}
+        yield {"Z": rng.choice((0, 1, 138)), "n_upper": rng.choice((1, 3, 1001)), "n_lower": rng.choice((0, 2, 1000))}
+
+
+def transition_photon(Z, upper, lower, ratio):
+    if not (1 <= Z <= 137 and 2 <= upper <= 1000 and 1 <= lower <= 999):
+        raise Domain("declared limits")
+    if upper <= lower:
+        raise Domain("n_upper > n_lower")
+    sigma = mpf(Z) ** 2 * C.R_inf * ratio * (mpf(upper ** 2 - lower ** 2) / (upper ** 2 * lower ** 2))
+    return {"E_photon_eV": HC * sigma / C.eV, "lam": 1 / sigma, "lambda_nm": 10 ** 9 / sigma,
+            "f": C.c * sigma, "series": SERIES.get(lower, f"ending at n = {lower}")}
+
+
+def transition(x):
+    return transition_photon(x["Z"], x["n_upper"], x["n_lower"], 1)
+
+
 CASES = [
     Case("photon_energy", photon_energy_inputs, photon_energy),
     Case("photoelectric_effect", photoelectric_inputs, photoelectric),
@@ -191,4 +223,5 @@ CASES = [
     Case("de_broglie_accelerated", de_broglie_accelerated_inputs, de_broglie_accelerated),
     Case("heisenberg_minimum_uncertainty", heisenberg_inputs, heisenberg),
     Case("bohr_energy_level", bohr_inputs, bohr),
+    Case("hydrogen_transition", transition_inputs, transition),
 ]
