@@ -360,8 +360,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "moseley_k_alpha needs Z (atomic number of the target element). "
                 "Example: solve('moseley_k_alpha', Z=29)."}));
 
-// Inputs no request can carry, straight into the dispatcher: an underflowing
-// or NaN nuclear mass and a NaN radius end without a confirmed answer.
+// Inputs no request can carry, straight into the dispatcher: a NaN nuclear
+// mass and a NaN radius end without a confirmed answer.
 TEST(Hydrogen, UnconfirmableInputsEndAsInternalErrors) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   using In = ov::CoercedInput;
@@ -375,9 +375,10 @@ TEST(Hydrogen, UnconfirmableInputsEndAsInternalErrors) {
        {{"n", In::integer(1)}, {"l", In::integer(0)}, {"Z", In::integer(1)}, {"R", In::number(nan)}}},
   };
   for (const auto& [key, inputs] : internal) expect_unconfirmed(key, inputs);
-  // A nuclear mass so small that the reduced mass divides by zero is refused.
+  // A nuclear mass so small that the line's wavelength lies beyond the doubles is refused.
   EXPECT_EQ(message(ask("hydrogen_transition_reduced_mass", R"({"Z":1,"n_upper":3,"n_lower":2,"M_u":1e-320})")),
-            "Hydrogen-like transition with the reduced-mass correction: these inputs lead to a division by zero.");
+            "Hydrogen-like transition with the reduced-mass correction: the result is beyond the range of numbers "
+            "this program computes with (about 1.8e308); try less extreme inputs.");
 }
 
 // Cases the engine's limits stop before the body: the body's own checks, in

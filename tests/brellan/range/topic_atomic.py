@@ -214,6 +214,26 @@ def transition(x):
     return transition_photon(x["Z"], x["n_upper"], x["n_lower"], 1)
 
 
+def reduced_mass_inputs(rng):
+    while True:
+        lower, upper = levels(rng)
+        yield {"Z": rng.randint(1, 137), "n_upper": upper, "n_lower": lower, "M_u": rng.log_uniform(1e-300, 1e300)}
+        yield {"Z": rng.randint(1, 137), "n_upper": upper, "n_lower": lower, "M_u": rng.log_uniform(0.5, 300)}
+        yield {"Z": 1, "n_upper": 3, "n_lower": 2, "M_u": rng.choice((0.0, -1.0, 1.00727646688))}
+        yield {"Z": 1, "n_upper": 2, "n_lower": 3, "M_u": rng.choice((0.0, 2.013553))}
+
+
+def reduced_mass(x):
+    M_u = x["M_u"]
+    if not M_u > 0:
+        raise Domain("M_u > 0")
+    M = M_u * C.u
+    ratio = M / (M + C.m_e)
+    out = transition_photon(x["Z"], x["n_upper"], x["n_lower"], ratio)
+    out["mu_ratio"] = ratio
+    return out
+
+
 CASES = [
     Case("photon_energy", photon_energy_inputs, photon_energy),
     Case("photoelectric_effect", photoelectric_inputs, photoelectric),
@@ -224,4 +244,5 @@ CASES = [
     Case("heisenberg_minimum_uncertainty", heisenberg_inputs, heisenberg),
     Case("bohr_energy_level", bohr_inputs, bohr),
     Case("hydrogen_transition", transition_inputs, transition),
+    Case("hydrogen_transition_reduced_mass", reduced_mass_inputs, reduced_mass),
 ]
