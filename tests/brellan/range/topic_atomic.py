@@ -2,6 +2,8 @@
 whole accepted range."""
 import math
 
+import mpmath
+
 from harness import C, Case, Domain, mp, mpf
 
 HC = C.h * C.c
@@ -234,6 +236,75 @@ def reduced_mass(x):
     return out
 
 
+def laguerre(k, a, x):
+    """The associated Laguerre polynomial L_k^a(x) by its three-term recurrence."""
+    prev, cur = mpf(1), 1 + a - x
+    if k == 0:
+        return prev
+    for i in range(1, k):
+        prev, cur = cur, ((2 * i + 1 + a - x) * cur - (i + a) * prev) / (i + 1)
+    return cur
+
+
+_GAUSS_LAGUERRE = []
+
+
+def gauss_laguerre():
+    """Nodes and weights of the 31-point Gauss-Laguerre rule (weight e^-t), exact
+    for polynomials up to degree 61, from the eigen-decomposition of its Jacobi
+    matrix (Golub-Welsch)."""
+    if not _GAUSS_LAGUERRE:
+        N = 31
+        with mp.workdps(60):
+            A = mpmath.zeros(N)
+            for i in range(N):
+                A[i, i] = 2 * i + 1
+                if i + 1 < N:
+                    A[i, i + 1] = A[i + 1, i] = i + 1
+            E, Q = mp.eigsy(A)
+            _GAUSS_LAGUERRE.extend((E[i], Q[0, i] ** 2) for i in range(N))
+    return _GAUSS_LAGUERRE
+
+
+def radial_inputs(rng):
+    while True:
+        n = rng.randint(1, 30)
+        l = rng.randint(0, n - 1)
+        Z = rng.choice((1, rng.randint(1, 137)))
+        size = n * n * 5.29177210544e-11 / Z
+        yield {"n": n, "l": l, "Z": Z, "R": size * rng.log_uniform(1e-2, 20)}
+        yield {"n": n, "l": l, "Z": Z, "R": rng.log_uniform(1e-300, 1e300)}
+        yield {"n": 30, "l": rng.choice((0, 29)), "Z": Z, "R": size * rng.log_uniform(1e-1, 10)}
+        yield {"n": n, "l": rng.choice((n, n + 3, 29)), "Z": 1, "R": rng.choice((1e-10, 0.0, -1e-10))}
+
+
+def radial(x):
+    n, l, Z, R = x["n"], x["l"], x["Z"], x["R"]
+    if not (1 <= n <= 30 and 0 <= l <= 29 and 1 <= Z <= 137):
+        raise Domain("declared limits")
+    if not (l < n and R > 0):
+        raise Domain("l < n, R > 0")
+    # The density of rho = 2 Z r / (n a0) is rho^s e^-rho L(rho)^2, s = 2l + 2, with
+    # L the Laguerre polynomial of degree n - l - 1 and order 2l + 1; its integral
+    # over all rho is (n + l)! / (n - l - 1)! * 2n. Beyond X it is e^-X times the
+    # integral of e^-t (X + t)^s L(X + t)^2, a polynomial of degree 2n <= 60 in t,
+    # which the 31-point Gauss-Laguerre rule integrates exactly. Within X it is
+    # X^(s+1) times the integral over [0, 1] of u^s e^(-X u) L(X u)^2 (Gauss-Legendre)
+    # while X is small, and the whole less the part beyond once X is larger.
+    k, a, s = n - l - 1, 2 * l + 1, 2 * l + 2
+    X = 2 * Z * R / (n * C.a0)
+    total = mp.factorial(n + l) / mp.factorial(k) * 2 * n
+    outside = mp.exp(-X) * mp.fsum(w * (X + t) ** s * laguerre(k, a, X + t) ** 2 for t, w in gauss_laguerre())
+    if X <= 50:
+        with mp.workdps(30):
+            inner = mp.quad(lambda u: u ** s * mp.exp(-X * u) * laguerre(k, a, X * u) ** 2, [0, 1],
+                            method="gauss-legendre")
+        inside = X ** (s + 1) * inner
+    else:
+        inside = total - outside
+    return {"P_inside": inside / total, "P_outside": outside / total, "R_a0": R / C.a0}
+
+
 CASES = [
     Case("photon_energy", photon_energy_inputs, photon_energy),
     Case("photoelectric_effect", photoelectric_inputs, photoelectric),
@@ -245,4 +316,5 @@ CASES = [
     Case("bohr_energy_level", bohr_inputs, bohr),
     Case("hydrogen_transition", transition_inputs, transition),
     Case("hydrogen_transition_reduced_mass", reduced_mass_inputs, reduced_mass),
+    Case("hydrogen_radial_probability", radial_inputs, radial, count=200),
 ]
