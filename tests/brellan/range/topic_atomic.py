@@ -1,6 +1,7 @@
 """Photons and matter waves, the hydrogen atom and angular momentum over their
 whole accepted range."""
 import math
+from fractions import Fraction
 
 import mpmath
 
@@ -305,6 +306,27 @@ def radial(x):
     return {"P_inside": inside / total, "P_outside": outside / total, "R_a0": R / C.a0}
 
 
+def expectation_inputs(rng):
+    while True:
+        n = rng.log_int(1, 1000)
+        yield {"n": n, "l": rng.randint(0, n - 1), "Z": rng.randint(1, 137)}
+        yield {"n": n, "l": rng.choice((0, n - 1)), "Z": rng.choice((1, 137))}
+        yield {"n": 1000, "l": rng.choice((0, 999)), "Z": rng.choice((1, 137))}
+        yield {"n": n, "l": rng.choice((n, 999)), "Z": 1}
+
+
+def expectations(x):
+    n, l, Z = x["n"], x["l"], x["Z"]
+    if not (1 <= n <= 1000 and 0 <= l <= 999 and 1 <= Z <= 137 and l < n):
+        raise Domain("0 <= l < n within the declared limits")
+    r = Fraction(3 * n * n - l * (l + 1), 2 * Z)
+    r2 = Fraction(n * n * (5 * n * n + 1 - 3 * l * (l + 1)), 2 * Z * Z)
+    spread = r2 - r * r
+    return {"r_mean_a0": mpf(r.numerator) / r.denominator, "r2_mean_a0sq": mpf(r2.numerator) / r2.denominator,
+            "inv_r_mean_per_a0": mpf(Z) / (n * n), "r_mean": mpf(r.numerator) / r.denominator * C.a0,
+            "dr_a0": mp.sqrt(mpf(spread.numerator) / spread.denominator)}
+
+
 CASES = [
     Case("photon_energy", photon_energy_inputs, photon_energy),
     Case("photoelectric_effect", photoelectric_inputs, photoelectric),
@@ -317,4 +339,5 @@ CASES = [
     Case("hydrogen_transition", transition_inputs, transition),
     Case("hydrogen_transition_reduced_mass", reduced_mass_inputs, reduced_mass),
     Case("hydrogen_radial_probability", radial_inputs, radial, count=200),
+    Case("hydrogen_radial_expectations", expectation_inputs, expectations),
 ]
