@@ -327,6 +327,22 @@ def expectations(x):
             "dr_a0": mp.sqrt(mpf(spread.numerator) / spread.denominator)}
 
 
+def moseley_inputs(rng):
+    while True:
+        yield {"Z": rng.randint(2, 120)}
+        yield {"Z": rng.choice((1, 2, 120, 121))}
+
+
+def moseley(x):
+    Z = x["Z"]
+    if not 2 <= Z <= 120:
+        raise Domain("2 <= Z <= 120")
+    E = mpf(3) / 4 * (Z - 1) ** 2 * C.R_inf * HC
+    lam = HC / E
+    return {"E_keV": E / (1000 * C.eV), "lam": lam, "lambda_nm": lam * 10 ** 9, "lambda_pm": lam * 10 ** 12,
+            "f": E / C.h}
+
+
 CASES = [
     Case("photon_energy", photon_energy_inputs, photon_energy),
     Case("photoelectric_effect", photoelectric_inputs, photoelectric),
@@ -340,4 +356,5 @@ CASES = [
     Case("hydrogen_transition_reduced_mass", reduced_mass_inputs, reduced_mass),
     Case("hydrogen_radial_probability", radial_inputs, radial, count=200),
     Case("hydrogen_radial_expectations", expectation_inputs, expectations),
+    Case("moseley_k_alpha", moseley_inputs, moseley),
 ]
