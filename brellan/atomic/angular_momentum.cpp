@@ -2,6 +2,7 @@
 // coefficient, and the Landé factor with its Zeeman shift.
 #include "brellan/atomic/angular_momentum.h"
 
+#include "brellan/atomic/scaled.h"
 #include "brellan/exact.h"
 #include "brellan/constants.h"
 
@@ -9,12 +10,26 @@ namespace brellan {
 
 using namespace exact;
 
+namespace {
+
+// math.sqrt of an exact square, which converts the square to a double first;
+// where that double lies below the normal doubles (a coefficient between
+// about 1e-162 and 1e-154, or one whose square is below the doubles
+// altogether), the root of the exact square.
+Term root_of(const Term& square) {
+  Body body;
+  if (below_normal(Term(to_float(square)))) return exact_root(square);
+  return sqrt(square);
+}
+
+}  // namespace
+
 ov::PyResult clebsch_gordan_body(Term j1, Term m1, Term j2, Term m2, Term J, Term M) {
   Body body;
   Term coupling = angular_momentum_coupling(j1, m1, j2, m2, J, M, kLargestJClebschGordan);
   Term sign = item(coupling, 0);
   Term square = item(coupling, 1);
-  Term cg = holds(square) ? Term(sign * sqrt(square)) : Term(0.0);
+  Term cg = holds(square) ? Term(sign * root_of(square)) : Term(0.0);
   Term cg_squared = to_float(square);
   Term cg_squared_exact = fraction_text(square);
   return outputs({{"cg", cg}, {"cg_squared", cg_squared}, {"cg_squared_exact", cg_squared_exact}});

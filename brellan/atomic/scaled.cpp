@@ -2,7 +2,11 @@
 
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
+#include <mpfr.h>
+
+#include "engine/mp/mpfloat.h"
 #include "engine/mp/numbers.h"
 
 namespace brellan {
@@ -47,6 +51,19 @@ Term scaled_quotient(std::initializer_list<Term> up, std::initializer_list<Term>
   if (e > 4000) e = 4000;
   if (e < -4000) e = -4000;
   return Term(ov::Value::from_float(std::ldexp(m, static_cast<int>(e))));
+}
+
+Term exact_root(const Term& square) {
+  if (Body::halted()) return Term::stand_in();
+  if (!square.ok()) return square;
+  std::optional<ov::MpFloat> q = ov::value_to_mpf(square.value());
+  if (!q || q->is_negative()) {
+    Body::fail(ov::err_value("math domain error"));
+    return Term::stand_in();
+  }
+  ov::MpFloat root(64);
+  mpfr_sqrt(root.raw(), q->raw(), MPFR_RNDN);
+  return Term(ov::Value::from_float(ov::mpf_to_f64(root)));
 }
 
 }  // namespace brellan

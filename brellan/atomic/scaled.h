@@ -1,6 +1,7 @@
 // Numbers at the ends of the doubles: a step's value below the normal
-// doubles (where a result has lost digits to underflow), and a product of
-// several factors formed without an intermediate overflow or underflow.
+// doubles (where a result has lost digits to underflow), a product of
+// several factors formed without an intermediate overflow or underflow, and
+// the root of an exact number whose double lies below the normal doubles.
 #pragma once
 
 #include <initializer_list>
@@ -20,5 +21,10 @@ bool below_normal(const Term& x);
 // place at most. It stands for the products and quotients it replaces and
 // charges them as operations.
 Term scaled_quotient(std::initializer_list<Term> up, std::initializer_list<Term> down);
+
+// The root of an exact non-negative number (Int, BigInt or Fraction) as a
+// Float, from its value at 64 bits with the multiprecision exponent range:
+// the root of a square below the doubles that is itself a double.
+Term exact_root(const Term& square);
 
 }  // namespace brellan

@@ -343,6 +343,128 @@ def moseley(x):
             "f": E / C.h}
 
 
+# ----- angular momentum -------------------------------------------------------
+
+def half_whole(v):
+    """The exact multiple of one half that a sent number stands for, or Domain."""
+    twice = 2 * Fraction(float(v))
+    nearest = round(twice)
+    if abs(twice - nearest) > Fraction(1, 10 ** 9):
+        raise Domain("not whole or half-whole")
+    return Fraction(nearest, 2)
+
+
+def in_range(j, m):
+    return j >= 0 and abs(m) <= j and (j - m).denominator == 1
+
+
+def quantum_numbers(x, names):
+    q = [half_whole(x[k]) for k in names]
+    pairs = [(q[0], q[1]), (q[2], q[3]), (q[4], q[5])]
+    if not all(in_range(j, m) for j, m in pairs):
+        raise Domain("a (j, m) pair out of range")
+    return q
+
+
+def triangle(j1, j2, j3):
+    return abs(j1 - j2) <= j3 <= j1 + j2 and (j1 + j2 - j3).denominator == 1
+
+
+def factorials_over(top, lows):
+    """top! / low! for each low (all whole, low <= top)."""
+    return [math.factorial(top) // math.factorial(low) for low in lows]
+
+
+def wigner_3j_exact(j1, j2, j3, m1, m2, m3):
+    """(j1 j2 j3; m1 m2 m3) as (sign, exact square), by Racah's formula for the 3j
+    symbol, the alternating sum brought to one denominator in whole numbers."""
+    if m1 + m2 + m3 != 0 or not triangle(j1, j2, j3):
+        return 1, Fraction(0)
+    i = lambda q: int(q)  # noqa: E731 (whole here)
+    t1, t2 = i(j3 - j2 + m1), i(j3 - j1 - m2)
+    t3, t4, t5 = i(j1 + j2 - j3), i(j1 - m1), i(j2 + m2)
+    k0, k1 = max(0, -t1, -t2), min(t3, t4, t5)
+    f = math.factorial
+    delta = Fraction(f(i(j1 + j2 - j3)) * f(i(j1 - j2 + j3)) * f(i(-j1 + j2 + j3)), f(i(j1 + j2 + j3 + 1)))
+    norm = delta * f(i(j1 + m1)) * f(i(j1 - m1)) * f(i(j2 + m2)) * f(i(j2 - m2)) * f(i(j3 + m3)) * f(i(j3 - m3))
+    if k1 < k0:
+        return 1, Fraction(0)
+    # Common denominator: k1! (t1 + k1)! (t2 + k1)! (t3 - k0)! (t4 - k0)! (t5 - k0)!.
+    ks = range(k0, k1 + 1)
+    parts = [factorials_over(k1, ks), factorials_over(t1 + k1, [t1 + k for k in ks]),
+             factorials_over(t2 + k1, [t2 + k for k in ks]), factorials_over(t3 - k0, [t3 - k for k in ks]),
+             factorials_over(t4 - k0, [t4 - k for k in ks]), factorials_over(t5 - k0, [t5 - k for k in ks])]
+    # Each term (-1)^k / D_k is (-1)^k (the product of the six quotients) / (the common denominator);
+    # the quotients divide the common denominator's factorials by the term's own.
+    total = 0
+    for idx, k in enumerate(ks):
+        term = 1
+        for p in parts:
+            term *= p[idx]
+        total += -term if k % 2 else term
+    denominator = f(k1) * f(t1 + k1) * f(t2 + k1) * f(t3 - k0) * f(t4 - k0) * f(t5 - k0)
+    S = Fraction(total, denominator)
+    phase = -1 if (j1 - j2 - m3) % 2 else 1
+    sign = phase * (1 if S >= 0 else -1)
+    return sign, norm * S * S
+
+
+def fraction_text(q):
+    return str(q.numerator) if q.denominator == 1 else f"{q.numerator}/{q.denominator}"
+
+
+def signed_root(sign, square):
+    return sign * mp.sqrt(mpf(square.numerator) / square.denominator)
+
+
+def coupling_inputs(rng, largest, flip):
+    """Six quantum numbers; the last projection is flip * (m1 + m2) where the
+    selection rule holds (flip -1 for a 3j symbol)."""
+    while True:
+        j1 = rng.randint(0, 24) / 2
+        j2 = rng.randint(0, 24) / 2
+        J = abs(j1 - j2) + rng.randint(0, int(j1 + j2 - abs(j1 - j2)))
+        m1 = -j1 + rng.randint(0, int(2 * j1))
+        m2 = -j2 + rng.randint(0, int(2 * j2))
+        yield {"j1": j1, "m1": m1, "j2": j2, "m2": m2, "J": J, "M": flip * (m1 + m2)}
+        big1, big2 = rng.log_int(1, 2 * largest) / 2, rng.log_int(1, 2 * largest) / 2
+        if (big1 + big2) % 1:
+            big2 += 0.5
+        Jb = abs(big1 - big2) + rng.randint(0, int(big1 + big2 - abs(big1 - big2)))
+        mb1 = -big1 + rng.randint(0, int(2 * big1))
+        mb2 = -big2 + rng.randint(0, int(2 * big2))
+        if rng.random() < 0.3:
+            yield {"j1": big1, "m1": mb1, "j2": big2, "m2": mb2, "J": Jb, "M": flip * (mb1 + mb2)}
+        if rng.random() < 0.3:                                                # stretched: the smallest coefficients
+            yield {"j1": big1, "m1": big1, "j2": big2, "m2": -big2, "J": big1 + big2 - rng.randint(0, 2),
+                   "M": flip * (big1 - big2)}
+        yield {"j1": j1, "m1": m1, "j2": j2, "m2": m2, "J": rng.choice((J, j1 + j2 + 1)),
+               "M": flip * (m1 + m2) + rng.choice((0, 1))}
+        yield {"j1": j1 + rng.choice((1e-10, 0.25, 1 / 3)), "m1": m1, "j2": j2, "m2": m2, "J": J, "M": flip * (m1 + m2)}
+        yield {"j1": j1, "m1": m1 + rng.choice((j1 + 1, 0.5)), "j2": j2, "m2": m2, "J": J,
+               "M": rng.choice((flip * (m1 + m2), 0.0))}
+        yield {"j1": largest + 0.5 * rng.randint(1, 4), "m1": 0.5, "j2": largest, "m2": 0.0,
+               "J": largest + 0.5, "M": rng.choice((0.5, 1.5)) * flip}
+
+
+def cg_inputs(rng):
+    return coupling_inputs(rng, 3000, 1)
+
+
+def clebsch_gordan(x):
+    j1, m1, j2, m2, J, M = quantum_numbers(x, ("j1", "m1", "j2", "m2", "J", "M"))
+    if m1 + m2 != M or not triangle(j1, j2, J):
+        return {"cg": mpf(0), "cg_squared": mpf(0), "cg_squared_exact": "0"}
+    if max(j1, j2) > 3000:
+        raise Domain("j1, j2 <= 3000 (a stated limit)")
+    # <j1 m1; j2 m2 | J M> = (-1)^(j1 - j2 + M) sqrt(2J + 1) (j1 j2 J; m1 m2 -M).
+    sign, square = wigner_3j_exact(j1, j2, J, m1, m2, -M)
+    sign *= -1 if (j1 - j2 + M) % 2 else 1
+    square *= 2 * J + 1
+    return {"cg": signed_root(sign, square) if square else mpf(0), "cg_squared": mpf(square.numerator) / square.denominator,
+            "cg_squared_exact": fraction_text(square)}
+
+
 CASES = [
     Case("photon_energy", photon_energy_inputs, photon_energy),
     Case("photoelectric_effect", photoelectric_inputs, photoelectric),
@@ -357,4 +479,5 @@ CASES = [
     Case("hydrogen_radial_probability", radial_inputs, radial, count=200),
     Case("hydrogen_radial_expectations", expectation_inputs, expectations),
     Case("moseley_k_alpha", moseley_inputs, moseley),
+    Case("clebsch_gordan", cg_inputs, clebsch_gordan),
 ]
