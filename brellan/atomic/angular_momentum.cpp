@@ -49,7 +49,7 @@ ov::PyResult wigner_3j_symbol_body(Term j1, Term m1, Term j2, Term m2, Term J, T
   Term p = int_of(j1x - j2x - Mx);
   Term Jx = half_whole(J, "J");
   Term w2 = square / (2 * Jx + 1);
-  Term w3j = (pow(-1, p) * sign) * sqrt(w2);
+  Term w3j = (pow(-1, p) * sign) * root_of(w2);
   return outputs({{"w3j", w3j}, {"w3j_squared", to_float(w2)}});
 }
 

@@ -451,6 +451,10 @@ def cg_inputs(rng):
     return coupling_inputs(rng, 3000, 1)
 
 
+def threej_inputs(rng):
+    return coupling_inputs(rng, 10000, -1)
+
+
 def clebsch_gordan(x):
     j1, m1, j2, m2, J, M = quantum_numbers(x, ("j1", "m1", "j2", "m2", "J", "M"))
     if m1 + m2 != M or not triangle(j1, j2, J):
@@ -463,6 +467,17 @@ def clebsch_gordan(x):
     square *= 2 * J + 1
     return {"cg": signed_root(sign, square) if square else mpf(0), "cg_squared": mpf(square.numerator) / square.denominator,
             "cg_squared_exact": fraction_text(square)}
+
+
+def wigner_3j(x):
+    j1, m1, j2, m2, J, M = quantum_numbers(x, ("j1", "m1", "j2", "m2", "J", "M"))
+    if m1 + m2 + M != 0 or not triangle(j1, j2, J):
+        return {"w3j": mpf(0), "w3j_squared": mpf(0)}
+    if max(j1, j2) > 10000:
+        raise Domain("j1, j2 <= 10000 (a stated limit)")
+    sign, square = wigner_3j_exact(j1, j2, J, m1, m2, M)
+    return {"w3j": signed_root(sign, square) if square else mpf(0),
+            "w3j_squared": mpf(square.numerator) / square.denominator}
 
 
 CASES = [
@@ -480,4 +495,5 @@ CASES = [
     Case("hydrogen_radial_expectations", expectation_inputs, expectations),
     Case("moseley_k_alpha", moseley_inputs, moseley),
     Case("clebsch_gordan", cg_inputs, clebsch_gordan),
+    Case("wigner_3j_symbol", threej_inputs, wigner_3j),
 ]
