@@ -65,8 +65,11 @@ ov::PyResult lande_g_zeeman_body(Term L_in, Term S_in, Term J_in, Term mJ_in, Te
   refuse_when(J < abs(mJ) || !whole(J - mJ), "mJ must lie between -J and J in whole steps");
   Term g = 1 + ((J * (J + 1) + S * (S + 1)) - L * (L + 1)) / ((2 * J) * (J + 1));
   // g mJ exactly, then one rounding to a Float.
-  Term dE = (to_float(g * mJ) * MU_B) * B;
-  return outputs({{"g_J", to_float(g)}, {"dE", dE}, {"dE_eV", dE / EV}, {"g_J_exact", fraction_text(g)}});
+  Term g_mJ = to_float(g * mJ);
+  Term dE = (g_mJ * MU_B) * B;
+  // A shift below the normal doubles has lost digits that the shift in eV keeps.
+  Term dE_eV = below_normal(dE) ? Term(g_mJ * (Term(MU_B) / EV) * B) : Term(dE / EV);
+  return outputs({{"g_J", to_float(g)}, {"dE", dE}, {"dE_eV", dE_eV}, {"g_J_exact", fraction_text(g)}});
 }
 
 }  // namespace brellan

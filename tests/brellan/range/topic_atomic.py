@@ -480,6 +480,39 @@ def wigner_3j(x):
             "w3j_squared": mpf(square.numerator) / square.denominator}
 
 
+def lande_inputs(rng):
+    while True:
+        L = rng.randint(0, 12)
+        S = rng.randint(0, 10) / 2
+        J = abs(L - S) + rng.randint(0, int(L + S - abs(L - S)))
+        if J == 0:
+            J = L + S
+        mJ = -J + rng.randint(0, int(2 * J)) if J > 0 else 0.0
+        B = rng.choice((rng.signed_log(1e-300, 1e300), rng.signed_log(1e-6, 1e3), 0.0, rng.signed_log(1e-300, 1e-270)))
+        yield {"L": float(L), "S": S, "J": J, "mJ": mJ, "B": B}
+        Lb = float(rng.log_int(1, 10 ** 15))
+        Sb = rng.log_int(1, 10 ** 15) / 2
+        Jb = abs(Lb - Sb) + rng.randint(0, 3)
+        yield {"L": Lb, "S": Sb, "J": Jb, "mJ": Jb - rng.randint(0, 3), "B": rng.signed_log(1e-300, 1e300)}
+        yield {"L": float(L), "S": S, "J": J + rng.choice((0.0, 1e-10, 0.5, 1 / 3, L + S + 1)),
+               "mJ": rng.choice((mJ, J + 1, 0.25)), "B": 1.0}
+        yield {"L": rng.choice((-1.0, 0.5, 0.0)), "S": rng.choice((0.0, -0.5, 0.79)), "J": 0.5, "mJ": 0.5, "B": 1.0}
+
+
+def lande(x):
+    L, S, J, mJ = (half_whole(x[k]) for k in ("L", "S", "J", "mJ"))
+    B = x["B"]
+    if L < 0 or S < 0 or L.denominator != 1:
+        raise Domain("L whole >= 0, S >= 0")
+    if J <= 0 or not abs(L - S) <= J <= L + S or (L + S - J).denominator != 1:
+        raise Domain("|L - S| <= J <= L + S in whole steps, J > 0")
+    if abs(mJ) > J or (J - mJ).denominator != 1:
+        raise Domain("|mJ| <= J in whole steps")
+    g = 1 + (J * (J + 1) + S * (S + 1) - L * (L + 1)) / (2 * J * (J + 1))
+    dE = mpf(g.numerator) / g.denominator * mJ.numerator / mJ.denominator * C.mu_B * B
+    return {"g_J": mpf(g.numerator) / g.denominator, "dE": dE, "dE_eV": dE / C.eV, "g_J_exact": fraction_text(g)}
+
+
 CASES = [
     Case("photon_energy", photon_energy_inputs, photon_energy),
     Case("photoelectric_effect", photoelectric_inputs, photoelectric),
@@ -496,4 +529,5 @@ CASES = [
     Case("moseley_k_alpha", moseley_inputs, moseley),
     Case("clebsch_gordan", cg_inputs, clebsch_gordan),
     Case("wigner_3j_symbol", threej_inputs, wigner_3j),
+    Case("lande_g_zeeman", lande_inputs, lande),
 ]
