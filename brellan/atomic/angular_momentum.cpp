@@ -18,7 +18,7 @@ namespace {
 // altogether), the root of the exact square.
 Term root_of(const Term& square) {
   Body body;
-  if (below_normal(Term(to_float(square)))) return exact_root(square);
+  if (!normal_float(Term(to_float(square)))) return exact_root(square);
   return sqrt(square);
 }
 
@@ -68,7 +68,7 @@ ov::PyResult lande_g_zeeman_body(Term L_in, Term S_in, Term J_in, Term mJ_in, Te
   Term g_mJ = to_float(g * mJ);
   Term dE = (g_mJ * MU_B) * B;
   // A shift below the normal doubles has lost digits that the shift in eV keeps.
-  Term dE_eV = below_normal(dE) ? Term(g_mJ * (Term(MU_B) / EV) * B) : Term(dE / EV);
+  Term dE_eV = normal_float(dE) ? Term(dE / EV) : Term(g_mJ * (Term(MU_B) / EV) * B);
   return outputs({{"g_J", to_float(g)}, {"dE", dE}, {"dE_eV", dE_eV}, {"g_J_exact", fraction_text(g)}});
 }
 

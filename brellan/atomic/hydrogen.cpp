@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "brellan/atomic/scaled.h"
 #include "brellan/checks.h"
 #include "brellan/constants.h"
 #include "brellan/tidy.h"
@@ -110,7 +109,7 @@ ov::PyResult hydrogen_transition_reduced_mass_body(Term Z, Term n_upper, Term n_
   Term M = M_u * U_KG;
   Term mu_ratio = M / (M + M_ELECTRON);
   // M below the normal doubles has lost digits: the same ratio in atomic mass units.
-  if (below_normal(M)) mu_ratio = M_u / (M_u + Term(M_ELECTRON) / U_KG);
+  if (!normal_float(M)) mu_ratio = M_u / (M_u + Term(M_ELECTRON) / U_KG);
   Term d = hydrogen_transition_core(std::move(Z), std::move(n_upper), std::move(n_lower), mu_ratio);
   // The core's entries in their order, then the ratio, rounded only here.
   Term both = notation::unary<notation::Call<&copy_dict>>(d);

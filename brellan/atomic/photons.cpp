@@ -28,12 +28,12 @@ Term in_kev(const Term& x) {
 // h c over the unit, divided by x.
 Term photon_in_ev(const Term& x, const Term& E) {
   Body body;
-  if (below_normal(E)) return Term(H_PLANCK) * C_LIGHT / EV / x;
+  if (!normal_float(E)) return Term(H_PLANCK) * C_LIGHT / EV / x;
   return E / EV;
 }
 Term photon_in_kev(const Term& x, const Term& E) {
   Body body;
-  if (below_normal(E)) return Term(H_PLANCK) * C_LIGHT / (Term(1000.0) * EV) / x;
+  if (!normal_float(E)) return Term(H_PLANCK) * C_LIGHT / (Term(1000.0) * EV) / x;
   return in_kev(E);
 }
 
@@ -42,7 +42,7 @@ Term photon_in_kev(const Term& x, const Term& E) {
 // square may lie there too.
 Term shift_in_pm(const Term& shift, const Term& lambda_C, const Term& theta) {
   Body body;
-  if (!below_normal(shift)) return shift * 1e12;
+  if (normal_float(shift)) return shift * 1e12;
   Term s = sin(theta / 2);
   return 2 * lambda_C * 1e12 * s * s;
 }
@@ -53,7 +53,7 @@ Term shift_in_pm(const Term& shift, const Term& lambda_C, const Term& theta) {
 Term recoil_in_kev(const Term& recoil, const Term& shift, const Term& lambda_C, const Term& theta,
                    const Term& lam, const Term& lam_prime) {
   Body body;
-  if (!below_normal(shift) && !below_normal(recoil)) return in_kev(recoil);
+  if (normal_float(shift) && normal_float(recoil)) return in_kev(recoil);
   Term s = sin(theta / 2);
   return scaled_quotient({Term(H_PLANCK), Term(C_LIGHT), Term(2), lambda_C, s, s},
                          {Term(1000.0), Term(EV), lam, lam_prime});
@@ -76,7 +76,7 @@ ov::PyResult photoelectric_effect_body(Term lam, Term W) {
   // are then worked in eV, where they are normal doubles (the electronvolt in
   // joules and the charge e in coulombs are the same number, so the kinetic
   // energy in eV is the stopping potential in volts).
-  const bool in_ev = below_normal(E);
+  const bool in_ev = !normal_float(E);
   if (in_ev) E = photon_in_ev(lam, E);
   Term K = in_ev ? Term(E - W / EV) : Term(E - W);
   // The photon energy may fall short of W by one part in 10^12 of itself.

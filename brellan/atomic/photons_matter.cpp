@@ -66,7 +66,7 @@ Term poisson_in_logs(const Term& alpha, const Term& n, const Term& mu) {
 Term wavelength_nm(const Term& p) {
   Body body;
   Term lam = Term(H_PLANCK) / p;
-  if (below_normal(lam)) return scaled_quotient({Term(H_PLANCK), Term(1e9)}, {p});
+  if (!normal_float(lam)) return scaled_quotient({Term(H_PLANCK), Term(1e9)}, {p});
   return lam * 1e9;
 }
 
@@ -90,9 +90,9 @@ ov::PyResult de_broglie_wavelength_mv_body(Term m, Term v) {
   Term p = m * v;
   Term gamma = gamma_from_beta(beta);
   Term p_rel = p * gamma;
-  // m v below the normal doubles (it has lost digits, or all of them) while
-  // h/(m v) is not: the wavelength from h/m.
-  if (below_normal(p)) {
+  // m v outside the normal doubles (below them it has lost digits, or all of
+  // them): the wavelength from h/m.
+  if (!normal_float(p)) {
     Term lam = Term(H_PLANCK) / m / v;
     return outputs({{"p", p},
                     {"lam", lam},
@@ -118,8 +118,8 @@ ov::PyResult de_broglie_accelerated_body(Term V, Term particle) {
   Term two_m_K = 2 * m * K;
   Term p_nonrel = sqrt(two_m_K);
   Term p = sqrt(K * (K + 2 * m * C_LIGHT * C_LIGHT)) / C_LIGHT;
-  if (below_normal(two_m_K)) {
-    // 2 m e V below the normal doubles: p = sqrt(2 m e) sqrt(V) sqrt(1 + e V/(2 m c^2)), the same momenta.
+  if (!normal_float(two_m_K)) {
+    // 2 m e V outside the normal doubles: p = sqrt(2 m e) sqrt(V) sqrt(1 + e V/(2 m c^2)), the same momenta.
     p_nonrel = sqrt(2 * m * E_CHARGE) * sqrt(V);
     p = p_nonrel * sqrt(1 + K / (2 * m * C_LIGHT * C_LIGHT));
   } else if (!finite_float(p) && finite_float(K)) {
@@ -141,7 +141,7 @@ ov::PyResult heisenberg_minimum_uncertainty_body(Term dx, Term m) {
   Term dp = Term(HBAR) / (2 * dx);
   // dp below the normal doubles has lost digits that dp c / e and dp / m keep:
   // both from hbar, the factors ordered so that neither underflows first.
-  if (below_normal(dp)) {
+  if (!normal_float(dp)) {
     return outputs(
         {{"dp", dp}, {"dp_eV_per_c", Term(HBAR) * C_LIGHT / EV / 2 / dx}, {"dv", Term(HBAR) / (2 * m) / dx}});
   }

@@ -1,6 +1,5 @@
 #include "brellan/atomic/scaled.h"
 
-#include <cfloat>
 #include <cmath>
 #include <optional>
 
@@ -10,10 +9,6 @@
 #include "engine/mp/numbers.h"
 
 namespace brellan {
-
-bool below_normal(const Term& x) {
-  return x.ok() && x.value().is_float() && std::fabs(x.value().as_float()) < DBL_MIN;
-}
 
 namespace {
 

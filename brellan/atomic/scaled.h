@@ -1,7 +1,6 @@
-// Numbers at the ends of the doubles: a step's value below the normal
-// doubles (where a result has lost digits to underflow), a product of
-// several factors formed without an intermediate overflow or underflow, and
-// the root of an exact number whose double lies below the normal doubles.
+// Numbers at the ends of the doubles: a product of several factors formed
+// without an intermediate overflow or underflow, and the root of an exact
+// number whose double lies below the normal doubles.
 #pragma once
 
 #include <initializer_list>
@@ -9,11 +8,6 @@
 #include "brellan/body.h"
 
 namespace brellan {
-
-// Whether a step's value is a Float below the normal doubles, zero included
-// (a subnormal keeps fewer than 53 bits), looked at without a runtime
-// operation.
-bool below_normal(const Term& x);
 
 // x1 x2 ... / (y1 y2 ...) of non-zero numbers, put together once from their
 // mantissas and exponents kept apart: no step overflows or underflows where
