@@ -3,6 +3,7 @@
 #include "brellan/checks.h"
 #include "brellan/constants.h"
 #include "brellan/wells/box_oscillator.h"
+#include "brellan/wells/scaled.h"
 
 namespace brellan {
 
@@ -19,18 +20,20 @@ Term a_minus_sin(const Term& a) {
 
 }  // namespace
 
+// The energies scaled: (n pi hbar/L)^2 passes the range of a double for a
+// box narrower than about 1e-188 m, and 2L for one wider than 9e307 m.
 ov::PyResult infinite_well_levels_body(Term m, Term L, Term n) {
   Body body;
   refuse_when(m <= 0 || L <= 0, "the mass and the width must be positive");
   require_whole(n, "n");
-  Term E = pow(n * kPi * HBAR / L, 2) / (2 * m);
+  Scaled E = pow(Scaled(n) * kPi * HBAR / L, 2) / (Scaled(2) * m);
   // The ground state from its own formula, not E / n^2.
-  Term E1 = pow(Term(kPi) * HBAR / L, 2) / (2 * m);
+  Scaled E1 = pow(Scaled(kPi) * HBAR / L, 2) / (Scaled(2) * m);
   return outputs({{"E", E},
                   {"E_eV", E / EV},
                   {"E1_eV", E1 / EV},
                   {"p", n * kPi * HBAR / L},
-                  {"wavelength", 2 * L / n}});
+                  {"wavelength", Scaled(2) * L / n}});
 }
 
 ov::PyResult infinite_well_transition_body(Term m, Term L, Term n_upper, Term n_lower) {

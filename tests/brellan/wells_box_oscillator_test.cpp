@@ -284,9 +284,10 @@ TEST(WellsBoxOscillator, OverflowsAndUnderflowsAreRefused) {
       // A huge mass makes the photon energy 0.
       {"infinite_well_transition", R"({"m":"1e300 kg","L":"1 nm","n_upper":2,"n_lower":1})",
        "Photon from a particle-in-a-box transition: these inputs lead to a division by zero."},
-      // (pi hbar / L)^2 overflows.
+      // The energy itself passes the largest double.
       {"infinite_well_levels", R"({"m":"9.1e-31 kg","L":"1e-300 m","n":1})",
-       "Energy levels of a particle in a box: these inputs lead to a number beyond range."},
+       "Energy levels of a particle in a box: the result is beyond the range of numbers this program computes with "
+       "(about 1.8e308); try less extreme inputs."},
       // m omega underflows to 0.
       {"harmonic_oscillator_levels", R"({"m":"1e-200 kg","omega":"1e-200 rad/s","n":0})",
        "Quantum harmonic oscillator levels: these inputs lead to a division by zero."},

@@ -1,0 +1,68 @@
+// A real number carried as a double fraction and a power of two of its own,
+// for the wells' formulas whose products and quotients pass beyond the range
+// of a double on the way to a result that lies within it: (n pi hbar/L)^2 for
+// a wide box, 2 m V0 for a heavy particle, V0^2 for a high barrier.
+//
+// Each operation rounds its fraction to a double exactly as the same
+// operation on the plain doubles rounds where that result is a normal
+// number, so a formula gives the very bits the script's arithmetic gives
+// wherever no intermediate value overflows or underflows, and the right
+// value where one would. The operators charge the work of the script's: one
+// unit for each two-operand +, -, *, / and each <, none for a power, a square
+// root or a unary minus. A division by zero fails the running body as the
+// script's does.
+//
+// A formula reads as on Terms once its first operand is Scaled:
+// Scaled(n) * kPi * HBAR / L. The value leaves as a Float Term, rounded once
+// (to a subnormal, to 0.0 below them, to infinity beyond the largest double).
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "brellan/body.h"
+
+namespace brellan {
+
+class Scaled {
+ public:
+  Scaled(double x) noexcept;                                  // NOLINT: a Float literal
+  Scaled(int i) noexcept : Scaled(static_cast<double>(i)) {}  // NOLINT: an Int literal
+  Scaled(Constant c) noexcept : Scaled(c.value) {}            // NOLINT: a model constant
+  // A Float or Int step's value; NaN once the body has failed, and a value of
+  // another kind fails the body with the conversion's error.
+  Scaled(const Term& t);  // NOLINT
+  // A formula, run now.
+  template <notation::Formula N>
+    requires(!std::is_lvalue_reference_v<N>)
+  Scaled(N&& formula) : Scaled(Term(std::move(formula))) {}  // NOLINT
+
+  // The nearest double.
+  double to_double() const noexcept;
+  // The nearest double as a Float step.
+  operator Term() const { return Term(to_double()); }  // NOLINT: an output or a step of the script
+
+  friend Scaled operator+(const Scaled& a, const Scaled& b);
+  friend Scaled operator-(const Scaled& a, const Scaled& b);
+  friend Scaled operator*(const Scaled& a, const Scaled& b);
+  friend Scaled operator/(const Scaled& a, const Scaled& b);
+  friend Scaled operator-(const Scaled& a) noexcept { return {-a.fraction_, a.exponent_}; }
+  friend bool operator<(const Scaled& a, const Scaled& b);
+  friend Scaled sqrt(const Scaled& a);
+  friend Scaled abs(const Scaled& a) noexcept { return {a.fraction_ < 0 ? -a.fraction_ : a.fraction_, a.exponent_}; }
+  // a^p for p a whole number or a half (2, 1.5): the double's own power
+  // where it and its result are normal, else the fraction's.
+  friend Scaled pow(const Scaled& a, double p);
+
+ private:
+  Scaled(double fraction, std::int64_t exponent) noexcept : fraction_(fraction), exponent_(exponent) {}
+  // x 2^exponent with the fraction brought to 0.5 <= |f| < 1.
+  static Scaled normalised(double x, std::int64_t exponent) noexcept;
+  // a + b, uncharged.
+  static Scaled sum(const Scaled& a, const Scaled& b) noexcept;
+
+  double fraction_;        // 0, 0.5 <= |f| < 1, or not finite (its exponent 0)
+  std::int64_t exponent_;  // the power of two
+};
+
+}  // namespace brellan
