@@ -41,11 +41,13 @@ ov::PyResult infinite_well_transition_body(Term m, Term L, Term n_upper, Term n_
   refuse_when(m <= 0 || L <= 0, "the mass and the width must be positive");
   require_whole(n_lower, "n_lower");
   refuse_when(n_upper <= n_lower, "the upper level must lie above the lower level");
-  // n_u^2 - n_l^2 as an exact product, never a difference of squares.
-  Term dE = (n_upper - n_lower) * (n_upper + n_lower) * pow(Term(kPi) * HBAR / L, 2) / (2 * m);
+  // n_u^2 - n_l^2 as an exact product, never a difference of squares; the
+  // energy scaled, as the levels'.
+  Term levels = (n_upper - n_lower) * (n_upper + n_lower);
+  Scaled dE = Scaled(levels) * pow(Scaled(kPi) * HBAR / L, 2) / (Scaled(2) * m);
   return outputs({{"E_photon_eV", dE / EV},
-                  {"lam", Term(H_PLANCK) * C_LIGHT / dE},
-                  {"lambda_nm", Term(H_PLANCK) * C_LIGHT / dE * 1e9},
+                  {"lam", Scaled(H_PLANCK) * C_LIGHT / dE},
+                  {"lambda_nm", Scaled(H_PLANCK) * C_LIGHT / dE * 1e9},
                   {"f", dE / H_PLANCK}});
 }
 

@@ -281,9 +281,11 @@ TEST(WellsBoxOscillator, ForbiddenProbabilityOverTheWholeRange) {
 
 TEST(WellsBoxOscillator, OverflowsAndUnderflowsAreRefused) {
   const std::tuple<const char*, const char*, const char*> cases[] = {
-      // A huge mass makes the photon energy 0.
+      // A huge mass makes the photon energy 1e-349 J and its wavelength pass
+      // the largest double.
       {"infinite_well_transition", R"({"m":"1e300 kg","L":"1 nm","n_upper":2,"n_lower":1})",
-       "Photon from a particle-in-a-box transition: these inputs lead to a division by zero."},
+       "Photon from a particle-in-a-box transition: the result is beyond the range of numbers this program "
+       "computes with (about 1.8e308); try less extreme inputs."},
       // The energy itself passes the largest double.
       {"infinite_well_levels", R"({"m":"9.1e-31 kg","L":"1e-300 m","n":1})",
        "Energy levels of a particle in a box: the result is beyond the range of numbers this program computes with "

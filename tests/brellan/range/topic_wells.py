@@ -55,6 +55,28 @@ def infinite_well_levels(x):
     return {"E": E, "E_eV": E / C.eV, "E1_eV": E1 / C.eV, "p": p, "wavelength": 2 * L / n}
 
 
+def infinite_well_transition_inputs(rng):
+    while True:
+        lower = rng.log_int(1, 99999)
+        upper = lower + rng.log_int(1, 100000 - lower)
+        yield {"m": any_magnitude(rng), "L": any_magnitude(rng), "n_upper": upper, "n_lower": lower}
+        m, L = electron_like(rng)
+        yield {"m": m, "L": L, "n_upper": upper, "n_lower": lower}
+        yield {"m": m, "L": L, "n_upper": rng.choice((2, 100000)), "n_lower": rng.choice((1, 99999))}
+        yield {"m": m, "L": L, "n_upper": lower, "n_lower": rng.choice((lower, upper))}
+        yield {"m": not_positive(rng), "L": rng.choice((L, not_positive(rng))), "n_upper": 2, "n_lower": 1}
+
+
+def infinite_well_transition(x):
+    m, L, nu, nl = x["m"], x["L"], x["n_upper"], x["n_lower"]
+    if not positive(m, L) or not whole_in(nu, 2, 100000) or not whole_in(nl, 1, 99999) or nu <= nl:
+        raise Domain("m > 0, L > 0, n_upper > n_lower >= 1")
+    dE = (nu ** 2 - nl ** 2) * (PI * C.hbar / L) ** 2 / (2 * m)
+    lam = C.h * C.c / dE
+    return {"E_photon_eV": dE / C.eV, "lam": lam, "lambda_nm": lam * 10 ** 9, "f": dE / C.h}
+
+
 CASES = [
     Case("infinite_well_levels", infinite_well_levels_inputs, infinite_well_levels),
+    Case("infinite_well_transition", infinite_well_transition_inputs, infinite_well_transition),
 ]
