@@ -54,13 +54,14 @@ ov::PyResult infinite_well_transition_body(Term m, Term L, Term n_upper, Term n_
 // With a = u - v and b = u + v (u, v = n pi x2/L, n pi x1/L), the integral
 // (x2 - x1)/L - (sin 2u - sin 2v)/(2 n pi) is
 // ((a - sin a) + 2 sin^2(b/2) sin a) / (n pi), which subtracts no two nearly
-// equal numbers.
+// equal numbers. a and b are scaled: n pi x2 passes the largest double for a
+// box wider than about 1e303 m.
 ov::PyResult infinite_well_probability_body(Term n, Term L, Term x1, Term x2) {
   Body body;
   require_whole(n, "n");
   refuse_when(L <= 0 || !(0 <= x1 && x1 < x2 && x2 <= L), "need 0 <= x1 < x2 <= L");
-  Term a = n * kPi * (x2 - x1) / L;
-  Term b = n * kPi * (x1 + x2) / L;
+  Term a = Scaled(n) * kPi * (Scaled(x2) - x1) / L;
+  Term b = Scaled(n) * kPi * (Scaled(x1) + x2) / L;
   Term d = a_minus_sin(a);
   Term P = (d + 2 * pow(sin(b / 2), 2) * sin(a)) / (n * kPi);
   return outputs({{"P", P}, {"classical", (x2 - x1) / L}});

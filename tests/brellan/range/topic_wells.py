@@ -76,7 +76,63 @@ def infinite_well_transition(x):
     return {"E_photon_eV": dE / C.eV, "lam": lam, "lambda_nm": lam * 10 ** 9, "f": dE / C.h}
 
 
+def box_fractions(rng):
+    """Two ends as fractions of the width: anywhere, narrow, at the walls."""
+    kind = rng.randrange(5)
+    if kind == 0:
+        return sorted((rng.random(), rng.random()))
+    if kind == 1:
+        t1 = rng.random()
+        return t1, t1 * (1 + rng.log_uniform(1e-15, 1e-2)) + rng.log_uniform(1e-300, 1e-2)
+    if kind == 2:
+        return 0.0, rng.log_uniform(1e-300, 1.0)
+    if kind == 3:
+        return rng.log_uniform(1e-300, 1.0), 1.0
+    return 0.0, 1.0
+
+
+def infinite_well_probability_inputs(rng):
+    while True:
+        L = rng.choice((any_magnitude(rng), rng.log_uniform(1e-12, 1e-6), rng.log_uniform(1e-323, 1e-300),
+                        rng.log_uniform(1e300, 1.7e308)))
+        t1, t2 = box_fractions(rng)
+        x2 = L if t2 >= 1.0 else min(L * t2, L)
+        yield {"n": rng.log_int(1, 100000), "L": L, "x1": L * t1, "x2": x2}
+        yield {"n": rng.choice((1, 2, 100000)), "L": L, "x1": 0.0, "x2": L}
+        # inside the box (an end at a wall is a threshold of the domain)
+        L = rng.choice((rng.log_uniform(1e300, 1.7e308), rng.log_uniform(2.3e-308, 1e-290)))
+        t1, t2 = sorted((rng.uniform(0.0, 0.999), rng.uniform(0.0, 0.999)))
+        yield {"n": rng.log_int(1, 100000), "L": L, "x1": L * t1, "x2": L * t2}
+        yield {"n": 1, "L": L, "x1": rng.choice((x2, -L * t1 - 1e-300, L * 0.5)), "x2": rng.choice((x2, L * 0.25, L * 1.5))}
+        yield {"n": rng.choice((0, 100001)), "L": L, "x1": 0.0, "x2": L}
+        yield {"n": 1, "L": not_positive(rng), "x1": 0.0, "x2": 1.0}
+
+
+def box_antiderivative_difference(n, t1, t2):
+    """(t2 - t1) - (sin 2 n pi t2 - sin 2 n pi t1)/(2 n pi), the integral of
+    2 sin^2(n pi t) over [t1, t2]."""
+    k = 2 * n * mp.pi
+    return (t2 - t1) - (mp.sin(k * t2) - mp.sin(k * t1)) / k
+
+
+def infinite_well_probability(x):
+    n, L, x1, x2 = x["n"], x["L"], x["x1"], x["x2"]
+    if not whole_in(n, 1, 100000) or not L > 0 or not 0 <= x1 < x2 <= L:
+        raise Domain("1 <= n, 0 <= x1 < x2 <= L")
+    # The closed form cancels to the size of P: where P is small, the digits
+    # it lost are carried (its terms are at most a few in size).
+    with mp.workdps(60):
+        P = box_antiderivative_difference(n, x1 / L, x2 / L)
+    if abs(P) < mpf("1e-35"):
+        with mp.workdps(420):
+            P = box_antiderivative_difference(n, x1 / L, x2 / L)
+            if abs(P) < mpf("1e-340"):
+                P = mpf(0)
+    return {"P": +P, "classical": (x2 - x1) / L}
+
+
 CASES = [
     Case("infinite_well_levels", infinite_well_levels_inputs, infinite_well_levels),
     Case("infinite_well_transition", infinite_well_transition_inputs, infinite_well_transition),
+    Case("infinite_well_probability", infinite_well_probability_inputs, infinite_well_probability),
 ]
