@@ -67,13 +67,15 @@ ov::PyResult infinite_well_probability_body(Term n, Term L, Term x1, Term x2) {
   return outputs({{"P", P}, {"classical", (x2 - x1) / L}});
 }
 
+// The spreads scaled: L^2 leaves the range of a double for a width below
+// about 1e-154 m or above 1e154 m, and dx dp for a width near either end.
 ov::PyResult infinite_well_uncertainty_body(Term n, Term L) {
   Body body;
   require_whole(n, "n");
   refuse_when(L <= 0, "the width must be positive");
-  Term mean_x2 = L * L * (Term(1) / 3 - 1 / (2 * pow(n * kPi, 2)));
-  Term dx = sqrt(mean_x2 - L * L / 4);
-  Term dp = n * kPi * HBAR / L;
+  Scaled mean_x2 = Scaled(L) * L * (Term(1) / 3 - 1 / (2 * pow(n * kPi, 2)));
+  Scaled dx = sqrt(mean_x2 - Scaled(L) * L / 4);
+  Scaled dp = Scaled(n) * kPi * HBAR / L;
   return outputs({{"x_mean", L / 2},
                   {"dx", dx},
                   {"dx_over_L", dx / L},

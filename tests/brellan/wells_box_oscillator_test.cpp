@@ -81,6 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
              "x_mean=5e-10 dx=1.80756027596e-10 dx_over_L=0.180756027596 product_over_hbar=0.567861808387"},
         Case{"infinite_well_uncertainty", R"({"n":100000,"L":"1 nm"})",
              "dx_over_L=0.288675134586 product_over_hbar=90689.968209"},
+        // L^2 and dx dp leave the range of a double; the ratios do not (dp of
+        // 3.3e-334 lies below it).
+        Case{"infinite_well_uncertainty", R"({"n":1,"L":"1e-200 m"})",
+             "dx=1.80756027596e-201 dx_over_L=0.180756027596 product_over_hbar=0.567861808387"},
+        Case{"infinite_well_uncertainty", R"({"n":1,"L":"1e300 m"})",
+             "dx=1.80756027596e+299 dx_over_L=0.180756027596 dp=0.0 product_over_hbar=0.567861808387"},
         // The oscillator.
         Case{"harmonic_oscillator_levels", R"({"m":"1.67262192595e-27 kg","omega":"1e14 rad/s","n":0})",
              "E=5.27285908823e-21 E_eV=0.0329105978475 E0_eV=0.0329105978475 spacing_eV=0.0658211956951 "

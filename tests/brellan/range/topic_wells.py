@@ -131,8 +131,26 @@ def infinite_well_probability(x):
     return {"P": +P, "classical": (x2 - x1) / L}
 
 
+def infinite_well_uncertainty_inputs(rng):
+    while True:
+        yield {"n": rng.log_int(1, 100000), "L": rng.log_uniform(5e-324, 1.7e308)}
+        yield {"n": rng.choice((1, 2, 100000)), "L": rng.log_uniform(1e-12, 1e-6)}
+        yield {"n": rng.choice((0, 100001)), "L": 1e-9}
+        yield {"n": 1, "L": not_positive(rng)}
+
+
+def infinite_well_uncertainty(x):
+    n, L = x["n"], x["L"]
+    if not whole_in(n, 1, 100000) or not L > 0:
+        raise Domain("1 <= n <= 100000, L > 0")
+    ratio = mp.sqrt(mpf(1) / 12 - 1 / (2 * (n * PI) ** 2))
+    dp = n * PI * C.hbar / L
+    return {"x_mean": L / 2, "dx": ratio * L, "dx_over_L": ratio, "dp": dp, "product_over_hbar": n * PI * ratio}
+
+
 CASES = [
     Case("infinite_well_levels", infinite_well_levels_inputs, infinite_well_levels),
     Case("infinite_well_transition", infinite_well_transition_inputs, infinite_well_transition),
     Case("infinite_well_probability", infinite_well_probability_inputs, infinite_well_probability),
+    Case("infinite_well_uncertainty", infinite_well_uncertainty_inputs, infinite_well_uncertainty),
 ]
