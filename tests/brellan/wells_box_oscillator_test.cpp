@@ -94,9 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"harmonic_oscillator_levels", R"({"m":"1.67262192595e-27 kg","omega":"1e14 rad/s","n":3})",
              "E=3.69100136176e-20 E_eV=0.230374184933 E0_eV=0.0329105978475 spacing_eV=0.0658211956951 "
              "amplitude=6.64336643265e-11 dx=4.69756945444e-11"},
-        // m omega overflows: the length unit is 0.
+        // m omega beyond the range of a double, either way: the length unit
+        // sqrt(hbar/(m omega)) is not.
         Case{"harmonic_oscillator_levels", R"({"m":"1e200 kg","omega":"1e200 rad/s","n":1})",
-             "amplitude=0.0 dx=0.0"},
+             "amplitude=1.77868362924e-217 dx=1.25771925582e-217"},
+        Case{"harmonic_oscillator_levels", R"({"m":"1e-200 kg","omega":"1e-200 rad/s","n":0})",
+             "E=5.27285908823e-235 E_eV=3.29105978475e-216 amplitude=1.02692347215e+183 dx=7.26144550915e+182"},
         Case{"harmonic_oscillator_forbidden_probability", R"({"n":0})",
              "P_forbidden=0.15729920705 P_allowed=0.84270079295 xi_turning=1.0"},
         Case{"harmonic_oscillator_forbidden_probability", R"({"n":1})",
@@ -288,7 +291,7 @@ TEST(WellsBoxOscillator, ForbiddenProbabilityOverTheWholeRange) {
   expect_digits(number(ask("harmonic_oscillator_forbidden_probability", R"({"n":1})"), "P_allowed"), inside, "n = 1");
 }
 
-TEST(WellsBoxOscillator, OverflowsAndUnderflowsAreRefused) {
+TEST(WellsBoxOscillator, ResultsBeyondTheDoublesAreRefused) {
   const std::tuple<const char*, const char*, const char*> cases[] = {
       // A huge mass makes the photon energy 1e-349 J and its wavelength pass
       // the largest double.
@@ -299,9 +302,6 @@ TEST(WellsBoxOscillator, OverflowsAndUnderflowsAreRefused) {
       {"infinite_well_levels", R"({"m":"9.1e-31 kg","L":"1e-300 m","n":1})",
        "Energy levels of a particle in a box: the result is beyond the range of numbers this program computes with "
        "(about 1.8e308); try less extreme inputs."},
-      // m omega underflows to 0.
-      {"harmonic_oscillator_levels", R"({"m":"1e-200 kg","omega":"1e-200 rad/s","n":0})",
-       "Quantum harmonic oscillator levels: these inputs lead to a division by zero."},
   };
   for (const auto& [key, inputs, refusal] : cases) EXPECT_EQ(message(ask(key, inputs)), refusal) << key;
 }

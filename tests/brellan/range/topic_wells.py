@@ -148,9 +148,32 @@ def infinite_well_uncertainty(x):
     return {"x_mean": L / 2, "dx": ratio * L, "dx_over_L": ratio, "dp": dp, "product_over_hbar": n * PI * ratio}
 
 
+# ----- the harmonic oscillator --------------------------------------------------
+
+def harmonic_oscillator_levels_inputs(rng):
+    while True:
+        yield {"m": any_magnitude(rng), "omega": any_magnitude(rng), "n": rng.log_int(1, 100000) - 1}
+        yield {"m": rng.log_uniform(1e-31, 1e-24), "omega": rng.log_uniform(1e10, 1e16), "n": rng.choice((0, 3, 100000))}
+        yield {"m": rng.log_uniform(5e-324, 1e-300), "omega": rng.log_uniform(5e-324, 1e-300), "n": 0}
+        yield {"m": rng.log_uniform(1e300, 1.7e308), "omega": rng.log_uniform(1e300, 1.7e308), "n": 100000}
+        yield {"m": not_positive(rng), "omega": 1e14, "n": 0}
+        yield {"m": 1e-27, "omega": not_positive(rng), "n": rng.choice((0, -1, 100001))}
+
+
+def harmonic_oscillator_levels(x):
+    m, w, n = x["m"], x["omega"], x["n"]
+    if not positive(m, w) or not whole_in(n, 0, 100000):
+        raise Domain("m > 0, omega > 0, 0 <= n <= 100000")
+    E = (n + mpf(1) / 2) * C.hbar * w
+    x0 = mp.sqrt(C.hbar / (m * w))
+    return {"E": E, "E_eV": E / C.eV, "E0_eV": C.hbar * w / 2 / C.eV, "spacing_eV": C.hbar * w / C.eV,
+            "amplitude": x0 * mp.sqrt(2 * n + 1), "dx": x0 * mp.sqrt(n + mpf(1) / 2)}
+
+
 CASES = [
     Case("infinite_well_levels", infinite_well_levels_inputs, infinite_well_levels),
     Case("infinite_well_transition", infinite_well_transition_inputs, infinite_well_transition),
     Case("infinite_well_probability", infinite_well_probability_inputs, infinite_well_probability),
     Case("infinite_well_uncertainty", infinite_well_uncertainty_inputs, infinite_well_uncertainty),
+    Case("harmonic_oscillator_levels", harmonic_oscillator_levels_inputs, harmonic_oscillator_levels),
 ]
