@@ -1,4 +1,6 @@
 """Wells and tunnelling over their whole accepted range."""
+import functools
+
 from harness import C, Case, Domain, mp, mpf
 
 PI = mp.pi
@@ -170,10 +172,39 @@ def harmonic_oscillator_levels(x):
             "amplitude": x0 * mp.sqrt(2 * n + 1), "dx": x0 * mp.sqrt(n + mpf(1) / 2)}
 
 
+def harmonic_oscillator_forbidden_probability_inputs(rng):
+    while True:
+        yield {"n": rng.randrange(0, 61)}
+        yield {"n": rng.choice((0, 1, 59, 60))}
+        yield {"n": rng.choice((-1, 61, 100))}
+
+
+@functools.lru_cache(maxsize=None)
+def oscillator_tail(n):
+    """The probability of level n beyond its turning points: |psi_n|^2 by
+    mpmath's Hermite polynomials, integrated over the two tails by
+    quadrature."""
+    norm = mp.sqrt(mp.pi) * 2 ** n * mp.factorial(n)
+    turning = mp.sqrt(2 * n + 1)
+    density = lambda xi: mp.hermite(n, xi) ** 2 * mp.exp(-xi ** 2) / norm  # noqa: E731
+    points = [turning + k for k in range(0, 16)] + [mp.inf]
+    return 2 * mp.quad(density, points)
+
+
+def harmonic_oscillator_forbidden_probability(x):
+    n = x["n"]
+    if not whole_in(n, 0, 60):
+        raise Domain("0 <= n <= 60")
+    Q = oscillator_tail(n)
+    return {"P_forbidden": Q, "P_allowed": 1 - Q, "xi_turning": mp.sqrt(2 * n + 1)}
+
+
 CASES = [
     Case("infinite_well_levels", infinite_well_levels_inputs, infinite_well_levels),
     Case("infinite_well_transition", infinite_well_transition_inputs, infinite_well_transition),
     Case("infinite_well_probability", infinite_well_probability_inputs, infinite_well_probability),
     Case("infinite_well_uncertainty", infinite_well_uncertainty_inputs, infinite_well_uncertainty),
     Case("harmonic_oscillator_levels", harmonic_oscillator_levels_inputs, harmonic_oscillator_levels),
+    Case("harmonic_oscillator_forbidden_probability", harmonic_oscillator_forbidden_probability_inputs,
+         harmonic_oscillator_forbidden_probability, count=100),
 ]
