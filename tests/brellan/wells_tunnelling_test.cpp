@@ -70,6 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A shallow well keeps its even ground state.
         Case{"finite_square_well", R"({"V0":"0.1 eV","a":"0.5 nm","m":"9.1093837139e-31 kg"})",
              "n_bound=1.0 z0=0.405021931478"},
+        // So weak a well that z0^2 lies below the normal doubles, and one whose
+        // 2 m V0 does: the one state lies at the top to every digit.
+        Case{"finite_square_well", R"({"V0":"10 eV","a":"1e-170 m","m":"9.1093837139e-31 kg"})",
+             "n_bound=1.0 E1_eV=10.0 energies_eV=[10.0] z0=8.10043862956e-161"},
+        Case{"finite_square_well", R"({"V0":"1e-320 J","a":"0.5 nm","m":"1e-320 kg"})",
+             "n_bound=1.0 E1_eV=6.24143958888e-302 z0=3.35254032615e-296"},
         Case{"step_potential", R"({"E":"4 eV","V0":"3 eV"})",
              "R=0.111111111111 T=0.888888888889 k2_over_k1=0.5"},
         Case{"step_potential", R"({"E":"5 eV","V0":"3 eV"})", "k2_over_k1=0.632455532034"},
@@ -377,10 +383,6 @@ TEST(WellsTunnelling, FieldEmissionExponentAndProbability) {
 }
 
 TEST(WellsTunnelling, ExtremeInputsAreRefused) {
-  // z0 comes out 0: no state could be searched.
-  EXPECT_EQ(message(ask("finite_square_well", R"({"V0":"1e-320 J","a":"0.5 nm","m":"1e-320 kg"})")),
-            "Bound states of a finite square well: with these inputs, the well strength z0 comes out smaller than "
-            "the smallest number this program can represent (about 1e-308).");
   // 3 e hbar F underflows to 0.
   EXPECT_EQ(message(ask("wkb_field_emission", R"({"W":"4.5 eV","F":"1e-300 V/m"})")),
             "WKB tunnelling through a triangular barrier (field emission): these inputs lead to a division by zero.");

@@ -105,7 +105,8 @@ def infinite_well_probability_inputs(rng):
         L = rng.choice((rng.log_uniform(1e300, 1.7e308), rng.log_uniform(2.3e-308, 1e-290)))
         t1, t2 = sorted((rng.uniform(0.0, 0.999), rng.uniform(0.0, 0.999)))
         yield {"n": rng.log_int(1, 100000), "L": L, "x1": L * t1, "x2": L * t2}
-        yield {"n": 1, "L": L, "x1": rng.choice((x2, -L * t1 - 1e-300, L * 0.5)), "x2": rng.choice((x2, L * 0.25, L * 1.5))}
+        yield {"n": 1, "L": L, "x1": rng.choice((x2, -L * t1 - 1e-300, L * 0.5)),
+               "x2": rng.choice((x2, L * 0.25, L * 1.5))}
         yield {"n": rng.choice((0, 100001)), "L": L, "x1": 0.0, "x2": L}
         yield {"n": 1, "L": not_positive(rng), "x1": 0.0, "x2": 1.0}
 
@@ -155,7 +156,8 @@ def infinite_well_uncertainty(x):
 def harmonic_oscillator_levels_inputs(rng):
     while True:
         yield {"m": any_magnitude(rng), "omega": any_magnitude(rng), "n": rng.log_int(1, 100000) - 1}
-        yield {"m": rng.log_uniform(1e-31, 1e-24), "omega": rng.log_uniform(1e10, 1e16), "n": rng.choice((0, 3, 100000))}
+        yield {"m": rng.log_uniform(1e-31, 1e-24), "omega": rng.log_uniform(1e10, 1e16),
+               "n": rng.choice((0, 3, 100000))}
         yield {"m": rng.log_uniform(5e-324, 1e-300), "omega": rng.log_uniform(5e-324, 1e-300), "n": 0}
         yield {"m": rng.log_uniform(1e300, 1.7e308), "omega": rng.log_uniform(1e300, 1.7e308), "n": 100000}
         yield {"m": not_positive(rng), "omega": 1e14, "n": 0}
@@ -199,6 +201,82 @@ def harmonic_oscillator_forbidden_probability(x):
     return {"P_forbidden": Q, "P_allowed": 1 - Q, "xi_turning": mp.sqrt(2 * n + 1)}
 
 
+# ----- the finite square well ---------------------------------------------------
+
+def well_strength(V0, a, m):
+    return a / 2 * mp.sqrt(2 * m * V0) / C.hbar
+
+
+def finite_square_well_inputs(rng):
+    hbar = float(C.hbar)
+    while True:
+        V0, a, m = any_magnitude(rng), any_magnitude(rng), any_magnitude(rng)
+        yield {"V0": V0, "a": a, "m": m}
+        # a given strength z0, reached through the width
+        z0 = rng.choice((rng.log_uniform(1e-300, 200.0), rng.uniform(0.0, 200.0), rng.log_uniform(1e-9, 1.0),
+                         rng.log_uniform(1e-165, 1e-150)))  # z0^2 among the subnormals
+        V0, m = rng.log_uniform(1e-22, 1e-16), rng.log_uniform(1e-31, 1e-25)
+        yield {"V0": V0, "a": 2 * z0 * hbar / (2 * m * V0) ** 0.5, "m": m}
+        # the strength just above or below a whole multiple of pi/2
+        edge = rng.randrange(1, 128) * 1.5707963267948966
+        z0 = rng.choice((rng.above(edge, 1e-12, 1e-6), rng.below(edge, 1e-12, 1e-3), rng.above(edge, 1e-16, 1e-10)))
+        yield {"V0": V0, "a": 2 * z0 * hbar / (2 * m * V0) ** 0.5, "m": m}
+        # a product 2 m V0 beyond the range of a double, the strength not
+        big = rng.log_uniform(1e160, 1e300)
+        yield {"V0": big, "a": rng.log_uniform(1e-300, 1e-150), "m": rng.log_uniform(1e160, 1e300)}
+        yield {"V0": 1 / big, "a": rng.log_uniform(1e-10, 1e300), "m": rng.log_uniform(1e-300, 1e-160)}
+        yield {"V0": not_positive(rng), "a": 5e-10, "m": 9.1093837139e-31}
+        yield {"V0": 1.602176634e-18, "a": not_positive(rng), "m": rng.choice((9.1093837139e-31, -1.0))}
+
+
+def state_condition(k, z0):
+    """State k + 1's condition in w = z/z0, free of poles: even states
+    w sin(z0 w) - sqrt(1 - w^2) cos(z0 w), odd ones
+    w cos(z0 w) + sqrt(1 - w^2) sin(z0 w)."""
+    if k % 2 == 0:
+        return lambda w: w * mp.sin(z0 * w) - mp.sqrt(max(1 - w * w, 0)) * mp.cos(z0 * w)
+    return lambda w: w * mp.cos(z0 * w) + mp.sqrt(max(1 - w * w, 0)) * mp.sin(z0 * w)
+
+
+def state_root(k, z0):
+    """The root w of state k + 1 in its bracket [k pi/2, (k + 1) pi/2] / z0,
+    polished by findroot at 50 digits."""
+    f = state_condition(k, z0)
+    lo, hi = k * mp.pi / 2 / z0, min((k + 1) * mp.pi / 2 / z0, mpf(1))
+    # a coarse bisection first, then the bracketing solver from there
+    flo = f(lo)
+    for _ in range(60):
+        mid = (lo + hi) / 2
+        fmid = f(mid)
+        if (fmid < 0) == (flo < 0):
+            lo, flo = mid, fmid
+        else:
+            hi = mid
+    w = mp.findroot(f, (lo, hi), solver="anderson", verify=False)
+    # the root is kept only where f changes sign within 1e-45 of it (near the
+    # top, w = 1, the square root makes f too steep for a test of |f|)
+    step = mpf("1e-45")
+    below, above = f(max(lo, w - step)), f(min(hi, w + step))
+    if not lo <= w <= hi or (below < 0) == (above < 0) and below != 0 and above != 0:
+        raise ArithmeticError(f"no root of state {k + 1} at z0 = {z0}")
+    return w
+
+
+def finite_square_well(x):
+    V0, a, m = x["V0"], x["a"], x["m"]
+    if not positive(V0, a, m):
+        raise Domain("V0, a, m > 0")
+    z0 = well_strength(V0, a, m)
+    if z0 > 200:
+        raise Domain("at most 127 bound states")
+    n = int(mp.ceil(z0 / (mp.pi / 2)))
+    n = max(n, 1)
+    if n > 1 and z0 - (n - 1) * mp.pi / 2 <= mpf("1e-9") * z0:
+        raise Domain("no state exactly at the top of the well")
+    energies = [V0 * state_root(k, z0) ** 2 / C.eV for k in range(n)]
+    return {"n_bound": n, "E1_eV": energies[0], "energies_eV": energies, "z0": z0}
+
+
 CASES = [
     Case("infinite_well_levels", infinite_well_levels_inputs, infinite_well_levels),
     Case("infinite_well_transition", infinite_well_transition_inputs, infinite_well_transition),
@@ -207,4 +285,5 @@ CASES = [
     Case("harmonic_oscillator_levels", harmonic_oscillator_levels_inputs, harmonic_oscillator_levels),
     Case("harmonic_oscillator_forbidden_probability", harmonic_oscillator_forbidden_probability_inputs,
          harmonic_oscillator_forbidden_probability, count=100),
+    Case("finite_square_well", finite_square_well_inputs, finite_square_well),
 ]
