@@ -28,9 +28,10 @@ ov::PyResult step_potential_body(Term E, Term V0) {
   refuse_unless(0 < E && 0 < V0, "the energy and the step height must be positive");
   if (holds(E <= V0))
     return outputs({{"R", 1.0}, {"T", 0.0}, {"k2_over_k1", 0.0}, {"regime", "total reflection (E <= V0)"}});
-  // r = k2/k1.
+  // r = k2/k1. R = ((1 - r)/(1 + r))^2 with 1 - r = (V0/E)/(1 + r), which
+  // does not cancel when E is far above the step.
   Term r = sqrt((E - V0) / E);
-  return outputs({{"R", pow((1 - r) / (1 + r), 2)},
+  return outputs({{"R", pow(V0 / E, 2) / pow(1 + r, 4)},
                   {"T", 4 * r / pow(1 + r, 2)},
                   {"k2_over_k1", r},
                   {"regime", "partial transmission (E > V0)"}});

@@ -79,6 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"step_potential", R"({"E":"4 eV","V0":"3 eV"})",
              "R=0.111111111111 T=0.888888888889 k2_over_k1=0.5"},
         Case{"step_potential", R"({"E":"5 eV","V0":"3 eV"})", "k2_over_k1=0.632455532034"},
+        // Far above the step R = (V0/4E)^2: 1 - r would have cancelled.
+        Case{"step_potential", R"({"E":1e40,"V0":1})", "R=6.25e-82 T=1.0 k2_over_k1=1.0"},
         Case{"step_potential", R"({"E":"1 eV","V0":"3 eV"})",
              "R=1.0 T=0.0 k2_over_k1=0.0"},
         Case{"step_potential", R"({"E":"3 eV","V0":"3 eV"})",

@@ -277,6 +277,30 @@ def finite_square_well(x):
     return {"n_bound": n, "E1_eV": energies[0], "energies_eV": energies, "z0": z0}
 
 
+# ----- steps, barriers and field emission ---------------------------------------
+
+def step_potential_inputs(rng):
+    while True:
+        yield {"E": any_magnitude(rng), "V0": any_magnitude(rng)}
+        V0 = any_magnitude(rng)
+        yield {"E": finite(V0 * rng.log_uniform(1.0, 1e300)), "V0": V0}
+        yield {"E": rng.above(V0), "V0": V0}
+        yield {"E": rng.choice((V0, rng.below(V0))), "V0": V0}
+        yield {"E": rng.choice((not_positive(rng), 1.0)), "V0": rng.choice((not_positive(rng), 1.0))}
+
+
+def step_potential(x):
+    E, V0 = x["E"], x["V0"]
+    if not positive(E, V0):
+        raise Domain("E > 0, V0 > 0")
+    if E <= V0:
+        return {"R": 1, "T": 0, "k2_over_k1": 0, "regime": "total reflection (E <= V0)"}
+    r = mp.sqrt((E - V0) / E)
+    # 1 - r = (V0/E)/(1 + r): no difference of nearly equal numbers
+    return {"R": (V0 / E) ** 2 / (1 + r) ** 4, "T": 4 * r / (1 + r) ** 2, "k2_over_k1": r,
+            "regime": "partial transmission (E > V0)"}
+
+
 CASES = [
     Case("infinite_well_levels", infinite_well_levels_inputs, infinite_well_levels),
     Case("infinite_well_transition", infinite_well_transition_inputs, infinite_well_transition),
@@ -286,4 +310,5 @@ CASES = [
     Case("harmonic_oscillator_forbidden_probability", harmonic_oscillator_forbidden_probability_inputs,
          harmonic_oscillator_forbidden_probability, count=100),
     Case("finite_square_well", finite_square_well_inputs, finite_square_well),
+    Case("step_potential", step_potential_inputs, step_potential),
 ]
