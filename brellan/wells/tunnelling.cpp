@@ -1,7 +1,10 @@
 // A particle meeting a potential step, a rectangular barrier, and the
 // triangular barrier that a field makes at a metal surface (field emission
 // in the WKB approximation).
+#include <cmath>
+
 #include "brellan/constants.h"
+#include "brellan/wells/scaled.h"
 #include "brellan/wells/tunnelling.h"
 
 namespace brellan {
@@ -10,9 +13,11 @@ namespace {
 
 // The barrier's factor sinh(x)/x below the top (q > 0) or sin(x)/x above it,
 // by its series 1 +- x^2/6 when x is below 1e-6.
-Term barrier_factor(const Term& q, const Term& x) {
-  if (holds(x < 1e-6)) return holds(0 < q) ? Term(1 + x * x / 6) : Term(1 + -x * x / 6);
-  return holds(0 < q) ? Term(sinh(x) / x) : Term(sin(x) / x);
+Scaled barrier_factor(const Scaled& q, const Scaled& x_scaled) {
+  const bool small = x_scaled < 1e-6;
+  const Term x = x_scaled;
+  if (small) return 0 < q ? Scaled(1 + x * x / 6) : Scaled(1 + -x * x / 6);
+  return 0 < q ? Scaled(sinh(x) / x) : Scaled(sin(x) / x);
 }
 
 const char* barrier_regime(const Term& E, const Term& V0) {
@@ -41,26 +46,38 @@ ov::PyResult step_potential_body(Term E, Term V0) {
 // above it). A thick barrier (x > 30 below the top) uses T in powers of
 // e^(-2x), which underflows instead of overflowing; elsewhere the factor
 // V0 - E of the textbook formula is cancelled, so that E = V0 needs no case.
+// q, x and the transmission's terms are scaled: V0^2, m a^2 and hbar^2 leave
+// the range of a double for extreme inputs whose T and R do not.
 ov::PyResult barrier_transmission_body(Term E, Term V0, Term a, Term m) {
   Body body;
   refuse_when(E <= 0 || V0 <= 0 || a <= 0 || m <= 0,
               "the energy, barrier height, width and mass must be positive");
-  Term q = 2 * m * (V0 - E) / (Term(HBAR) * HBAR);
-  Term x = sqrt(abs(q)) * a;
-  Term T = 0.0;
-  Term R = 0.0;
-  if (holds(0 < q && 30 < x)) {
-    Term g = 16 * E * (V0 - E) / (V0 * V0) * exp(-2 * x) / pow(1 - exp(-2 * x), 2);
+  Scaled q = Scaled(2) * m * (V0 - E) / (Scaled(HBAR) * HBAR);
+  Scaled x = sqrt(abs(q)) * a;
+  Scaled T = 0.0;
+  Scaled R = 0.0;
+  if (0 < q && 30 < x) {
+    Term decay = exp(-2 * Term(x));
+    Scaled g = Scaled(16) * E * (V0 - E) / (Scaled(V0) * V0) * decay / pow(1 - decay, 2);
     T = g / (1 + g);
-    R = 1 / (1 + g);
+    R = Scaled(1) / (1 + g);
+  } else if (std::isinf(x.to_double())) {
+    // Above the top with k a beyond the doubles, where no double determines
+    // sin(k a): u = V0^2 sin^2(k a)/(4E(E - V0)) is at most its factor, and
+    // where that is 0 in doubles, T is 1 and R is 0 whatever the phase.
+    Term bound = Scaled(V0) * V0 / (Scaled(4) * E * (E - V0));
+    refuse_unless(bound == 0,
+                  "the phase k a over the barrier lies beyond the range of numbers this program computes with "
+                  "(about 1.8e308); T is not determined to the stated precision");
+    T = 1.0;
   } else {
-    Term s = barrier_factor(q, x);
-    Term u = V0 * V0 * (2 * m * a * a / (Term(HBAR) * HBAR)) * s * s / (4 * E);
-    T = 1 / (1 + u);
+    Scaled s = barrier_factor(q, x);
+    Scaled u = Scaled(V0) * V0 * (Scaled(2) * m * a * a / (Scaled(HBAR) * HBAR)) * s * s / (Scaled(4) * E);
+    T = Scaled(1) / (1 + u);
     R = u / (1 + u);
   }
   const char* regime = barrier_regime(E, V0);
-  Term kappa_a = holds(0 < q) ? x : Term(0.0);
+  Term kappa_a = 0 < q ? Term(x) : Term(0.0);
   return outputs({{"T", T}, {"R", R}, {"kappa_a", kappa_a}, {"regime", regime}});
 }
 

@@ -99,6 +99,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Thin: the series of sinh(x)/x.
         Case{"barrier_transmission", R"({"E":"1 eV","V0":"2 eV","a":"1e-20 m","m":"9.1093837139e-31 kg"})",
              "T=1.0 R=2.62468423965e-21 kappa_a=5.12316722316e-11"},
+        // V0^2 and hbar^2 leave the range of a double; T does not (the same
+        // barrier scaled in energy and width).
+        Case{"barrier_transmission", R"({"E":1e200,"V0":2e200,"a":1e-118,"m":9.1093837139e-31})",
+             "T=3.05353627847e-11 R=0.999999999969 kappa_a=12.7992150147"},
+        Case{"barrier_transmission", R"({"E":1e-200,"V0":2e-200,"a":1e82,"m":9.1093837139e-31})",
+             "T=3.05353627847e-11 R=0.999999999969 kappa_a=12.7992150147"},
+        Case{"barrier_transmission", R"({"E":1e200,"V0":2e200,"a":3e-118,"m":9.1093837139e-31})",
+             "T=1.77946426001e-33 R=1.0 kappa_a=38.3976450442"},
+        // k a beyond the doubles, but V0^2/(4E(E - V0)) of 1e-801 leaves no
+        // reflection whatever sin(k a).
+        Case{"barrier_transmission", R"({"E":1e200,"V0":1e-200,"a":1e300,"m":1})",
+             "T=1.0 R=0.0 kappa_a=0.0"},
         Case{"wkb_field_emission", R"({"W":"4.5 eV","F":"5e9 V/m"})",
              "exponent=13.0414546247 T=2.16854391025e-06 log10_T=-5.66383177952 width=9e-10 width_nm=0.9"},
         Case{"wkb_field_emission", R"({"W":"4.5 eV","F":"1e7 V/m"})",
@@ -385,6 +397,10 @@ TEST(WellsTunnelling, FieldEmissionExponentAndProbability) {
 }
 
 TEST(WellsTunnelling, ExtremeInputsAreRefused) {
+  // k a of about 1e484 over the barrier: the transmission turns with sin(k a).
+  EXPECT_EQ(message(ask("barrier_transmission", R"({"E":2,"V0":1,"a":1e300,"m":1e300})")),
+            "Transmission through a rectangular barrier: the phase k a over the barrier lies beyond the range of "
+            "numbers this program computes with (about 1.8e308); T is not determined to the stated precision.");
   // 3 e hbar F underflows to 0.
   EXPECT_EQ(message(ask("wkb_field_emission", R"({"W":"4.5 eV","F":"1e-300 V/m"})")),
             "WKB tunnelling through a triangular barrier (field emission): these inputs lead to a division by zero.");

@@ -301,6 +301,43 @@ def step_potential(x):
             "regime": "partial transmission (E > V0)"}
 
 
+def barrier_transmission_inputs(rng):
+    while True:
+        yield {"E": any_magnitude(rng), "V0": any_magnitude(rng), "a": any_magnitude(rng), "m": any_magnitude(rng)}
+        V0 = rng.log_uniform(1e-21, 1e-17)
+        a, m = rng.log_uniform(1e-12, 1e-7), rng.log_uniform(1e-31, 1e-26)
+        yield {"E": V0 * rng.log_uniform(1e-6, 1e2), "V0": V0, "a": a, "m": m}
+        yield {"E": rng.choice((V0, rng.below(V0), rng.above(V0))), "V0": V0, "a": a, "m": m}
+        yield {"E": V0 * rng.log_uniform(1e-300, 1e300), "V0": V0, "a": any_magnitude(rng), "m": m}
+        V0 = any_magnitude(rng)
+        yield {"E": rng.choice((V0, rng.below(V0), rng.above(V0), finite(V0 * rng.log_uniform(1e-20, 1e20)))), "V0": V0,
+               "a": any_magnitude(rng), "m": any_magnitude(rng)}
+        yield {"E": rng.choice((not_positive(rng), 1e-19)), "V0": rng.choice((not_positive(rng), 2e-19)),
+               "a": rng.choice((not_positive(rng), 5e-10)), "m": rng.choice((not_positive(rng), 9.1e-31))}
+
+
+def barrier_transmission(x):
+    E, V0, a, m = x["E"], x["V0"], x["a"], x["m"]
+    if not positive(E, V0, a, m):
+        raise Domain("E, V0, a, m > 0")
+    if E == V0:
+        u = m * a ** 2 * V0 / (2 * C.hbar ** 2)
+        return {"T": 1 / (1 + u), "R": u / (1 + u), "kappa_a": 0, "regime": "E = V0"}
+    x_ = mp.sqrt(2 * m * abs(V0 - E)) / C.hbar * a
+    if E < V0:
+        regime, kappa_a = "tunnelling (E < V0)", x_
+        if x_ > 10 ** 5:
+            return {"T": mpf(0), "R": mpf(1), "kappa_a": kappa_a, "regime": regime}
+        u = V0 ** 2 * mp.sinh(x_) ** 2 / (4 * E * (V0 - E))
+    else:
+        regime, kappa_a = "over the barrier (E > V0)", 0
+        # sin(k a) needs k a to its last unit: carry the digits of its size
+        with mp.workdps(60 + max(0, int(mp.log10(x_)))):
+            x_ = mp.sqrt(2 * m * (E - V0)) / C.hbar * a
+            u = V0 ** 2 * mp.sin(x_) ** 2 / (4 * E * (E - V0))
+    return {"T": 1 / (1 + u), "R": u / (1 + u), "kappa_a": kappa_a, "regime": regime}
+
+
 CASES = [
     Case("infinite_well_levels", infinite_well_levels_inputs, infinite_well_levels),
     Case("infinite_well_transition", infinite_well_transition_inputs, infinite_well_transition),
@@ -311,4 +348,5 @@ CASES = [
          harmonic_oscillator_forbidden_probability, count=100),
     Case("finite_square_well", finite_square_well_inputs, finite_square_well),
     Case("step_potential", step_potential_inputs, step_potential),
+    Case("barrier_transmission", barrier_transmission_inputs, barrier_transmission),
 ]
