@@ -82,17 +82,19 @@ ov::PyResult barrier_transmission_body(Term E, Term V0, Term a, Term m) {
 }
 
 // The exponent (4/3) sqrt(2 m_e) W^(3/2)/(e hbar F) of exp(-2 integral kappa
-// dx) over the barrier W - eFx.
+// dx) over the barrier W - eFx. The exponent and the width are scaled:
+// W^(3/2) and e hbar F leave the range of a double for extreme inputs whose
+// results do not.
 ov::PyResult wkb_field_emission_body(Term W, Term F) {
   Body body;
   refuse_when(W <= 0 || F <= 0, "the barrier height (work function) and the field must be positive");
-  Term exponent = 4 * sqrt(Term(2) * M_ELECTRON) * pow(W, 1.5) / (Term(3) * E_CHARGE * HBAR * F);
+  Scaled exponent = Scaled(4) * sqrt(Term(2) * M_ELECTRON) * pow(Scaled(W), 1.5) / (Scaled(3) * E_CHARGE * HBAR * F);
   return outputs({{"exponent", exponent},
-                  {"T", exp(-exponent)},
+                  {"T", exp(-Term(exponent))},
                   // From the exponent, finite when T underflows.
-                  {"log10_T", -exponent / log(Term(10))},
-                  {"width", W / (E_CHARGE * F)},
-                  {"width_nm", W / (E_CHARGE * F) * 1e9}});
+                  {"log10_T", -exponent / Scaled(log(Term(10)))},
+                  {"width", Scaled(W) / (Scaled(E_CHARGE) * F)},
+                  {"width_nm", Scaled(W) / (Scaled(E_CHARGE) * F) * 1e9}});
 }
 
 }  // namespace brellan

@@ -116,7 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"wkb_field_emission", R"({"W":"4.5 eV","F":"1e7 V/m"})",
              "exponent=6520.72731237 T=0.0 log10_T=-2831.91588976 width=4.5e-07 width_nm=450.0"},
         Case{"wkb_field_emission", R"({"W":"4.5 eV","F":"1e-200 V/m"})",
-             "exponent=6.52072731237e+210 T=0.0 log10_T=-2.83191588976e+210 width=4.5e+200"}));
+             "exponent=6.52072731237e+210 T=0.0 log10_T=-2.83191588976e+210 width=4.5e+200"},
+        // W^(3/2) beyond the largest double, and 3 e hbar F below the smallest.
+        Case{"wkb_field_emission", R"({"W":1e250,"F":1e300})",
+             "exponent=1.06515222214e+113 T=0.0 log10_T=-4.62589732462e+112 width=6.24150907446e-32"},
+        Case{"wkb_field_emission", R"({"W":1e-250,"F":1e-280})",
+             "exponent=1.06515222214e-57 T=1.0 log10_T=-4.62589732462e-58 width=6.24150907446e+48"}));
 
 constexpr const char* kWell = "Bound states of a finite square well: the depth, width and mass must be positive.";
 constexpr const char* kStep =
@@ -401,9 +406,10 @@ TEST(WellsTunnelling, ExtremeInputsAreRefused) {
   EXPECT_EQ(message(ask("barrier_transmission", R"({"E":2,"V0":1,"a":1e300,"m":1e300})")),
             "Transmission through a rectangular barrier: the phase k a over the barrier lies beyond the range of "
             "numbers this program computes with (about 1.8e308); T is not determined to the stated precision.");
-  // 3 e hbar F underflows to 0.
+  // An exponent of 6.5e310.
   EXPECT_EQ(message(ask("wkb_field_emission", R"({"W":"4.5 eV","F":"1e-300 V/m"})")),
-            "WKB tunnelling through a triangular barrier (field emission): these inputs lead to a division by zero.");
+            "WKB tunnelling through a triangular barrier (field emission): the result is beyond the range of numbers "
+            "this program computes with (about 1.8e308); try less extreme inputs.");
 }
 
 INSTANTIATE_TEST_SUITE_P(

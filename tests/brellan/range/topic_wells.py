@@ -338,6 +338,27 @@ def barrier_transmission(x):
     return {"T": 1 / (1 + u), "R": u / (1 + u), "kappa_a": kappa_a, "regime": regime}
 
 
+def wkb_field_emission_inputs(rng):
+    while True:
+        yield {"W": any_magnitude(rng), "F": any_magnitude(rng)}
+        yield {"W": rng.uniform(1.0, 10.0) * 1.602176634e-19, "F": rng.log_uniform(1e6, 1e12)}
+        yield {"W": rng.log_uniform(1e-25, 1e-15), "F": rng.log_uniform(1e-300, 1e300)}
+        yield {"W": rng.log_uniform(1e200, 1.7e308), "F": rng.log_uniform(1e200, 1.7e308)}
+        yield {"W": rng.log_uniform(5e-324, 1e-200), "F": rng.log_uniform(5e-324, 1e-250)}
+        yield {"W": rng.choice((not_positive(rng), 7.2e-19)), "F": rng.choice((not_positive(rng), 5e9))}
+
+
+def wkb_field_emission(x):
+    W, F = x["W"], x["F"]
+    if not positive(W, F):
+        raise Domain("W > 0, F > 0")
+    exponent = 4 * mp.sqrt(2 * C.m_e) * W ** mpf(1.5) / (3 * C.e * C.hbar * F)
+    T = mp.exp(-exponent) if exponent < 10 ** 5 else mpf(0)
+    width = W / (C.e * F)
+    return {"exponent": exponent, "T": T, "log10_T": -exponent / mp.log(10), "width": width,
+            "width_nm": width * 10 ** 9}
+
+
 CASES = [
     Case("infinite_well_levels", infinite_well_levels_inputs, infinite_well_levels),
     Case("infinite_well_transition", infinite_well_transition_inputs, infinite_well_transition),
@@ -349,4 +370,5 @@ CASES = [
     Case("finite_square_well", finite_square_well_inputs, finite_square_well),
     Case("step_potential", step_potential_inputs, step_potential),
     Case("barrier_transmission", barrier_transmission_inputs, barrier_transmission),
+    Case("wkb_field_emission", wkb_field_emission_inputs, wkb_field_emission),
 ]
