@@ -189,7 +189,7 @@ def oscillator_tail(n):
     norm = mp.sqrt(mp.pi) * 2 ** n * mp.factorial(n)
     turning = mp.sqrt(2 * n + 1)
     density = lambda xi: mp.hermite(n, xi) ** 2 * mp.exp(-xi ** 2) / norm  # noqa: E731
-    points = [turning + k for k in range(0, 16)] + [mp.inf]
+    points = [turning + k for k in (0, 1, 3, 7)] + [mp.inf]
     return 2 * mp.quad(density, points)
 
 
@@ -243,16 +243,18 @@ def state_root(k, z0):
     polished by findroot at 50 digits."""
     f = state_condition(k, z0)
     lo, hi = k * mp.pi / 2 / z0, min((k + 1) * mp.pi / 2 / z0, mpf(1))
-    # a coarse bisection first, then the bracketing solver from there
-    flo = f(lo)
-    for _ in range(60):
-        mid = (lo + hi) / 2
-        fmid = f(mid)
-        if (fmid < 0) == (flo < 0):
-            lo, flo = mid, fmid
-        else:
-            hi = mid
-    w = mp.findroot(f, (lo, hi), solver="anderson", verify=False)
+    # a coarse bisection first (to a bracket far wider than its rounding),
+    # then the bracketing solver from there
+    with mp.workdps(20):
+        flo = f(lo)
+        for _ in range(36):
+            mid = (lo + hi) / 2
+            fmid = f(mid)
+            if (fmid < 0) == (flo < 0):
+                lo, flo = mid, fmid
+            else:
+                hi = mid
+    w = mp.findroot(f, (+lo, +hi), solver="anderson", verify=False)
     # the root is kept only where f changes sign within 1e-45 of it (near the
     # top, w = 1, the square root makes f too steep for a test of |f|)
     step = mpf("1e-45")
