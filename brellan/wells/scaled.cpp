@@ -12,42 +12,52 @@ namespace brellan {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kBandLow = 0x1p-511;
+constexpr double kBandHigh = 0x1p511;
 
 // An exponent for ldexp: one beyond every double's is as good as any larger.
 int bounded(std::int64_t exponent) { return static_cast<int>(std::clamp<std::int64_t>(exponent, -2200, 2200)); }
 
 // One unit of the script's work for an operation of the running body.
 void charge_one() {
-  if (!Body::halted()) charge_operations(1);
+  if (!Body::halted() && !ov::charge_work()) Body::fail(ov::work_limit_error());
 }
 
 }  // namespace
 
-Scaled Scaled::normalised(double x, std::int64_t exponent) noexcept {
+Scaled Scaled::balanced(double x, std::int64_t exponent) noexcept {
+  const double size = std::fabs(x);
+  if (size >= kBandLow && size <= kBandHigh) return {x, exponent};
   if (x == 0.0 || !std::isfinite(x)) return {x, 0};
   int k = 0;
   const double f = std::frexp(x, &k);
   return {f, exponent + k};
 }
 
-Scaled::Scaled(double x) noexcept : Scaled(normalised(x, 0)) {}
-
 Scaled::Scaled(const Term& t) : Scaled(kNaN) {
   if (!t.ok()) return;
-  if (const std::optional<double> x = plain_step([&] { return ov::value_to_f64(t.value()); })) *this = Scaled(*x);
+  const ov::Value& v = t.value();
+  if (v.is_float()) {
+    *this = Scaled(v.as_float());
+  } else if (const std::optional<double> x = plain_step([&] { return ov::value_to_f64(v); })) {
+    *this = Scaled(*x);
+  }
 }
 
-double Scaled::to_double() const noexcept { return std::ldexp(fraction_, bounded(exponent_)); }
+double Scaled::to_double() const noexcept {
+  return exponent_ == 0 ? value_ : std::ldexp(value_, bounded(exponent_));
+}
 
 // The smaller is brought to the larger's power of two: exactly, unless it
 // falls below 2^-1021 of the larger, where it lies below half a unit of the
 // sum's last place either way.
 Scaled Scaled::sum(const Scaled& a, const Scaled& b) noexcept {
-  if (!std::isfinite(a.fraction_) || !std::isfinite(b.fraction_)) return {a.fraction_ + b.fraction_, 0};
-  if (a.fraction_ == 0.0) return b;
-  if (b.fraction_ == 0.0) return a;
-  if (a.exponent_ < b.exponent_) return sum(b, a);
-  return normalised(a.fraction_ + std::ldexp(b.fraction_, bounded(b.exponent_ - a.exponent_)), a.exponent_);
+  if (a.exponent_ == b.exponent_) return balanced(a.value_ + b.value_, a.exponent_);
+  if (!std::isfinite(a.value_) || !std::isfinite(b.value_)) return {a.value_ + b.value_, 0};
+  if (a.value_ == 0.0) return b;
+  if (b.value_ == 0.0) return a;
+  if (std::ilogb(a.value_) + a.exponent_ < std::ilogb(b.value_) + b.exponent_) return sum(b, a);
+  return balanced(a.value_ + std::ldexp(b.value_, bounded(b.exponent_ - a.exponent_)), a.exponent_);
 }
 
 Scaled operator+(const Scaled& a, const Scaled& b) {
@@ -62,35 +72,34 @@ Scaled operator-(const Scaled& a, const Scaled& b) {
 
 Scaled operator*(const Scaled& a, const Scaled& b) {
   charge_one();
-  return Scaled::normalised(a.fraction_ * b.fraction_, a.exponent_ + b.exponent_);
+  return Scaled::balanced(a.value_ * b.value_, a.exponent_ + b.exponent_);
 }
 
 Scaled operator/(const Scaled& a, const Scaled& b) {
   charge_one();
-  if (b.fraction_ == 0.0) {
+  if (b.value_ == 0.0) {
     if (!Body::halted()) Body::fail(ov::err_zero_division());
     return kNaN;
   }
-  return Scaled::normalised(a.fraction_ / b.fraction_, a.exponent_ - b.exponent_);
+  return Scaled::balanced(a.value_ / b.value_, a.exponent_ - b.exponent_);
 }
 
 bool operator<(const Scaled& a, const Scaled& b) {
   charge_one();
-  return Scaled::sum(a, -b).fraction_ < 0.0;
+  return Scaled::sum(a, -b).value_ < 0.0;
 }
 
 Scaled sqrt(const Scaled& a) {
-  if (a.fraction_ < 0.0) {
+  if (a.value_ < 0.0) {
     if (!Body::halted()) {
       Body::note_failing_function(ov::MathFn::Sqrt);
       Body::fail(ov::err_value("math domain error"));
     }
     return kNaN;
   }
-  if (a.fraction_ == 0.0 || !std::isfinite(a.fraction_)) return std::sqrt(a.fraction_);
-  // An even power of two halves exactly; the fraction takes the odd one.
+  // An even power of two halves exactly; the double takes an odd one.
   const bool odd = a.exponent_ % 2 != 0;
-  return Scaled::normalised(std::sqrt(odd ? 2 * a.fraction_ : a.fraction_), (a.exponent_ - (odd ? 1 : 0)) / 2);
+  return Scaled::balanced(std::sqrt(odd ? 2 * a.value_ : a.value_), (a.exponent_ - (odd ? 1 : 0)) / 2);
 }
 
 Scaled pow(const Scaled& a, double p) {
@@ -99,12 +108,17 @@ Scaled pow(const Scaled& a, double p) {
     const double r = std::pow(x, p);
     if (std::isnormal(r)) return r;
   }
-  if (a.fraction_ == 0.0 || !std::isfinite(a.fraction_)) return std::pow(a.fraction_, p);
-  // With an even power of two, p times it is whole for p a whole number or a half.
-  const bool odd = a.exponent_ % 2 != 0;
-  const std::int64_t even = a.exponent_ - (odd ? 1 : 0);
-  return Scaled::normalised(std::pow(odd ? 2 * a.fraction_ : a.fraction_, p),
-                            static_cast<std::int64_t>(p * static_cast<double>(even)));
+  if (a.value_ == 0.0 || !std::isfinite(a.value_)) return std::pow(a.value_, p);
+  // The power of a fraction with an even power of two, p times which is
+  // whole for p a whole number or a half.
+  int k = 0;
+  double f = std::frexp(a.value_, &k);
+  std::int64_t even = a.exponent_ + k;
+  if (even % 2 != 0) {
+    f *= 2;
+    even -= 1;
+  }
+  return Scaled::balanced(std::pow(f, p), static_cast<std::int64_t>(p * static_cast<double>(even)));
 }
 
 }  // namespace brellan

@@ -1,16 +1,18 @@
-// A real number carried as a double fraction and a power of two of its own,
-// for the wells' formulas whose products and quotients pass beyond the range
-// of a double on the way to a result that lies within it: (n pi hbar/L)^2 for
-// a wide box, 2 m V0 for a heavy particle, V0^2 for a high barrier.
+// A real number carried as a double and a power of two of its own, for the
+// wells' formulas whose products and quotients pass beyond the range of a
+// double on the way to a result that lies within it: (n pi hbar/L)^2 for a
+// wide box, 2 m V0 for a heavy particle, V0^2 for a high barrier.
 //
-// Each operation rounds its fraction to a double exactly as the same
-// operation on the plain doubles rounds where that result is a normal
-// number, so a formula gives the very bits the script's arithmetic gives
-// wherever no intermediate value overflows or underflows, and the right
-// value where one would. The operators charge the work of the script's: one
-// unit for each two-operand +, -, *, / and each <, none for a power, a square
-// root or a unary minus. A division by zero fails the running body as the
-// script's does.
+// The double is kept between 2^-511 and 2^511, so that the product or
+// quotient of two is a normal number; the power of two takes the rest, and
+// stays 0 for every value of that band. Each operation therefore rounds
+// exactly as the same operation on plain doubles rounds where that result is
+// a normal number: a formula gives the very bits the script's arithmetic
+// gives wherever no intermediate value overflows or underflows, and the
+// right value where one would. The operators charge the work of the
+// script's: one unit for each two-operand +, -, *, / and each <, none for a
+// power, a square root or a unary minus. A division by zero fails the
+// running body as the script's does.
 //
 // A formula reads as on Terms once its first operand is Scaled:
 // Scaled(n) * kPi * HBAR / L. The value leaves as a Float Term, rounded once
@@ -26,7 +28,7 @@ namespace brellan {
 
 class Scaled {
  public:
-  Scaled(double x) noexcept;                                  // NOLINT: a Float literal
+  Scaled(double x) noexcept : Scaled(balanced(x, 0)) {}       // NOLINT: a Float literal
   Scaled(int i) noexcept : Scaled(static_cast<double>(i)) {}  // NOLINT: an Int literal
   Scaled(Constant c) noexcept : Scaled(c.value) {}            // NOLINT: a model constant
   // A Float or Int step's value; NaN once the body has failed, and a value of
@@ -46,22 +48,23 @@ class Scaled {
   friend Scaled operator-(const Scaled& a, const Scaled& b);
   friend Scaled operator*(const Scaled& a, const Scaled& b);
   friend Scaled operator/(const Scaled& a, const Scaled& b);
-  friend Scaled operator-(const Scaled& a) noexcept { return {-a.fraction_, a.exponent_}; }
+  friend Scaled operator-(const Scaled& a) noexcept { return {-a.value_, a.exponent_}; }
   friend bool operator<(const Scaled& a, const Scaled& b);
   friend Scaled sqrt(const Scaled& a);
-  friend Scaled abs(const Scaled& a) noexcept { return {a.fraction_ < 0 ? -a.fraction_ : a.fraction_, a.exponent_}; }
+  friend Scaled abs(const Scaled& a) noexcept { return {a.value_ < 0 ? -a.value_ : a.value_, a.exponent_}; }
   // a^p for p a whole number or a half (2, 1.5): the double's own power
-  // where it and its result are normal, else the fraction's.
+  // where it and its result are normal, else the power of its fraction.
   friend Scaled pow(const Scaled& a, double p);
 
  private:
-  Scaled(double fraction, std::int64_t exponent) noexcept : fraction_(fraction), exponent_(exponent) {}
-  // x 2^exponent with the fraction brought to 0.5 <= |f| < 1.
-  static Scaled normalised(double x, std::int64_t exponent) noexcept;
+  Scaled(double value, std::int64_t exponent) noexcept : value_(value), exponent_(exponent) {}
+  // x 2^exponent with x brought into the band (a zero or a value that is not
+  // finite keeps the power 0).
+  static Scaled balanced(double x, std::int64_t exponent) noexcept;
   // a + b, uncharged.
   static Scaled sum(const Scaled& a, const Scaled& b) noexcept;
 
-  double fraction_;        // 0, 0.5 <= |f| < 1, or not finite (its exponent 0)
+  double value_;           // 0, 2^-511 <= |value| <= 2^511, or not finite
   std::int64_t exponent_;  // the power of two
 };
 

@@ -26,19 +26,25 @@ double draw(ov::testing_random::Xorshift64& rng, int decades) {
   return fraction * std::pow(10.0, power);
 }
 
+// Over the whole range of the doubles, wherever the plain operations give
+// normal numbers.
 TEST(WellsScaled, SameBitsAsDoublesAmongTheNormalNumbers) {
   ov::testing_random::Xorshift64 rng{0x9E3779B97F4A7C15ull};
-  for (int i = 0; i < 20000; ++i) {
-    const double a = draw(rng, 60), b = draw(rng, 60), c = (rng() & 1) ? -draw(rng, 60) : draw(rng, 60);
-    const double product = a * b / c;
-    ASSERT_EQ((Scaled(a) * b / c).to_double(), product) << a << " " << b << " " << c;
-    ASSERT_EQ((Scaled(a) + c).to_double(), a + c) << a << " " << c;
-    ASSERT_EQ((Scaled(b) - a).to_double(), b - a) << a << " " << b;
-    ASSERT_EQ(sqrt(Scaled(a) * b).to_double(), std::sqrt(a * b)) << a << " " << b;
-    ASSERT_EQ(pow(Scaled(a), 2).to_double(), std::pow(a, 2.0)) << a;
-    ASSERT_EQ(pow(Scaled(a), 1.5).to_double(), std::pow(a, 1.5)) << a;
-    ASSERT_EQ(Scaled(a) < c, a < c) << a << " " << c;
+  int compared = 0;
+  for (int i = 0; i < 40000; ++i) {
+    const double a = draw(rng, 300), b = draw(rng, 300), c = (rng() & 1) ? -draw(rng, 300) : draw(rng, 300);
+    const double ab = a * b;
+    if (!std::isnormal(ab) || !std::isnormal(ab / c)) continue;
+    ++compared;
+    ASSERT_EQ((Scaled(a) * b / c).to_double(), ab / c) << a << " " << b << " " << c;
+    ASSERT_EQ((Scaled(a) * b + c).to_double(), ab + c) << a << " " << b << " " << c;
+    ASSERT_EQ((Scaled(c) - a * b).to_double(), c - ab) << a << " " << b << " " << c;
+    ASSERT_EQ(sqrt(Scaled(a) * b).to_double(), std::sqrt(ab)) << a << " " << b;
+    ASSERT_EQ(Scaled(a) * b < c, ab < c) << a << " " << b << " " << c;
+    if (std::isnormal(std::pow(ab, 2.0))) ASSERT_EQ(pow(Scaled(a) * b, 2).to_double(), std::pow(ab, 2.0)) << ab;
+    if (std::isnormal(std::pow(ab, 1.5))) ASSERT_EQ(pow(Scaled(a) * b, 1.5).to_double(), std::pow(ab, 1.5)) << ab;
   }
+  EXPECT_GT(compared, 10000);
 }
 
 TEST(WellsScaled, RightWhereTheDoublesWouldLeaveTheirRange) {
