@@ -5,88 +5,46 @@
 #include <limits>
 #include <optional>
 
-#include "engine/script/worklimit.h"
-
 namespace brellan {
 
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kBandLow = 0x1p-511;
-constexpr double kBandHigh = 0x1p511;
 
 // An exponent for ldexp: one beyond every double's is as good as any larger.
 int bounded(std::int64_t exponent) { return static_cast<int>(std::clamp<std::int64_t>(exponent, -2200, 2200)); }
 
-// One unit of the script's work for an operation of the running body.
-void charge_one() {
-  if (!Body::halted() && !ov::charge_work()) Body::fail(ov::work_limit_error());
-}
-
 }  // namespace
 
-Scaled Scaled::balanced(double x, std::int64_t exponent) noexcept {
-  const double size = std::fabs(x);
-  if (size >= kBandLow && size <= kBandHigh) return {x, exponent};
+Scaled Scaled::rebalanced(double x, std::int64_t exponent) noexcept {
   if (x == 0.0 || !std::isfinite(x)) return {x, 0};
   int k = 0;
   const double f = std::frexp(x, &k);
   return {f, exponent + k};
 }
 
-Scaled::Scaled(const Term& t) : Scaled(kNaN) {
-  if (!t.ok()) return;
-  const ov::Value& v = t.value();
-  if (v.is_float()) {
-    *this = Scaled(v.as_float());
-  } else if (const std::optional<double> x = plain_step([&] { return ov::value_to_f64(v); })) {
-    *this = Scaled(*x);
-  }
+double Scaled::other(const Term& t) {
+  if (!t.ok()) return kNaN;
+  const std::optional<double> x = plain_step([&] { return ov::value_to_f64(t.value()); });
+  return x ? *x : kNaN;
 }
 
-double Scaled::to_double() const noexcept {
-  return exponent_ == 0 ? value_ : std::ldexp(value_, bounded(exponent_));
-}
+double Scaled::rounded() const noexcept { return std::ldexp(value_, bounded(exponent_)); }
 
 // The smaller is brought to the larger's power of two: exactly, unless it
 // falls below 2^-1021 of the larger, where it lies below half a unit of the
 // sum's last place either way.
-Scaled Scaled::sum(const Scaled& a, const Scaled& b) noexcept {
-  if (a.exponent_ == b.exponent_) return balanced(a.value_ + b.value_, a.exponent_);
+Scaled Scaled::aligned_sum(const Scaled& a, const Scaled& b) noexcept {
   if (!std::isfinite(a.value_) || !std::isfinite(b.value_)) return {a.value_ + b.value_, 0};
   if (a.value_ == 0.0) return b;
   if (b.value_ == 0.0) return a;
-  if (std::ilogb(a.value_) + a.exponent_ < std::ilogb(b.value_) + b.exponent_) return sum(b, a);
+  if (std::ilogb(a.value_) + a.exponent_ < std::ilogb(b.value_) + b.exponent_) return aligned_sum(b, a);
   return balanced(a.value_ + std::ldexp(b.value_, bounded(b.exponent_ - a.exponent_)), a.exponent_);
 }
 
-Scaled operator+(const Scaled& a, const Scaled& b) {
-  charge_one();
-  return Scaled::sum(a, b);
-}
-
-Scaled operator-(const Scaled& a, const Scaled& b) {
-  charge_one();
-  return Scaled::sum(a, -b);
-}
-
-Scaled operator*(const Scaled& a, const Scaled& b) {
-  charge_one();
-  return Scaled::balanced(a.value_ * b.value_, a.exponent_ + b.exponent_);
-}
-
-Scaled operator/(const Scaled& a, const Scaled& b) {
-  charge_one();
-  if (b.value_ == 0.0) {
-    if (!Body::halted()) Body::fail(ov::err_zero_division());
-    return kNaN;
-  }
-  return Scaled::balanced(a.value_ / b.value_, a.exponent_ - b.exponent_);
-}
-
-bool operator<(const Scaled& a, const Scaled& b) {
-  charge_one();
-  return Scaled::sum(a, -b).value_ < 0.0;
+Scaled Scaled::division_by_zero() {
+  if (!Body::halted()) Body::fail(ov::err_zero_division());
+  return kNaN;
 }
 
 Scaled sqrt(const Scaled& a) {

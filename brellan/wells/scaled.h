@@ -33,23 +33,40 @@ class Scaled {
   Scaled(Constant c) noexcept : Scaled(c.value) {}            // NOLINT: a model constant
   // A Float or Int step's value; NaN once the body has failed, and a value of
   // another kind fails the body with the conversion's error.
-  Scaled(const Term& t);  // NOLINT
+  Scaled(const Term& t) : Scaled(t.ok() && t.value().is_float() ? t.value().as_float() : other(t)) {}  // NOLINT
   // A formula, run now.
   template <notation::Formula N>
     requires(!std::is_lvalue_reference_v<N>)
   Scaled(N&& formula) : Scaled(Term(std::move(formula))) {}  // NOLINT
 
   // The nearest double.
-  double to_double() const noexcept;
+  double to_double() const noexcept { return exponent_ == 0 ? value_ : rounded(); }
   // The nearest double as a Float step.
   operator Term() const { return Term(to_double()); }  // NOLINT: an output or a step of the script
 
-  friend Scaled operator+(const Scaled& a, const Scaled& b);
-  friend Scaled operator-(const Scaled& a, const Scaled& b);
-  friend Scaled operator*(const Scaled& a, const Scaled& b);
-  friend Scaled operator/(const Scaled& a, const Scaled& b);
+  friend Scaled operator+(const Scaled& a, const Scaled& b) {
+    charge_one();
+    return sum(a, b);
+  }
+  friend Scaled operator-(const Scaled& a, const Scaled& b) {
+    charge_one();
+    return sum(a, -b);
+  }
+  friend Scaled operator*(const Scaled& a, const Scaled& b) {
+    charge_one();
+    return balanced(a.value_ * b.value_, a.exponent_ + b.exponent_);
+  }
+  friend Scaled operator/(const Scaled& a, const Scaled& b) {
+    charge_one();
+    if (b.value_ == 0.0) [[unlikely]]
+      return division_by_zero();
+    return balanced(a.value_ / b.value_, a.exponent_ - b.exponent_);
+  }
   friend Scaled operator-(const Scaled& a) noexcept { return {-a.value_, a.exponent_}; }
-  friend bool operator<(const Scaled& a, const Scaled& b);
+  friend bool operator<(const Scaled& a, const Scaled& b) {
+    charge_one();
+    return sum(a, -b).value_ < 0.0;
+  }
   friend Scaled sqrt(const Scaled& a);
   friend Scaled abs(const Scaled& a) noexcept { return {a.value_ < 0 ? -a.value_ : a.value_, a.exponent_}; }
   // a^p for p a whole number or a half (2, 1.5): the double's own power
@@ -60,9 +77,31 @@ class Scaled {
   Scaled(double value, std::int64_t exponent) noexcept : value_(value), exponent_(exponent) {}
   // x 2^exponent with x brought into the band (a zero or a value that is not
   // finite keeps the power 0).
-  static Scaled balanced(double x, std::int64_t exponent) noexcept;
+  static Scaled balanced(double x, std::int64_t exponent) noexcept {
+    const double size = x < 0 ? -x : x;
+    if (size >= 0x1p-511 && size <= 0x1p511) [[likely]]
+      return {x, exponent};
+    return rebalanced(x, exponent);
+  }
+  static Scaled rebalanced(double x, std::int64_t exponent) noexcept;
   // a + b, uncharged.
-  static Scaled sum(const Scaled& a, const Scaled& b) noexcept;
+  static Scaled sum(const Scaled& a, const Scaled& b) noexcept {
+    if (a.exponent_ == b.exponent_) [[likely]]
+      return balanced(a.value_ + b.value_, a.exponent_);
+    return aligned_sum(a, b);
+  }
+  static Scaled aligned_sum(const Scaled& a, const Scaled& b) noexcept;
+  // The value of a step other than a Float.
+  static double other(const Term& t);
+  // The value beyond the band, rounded to a double.
+  double rounded() const noexcept;
+  // One unit of the script's work for an operation of the running body.
+  static void charge_one() {
+    if (!Body::halted() && !ov::charge_work()) [[unlikely]]
+      Body::fail(ov::work_limit_error());
+  }
+  // NaN, the running body failing with the script's division by zero.
+  static Scaled division_by_zero();
 
   double value_;           // 0, 2^-511 <= |value| <= 2^511, or not finite
   std::int64_t exponent_;  // the power of two
