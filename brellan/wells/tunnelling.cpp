@@ -36,8 +36,9 @@ ov::PyResult step_potential_body(Term E, Term V0) {
   // r = k2/k1. R = ((1 - r)/(1 + r))^2 with 1 - r = (V0/E)/(1 + r), which
   // does not cancel when E is far above the step.
   Term r = sqrt((E - V0) / E);
-  return outputs({{"R", pow(V0 / E, 2) / pow(1 + r, 4)},
-                  {"T", 4 * r / pow(1 + r, 2)},
+  Term w = 1 + r;
+  return outputs({{"R", pow(V0 / E / w / w, 2)},
+                  {"T", 4 * r / pow(w, 2)},
                   {"k2_over_k1", r},
                   {"regime", "partial transmission (E > V0)"}});
 }
