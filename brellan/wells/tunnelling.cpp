@@ -1,11 +1,14 @@
 // A particle meeting a potential step, a rectangular barrier, and the
 // triangular barrier that a field makes at a metal surface (field emission
 // in the WKB approximation).
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "brellan/constants.h"
 #include "brellan/wells/scaled.h"
 #include "brellan/wells/tunnelling.h"
+#include "engine/mp/mpfloat.h"
 
 namespace brellan {
 
@@ -18,6 +21,35 @@ Scaled barrier_factor(const Scaled& q, const Scaled& x_scaled) {
   const Term x = x_scaled;
   if (small) return 0 < q ? Scaled(1 + x * x / 6) : Scaled(1 + -x * x / 6);
   return 0 < q ? Scaled(sinh(x) / x) : Scaled(sin(x) / x);
+}
+
+// Above the top, a phase k a beyond this (in radians) is taken from the exact
+// inputs, not from its double, whose last units would move sin(k a) by more
+// than 1e-11.
+constexpr double kLongPhase = 0x1p16;
+
+// sin^2(k a) above the top, with k a = a sqrt(2 m (E - V0)) 2 pi/h formed at
+// 128 bits below its unit (h the exact 6.62607015e-34 J s), so that the phase
+// of a long barrier is that of the given inputs to the last digit shown.
+double long_phase_sine_squared(double E, double V0, double a, double m) {
+  // k a is below 2^(size) (1/hbar is below 2^113).
+  const long size = std::ilogb(a) + (std::ilogb(m) + std::ilogb(E) + 3) / 2 + 114;
+  const std::uint64_t p = static_cast<std::uint64_t>(std::max(0L, size)) + 128;
+  ov::MpFloat x = ov::MpFloat::from_double(E, p);
+  mpfr_sub_d(x.raw(), x.raw(), V0, MPFR_RNDN);
+  mpfr_mul_d(x.raw(), x.raw(), m, MPFR_RNDN);
+  mpfr_mul_2ui(x.raw(), x.raw(), 1, MPFR_RNDN);
+  mpfr_sqrt(x.raw(), x.raw(), MPFR_RNDN);
+  mpfr_mul_d(x.raw(), x.raw(), a, MPFR_RNDN);
+  mpfr_mul_2ui(x.raw(), x.raw(), 1, MPFR_RNDN);
+  ov::MpFloat pi(p);
+  mpfr_const_pi(pi.raw(), MPFR_RNDN);
+  mpfr_mul(x.raw(), x.raw(), pi.raw(), MPFR_RNDN);
+  const ov::MpFloat h = ov::mpf_from_decimal("6.62607015e-34", p);
+  mpfr_div(x.raw(), x.raw(), h.raw(), MPFR_RNDN);
+  mpfr_sin(x.raw(), x.raw(), MPFR_RNDN);
+  const double s = mpfr_get_d(x.raw(), MPFR_RNDN);
+  return s * s;
 }
 
 const char* barrier_regime(const Term& E, const Term& V0) {
@@ -62,15 +94,13 @@ ov::PyResult barrier_transmission_body(Term E, Term V0, Term a, Term m) {
     Scaled g = Scaled(16) * E * (V0 - E) / (Scaled(V0) * V0) * decay / pow(1 - decay, 2);
     T = g / (1 + g);
     R = Scaled(1) / (1 + g);
-  } else if (std::isinf(x.to_double())) {
-    // Above the top with k a beyond the doubles, where no double determines
-    // sin(k a): u = V0^2 sin^2(k a)/(4E(E - V0)) is at most its factor, and
-    // where that is 0 in doubles, T is 1 and R is 0 whatever the phase.
-    Term bound = Scaled(V0) * V0 / (Scaled(4) * E * (E - V0));
-    refuse_unless(bound == 0,
-                  "the phase k a over the barrier lies beyond the range of numbers this program computes with "
-                  "(about 1.8e308); T is not determined to the stated precision");
-    T = 1.0;
+  } else if (q < 0 && kLongPhase < x) {
+    // u = V0^2 sin^2(k a)/(4E(E - V0)), the phase from the exact inputs.
+    const double sine_squared = long_phase_sine_squared(Scaled(E).to_double(), Scaled(V0).to_double(),
+                                                        Scaled(a).to_double(), Scaled(m).to_double());
+    Scaled u = Scaled(V0) * V0 * sine_squared / (Scaled(4) * E * (E - V0));
+    T = Scaled(1) / (1 + u);
+    R = u / (1 + u);
   } else {
     Scaled s = barrier_factor(q, x);
     Scaled u = Scaled(V0) * V0 * (Scaled(2) * m * a * a / (Scaled(HBAR) * HBAR)) * s * s / (Scaled(4) * E);

@@ -107,8 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
              "T=3.05353627847e-11 R=0.999999999969 kappa_a=12.7992150147"},
         Case{"barrier_transmission", R"({"E":1e200,"V0":2e200,"a":3e-118,"m":9.1093837139e-31})",
              "T=1.77946426001e-33 R=1.0 kappa_a=38.3976450442"},
-        // k a beyond the doubles, but V0^2/(4E(E - V0)) of 1e-801 leaves no
-        // reflection whatever sin(k a).
+        // k a of 1e484 and of 1e650 over the top, beyond the doubles: the
+        // phase is that of the exact inputs.
+        Case{"barrier_transmission", R"({"E":2,"V0":1,"a":1e300,"m":1e300})",
+             "T=0.999878169994 R=0.00012183000603 kappa_a=0.0"},
+        Case{"barrier_transmission", R"({"E":2,"V0":1,"a":1.7e308,"m":1.7e308})",
+             "T=0.933599173553 R=0.0664008264468 kappa_a=0.0"},
+        // k a beyond the doubles, V0^2/(4E(E - V0)) of 1e-801: no reflection.
         Case{"barrier_transmission", R"({"E":1e200,"V0":1e-200,"a":1e300,"m":1})",
              "T=1.0 R=0.0 kappa_a=0.0"},
         Case{"wkb_field_emission", R"({"W":"4.5 eV","F":"5e9 V/m"})",
@@ -402,10 +407,6 @@ TEST(WellsTunnelling, FieldEmissionExponentAndProbability) {
 }
 
 TEST(WellsTunnelling, ExtremeInputsAreRefused) {
-  // k a of about 1e484 over the barrier: the transmission turns with sin(k a).
-  EXPECT_EQ(message(ask("barrier_transmission", R"({"E":2,"V0":1,"a":1e300,"m":1e300})")),
-            "Transmission through a rectangular barrier: the phase k a over the barrier lies beyond the range of "
-            "numbers this program computes with (about 1.8e308); T is not determined to the stated precision.");
   // An exponent of 6.5e310.
   EXPECT_EQ(message(ask("wkb_field_emission", R"({"W":"4.5 eV","F":"1e-300 V/m"})")),
             "WKB tunnelling through a triangular barrier (field emission): the result is beyond the range of numbers "

@@ -333,9 +333,11 @@ def barrier_transmission(x):
         u = V0 ** 2 * mp.sinh(x_) ** 2 / (4 * E * (V0 - E))
     else:
         regime, kappa_a = "over the barrier (E > V0)", 0
-        # sin(k a) needs k a to its last unit: carry the digits of its size
+        # sin(k a) needs k a to its last unit: carry the digits of its size,
+        # hbar among them (h is exact)
         with mp.workdps(60 + max(0, int(mp.log10(x_)))):
-            x_ = mp.sqrt(2 * m * (E - V0)) / C.hbar * a
+            hbar = mpf("6.62607015e-34") / (2 * mp.pi)
+            x_ = mp.sqrt(2 * m * (E - V0)) / hbar * a
             u = V0 ** 2 * mp.sin(x_) ** 2 / (4 * E * (E - V0))
     return {"T": 1 / (1 + u), "R": u / (1 + u), "kappa_a": kappa_a, "regime": regime}
 
