@@ -3,6 +3,7 @@
 #include "brellan/checks.h"
 #include "brellan/constants.h"
 #include "brellan/wells/box_oscillator.h"
+#include "brellan/wells/scaled.h"
 
 namespace brellan {
 
@@ -19,18 +20,20 @@ Term a_minus_sin(const Term& a) {
 
 }  // namespace
 
+// The energies scaled: (n pi hbar/L)^2 passes the range of a double for a
+// box narrower than about 1e-188 m, and 2L for one wider than 9e307 m.
 ov::PyResult infinite_well_levels_body(Term m, Term L, Term n) {
   Body body;
   refuse_when(m <= 0 || L <= 0, "the mass and the width must be positive");
   require_whole(n, "n");
-  Term E = pow(n * kPi * HBAR / L, 2) / (2 * m);
+  Scaled E = pow(Scaled(n) * kPi * HBAR / L, 2) / (Scaled(2) * m);
   // The ground state from its own formula, not E / n^2.
-  Term E1 = pow(Term(kPi) * HBAR / L, 2) / (2 * m);
+  Scaled E1 = pow(Scaled(kPi) * HBAR / L, 2) / (Scaled(2) * m);
   return outputs({{"E", E},
                   {"E_eV", E / EV},
                   {"E1_eV", E1 / EV},
                   {"p", n * kPi * HBAR / L},
-                  {"wavelength", 2 * L / n}});
+                  {"wavelength", Scaled(2) * L / n}});
 }
 
 ov::PyResult infinite_well_transition_body(Term m, Term L, Term n_upper, Term n_lower) {
@@ -38,36 +41,41 @@ ov::PyResult infinite_well_transition_body(Term m, Term L, Term n_upper, Term n_
   refuse_when(m <= 0 || L <= 0, "the mass and the width must be positive");
   require_whole(n_lower, "n_lower");
   refuse_when(n_upper <= n_lower, "the upper level must lie above the lower level");
-  // n_u^2 - n_l^2 as an exact product, never a difference of squares.
-  Term dE = (n_upper - n_lower) * (n_upper + n_lower) * pow(Term(kPi) * HBAR / L, 2) / (2 * m);
+  // n_u^2 - n_l^2 as an exact product, never a difference of squares; the
+  // energy scaled, as the levels'.
+  Term levels = (n_upper - n_lower) * (n_upper + n_lower);
+  Scaled dE = Scaled(levels) * pow(Scaled(kPi) * HBAR / L, 2) / (Scaled(2) * m);
   return outputs({{"E_photon_eV", dE / EV},
-                  {"lam", Term(H_PLANCK) * C_LIGHT / dE},
-                  {"lambda_nm", Term(H_PLANCK) * C_LIGHT / dE * 1e9},
+                  {"lam", Scaled(H_PLANCK) * C_LIGHT / dE},
+                  {"lambda_nm", Scaled(H_PLANCK) * C_LIGHT / dE * 1e9},
                   {"f", dE / H_PLANCK}});
 }
 
 // With a = u - v and b = u + v (u, v = n pi x2/L, n pi x1/L), the integral
 // (x2 - x1)/L - (sin 2u - sin 2v)/(2 n pi) is
 // ((a - sin a) + 2 sin^2(b/2) sin a) / (n pi), which subtracts no two nearly
-// equal numbers.
+// equal numbers. a and b are scaled: n pi x2 passes the largest double for a
+// box wider than about 1e303 m.
 ov::PyResult infinite_well_probability_body(Term n, Term L, Term x1, Term x2) {
   Body body;
   require_whole(n, "n");
   refuse_when(L <= 0 || !(0 <= x1 && x1 < x2 && x2 <= L), "need 0 <= x1 < x2 <= L");
-  Term a = n * kPi * (x2 - x1) / L;
-  Term b = n * kPi * (x1 + x2) / L;
+  Term a = Scaled(n) * kPi * (Scaled(x2) - x1) / L;
+  Term b = Scaled(n) * kPi * (Scaled(x1) + x2) / L;
   Term d = a_minus_sin(a);
   Term P = (d + 2 * pow(sin(b / 2), 2) * sin(a)) / (n * kPi);
   return outputs({{"P", P}, {"classical", (x2 - x1) / L}});
 }
 
+// The spreads scaled: L^2 leaves the range of a double for a width below
+// about 1e-154 m or above 1e154 m, and dx dp for a width near either end.
 ov::PyResult infinite_well_uncertainty_body(Term n, Term L) {
   Body body;
   require_whole(n, "n");
   refuse_when(L <= 0, "the width must be positive");
-  Term mean_x2 = L * L * (Term(1) / 3 - 1 / (2 * pow(n * kPi, 2)));
-  Term dx = sqrt(mean_x2 - L * L / 4);
-  Term dp = n * kPi * HBAR / L;
+  Scaled mean_x2 = Scaled(L) * L * (Term(1) / 3 - 1 / (2 * pow(n * kPi, 2)));
+  Scaled dx = sqrt(mean_x2 - Scaled(L) * L / 4);
+  Scaled dp = Scaled(n) * kPi * HBAR / L;
   return outputs({{"x_mean", L / 2},
                   {"dx", dx},
                   {"dx_over_L", dx / L},

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "brellan/constants.h"
+#include "brellan/wells/scaled.h"
 #include "brellan/wells/tunnelling.h"
 #include "engine/script/builtins.h"
 #include "engine/script/methods.h"
@@ -14,6 +15,7 @@ namespace brellan {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
+constexpr double kSmallestNormal = 2.2250738585072014e-308;
 
 // f(x), the call of a Function value with one argument.
 Term call(const Term& f, const Term& x) {
@@ -97,6 +99,14 @@ Term state_roots(const Term& n, const Term& z0) {
   return zs;
 }
 
+// The one state of a well so weak that z0^2 lies below the normal doubles:
+// z = z0 (1 - z0^2/2 + ...) is z0 to every digit, and there z^2 and z0^2 in
+// the state equations have lost the digits the bisection would need.
+Term weak_well_energies(const Term& E1_eV) {
+  if (!E1_eV.ok()) return E1_eV;
+  return ov::list_from_vec({E1_eV.value()});
+}
+
 }  // namespace
 
 ov::Value even_state_equation(const ov::Value& z0) {
@@ -124,27 +134,30 @@ ov::PyResult bisect_root(Term f, Term lo, Term hi) {
   return result(0.5 * (lo + hi));
 }
 
+// The strength and the energies are scaled: 2 m V0 and m a^2 leave the
+// range of a double for extreme inputs whose z0 and energies do not.
 ov::PyResult finite_square_well_body(Term V0, Term a, Term m) {
   Body body;
   refuse_when(V0 <= 0 || a <= 0 || m <= 0, "the depth, width and mass must be positive");
-  Term z0 = a / 2 * sqrt(2 * m * V0) / HBAR;
+  const Scaled strength = Scaled(a) / 2 * sqrt(Scaled(2) * m * V0) / HBAR;
+  Term z0 = strength;
   refuse_when(200 < z0, "the well holds more than 127 bound states; give a shallower or narrower well");
-  // Positive inputs whose product underflows: no state can be searched.
-  refuse_when(z0 == 0,
-              "with these inputs, the well strength z0 comes out smaller than the smallest number this program "
-              "can represent (about 1e-308)");
   Term n = state_count(z0);
   // The highest state within a relative 1e-9 of the top: its energy is not
   // determined.
   refuse_when(abs(z0 - (n - 1) * kPi / 2) <= 1e-9 * z0 && 1 < n,
               "a bound state sits exactly at the top of the well; its energy is not determined to the stated "
               "precision");
-  Term zs = state_roots(n, z0);
-  // E = 2 hbar^2 z^2/(m a^2) of each root.
-  Term energies = list_of(zs, [&](const Term& z) { return Term(Term(2) * HBAR * HBAR * z * z / (m * a * a)); });
-  return outputs({{"n_bound", to_float(len(energies))},
-                  {"E1_eV", item(energies, 0) / EV},
-                  {"energies_eV", list_of(energies, [](const Term& E) { return Term(E / EV); })},
+  // E = 2 hbar^2 z^2/(m a^2) of a root, in eV.
+  const auto energy_eV = [&](const Scaled& z) {
+    return Term(Scaled(2) * HBAR * HBAR * z * z / (Scaled(m) * a * a) / EV);
+  };
+  Term energies_eV = holds(z0 * z0 < kSmallestNormal)
+                         ? weak_well_energies(energy_eV(strength))
+                         : list_of(state_roots(n, z0), [&](const Term& z) { return energy_eV(z); });
+  return outputs({{"n_bound", to_float(len(energies_eV))},
+                  {"E1_eV", item(energies_eV, 0)},
+                  {"energies_eV", energies_eV},
                   {"z0", z0}});
 }
 

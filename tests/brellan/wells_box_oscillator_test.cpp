@@ -67,6 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
              "P=1.0 classical=1.0"},
         Case{"infinite_well_probability", R"({"n":2,"L":"1 nm","x1":"0 nm","x2":"0.5 nm"})",
              "P=0.5 classical=0.5"},
+        // n pi x2 and x1 + x2 pass the largest double on the way.
+        Case{"infinite_well_probability", R"({"n":1,"L":"1e308 m","x1":"0 m","x2":"1e308 m"})",
+             "P=1.0 classical=1.0"},
+        Case{"infinite_well_probability", R"({"n":3,"L":"1.5e308 m","x1":"1e308 m","x2":"1.5e308 m"})",
+             "P=0.333333333333 classical=0.333333333333"},
         Case{"infinite_well_probability", R"({"n":1,"L":"1 m","x1":"0.5 m","x2":"0.5001 m"})",
              "P=0.00019999999342 classical=0.0001"},
         Case{"infinite_well_uncertainty", R"({"n":1,"L":"1 m"})",
@@ -76,6 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
              "x_mean=5e-10 dx=1.80756027596e-10 dx_over_L=0.180756027596 product_over_hbar=0.567861808387"},
         Case{"infinite_well_uncertainty", R"({"n":100000,"L":"1 nm"})",
              "dx_over_L=0.288675134586 product_over_hbar=90689.968209"},
+        // L^2 and dx dp leave the range of a double; the ratios do not (dp of
+        // 3.3e-334 lies below it).
+        Case{"infinite_well_uncertainty", R"({"n":1,"L":"1e-200 m"})",
+             "dx=1.80756027596e-201 dx_over_L=0.180756027596 product_over_hbar=0.567861808387"},
+        Case{"infinite_well_uncertainty", R"({"n":1,"L":"1e300 m"})",
+             "dx=1.80756027596e+299 dx_over_L=0.180756027596 dp=0.0 product_over_hbar=0.567861808387"},
         // The oscillator.
         Case{"harmonic_oscillator_levels", R"({"m":"1.67262192595e-27 kg","omega":"1e14 rad/s","n":0})",
              "E=5.27285908823e-21 E_eV=0.0329105978475 E0_eV=0.0329105978475 spacing_eV=0.0658211956951 "
@@ -83,9 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"harmonic_oscillator_levels", R"({"m":"1.67262192595e-27 kg","omega":"1e14 rad/s","n":3})",
              "E=3.69100136176e-20 E_eV=0.230374184933 E0_eV=0.0329105978475 spacing_eV=0.0658211956951 "
              "amplitude=6.64336643265e-11 dx=4.69756945444e-11"},
-        // m omega overflows: the length unit is 0.
+        // m omega beyond the range of a double, either way: the length unit
+        // sqrt(hbar/(m omega)) is not.
         Case{"harmonic_oscillator_levels", R"({"m":"1e200 kg","omega":"1e200 rad/s","n":1})",
-             "amplitude=0.0 dx=0.0"},
+             "amplitude=1.77868362924e-217 dx=1.25771925582e-217"},
+        Case{"harmonic_oscillator_levels", R"({"m":"1e-200 kg","omega":"1e-200 rad/s","n":0})",
+             "E=5.27285908823e-235 E_eV=3.29105978475e-216 amplitude=1.02692347215e+183 dx=7.26144550915e+182"},
         Case{"harmonic_oscillator_forbidden_probability", R"({"n":0})",
              "P_forbidden=0.15729920705 P_allowed=0.84270079295 xi_turning=1.0"},
         Case{"harmonic_oscillator_forbidden_probability", R"({"n":1})",
@@ -129,8 +143,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"infinite_well_probability", R"({"n":1,"L":"1 nm","x1":"-0.1 nm","x2":"0.5 nm"})", kInterval},
         Case{"infinite_well_probability", R"({"n":1,"L":"1 nm","x1":"0.5 nm","x2":"1.1 nm"})", kInterval},
         Case{"infinite_well_probability", R"({"n":1,"L":"0 nm","x1":"0 nm","x2":"0 nm"})", kInterval},
-        Case{"infinite_well_probability", R"({"n":1,"L":"1e308 m","x1":"0 m","x2":"1e308 m"})",
-             "Probability of finding a particle in part of a box: these inputs lie outside the domain of sin."},
         Case{"infinite_well_uncertainty", R"({"n":1,"L":"0 m"})", kSpread},
         Case{"infinite_well_uncertainty", R"({"n":1,"L":"-1 m"})", kSpread},
         Case{"infinite_well_uncertainty", R"({"n":0,"L":"1 nm"})", "n: must be at least 1, got 0."},
@@ -279,17 +291,17 @@ TEST(WellsBoxOscillator, ForbiddenProbabilityOverTheWholeRange) {
   expect_digits(number(ask("harmonic_oscillator_forbidden_probability", R"({"n":1})"), "P_allowed"), inside, "n = 1");
 }
 
-TEST(WellsBoxOscillator, OverflowsAndUnderflowsAreRefused) {
+TEST(WellsBoxOscillator, ResultsBeyondTheDoublesAreRefused) {
   const std::tuple<const char*, const char*, const char*> cases[] = {
-      // A huge mass makes the photon energy 0.
+      // A huge mass makes the photon energy 1e-349 J and its wavelength pass
+      // the largest double.
       {"infinite_well_transition", R"({"m":"1e300 kg","L":"1 nm","n_upper":2,"n_lower":1})",
-       "Photon from a particle-in-a-box transition: these inputs lead to a division by zero."},
-      // (pi hbar / L)^2 overflows.
+       "Photon from a particle-in-a-box transition: the result is beyond the range of numbers this program "
+       "computes with (about 1.8e308); try less extreme inputs."},
+      // The energy itself passes the largest double.
       {"infinite_well_levels", R"({"m":"9.1e-31 kg","L":"1e-300 m","n":1})",
-       "Energy levels of a particle in a box: these inputs lead to a number beyond range."},
-      // m omega underflows to 0.
-      {"harmonic_oscillator_levels", R"({"m":"1e-200 kg","omega":"1e-200 rad/s","n":0})",
-       "Quantum harmonic oscillator levels: these inputs lead to a division by zero."},
+       "Energy levels of a particle in a box: the result is beyond the range of numbers this program computes with "
+       "(about 1.8e308); try less extreme inputs."},
   };
   for (const auto& [key, inputs, refusal] : cases) EXPECT_EQ(message(ask(key, inputs)), refusal) << key;
 }

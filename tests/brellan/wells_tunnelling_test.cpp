@@ -70,9 +70,17 @@ INSTANTIATE_TEST_SUITE_P(
         // A shallow well keeps its even ground state.
         Case{"finite_square_well", R"({"V0":"0.1 eV","a":"0.5 nm","m":"9.1093837139e-31 kg"})",
              "n_bound=1.0 z0=0.405021931478"},
+        // So weak a well that z0^2 lies below the normal doubles, and one whose
+        // 2 m V0 does: the one state lies at the top to every digit.
+        Case{"finite_square_well", R"({"V0":"10 eV","a":"1e-170 m","m":"9.1093837139e-31 kg"})",
+             "n_bound=1.0 E1_eV=10.0 energies_eV=[10.0] z0=8.10043862956e-161"},
+        Case{"finite_square_well", R"({"V0":"1e-320 J","a":"0.5 nm","m":"1e-320 kg"})",
+             "n_bound=1.0 E1_eV=6.24143958888e-302 z0=3.35254032615e-296"},
         Case{"step_potential", R"({"E":"4 eV","V0":"3 eV"})",
              "R=0.111111111111 T=0.888888888889 k2_over_k1=0.5"},
         Case{"step_potential", R"({"E":"5 eV","V0":"3 eV"})", "k2_over_k1=0.632455532034"},
+        // Far above the step R = (V0/4E)^2: 1 - r would have cancelled.
+        Case{"step_potential", R"({"E":1e40,"V0":1})", "R=6.25e-82 T=1.0 k2_over_k1=1.0"},
         Case{"step_potential", R"({"E":"1 eV","V0":"3 eV"})",
              "R=1.0 T=0.0 k2_over_k1=0.0"},
         Case{"step_potential", R"({"E":"3 eV","V0":"3 eV"})",
@@ -91,12 +99,34 @@ INSTANTIATE_TEST_SUITE_P(
         // Thin: the series of sinh(x)/x.
         Case{"barrier_transmission", R"({"E":"1 eV","V0":"2 eV","a":"1e-20 m","m":"9.1093837139e-31 kg"})",
              "T=1.0 R=2.62468423965e-21 kappa_a=5.12316722316e-11"},
+        // V0^2 and hbar^2 leave the range of a double; T does not (the same
+        // barrier scaled in energy and width).
+        Case{"barrier_transmission", R"({"E":1e200,"V0":2e200,"a":1e-118,"m":9.1093837139e-31})",
+             "T=3.05353627847e-11 R=0.999999999969 kappa_a=12.7992150147"},
+        Case{"barrier_transmission", R"({"E":1e-200,"V0":2e-200,"a":1e82,"m":9.1093837139e-31})",
+             "T=3.05353627847e-11 R=0.999999999969 kappa_a=12.7992150147"},
+        Case{"barrier_transmission", R"({"E":1e200,"V0":2e200,"a":3e-118,"m":9.1093837139e-31})",
+             "T=1.77946426001e-33 R=1.0 kappa_a=38.3976450442"},
+        // k a of 1e484 and of 1e650 over the top, beyond the doubles: the
+        // phase is that of the exact inputs.
+        Case{"barrier_transmission", R"({"E":2,"V0":1,"a":1e300,"m":1e300})",
+             "T=0.999878169994 R=0.00012183000603 kappa_a=0.0"},
+        Case{"barrier_transmission", R"({"E":2,"V0":1,"a":1.7e308,"m":1.7e308})",
+             "T=0.933599173553 R=0.0664008264468 kappa_a=0.0"},
+        // k a beyond the doubles, V0^2/(4E(E - V0)) of 1e-801: no reflection.
+        Case{"barrier_transmission", R"({"E":1e200,"V0":1e-200,"a":1e300,"m":1})",
+             "T=1.0 R=0.0 kappa_a=0.0"},
         Case{"wkb_field_emission", R"({"W":"4.5 eV","F":"5e9 V/m"})",
              "exponent=13.0414546247 T=2.16854391025e-06 log10_T=-5.66383177952 width=9e-10 width_nm=0.9"},
         Case{"wkb_field_emission", R"({"W":"4.5 eV","F":"1e7 V/m"})",
              "exponent=6520.72731237 T=0.0 log10_T=-2831.91588976 width=4.5e-07 width_nm=450.0"},
         Case{"wkb_field_emission", R"({"W":"4.5 eV","F":"1e-200 V/m"})",
-             "exponent=6.52072731237e+210 T=0.0 log10_T=-2.83191588976e+210 width=4.5e+200"}));
+             "exponent=6.52072731237e+210 T=0.0 log10_T=-2.83191588976e+210 width=4.5e+200"},
+        // W^(3/2) beyond the largest double, and 3 e hbar F below the smallest.
+        Case{"wkb_field_emission", R"({"W":1e250,"F":1e300})",
+             "exponent=1.06515222214e+113 T=0.0 log10_T=-4.62589732462e+112 width=6.24150907446e-32"},
+        Case{"wkb_field_emission", R"({"W":1e-250,"F":1e-280})",
+             "exponent=1.06515222214e-57 T=1.0 log10_T=-4.62589732462e-58 width=6.24150907446e+48"}));
 
 constexpr const char* kWell = "Bound states of a finite square well: the depth, width and mass must be positive.";
 constexpr const char* kStep =
@@ -377,13 +407,10 @@ TEST(WellsTunnelling, FieldEmissionExponentAndProbability) {
 }
 
 TEST(WellsTunnelling, ExtremeInputsAreRefused) {
-  // z0 comes out 0: no state could be searched.
-  EXPECT_EQ(message(ask("finite_square_well", R"({"V0":"1e-320 J","a":"0.5 nm","m":"1e-320 kg"})")),
-            "Bound states of a finite square well: with these inputs, the well strength z0 comes out smaller than "
-            "the smallest number this program can represent (about 1e-308).");
-  // 3 e hbar F underflows to 0.
+  // An exponent of 6.5e310.
   EXPECT_EQ(message(ask("wkb_field_emission", R"({"W":"4.5 eV","F":"1e-300 V/m"})")),
-            "WKB tunnelling through a triangular barrier (field emission): these inputs lead to a division by zero.");
+            "WKB tunnelling through a triangular barrier (field emission): the result is beyond the range of numbers "
+            "this program computes with (about 1.8e308); try less extreme inputs.");
 }
 
 INSTANTIATE_TEST_SUITE_P(
