@@ -10,6 +10,7 @@
 
 #include "bench/relativity_requests.h"
 #include "brellan/model.h"
+#include "brellan/qubits/gates.h"
 #include "engine/core/solve_json.h"
 #include "engine/script/worklimit.h"
 
@@ -144,8 +145,13 @@ void solve_gates(benchmark::State& state, std::string request) {
 #define GATES(name, key, start, gates) \
   BENCHMARK_CAPTURE(solve_gates, name, gate_request(key, start, gates))->Unit(benchmark::kMicrosecond)
 GATES(single_qubit_circuit_H, "single_qubit_circuit", "0", "H");
+// 10, 100 and 500 gates: the time should grow in proportion.
+GATES(single_qubit_circuit_10_rz, "single_qubit_circuit", "0", times("Rz(1) ", 10));
+GATES(single_qubit_circuit_100_rz, "single_qubit_circuit", "0", times("Rz(1) ", 100));
 GATES(single_qubit_circuit_500_rz, "single_qubit_circuit", "0", times("Rz(1) ", 500));
 GATES(two_qubit_circuit_bell, "two_qubit_circuit", "00", "H0 CNOT01");
+GATES(two_qubit_circuit_10_gates, "two_qubit_circuit", "00", times("H0 CX01 ", 5));
+GATES(two_qubit_circuit_100_gates, "two_qubit_circuit", "00", times("H0 CX01 ", 50));
 GATES(two_qubit_circuit_500_gates, "two_qubit_circuit", "00", times("H0 CX01 ", 250));
 // One gate over the limit: refused after counting.
 GATES(single_qubit_circuit_501_rz, "single_qubit_circuit", "0", times("Rz(1) ", 501));
@@ -160,6 +166,28 @@ GATES(gate_rotation_axis_long_valid_angle, "gate_rotation_axis", "",
       "Rx(" + std::string(1990, ' ') + "pi/2" + std::string(1990, ' ') + ")");
 GATES(single_qubit_circuit_far_unreadable, "single_qubit_circuit", "0", "H Q" + std::string(3990, ' ') + "Q");
 #undef GATES
+
+// The reading of a gate list alone (no simulation), at 10, 100 and 500 gates.
+void read_gates(benchmark::State& state, ov::PyResult (*read)(const ov::Value&), std::string gates) {
+  const ov::Value text = ov::value_from_str(gates);
+  for (auto _ : state) {
+    ov::PyResult steps = read(text);
+    if (!steps.ok()) {
+      state.SkipWithError(steps.error().message.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(steps);
+  }
+}
+#define READ(name, read, gates) \
+  BENCHMARK_CAPTURE(read_gates, name, read, gates)->Unit(benchmark::kMicrosecond)
+READ(read_single_10_gates, brellan::parse_gates_single, times("Rz(1) ", 10));
+READ(read_single_100_gates, brellan::parse_gates_single, times("Rz(1) ", 100));
+READ(read_single_500_gates, brellan::parse_gates_single, times("Rz(1) ", 500));
+READ(read_pair_10_gates, brellan::parse_gates_pair, times("Rz0(1) CX01 ", 5));
+READ(read_pair_100_gates, brellan::parse_gates_pair, times("Rz0(1) CX01 ", 50));
+READ(read_pair_500_gates, brellan::parse_gates_pair, times("Rz0(1) CX01 ", 250));
+#undef READ
 
 // Quantum gates: spin and qubit states.
 // "work" is the work units of one solve (the body and its self-check).
