@@ -13,9 +13,13 @@ build_pkgs=(
   librsvg2-dev libcairo2-dev libfontconfig-dev libglib2.0-dev
   fonts-dejavu-core fonts-dejavu-extra
 )
+# The test programs and benchmarks, and the outside programs the test
+# scripts call: Xvfb and xvfb-run (xvfb, with xauth), xwd (x11-apps), xprop
+# (x11-utils), xdotool, convert and compare (imagemagick), python3 with mpmath.
 test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-apps xdotool imagemagick
+  xvfb xauth x11-apps x11-utils xdotool imagemagick
+  python3 python3-mpmath
 )
 
 want=("${build_pkgs[@]}")
