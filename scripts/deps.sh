@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
 # Checks with dpkg first, so a second run installs nothing.
-# Usage: scripts/deps.sh [build|test]
+# Usage: scripts/deps.sh [build|test|fuzz|tsan]
+#   build  building and running the program (./run.sh)
+#   test   and every test suite and benchmark (./test.sh)
+#   fuzz   and the fuzz targets' build with clang and libFuzzer
+#   tsan   and the ThreadSanitizer build of tools/tsan.sh
 set -euo pipefail
 
 mode=${1:-build}
@@ -21,11 +25,23 @@ test_pkgs=(
   xvfb xauth x11-apps x11-utils xdotool imagemagick
   python3 python3-mpmath
 )
+# clang with its sanitizer and libFuzzer runtimes (a recommendation of clang
+# that an install without recommendations leaves out).
+fuzz_pkgs=(clang libclang-rt-14-dev)
+# The engine's and the model's test programs; GCC brings ThreadSanitizer.
+tsan_pkgs=(libgtest-dev libgmock-dev)
 
 want=("${build_pkgs[@]}")
-if [ "$mode" = test ]; then
-  want+=("${test_pkgs[@]}")
-fi
+case "$mode" in
+  build) ;;
+  test) want+=("${test_pkgs[@]}") ;;
+  fuzz) want+=("${fuzz_pkgs[@]}") ;;
+  tsan) want+=("${tsan_pkgs[@]}") ;;
+  *)
+    echo "usage: scripts/deps.sh [build|test|fuzz|tsan]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${want[@]}"; do
