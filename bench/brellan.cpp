@@ -1,6 +1,8 @@
 // bench-deps: brellan
 // Time of one solve_json for the worked example of each capability, through
-// the built-in model, topic by topic.
+// the built-in model, topic by topic. Every request is solved once first and
+// must answer SOLVED (or, in the rows that time a refusal, be refused);
+// otherwise its row is reported as an error and not timed.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -8,8 +10,10 @@
 #include <string_view>
 #include <thread>
 
+#include "bench/answered.h"
 #include "bench/relativity_requests.h"
 #include "brellan/model.h"
+#include "brellan/qubits/gates.h"
 #include "engine/core/solve_json.h"
 #include "engine/script/worklimit.h"
 
@@ -17,6 +21,7 @@ namespace {
 
 void solve_request(benchmark::State& state, const char* request) {
   const brellan::Model& model = brellan::get_model();
+  if (!bench::answers_as_meant(state, ov::solve_json(model.package, request))) return;
   for (auto _ : state) {
     std::string out = ov::solve_json(model.package, request);
     benchmark::DoNotOptimize(out);
@@ -131,42 +136,77 @@ std::string times(const std::string& unit, int n) {
   for (int i = 0; i < n; ++i) out += unit;
   return out;
 }
-void solve_gates(benchmark::State& state, std::string request) {
+void solve_gates(benchmark::State& state, std::string request, const char* outcome) {
   const brellan::Model& model = brellan::get_model();
   const std::uint64_t before = ov::WORK_COUNT;
-  benchmark::DoNotOptimize(ov::solve_json(model.package, request));
+  if (!bench::answers_as_meant(state, ov::solve_json(model.package, request), outcome)) return;
   state.counters["work"] = static_cast<double>(ov::WORK_COUNT - before);
   for (auto _ : state) {
     std::string out = ov::solve_json(model.package, request);
     benchmark::DoNotOptimize(out);
   }
 }
-#define GATES(name, key, start, gates) \
-  BENCHMARK_CAPTURE(solve_gates, name, gate_request(key, start, gates))->Unit(benchmark::kMicrosecond)
+#define GATES_ANSWERING(outcome, name, key, start, gates) \
+  BENCHMARK_CAPTURE(solve_gates, name, gate_request(key, start, gates), outcome)->Unit(benchmark::kMicrosecond)
+#define GATES(name, key, start, gates) GATES_ANSWERING("SOLVED", name, key, start, gates)
+#define GATES_REFUSED(name, key, start, gates) GATES_ANSWERING("INVALID_INPUT", name, key, start, gates)
 GATES(single_qubit_circuit_H, "single_qubit_circuit", "0", "H");
+// 10, 100 and 500 gates: the time should grow in proportion.
+GATES(single_qubit_circuit_10_rz, "single_qubit_circuit", "0", times("Rz(1) ", 10));
+GATES(single_qubit_circuit_100_rz, "single_qubit_circuit", "0", times("Rz(1) ", 100));
 GATES(single_qubit_circuit_500_rz, "single_qubit_circuit", "0", times("Rz(1) ", 500));
 GATES(two_qubit_circuit_bell, "two_qubit_circuit", "00", "H0 CNOT01");
+GATES(two_qubit_circuit_10_gates, "two_qubit_circuit", "00", times("H0 CX01 ", 5));
+GATES(two_qubit_circuit_100_gates, "two_qubit_circuit", "00", times("H0 CX01 ", 50));
 GATES(two_qubit_circuit_500_gates, "two_qubit_circuit", "00", times("H0 CX01 ", 250));
 // One gate over the limit: refused after counting.
-GATES(single_qubit_circuit_501_rz, "single_qubit_circuit", "0", times("Rz(1) ", 501));
-GATES(two_qubit_circuit_501_gates, "two_qubit_circuit", "00", times("H0 CX01 ", 250) + "H1");
-GATES(gate_rotation_axis_501_gates, "gate_rotation_axis", "", times("Rz(1) ", 501));
+GATES_REFUSED(single_qubit_circuit_501_rz, "single_qubit_circuit", "0", times("Rz(1) ", 501));
+GATES_REFUSED(two_qubit_circuit_501_gates, "two_qubit_circuit", "00", times("H0 CX01 ", 250) + "H1");
+GATES_REFUSED(gate_rotation_axis_501_gates, "gate_rotation_axis", "", times("Rz(1) ", 501));
 GATES(gate_rotation_axis_H, "gate_rotation_axis", "", "H");
-GATES(single_qubit_circuit_angle_3000_blanks_x, "single_qubit_circuit", "0", "Rx(" + std::string(3000, ' ') + "x)");
-GATES(single_qubit_circuit_angle_2_star_x, "single_qubit_circuit", "0",
-      "Rx(2" + std::string(1900, ' ') + "*" + std::string(1900, ' ') + "x)");
-GATES(two_qubit_circuit_angle_3000_blanks_x, "two_qubit_circuit", "00", "Rz0(" + std::string(3000, ' ') + "x)");
 GATES(gate_rotation_axis_long_valid_angle, "gate_rotation_axis", "",
       "Rx(" + std::string(1990, ' ') + "pi/2" + std::string(1990, ' ') + ")");
-GATES(single_qubit_circuit_far_unreadable, "single_qubit_circuit", "0", "H Q" + std::string(3990, ' ') + "Q");
+// Long texts that do not read: refused.
+GATES_REFUSED(single_qubit_circuit_angle_3000_blanks_x, "single_qubit_circuit", "0",
+              "Rx(" + std::string(3000, ' ') + "x)");
+GATES_REFUSED(single_qubit_circuit_angle_2_star_x, "single_qubit_circuit", "0",
+              "Rx(2" + std::string(1900, ' ') + "*" + std::string(1900, ' ') + "x)");
+GATES_REFUSED(two_qubit_circuit_angle_3000_blanks_x, "two_qubit_circuit", "00",
+              "Rz0(" + std::string(3000, ' ') + "x)");
+GATES_REFUSED(single_qubit_circuit_far_unreadable, "single_qubit_circuit", "0",
+              "H Q" + std::string(3990, ' ') + "Q");
+#undef GATES_REFUSED
 #undef GATES
+#undef GATES_ANSWERING
+
+// The reading of a gate list alone (no simulation), at 10, 100 and 500 gates.
+void read_gates(benchmark::State& state, ov::PyResult (*read)(const ov::Value&), std::string gates) {
+  const ov::Value text = ov::value_from_str(gates);
+  for (auto _ : state) {
+    ov::PyResult steps = read(text);
+    if (!steps.ok()) {
+      state.SkipWithError(steps.error().message.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(steps);
+  }
+}
+#define READ(name, read, gates) \
+  BENCHMARK_CAPTURE(read_gates, name, read, gates)->Unit(benchmark::kMicrosecond)
+READ(read_single_10_gates, brellan::parse_gates_single, times("Rz(1) ", 10));
+READ(read_single_100_gates, brellan::parse_gates_single, times("Rz(1) ", 100));
+READ(read_single_500_gates, brellan::parse_gates_single, times("Rz(1) ", 500));
+READ(read_pair_10_gates, brellan::parse_gates_pair, times("Rz0(1) CX01 ", 5));
+READ(read_pair_100_gates, brellan::parse_gates_pair, times("Rz0(1) CX01 ", 50));
+READ(read_pair_500_gates, brellan::parse_gates_pair, times("Rz0(1) CX01 ", 250));
+#undef READ
 
 // Quantum gates: spin and qubit states.
 // "work" is the work units of one solve (the body and its self-check).
 void solve_counted(benchmark::State& state, const char* request) {
   const brellan::Model& model = brellan::get_model();
   const std::uint64_t before = ov::WORK_COUNT;
-  benchmark::DoNotOptimize(ov::solve_json(model.package, request));
+  if (!bench::answers_as_meant(state, ov::solve_json(model.package, request))) return;
   state.counters["work"] = static_cast<double>(ov::WORK_COUNT - before);
   for (auto _ : state) {
     std::string out = ov::solve_json(model.package, request);
@@ -208,6 +248,7 @@ WORKED(decay_chain_parent_daughter,
 // thread's coefficient set or table; the thread's start is not timed.
 void nuclear_first_solve_on_a_thread(benchmark::State& state, const char* request) {
   const brellan::Model& model = brellan::get_model();
+  if (!bench::answers_as_meant(state, ov::solve_json(model.package, request))) return;
   for (auto _ : state) {
     double seconds = 0.0;
     std::thread([&] {
@@ -252,6 +293,7 @@ WORKED(two_level_thermodynamics,
 // timed.
 void blackbody_band_fraction_fresh_thread(benchmark::State& state) {
   const brellan::Model& model = brellan::get_model();
+  if (!bench::answers_as_meant(state, ov::solve_json(model.package, kBandFraction))) return;
   for (auto _ : state) {
     double seconds = 0.0;
     std::thread([&] {

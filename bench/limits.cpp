@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/answered.h"
 #include "brellan/model.h"
 #include "engine/core/solve_json.h"
 
@@ -19,11 +20,7 @@ namespace {
 
 void solve_request(benchmark::State& state, const std::string& request) {
   const brellan::Model& model = brellan::get_model();
-  const std::string first = ov::solve_json(model.package, request);
-  if (first.rfind(R"({"outcome":"SOLVED")", 0) != 0) {
-    state.SkipWithError(("not accepted: " + first.substr(0, 200)).c_str());
-    return;
-  }
+  if (!bench::answers_as_meant(state, ov::solve_json(model.package, request))) return;
   for (auto _ : state) {
     std::string out = ov::solve_json(model.package, request);
     benchmark::DoNotOptimize(out);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/answered.h"
 #include "brellan/model.h"
 #include "engine/base/json.h"
 #include "engine/core/solve_json.h"
@@ -15,6 +16,7 @@ namespace {
 
 void solve_request(benchmark::State& state, const std::string& request) {
   const brellan::Model& model = brellan::get_model();
+  if (!bench::answers_as_meant(state, ov::solve_json(model.package, request))) return;
   for (auto _ : state) {
     std::string out = ov::solve_json(model.package, request);
     benchmark::DoNotOptimize(out);

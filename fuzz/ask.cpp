@@ -1,7 +1,9 @@
-// Reads arbitrary bytes as a question on a small package with procedures,
-// relations, terms, labels and documented questions, and a dispatcher that
-// computes without a model. The reader must always answer with one of the
-// ask outcome's shapes, as JSON text that reads back.
+// Reads arbitrary bytes as a question twice: on a small package with
+// procedures, relations, terms, labels and documented questions, and a
+// dispatcher that computes without a model; and on the built-in model's
+// package, with its own vocabulary, documented questions and solves. The
+// reader must always answer with one of the ask outcome's shapes, as JSON
+// text that reads back.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "brellan/model.h"
 #include "engine/ask/question.h"
 #include "engine/base/json.h"
 #include "engine/core/native.h"
@@ -95,11 +98,9 @@ bool has_a_shape(const Keys& keys) {
   return std::find(shapes.begin(), shapes.end(), keys) != shapes.end();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view question(reinterpret_cast<const char*>(data), size);
-  const ov::Json out = ov::ask::read_question(package(), question);
+// Reads the question on the package; aborts unless the outcome has a shape.
+void check_reading(const ov::Package& package, std::string_view question) {
+  const ov::Json out = ov::ask::read_question(package, question);
   if (!out.is_object()) std::abort();
   Keys keys;
   for (const auto& m : out.members()) keys.push_back(m.first);
@@ -109,5 +110,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (message == nullptr || !message->is_string() || !out.find("inputs")->is_object()) std::abort();
   const ov::JsonParse back = ov::parse_json(out.dump());
   if (!back.ok() || !(*back.value == out)) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const ov::Package& model = brellan::get_model().package;
+  const std::string_view question(reinterpret_cast<const char*>(data), size);
+  check_reading(package(), question);
+  check_reading(model, question);
   return 0;
 }

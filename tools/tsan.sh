@@ -9,6 +9,9 @@ build=${1:-$root/build/tsan}
 jobs=${2:-$(nproc)}
 [ "$jobs" -ge 1 ] || jobs=2
 
+# The packages it needs (GoogleTest), installed when missing.
+bash "$root/scripts/deps.sh" tsan
+
 # ccache (when installed) shares its cache between clones in other folders.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 

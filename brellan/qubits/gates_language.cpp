@@ -7,6 +7,7 @@
 #include "brellan/qubits/gates.h"
 #include "brellan/qubits/gates_count.h"
 #include "brellan/qubits/gates_ops.h"
+#include "engine/base/unicode.h"
 #include "engine/script/re.h"
 
 namespace brellan {
@@ -64,16 +65,23 @@ Term stripped(const Term& gates, std::string_view give) {
   return s;
 }
 
-// The token at pos, or the refusal quoting the next 12 characters.
-Term token_at(const ov::PyResult& pattern, const Term& s, const Term& pos) {
+// Where the token match m ends, in bytes.
+std::size_t token_end(const Term& m) { return m.value().match().spans[0].end; }
+
+// The token at byte offset `at` of s, or the refusal quoting the next 12
+// characters. The position is kept in bytes from token to token, so a long
+// list reads in time linear in its length; the refusal charges the one
+// addition (the position plus 12) that finding its end in characters costs.
+Term token_at(const ov::PyResult& pattern, const Term& s, std::size_t at, bool valid_utf8) {
   if (!pattern.ok()) return Term(pattern);
-  Term m = call(Term(pattern.value()), "match", {s, pos});
+  const ov::CompiledPattern& p = pattern.value().pattern();
+  Term m = notation::apply([&] { return ov::re_match_from_byte(p, s.value(), at, valid_utf8); });
   if (Body::halted()) return m;
-  if (is_none(m) || holds(call(m, "end", {}) == pos)) {
-    Term stop = pos + 12;
-    if (Body::halted()) return stop;
-    ov::PyResult next = ov::value_slice(s.value(), pos.value().as_int(), true, stop.value().as_int());
-    refuse("cannot read the gate at " + ov::value_repr(next.value()));
+  if (is_none(m) || token_end(m) == at) {
+    if (!charge_operations(1)) return Term::stand_in();
+    const std::string_view rest = std::string_view(s.value().as_str()).substr(at);
+    const ov::Value next = ov::value_from_str(rest.substr(0, ov::uni::byte_offset(rest, 12)));
+    refuse("cannot read the gate at " + ov::value_repr(next));
     return Term::stand_in();
   }
   return m;
@@ -82,25 +90,28 @@ Term token_at(const ov::PyResult& pattern, const Term& s, const Term& pos) {
 // Reads a whole list: each token's match goes to `read`, which appends its
 // step; the count is tested once the whole text has been read, so a fault
 // anywhere is reported before it. A list that the plain scan finds sound
-// and too long is refused before it is read.
+// and too long is refused before it is read. Each token's test of the
+// position against the length is charged as one comparison.
 template <class Read>
 ov::PyResult read_list(const ov::Value& gates_value, const ov::PyResult& pattern, GateLanguage language,
                        std::string_view give, Read read) {
   Body body;
   Term s = stripped(Term(gates_value), give);
   if (Body::halted()) return Body::first_error();
-  const std::optional<std::size_t> counted = count_sound_gates(s.value().as_str(), language);
+  const std::string_view text = s.value().as_str();
+  const std::optional<std::size_t> counted = count_sound_gates(text, language);
   if (counted && *counted > static_cast<std::size_t>(kMaxGates)) {
     refuse("at most 500 gates");
     return Body::first_error();
   }
   Term steps(ov::list_from_vec({}));
-  Term pos(0);
-  const Term length(ov::builtin_len(s.value()));  // s is not changed: counted once
-  while (holds(pos < length)) {
-    Term m = token_at(pattern, s, pos);
+  const bool valid_utf8 = ov::uni::valid_utf8(text);
+  std::size_t at = 0;
+  while (!Body::halted() && charge_operations(1) && at < text.size()) {
+    Term m = token_at(pattern, s, at, valid_utf8);
     read(m, steps);
-    pos = call(m, "end", {});
+    if (Body::halted()) break;
+    at = token_end(m);
   }
   refuse_when(kMaxGates < ov::builtin_len(steps.value()), "at most 500 gates");
   return result(steps);

@@ -42,12 +42,8 @@ bool is_truth_word(std::string_view lowered) {
 // The new value in the form of the old one.
 std::string rewritten_value(std::string_view old, bool value) {
   if (old.size() == 1 && (old[0] == '0' || old[0] == '1')) return value ? "1" : "0";
-  std::string word;
-  if (old.size() == 1 && (old[0] == 't' || old[0] == 'f' || old[0] == 'T' || old[0] == 'F')) {
-    word = value ? "t" : "f";
-  } else {
-    word = value ? "true" : "false";
-  }
+  const bool letter = old.size() == 1 && (old[0] == 't' || old[0] == 'f' || old[0] == 'T' || old[0] == 'F');
+  std::string word = letter ? (value ? "t" : "f") : (value ? "true" : "false");
   const bool all_capitals = !old.empty() && std::all_of(old.begin(), old.end(), ascii_upper);
   if (all_capitals) return ascii_upper_text(word);
   if (!old.empty() && ascii_upper(old[0])) word[0] = static_cast<char>(word[0] - 'a' + 'A');

@@ -56,8 +56,13 @@ std::vector<std::string> distinct_texts(const std::vector<RangePoint>& points) {
 
 std::string plural_left_out(std::size_t t) {
   const bool one = t == 1;
-  return " " + std::to_string(t) + " value" + (one ? "" : "s") + " that would take too long to compute here " +
-         (one ? "is" : "are") + " left out.";
+  std::string out = " ";
+  out += std::to_string(t);
+  out += one ? " value" : " values";
+  out += " that would take too long to compute here ";
+  out += one ? "is" : "are";
+  out += " left out.";
+  return out;
 }
 
 class RangeFigure {

@@ -126,7 +126,7 @@ PyResultOf<std::string> format_float_core(double x, std::string_view fmt) {
   } else {
     text = float_repr(x);
   }
-  if (plus && (text.empty() || text[0] != '-')) text.insert(0, "+");
+  if (plus && (text.empty() || text[0] != '-')) return '+' + text;
   return text;
 }
 
@@ -340,7 +340,10 @@ PyResultOf<std::string> format_float(double x, std::string_view text) {
     std::string inner;
     if (fmt->sign == U'+') inner += '+';
     if (fmt->grouping) inner += static_cast<char>(fmt->grouping);
-    if (fmt->has_precision) inner += "." + std::to_string(fmt->precision);
+    if (fmt->has_precision) {
+      inner += '.';
+      inner += std::to_string(fmt->precision);
+    }
     inner += uni::to_utf8(fmt->type);
     std::string body;
     if (inner.empty()) {

@@ -87,10 +87,12 @@ Rc<MatchRecord> make_match(const CompiledPattern& p, const Value& text, MatchSpa
   return m;
 }
 
-PyResult re_match(const CompiledPattern& p, std::string_view method, const Value& text, std::int64_t pos) {
-  if (!text.is_str()) return need_str();
+namespace {
+
+// search / match / fullmatch of the Str `text` from byte offset `start`.
+PyResult match_from(const CompiledPattern& p, std::string_view method, const Value& text, std::size_t start,
+                    bool valid_utf8) {
   const std::string_view s = text.as_str();
-  const std::size_t start = char_range_to_bytes(s, pos);
   const RegexCode* form = nullptr;
   std::uint32_t options = 0;
   if (method == "search") {
@@ -108,10 +110,22 @@ PyResult re_match(const CompiledPattern& p, std::string_view method, const Value
   const bool pinned = start > 0 && method != "search";
   if (pinned) options |= PCRE2_ANCHORED;
   MatchSpans spans;
-  OV_TRY(bool found, engine_search(*form, s, start, options, p.groups, spans));
+  OV_TRY(bool found, engine_search(*form, s, start, options, p.groups, spans, valid_utf8));
   if (!found) return Value::none();
   if (pinned && spans[0].start != start) return Value::none();
   return match_value(make_match(p, text, std::move(spans)));
+}
+
+}  // namespace
+
+PyResult re_match(const CompiledPattern& p, std::string_view method, const Value& text, std::int64_t pos) {
+  if (!text.is_str()) return need_str();
+  return match_from(p, method, text, char_range_to_bytes(text.as_str(), pos), false);
+}
+
+PyResult re_match_from_byte(const CompiledPattern& p, const Value& text, std::size_t start, bool valid_utf8) {
+  if (!text.is_str()) return need_str();
+  return match_from(p, "match", text, start, valid_utf8);
 }
 
 PyResultOf<std::vector<MatchSpans>> re_collect_matches(const CompiledPattern& p, std::string_view text) {

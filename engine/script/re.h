@@ -70,6 +70,13 @@ std::size_t char_range_to_bytes(std::string_view text, std::int64_t pos);
 // `text` must be a Str (else Type "a str is required").
 PyResult re_match(const CompiledPattern& p, std::string_view method, const Value& text, std::int64_t pos);
 
+// match from byte offset `start` of `text` (a Str; `start` begins a character
+// or is the byte length): what re_match's "match" gives from the character
+// position there. For a reader that steps through a long text token by token
+// and keeps byte offsets between tokens; `valid_utf8` says the caller has
+// checked the whole text once, so that no search checks it again.
+PyResult re_match_from_byte(const CompiledPattern& p, const Value& text, std::size_t start, bool valid_utf8);
+
 // The successive matches over the whole text (an empty match right where the
 // previous reported match ended is skipped).
 PyResultOf<std::vector<MatchSpans>> re_collect_matches(const CompiledPattern& p, std::string_view text);

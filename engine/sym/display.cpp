@@ -41,8 +41,11 @@ std::string wrap_add(const Expr& e) {
 // A denominator factor: a sum, or a product (a number's root that the
 // reciprocal power splits, as 8**(-1/2) gives 2*sqrt(2)), is parenthesised.
 std::string wrap_denominator(const Expr& e) {
-  if (e.is(ExprKind::Mul)) return "(" + expr_display(e) + ")";
-  return wrap_add(e);
+  if (!e.is(ExprKind::Mul)) return wrap_add(e);
+  std::string out = "(";
+  out += expr_display(e);
+  out += ')';
+  return out;
 }
 
 std::string display_add(const Expr& e) {

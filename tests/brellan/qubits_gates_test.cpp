@@ -599,6 +599,12 @@ INSTANTIATE_TEST_SUITE_P(
              "Ry(t), Rz(t), P(t))."},
         Case{"single_qubit_circuit", R"j({"start":"0","gates":"\u0130"})j",
              "State of a qubit after a sequence of gates: cannot read the gate at '\u0130'."},
+        // Characters of several bytes before the fault and in its quote.
+        Case{"single_qubit_circuit",
+             R"j({"start":"0","gates":"\u017fdg Rz(\u03c0/2) Q\u03b1\u03b2\u03b3\u03b4\u03b5\u03b6\u03b7)j"
+             R"j(\u03b8\u03b9\u03ba\u03bb\u03bc"})j",
+             "State of a qubit after a sequence of gates: cannot read the gate at "
+             "'Q\u03b1\u03b2\u03b3\u03b4\u03b5\u03b6\u03b7\u03b8\u03b9\u03ba\u03bb'."},
         // Refused by the engine before the body runs.
         Case{"single_qubit_circuit", R"j({"start":"0","gates":""})j", "gates: needs at least 1 entries, got 0."},
         Case{"single_qubit_circuit", R"j({"start":"2","gates":"H"})j", "start: one of 0, 1, +, -, +i, -i; got '2'."},

@@ -193,6 +193,25 @@ TEST(ReMatch, MethodsAndPositions) {
   EXPECT_EQ(show(re_match(*compile("a"), "search", Value::from_int(1), 0)), "Type(\"a str is required\")");
 }
 
+// From a byte offset: the match that re_match gives from the character
+// position there, on text with characters of several bytes.
+TEST(ReMatch, FromAByteOffsetAsFromItsCharacter) {
+  auto p = compile("\\s*(\\w+)");
+  const std::string text = "αβ γδ e ζ";
+  const Value subject = str(text);
+  for (std::int64_t pos = 0; pos <= 9; ++pos) {
+    const std::size_t at = char_range_to_bytes(text, pos);
+    for (bool valid : {false, true})
+      EXPECT_EQ(show(re_match_from_byte(*p, subject, at, valid)), show(re_match(*p, "match", subject, pos)))
+          << pos << " " << valid;
+  }
+  EXPECT_EQ(show(re_match_from_byte(*p, subject, 4, true)), "<re.Match object; span=(2, 5), match=' γδ'>");
+  EXPECT_EQ(show(re_match_from_byte(*p, Value::from_int(1), 0, true)), "Type(\"a str is required\")");
+  const PyResult bad = re_match_from_byte(*p, str("a\xff"), 0, false);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().message.rfind("re.error: ", 0), 0u) << bad.error().message;
+}
+
 TEST(ReMatch, MatchValueMethods) {
   auto p = compile("(a)|(b)");
   PyResult r = re_match(*p, "search", str("b"), 0);
