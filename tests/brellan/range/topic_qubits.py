@@ -1,0 +1,358 @@
+"""Spin, qubits and gates over their whole accepted range.
+
+Gate lists are drawn at random in both gate languages (and broken on
+purpose), read here by their grammar and simulated with 50-digit complex
+matrices written from the gates' definitions. A simulator in doubles carries
+an absolute rounding of a few units of 1e-16 a gate on every amplitude, so
+the amplitudes, probabilities, Bloch components, concurrence and rotation
+angle are differences of terms of size 1 (`Near`, scale 1); the phase-fixed
+amplitudes and a rotation's axis divide that rounding by a small amplitude or
+by sin(angle/2), which widens their scale by as much.
+"""
+import fractions
+import math
+import re
+from decimal import Decimal
+
+import mpmath
+
+from harness import SKIP, SUBNORMAL, Case, Domain, Near, mp, mpf
+
+PI_DOUBLE = mpf(math.pi)
+EPS = mpf(2) ** -52
+MAX_TEXT = 4000
+
+
+def noise_scale(noise):
+    """The scale under which a value agrees to within `noise` absolute."""
+    return max(mpf(1), noise / mpf("1e-9"))
+
+
+# ----- the single-qubit gate language -------------------------------------------
+
+GATE = re.compile(r"\s*(SDG|TDG|RX|RY|RZ|H|X|Y|Z|S|T|I|P)(?:\s*\(([^)]*)\))?\s*(?:,|\s|$)", re.I)
+PAIR_GATE = re.compile(r"\s*(?:(CNOT|CX)(01|10)|(CZ)|(SWAP)|(SDG|TDG|RX|RY|RZ|H|X|Y|Z|S|T|I|P)([01])"
+                       r"(?:\s*\(([^)]*)\))?)\s*(?:,|\s|$)", re.I)
+ANGLE = re.compile(r"\s*([-+]?)\s*(\d+(?:\.\d*)?|\.\d+)?\s*\*?\s*(pi|π)?\s*(?:/\s*(\d+(?:\.\d*)?))?\s*")
+ANGLE_GATES = ("RX", "RY", "RZ", "P")
+
+
+def decimal_value(text):
+    """A decimal text as an mpf: exactly when it is a double's expansion."""
+    exact = fractions.Fraction(text)
+    as_double = float(exact) if exact < fractions.Fraction(10) ** 308 * 2 else math.inf
+    if math.isinf(as_double):
+        raise Domain("an angle beyond the double range")
+    if fractions.Fraction(as_double) == exact:
+        return mpf(as_double)
+    return mpf(text)
+
+
+def angle_value(text):
+    m = ANGLE.fullmatch(text)
+    if not m or (m.group(2) is None and m.group(3) is None):
+        raise Domain(f"unreadable angle {text!r}")
+    v = decimal_value(m.group(2)) if m.group(2) is not None else mpf(1)
+    if m.group(3):
+        v *= mp.pi
+    if m.group(4) is not None:
+        d = decimal_value(m.group(4))
+        if d == 0:
+            raise Domain("a zero denominator")
+        v /= d
+    return -v if m.group(1) == "-" else v
+
+
+R2 = 1 / mp.sqrt(2)
+J = mpmath.mpc(0, 1)
+
+
+def fixed_gate(name):
+    t = mpmath.expj(mp.pi / 4)
+    return {"I": ((1, 0), (0, 1)), "H": ((R2, R2), (R2, -R2)), "X": ((0, 1), (1, 0)),
+            "Y": ((0, -J), (J, 0)), "Z": ((1, 0), (0, -1)), "S": ((1, 0), (0, J)),
+            "SDG": ((1, 0), (0, -J)), "T": ((1, 0), (0, t)), "TDG": ((1, 0), (0, mpmath.conj(t)))}[name]
+
+
+def angle_gate(name, theta):
+    c, s = mp.cos(theta / 2), mp.sin(theta / 2)
+    if name == "RX":
+        return ((c, -J * s), (-J * s, c))
+    if name == "RY":
+        return ((c, -s), (s, c))
+    if name == "RZ":
+        return ((mpmath.expj(-theta / 2), 0), (0, mpmath.expj(theta / 2)))
+    return ((1, 0), (0, mpmath.expj(theta)))
+
+
+def one_qubit_gate(name, angle_text):
+    name = name.upper()
+    if name in ANGLE_GATES:
+        if angle_text is None:
+            raise Domain(f"{name} needs an angle")
+        return angle_gate(name, angle_value(angle_text))
+    if angle_text is not None:
+        raise Domain(f"{name} takes no angle")
+    return fixed_gate(name)
+
+
+def read_gates(text, pattern, record):
+    """The gate list's records, or Domain where a reader refuses it."""
+    if len(text) > MAX_TEXT:
+        raise Domain("a gate list longer than the input allows")
+    s = text.strip()
+    if not s:
+        raise Domain("no gate")
+    pos, out = 0, []
+    while pos < len(s):
+        m = pattern.match(s, pos)
+        if not m or m.end() == pos:
+            raise Domain(f"unreadable at {s[pos:pos + 12]!r}")
+        out.append(record(m))
+        pos = m.end()
+    if len(out) > 500:
+        raise Domain("more than 500 gates")
+    return out
+
+
+def single_gates(text):
+    return read_gates(text, GATE, lambda m: one_qubit_gate(m.group(1), m.group(2)))
+
+
+def pair_record(m):
+    if m.group(1):
+        return ("CNOT", int(m.group(2)[0]), int(m.group(2)[1]))
+    if m.group(3):
+        return ("CZ",)
+    if m.group(4):
+        return ("SWAP",)
+    return ("ONE", int(m.group(6)), one_qubit_gate(m.group(5), m.group(7)))
+
+
+def pair_gates(text):
+    return read_gates(text, PAIR_GATE, pair_record)
+
+
+# ----- drawing gate lists ---------------------------------------------------------
+
+FIXED_NAMES = ("I", "H", "X", "Y", "Z", "S", "SDG", "T", "TDG")
+SPELLINGS = {"SDG": ("SDG", "Sdg", "sdg", "sDG"), "TDG": ("TDG", "Tdg", "tdg"), "RX": ("RX", "Rx", "rx"),
+             "RY": ("RY", "Ry", "ry"), "RZ": ("RZ", "Rz", "rz"), "P": ("P", "p")}
+SEPARATORS = (" ", " ", " ", ",", ", ", " ,", " , ", "\n", "\t", "  ")
+
+
+def exact_text(x):
+    """The exact decimal expansion of a double (the angle language has no exponent)."""
+    return format(Decimal(x), "f")
+
+
+def angle_text(rng):
+    kind = rng.random()
+    if kind < 0.3:
+        num, den = rng.randint(1, 64), rng.randint(1, 64)
+        sign = rng.choice(("", "", "-", "+"))
+        form = rng.choice(("{s}{n}pi/{d}", "{s}{n}*pi/{d}", "{s}{n} pi / {d}", "{s}pi/{d}", "{s}{n}pi",
+                           "{s}π/{d}", "{s}{n}π", "{s}pi"))
+        return form.format(s=sign, n=num, d=den)
+    if kind < 0.45:
+        return rng.choice(("0.5", ".5", "3.", "+1", "0", "2 * pi", "3 / 4", "1.25", "0.1", "-0.75", " pi/2 "))
+    if kind < 0.9:
+        return rng.choice(("", "-")) + exact_text(rng.log_uniform(1e-9, 1e4))
+    if kind < 0.97:
+        return rng.choice(("", "-")) + exact_text(rng.log_uniform(1e4, 1e300))
+    return rng.choice(("", "-")) + exact_text(rng.log_uniform(1e-300, 1e-9))
+
+
+def spelled(rng, name):
+    return rng.choice(SPELLINGS.get(name, (name, name.lower())))
+
+
+def single_token(rng):
+    if rng.random() < 0.6:
+        return spelled(rng, rng.choice(FIXED_NAMES))
+    name = spelled(rng, rng.choice(ANGLE_GATES))
+    return name + rng.choice(("", "", " ")) + "(" + angle_text(rng) + ")"
+
+
+def pair_token(rng):
+    kind = rng.random()
+    if kind < 0.25:
+        return rng.choice(("CNOT", "cnot", "CX", "cx")) + rng.choice(("01", "10"))
+    if kind < 0.32:
+        return rng.choice(("CZ", "cz", "SWAP", "swap"))
+    q = rng.choice("01")
+    if kind < 0.7:
+        return spelled(rng, rng.choice(FIXED_NAMES)) + q
+    return spelled(rng, rng.choice(ANGLE_GATES)) + q + rng.choice(("", " ")) + "(" + angle_text(rng) + ")"
+
+
+def gate_list(rng, token, count):
+    text = ""
+    for i in range(count):
+        text += token(rng) + (rng.choice(SEPARATORS) if i + 1 < count else rng.choice(("", "", ",", " ")))
+    return rng.choice(("", "", " ", "\n")) + text
+
+
+BROKEN_SINGLE = ("Q", "HX", "H,,X", "Rx", "p", "H(0.5)", "H()", "Rx()", "Rz(PI/2)", "Rx(1e-3)", "Rx(pi*2)",
+                 "Rx(pi/0)", "Ry(-)", "Rx(pi/2pi)", "SX", "Rx(pi/2", "   ", ",H")
+BROKEN_PAIR = ("H2", "H 0", "CNOT00", "CNOT 01", "CZ01", "SWAP10", "H0X1", "H0,,X1", ",H0", "Rx0", "p1",
+               "H0(pi)", "h0()", "Sdg1(0)", "Rz0()", "Rz0(pi/2", "Rx0(pi/0)", "this is not a gate", "  ")
+
+
+def gate_lists(rng, token, broken):
+    while True:
+        yield gate_list(rng, token, rng.log_int(1, 40))
+        yield gate_list(rng, token, rng.randint(1, 4))
+        if rng.random() < 0.5:
+            # a broken token somewhere in a good list
+            good = gate_list(rng, token, rng.randint(0, 6))
+            yield (good + " " if good else "") + rng.choice(broken) + rng.choice(("", " " + token(rng)))
+        else:
+            yield gate_list(rng, token, rng.choice((499, 500, 501)))
+        if rng.random() < 0.2:
+            yield "0." + "0" * 300 + "1"  # no gate at all: a number
+        if rng.random() < 0.2:
+            yield spelled(rng, "RX") + "(" + "9" * 400 + ")"  # an angle beyond the double range
+
+
+# ----- the single-qubit circuit ---------------------------------------------------
+
+START = {"0": (1, 0), "1": (0, 1), "+": (R2, R2), "-": (R2, -R2), "+i": (R2, J * R2), "-i": (R2, -J * R2)}
+
+
+def gate_noise(count):
+    """The absolute rounding that `count` gates in doubles leave on an amplitude."""
+    return 8 * EPS * (count + 1)
+
+
+def single_inputs(rng):
+    lists = gate_lists(rng, single_token, BROKEN_SINGLE)
+    while True:
+        yield {"start": rng.choice(tuple(START)), "gates": next(lists)}
+
+
+def single_qubit_circuit(x):
+    steps = single_gates(x["gates"])
+    a, b = (mpmath.mpc(v) for v in START[x["start"]])
+    for U in steps:
+        a, b = U[0][0] * a + U[0][1] * b, U[1][0] * a + U[1][1] * b
+    noise = gate_noise(len(steps))
+    ref = a if abs(a) > mpf("1e-9") else b if abs(b) > mpf("1e-9") else mpmath.mpc(1)
+    if abs(abs(a) - mpf("1e-9")) < 2 * noise or abs(abs(b) - mpf("1e-9")) < 2 * noise:
+        return {s: SKIP for s in ("alpha_re", "alpha_im", "beta_re", "beta_im")} | bloch_of(a, b, noise)
+    factor = abs(ref) / ref
+    phased = noise_scale(noise * (1 + 1 / abs(ref)))
+    a, b = a * factor, b * factor
+    return {"alpha_re": Near(a.real, phased), "alpha_im": Near(a.imag, phased),
+            "beta_re": Near(b.real, phased), "beta_im": Near(b.imag, phased)} | bloch_of(a, b, noise)
+
+
+def bloch_of(a, b, noise):
+    ab = mpmath.conj(a) * b
+    scale = noise_scale(4 * noise)
+    return {"p0": Near(abs(a) ** 2, scale), "p1": Near(abs(b) ** 2, scale), "bx": Near(2 * ab.real, scale),
+            "by": Near(2 * ab.imag, scale), "bz": Near(abs(a) ** 2 - abs(b) ** 2, scale)}
+
+
+# ----- the two-qubit circuit ------------------------------------------------------
+
+def pair_inputs(rng):
+    lists = gate_lists(rng, pair_token, BROKEN_PAIR)
+    while True:
+        yield {"start": rng.choice(("00", "01", "10", "11")), "gates": next(lists)}
+
+
+def apply_pair(op, s):
+    s = list(s)
+    if op[0] == "CNOT":
+        c, t = op[1], op[2]
+        new = list(s)
+        for i in range(4):
+            b = [(i >> 1) & 1, i & 1]
+            if b[c]:
+                b[t] ^= 1
+                new[2 * b[0] + b[1]] = s[i]
+        return new
+    if op[0] == "CZ":
+        return [s[0], s[1], s[2], -s[3]]
+    if op[0] == "SWAP":
+        return [s[0], s[2], s[1], s[3]]
+    q, M = op[1], op[2]
+    new = [mpmath.mpc(0)] * 4
+    for i in range(4):
+        b = [(i >> 1) & 1, i & 1]
+        x = b[q]
+        for v in (0, 1):
+            b2 = list(b)
+            b2[q] = v
+            new[2 * b2[0] + b2[1]] += M[v][x] * s[i]
+    return new
+
+
+def two_qubit_circuit(x):
+    ops = pair_gates(x["gates"])
+    s = [mpmath.mpc(0)] * 4
+    s[int(x["start"], 2)] = mpmath.mpc(1)
+    for op in ops:
+        s = apply_pair(op, s)
+    P = [abs(a) ** 2 for a in s]
+    scale = noise_scale(4 * gate_noise(len(ops)))
+    return {"p00": Near(P[0], scale), "p01": Near(P[1], scale), "p10": Near(P[2], scale),
+            "p11": Near(P[3], scale), "concurrence": Near(2 * abs(s[0] * s[3] - s[1] * s[2]), scale),
+            "p_q0_is_1": Near(P[2] + P[3], scale), "p_q1_is_1": Near(P[1] + P[3], scale)}
+
+
+# ----- the rotation of a gate list -----------------------------------------------
+
+def rotation_inputs(rng):
+    lists = gate_lists(rng, single_token, BROKEN_SINGLE)
+    while True:
+        yield {"gates": next(lists)}
+        # near the identity and near a half turn
+        small = exact_text(rng.log_uniform(1e-14, 1e-3))
+        yield {"gates": rng.choice(("Rz({})", "Rx({}) H H", "H Ry({}) H", "T Rz({}) Tdg")).format(small)}
+        yield {"gates": rng.choice(("Rx({})", "Ry(pi/3) Ry({})", "Rz({}) X")).format(
+            exact_text(rng.below(math.pi, 1e-15, 1e-6)))}
+
+
+def times(M, U):
+    return tuple(tuple(M[i][0] * U[0][j] + M[i][1] * U[1][j] for j in (0, 1)) for i in (0, 1))
+
+
+def gate_rotation_axis(x):
+    steps = single_gates(x["gates"])
+    U = ((mpmath.mpc(1), mpmath.mpc(0)), (mpmath.mpc(0), mpmath.mpc(1)))
+    for M in steps:
+        U = times(M, U)
+    r = mp.sqrt(U[0][0] * U[1][1] - U[0][1] * U[1][0])
+    V = [[U[i][j] / r for j in (0, 1)] for i in (0, 1)]
+    a = [((V[0][0] + V[1][1]) / 2).real, (J * (V[0][1] + V[1][0]) / 2).real,
+         ((V[1][0] - V[0][1]) / 2).real, ((V[1][1] - V[0][0]) / (2 * J)).real]
+    if a[0] < 0:
+        a = [-c for c in a]
+    noise = gate_noise(len(steps))
+    s = mp.sqrt(a[1] ** 2 + a[2] ** 2 + a[3] ** 2)
+    angle = Near(2 * mp.atan2(s, a[0]), noise_scale(4 * noise))
+    degrees = Near(angle.value * 180 / mp.pi, 60 * angle.scale)
+    if s < mpf("1e-12") - 2 * noise:
+        return {"angle": angle, "angle_deg": degrees, "nx": 0, "ny": 0, "nz": 1}
+    if abs(s - mpf("1e-12")) <= 2 * noise:
+        return {"angle": angle, "angle_deg": degrees, "nx": SKIP, "ny": SKIP, "nz": SKIP}  # on the identity rule's edge
+    n = [c / s for c in a[1:]]
+    axis = noise_scale(4 * noise / s)
+    gap = PI_DOUBLE - angle.value
+    if abs(gap - mpf("1e-9")) <= 8 * noise or any(abs(abs(c) - mpf("1e-9")) <= 8 * noise / s for c in n):
+        return {"angle": angle, "angle_deg": degrees, "nx": SKIP, "ny": SKIP, "nz": SKIP}  # a sign rule's edge
+    if gap < mpf("1e-9"):
+        first = next(c for c in n if abs(c) > mpf("1e-9"))
+        if first < 0:
+            n = [-c for c in n]
+    return {"angle": angle, "angle_deg": degrees, "nx": Near(n[0], axis), "ny": Near(n[1], axis),
+            "nz": Near(n[2], axis)}
+
+
+CASES = [
+    Case("single_qubit_circuit", single_inputs, single_qubit_circuit),
+    Case("two_qubit_circuit", pair_inputs, two_qubit_circuit),
+    Case("gate_rotation_axis", rotation_inputs, gate_rotation_axis),
+]
