@@ -279,7 +279,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"grover_search", R"({"n_qubits":60,"M":1,"k":0})",
              "P_success=8.67361737988e-19 k_opt=843314856.0 P_at_k_opt=1.0 theta=9.31322574615e-10"},
         Case{"grover_search", R"({"n_qubits":3,"M":1,"k":10000000})",
-             "P_success=0.722356364112 k_opt=2.0 P_at_k_opt=0.9453125 theta=0.361367123907"},
+             "P_success=0.722356364398 k_opt=2.0 P_at_k_opt=0.9453125 theta=0.361367123907"},
+        // M/N just below 1/2: theta just below pi/4, so the best count is 1.
+        Case{"grover_search", R"({"n_qubits":60,"M":576460752303423487,"k":0})",
+             "P_success=0.5 k_opt=1.0 P_at_k_opt=0.5 theta=0.785398163397"},
         // CHSH.
         Case{"chsh_bell_test", R"({"a":"0 deg","a2":"90 deg","b":"45 deg","b2":"135 deg"})",
              R"(S=-2.82842712475 abs_S=2.82842712475 E_ab=-0.707106781187 E_ab2=0.707106781187 )"

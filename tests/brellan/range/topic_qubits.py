@@ -351,8 +351,38 @@ def gate_rotation_axis(x):
             "nz": Near(n[2], axis)}
 
 
+# ----- Grover's search ------------------------------------------------------------
+
+def grover_inputs(rng):
+    while True:
+        n = rng.randint(1, 60)
+        N = 2 ** n
+        M = rng.log_int(1, max(1, N // 2 - 1)) if n > 1 else 1
+        k = rng.choice((rng.log_int(1, 10 ** 7), rng.randint(0, 30), 10 ** 7, 0))
+        yield {"n_qubits": n, "M": M, "k": k}
+        yield {"n_qubits": n, "M": rng.choice((N // 2, N // 2 - 1 if N > 2 else 1, M)),
+               "k": rng.choice((k, 10 ** 7 + 1, 10 ** 7))}
+
+
+def grover_search(x):
+    n, M, k = x["n_qubits"], x["M"], x["k"]
+    if not 1 <= n <= 60:
+        raise Domain("1 to 60 qubits")
+    N = 2 ** n
+    if M < 1 or 2 * M >= N:
+        raise Domain("1 <= M < N/2")
+    if not 0 <= k <= 10 ** 7:
+        raise Domain("0 <= k <= 10^7")
+    with mp.workdps(80):
+        theta = mp.asin(mp.sqrt(mpf(M) / N))
+        k_opt = int(mp.floor(mp.pi / (4 * theta)))
+        return {"P_success": +mp.sin((2 * k + 1) * theta) ** 2, "k_opt": k_opt,
+                "P_at_k_opt": +mp.sin((2 * k_opt + 1) * theta) ** 2, "theta": +theta}
+
+
 CASES = [
     Case("single_qubit_circuit", single_inputs, single_qubit_circuit),
     Case("two_qubit_circuit", pair_inputs, two_qubit_circuit),
     Case("gate_rotation_axis", rotation_inputs, gate_rotation_axis),
+    Case("grover_search", grover_inputs, grover_search),
 ]

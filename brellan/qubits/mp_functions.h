@@ -1,0 +1,42 @@
+// One-argument functions of the multiprecision library (mpmath.<name>(x))
+// as operations of a formula: at a working precision above 53 bits they
+// give Mpf values at that precision, at 53 bits Floats.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "brellan/body.h"
+#include "engine/numlib/library.h"
+
+namespace brellan::mpfn {
+
+inline ov::PyResult call(std::string_view name, const ov::Value& x) {
+  return ov::mpmath_call(name, std::span(&x, 1));
+}
+inline ov::PyResult cos(const ov::Value& x) { return call("cos", x); }
+inline ov::PyResult sin(const ov::Value& x) { return call("sin", x); }
+inline ov::PyResult sqrt(const ov::Value& x) { return call("sqrt", x); }
+inline ov::PyResult asin(const ov::Value& x) { return call("asin", x); }
+inline ov::PyResult atan(const ov::Value& x) { return call("atan", x); }
+
+// F(x) as a step of a formula, e.g. of<&mpfn::sin>(B / 2).
+template <ov::PyResult (*F)(const ov::Value&), class A>
+  requires notation::Operand<A>
+auto of(A&& x) {
+  return notation::unary<notation::Call<F>>(std::forward<A>(x));
+}
+
+// F of a phase that phase() forms at 40 digits, as a double: for a phase
+// whose double is beyond range (a product or a difference of two doubles
+// is exact there). The working precision is back at its value on entry once
+// this returns.
+template <ov::PyResult (*F)(const ov::Value&), class Phase>
+Term at_40_digits(Phase phase) {
+  Body body;
+  PrecisionRegion digits("workdps", 40);
+  return to_float(of<F>(phase()));
+}
+
+}  // namespace brellan::mpfn
