@@ -3,9 +3,12 @@
 // while the running body has not failed, and a failure becomes the body's.
 #pragma once
 
+#include <cmath>
 #include <initializer_list>
 #include <span>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "brellan/body.h"
@@ -54,6 +57,55 @@ inline Term real(const Term& x) {
 // The Float 0.0 when |x| <= 1e-12, else x.
 inline Term chop(const Term& x) {
   return notation::apply([&] { return chop_small(x.value(), ov::Value::from_float(1.0)); });
+}
+
+// The part of a + b that its double s lost to rounding (Knuth's two-sum,
+// exact in doubles).
+inline double lost_in_sum(double a, double b, double s) {
+  const double bb = s - a;
+  return (a - (s - bb)) + (b - bb);
+}
+
+// Whether a Float's magnitude is at most `bound`, compared plainly and
+// charged as the one comparison it is; false for another kind and once the
+// body has failed.
+inline bool magnitude_at_most(const Term& x, double bound) {
+  if (!x.ok() || !x.value().is_float()) return false;
+  return charge_operations(1) && std::fabs(x.value().as_float()) <= bound;
+}
+
+// Whether |v| is at most 1e-12 and at most 2 eps |reach| (eps = 2^-52):
+// within two units of the last place of `reach`, where reach is x f'(x) of
+// the value f(x) and its input x. Moving x by four units of its last place
+// moves the value at least as far, so a value that passes is what the
+// rounding of the inputs alone could make of a zero (180 degrees is not a
+// double) and is shown as 0. `reach` is a Term, or a function that forms it
+// (only for a v of at most 1e-12).
+template <class Reach>
+bool within_rounding(const Term& v, Reach&& reach) {
+  // Most values stop at the first test.
+  if (!v.ok()) return false;
+  if (v.value().is_float() ? !magnitude_at_most(v, 1e-12) : !holds(abs(v) <= 1e-12)) return false;
+  const Term r = [&] {
+    if constexpr (std::is_invocable_v<Reach&>) {
+      return Term(reach());
+    } else {
+      return Term(std::forward<Reach>(reach));
+    }
+  }();
+  return holds(abs(v) <= Term(4.440892098500626e-16) * abs(r));
+}
+
+// v, or 0.0 where it lies within the rounding of its inputs.
+template <class Reach>
+Term zero_within_rounding(const Term& v, Reach&& reach) {
+  return within_rounding(v, std::forward<Reach>(reach)) ? Term(0.0) : v;
+}
+
+// x, or the runtime's overflow error (a number beyond range) where x is
+// not finite.
+inline Term finite_or_overflow(const Term& x) {
+  return notation::apply([&] { return finite_float(x) ? ov::PyResult(x.value()) : ov::PyResult(ov::err_overflow()); });
 }
 
 // Whether x is None (false once the body has failed).

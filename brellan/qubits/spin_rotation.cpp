@@ -4,17 +4,20 @@
 //                  * sum_k (-1)^(m'-m+k) cos(b/2)^(2j+m-m'-2k) sin(b/2)^(m'-m+2k)
 //                          / ((j+m-k)! k! (m'-m+k)! (j-m'-k)!)
 //
-// with the quantum numbers as exact halves, the cosine, sine, powers and sum
-// at 40 digits and the factorials as doubles.
+// with the quantum numbers as exact halves, the factorials exact, and the
+// cosine, sine, powers and sum at 40 digits. The sum then leaves no
+// rounding of its own that could reach a double; what it cannot know is
+// the rounding of beta itself (180 degrees is not a double), so an element
+// of at most 1e-12 is shown as 0 only where that rounding alone could make
+// it.
+#include <array>
 #include <cstdint>
-#include <span>
 #include <utility>
 
 #include "brellan/exact.h"
 #include "brellan/qubits/gates_ops.h"
+#include "brellan/qubits/mp_functions.h"
 #include "brellan/qubits/spin.h"
-#include "engine/numlib/library.h"
-#include "engine/script/math.h"
 
 namespace brellan {
 
@@ -27,28 +30,21 @@ using exact::whole;
 
 const char* const kQuantumNumbers = "need j >= 0, |m|, |m'| <= j with j - m and j - m' whole";
 
-ov::PyResult mp_function(std::string_view name, const Value& x) { return ov::mpmath_call(name, std::span(&x, 1)); }
-ov::PyResult mp_cos(const Value& x) { return mp_function("cos", x); }
-ov::PyResult mp_sin(const Value& x) { return mp_function("sin", x); }
-ov::PyResult mp_sqrt(const Value& x) { return mp_function("sqrt", x); }
+// n! for n up to 20, where it fits a machine integer.
+constexpr std::array<std::int64_t, 21> kSmallFactorials = [] {
+  std::array<std::int64_t, 21> f{1};
+  for (std::size_t n = 1; n < f.size(); ++n) f[n] = f[n - 1] * static_cast<std::int64_t>(n);
+  return f;
+}();
 
-template <notation::TermLike A>
-auto mp_cos_of(A&& x) {
-  return notation::unary<notation::Call<&mp_cos>>(std::forward<A>(x));
-}
-template <notation::TermLike A>
-auto mp_sin_of(A&& x) {
-  return notation::unary<notation::Call<&mp_sin>>(std::forward<A>(x));
-}
-template <notation::TermLike A>
-auto mp_sqrt_of(A&& x) {
-  return notation::unary<notation::Call<&mp_sqrt>>(std::forward<A>(x));
-}
-// n! as the double Gamma(n + 1), whatever the working precision.
-ov::F64Result gamma_of_next(double n) { return ov::gamma_f64(n + 1.0); }
-template <notation::TermLike A>
-auto f(A&& n) {
-  return on_double<&gamma_of_next>(std::forward<A>(n));
+// n! of a whole exact n, an exact Int: from the table up to 20! (the common
+// case, without big-integer arithmetic), else math.factorial.
+Term factorial_of(const Term& n) {
+  if (Body::halted()) return Term::stand_in();
+  const Value& v = n.value();
+  if (v.is_int() && v.as_int() >= 0 && v.as_int() < static_cast<std::int64_t>(kSmallFactorials.size()))
+    return Term(Value::from_int(kSmallFactorials[static_cast<std::size_t>(v.as_int())]));
+  return exact::fact(n);
 }
 
 // Whether a factorial argument of the pass is negative; all four are tested.
@@ -58,38 +54,67 @@ bool any_negative(const Term (&q)[4]) {
   return negative;
 }
 
-// The terms of Wigner's sum, added to a 40-digit zero.
-Term wigner_sum(const Term& J, const Term& MP, const Term& M, const Term& c, const Term& s) {
+// The quantum numbers and the half-angle factors of one element.
+struct Element {
+  const Term &J, &MP, &M, &c, &s;
+};
+
+// Wigner's sum with each numerator made by `numerator(sign, e1, e2)` from
+// the sign and the exponents of the cosine and the sine, added to a
+// 40-digit zero and multiplied by the square root of the four factorials.
+template <class Numerator>
+Term wigner_sum(const Element& e, Numerator numerator) {
   Body body;
   Term total = mpf(Term(0));
-  Term mu = int_of(MP - M);
-  const std::int64_t K = machine_int(2 * int_of(J) + 2).value_or(0);
+  Term mu = int_of(e.MP - e.M);
+  const std::int64_t K = machine_int(2 * int_of(e.J) + 2).value_or(0);
   for (std::int64_t i = 0; i < K && !Body::halted(); ++i) {
     Term k = Term(Value::from_int(i));
-    const Term q[4] = {int_of(J + M) - k, k, mu + k, int_of(J - MP) - k};
+    const Term q[4] = {int_of(e.J + e.M) - k, k, mu + k, int_of(e.J - e.MP) - k};
     if (any_negative(q)) continue;
     Term sign = pow(-Term(1), mu + k);
-    Term e1 = int_of(2 * J) + int_of(M - MP) - 2 * k;
+    Term e1 = int_of(2 * e.J) + int_of(e.M - e.MP) - 2 * k;
     Term e2 = mu + 2 * k;
-    Term numerator = sign * pow(c, e1) * pow(s, e2);
-    Term denominator = f(q[0]) * f(q[1]) * f(q[2]) * f(q[3]);
-    total = add_to(total, numerator / denominator);
+    Term term = numerator(sign, e1, e2) /
+                (factorial_of(q[0]) * factorial_of(q[1]) * factorial_of(q[2]) * factorial_of(q[3]));
+    total = add_to(total, term);
   }
-  return result(total);
+  Term F = factorial_of(int_of(e.J + e.MP)) * factorial_of(int_of(e.J - e.MP)) * factorial_of(int_of(e.J + e.M)) *
+           factorial_of(int_of(e.J - e.M));
+  return result(mpfn::of<&mpfn::sqrt>(F) * total);
 }
 
-// The element as a double. The working precision is 40 digits inside and
-// back at its value on entry once this returns, on every way out.
+// d(beta).
+Term element(const Element& e) {
+  return wigner_sum(e, [&](const Term& sign, const Term& e1, const Term& e2) {
+    return Term(sign * pow(e.c, e1) * pow(e.s, e2));
+  });
+}
+
+// d'(beta): each power c^e1 s^e2 has the slope (e2 c^(e1+1) s^(e2-1) - e1 c^(e1-1) s^(e2+1))/2.
+Term slope(const Element& e) {
+  return wigner_sum(e, [&](const Term& sign, const Term& e1, const Term& e2) {
+    Term rising = holds(e2 == 0) ? Term(0) : Term(e2 * pow(e.c, e1 + 1) * pow(e.s, e2 - 1));
+    Term falling = holds(e1 == 0) ? Term(0) : Term(e1 * pow(e.c, e1 - 1) * pow(e.s, e2 + 1));
+    return Term(sign * (rising - falling) / 2);
+  });
+}
+
+// The element as a double, and 0.0 where it is at most 1e-12 and within the
+// rounding of beta, which moves it by |beta d'(beta)| units of the last place.
+// The working precision is 40 digits inside and back at its value on entry
+// once this returns, on every way out.
 Term wigner_element(const Term& J, const Term& MP, const Term& M, const Term& beta) {
   Body body;
   PrecisionRegion digits("workdps", 40);
   Term B = mpf(beta);
-  Term c = mp_cos_of(B / 2);
-  Term s = mp_sin_of(B / 2);
-  Term F = f(int_of(J + MP)) * f(int_of(J - MP)) * f(int_of(J + M)) * f(int_of(J - M));
-  Term pref = mp_sqrt_of(F);
-  Term total = wigner_sum(J, MP, M, c, s);
-  return result(to_float(pref * total));
+  Term c = mpfn::of<&mpfn::cos>(B / 2);
+  Term s = mpfn::of<&mpfn::sin>(B / 2);
+  const Element e{J, MP, M, c, s};
+  Term d = to_float(element(e));
+  if (!holds(abs(d) <= 1e-12)) return result(d);
+  Term reach = beta * to_float(slope(e));
+  return result(gates::within_rounding(d, reach) ? Term(0.0) : d);
 }
 
 }  // namespace
@@ -101,7 +126,7 @@ ov::PyResult spin_rotation_wigner_d_body(Term j, Term mp, Term m, Term beta) {
   Term MP = half_whole(mp, "mp");
   refuse_when(J < 0 || J < abs(M) || J < abs(MP) || !whole(J - M) || !whole(J - MP), kQuantumNumbers);
   refuse_when(20 < J, "j must be at most 20");
-  Term d = gates::chop(wigner_element(J, MP, M, beta));
+  Term d = wigner_element(J, MP, M, beta);
   return outputs({{"d", d}, {"probability", d * d}});
 }
 

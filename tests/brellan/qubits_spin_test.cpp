@@ -66,9 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
              "d=-1.34869915235e-06 probability=1.81898940355e-12"},
         Case{"spin_rotation_wigner_d", WIGNER("20", "0", "20", "90"),
              "d=0.354077233975 probability=0.12537068762"},
-        // Double-precision factorials: exact ones would give 0.176197052002.
+        // Strong cancellation among the terms: exact factorials keep every digit.
         Case{"spin_rotation_wigner_d", WIGNER("20", "0", "0", "90"),
-             "d=0.176197052004 probability=0.031045401135"}));
+             "d=0.176197052002 probability=0.0310454011342"},
+        // Tiny, but no rounding of beta makes them so: a high power of sin(beta/2).
+        Case{"spin_rotation_wigner_d", R"({"j":20,"mp":20,"m":-20,"beta":"0.001 rad"})",
+             "d=9.0949318595e-133 probability=8.27177855289e-265"},
+        Case{"spin_rotation_wigner_d", R"({"j":0.5,"mp":-0.5,"m":0.5,"beta":"1e-13 rad"})",
+             "d=5e-14 probability=2.5e-27"}));
 
 INSTANTIATE_TEST_SUITE_P(
     SpinRotation, Refused,

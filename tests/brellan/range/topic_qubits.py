@@ -351,6 +351,75 @@ def gate_rotation_axis(x):
             "nz": Near(n[2], axis)}
 
 
+# ----- Wigner's small-d matrix ----------------------------------------------------
+
+def half_whole(x):
+    t = 2 * x
+    r = mpmath.nint(t)
+    if abs(t - r) > mpf(1e-9):
+        raise Domain("not a whole or half-whole number")
+    return r / 2
+
+
+def wigner_inputs(rng):
+    while True:
+        j2 = rng.randint(0, 40)
+        j = j2 / 2
+        m = (rng.randint(0, j2) - j2 / 2)
+        mp_ = (rng.randint(0, j2) - j2 / 2)
+        kind = rng.random()
+        if kind < 0.35:
+            beta = rng.signed_log(1e-300, 1e300) if rng.random() < 0.3 else rng.uniform(-7, 7)
+        elif kind < 0.55:
+            beta = rng.signed_log(1e-12, 1e-1)
+        elif kind < 0.7:
+            beta = rng.below(math.pi, 1e-16, 1e-2) * rng.choice((1, -1))
+        elif kind < 0.8:
+            beta = rng.choice((0.0, math.pi, math.pi / 2, 2 * math.pi, -math.pi))
+        elif kind < 0.9:
+            # an element that is a high power of sin(beta/2): tiny but exact
+            m, mp_ = rng.choice(((j, -j), (-j, j), (j, j - 1), (0.0, j))) if j2 % 2 == 0 else (j, -j)
+            beta = rng.log_uniform(1e-8, 1e-1)
+        else:
+            j, m, mp_ = rng.choice(((0.3333333333333333, 0.0, 0.0), (20.5, 0.5, 0.5), (25.0, 0.0, 0.0),
+                                    (-0.5, 0.5, 0.5), (1.0, 0.5, 0.5), (0.5, 0.5, 1.0), (0.5000000004, 0.5, 0.5),
+                                    (0.500000001, 0.5, 0.5), (1.0, 2.0, 0.0), (0.5, 0.79, 0.5),
+                                    (20.0, 20.0, 20.0), (19.5, 19.5, -19.5)))
+            beta = rng.uniform(-4, 4)
+        yield {"j": float(j), "mp": float(mp_), "m": float(m), "beta": beta}
+
+
+def wigner_d(j, mp_, m, beta):
+    """d^j_{m'm}(beta) through Jacobi polynomials (another route than Wigner's sum)."""
+    j, mp_, m = (int(2 * v) for v in (j, mp_, m))  # doubled, to stay in integers
+    k2 = min(j + m, j - m, j + mp_, j - mp_)
+    if k2 == j + m:
+        a2, lam2 = mp_ - m, mp_ - m
+    elif k2 == j - m:
+        a2, lam2 = m - mp_, 0
+    elif k2 == j + mp_:
+        a2, lam2 = m - mp_, 0
+    else:
+        a2, lam2 = mp_ - m, mp_ - m
+    k, a, lam = k2 // 2, a2 // 2, lam2 // 2
+    b = j - 2 * k - a  # 2j - 2k - a with j doubled
+    norm = mp.sqrt(mpmath.binomial(j - k, k + a) / mpmath.binomial(k + b, b))
+    half = beta / 2
+    return ((-1) ** lam * norm * mp.sin(half) ** a * mp.cos(half) ** b
+            * mpmath.jacobi(k, a, b, mp.cos(beta)))
+
+
+def spin_rotation_wigner_d(x):
+    j, m, mp_ = half_whole(x["j"]), half_whole(x["m"]), half_whole(x["mp"])
+    if j < 0 or j < abs(m) or j < abs(mp_) or (j - m) % 1 or (j - mp_) % 1:
+        raise Domain("need j >= 0, |m|, |m'| <= j with j - m and j - m' whole")
+    if j > 20:
+        raise Domain("j at most 20")
+    with mp.workdps(60):
+        d = wigner_d(j, mp_, m, x["beta"])
+    return {"d": d, "probability": d * d}
+
+
 # ----- Grover's search ------------------------------------------------------------
 
 def grover_inputs(rng):
@@ -384,5 +453,6 @@ CASES = [
     Case("single_qubit_circuit", single_inputs, single_qubit_circuit),
     Case("two_qubit_circuit", pair_inputs, two_qubit_circuit),
     Case("gate_rotation_axis", rotation_inputs, gate_rotation_axis),
+    Case("spin_rotation_wigner_d", wigner_inputs, spin_rotation_wigner_d),
     Case("grover_search", grover_inputs, grover_search),
 ]
