@@ -1,15 +1,21 @@
 // A spin-1/2 measured along an axis, Larmor precession in a static field and
 // Rabi oscillation of a driven two-level system, in double precision.
+//
+// A value that can come out as a mere rounding of its inputs near zero (a
+// cosine of a phase, a small probability) is shown as 0 only where that
+// rounding could make it; a phase beyond the double range is formed at 40
+// digits.
+#include <cmath>
 #include <string>
 
 #include "brellan/qubits/gates_ops.h"
+#include "brellan/qubits/mp_functions.h"
 #include "brellan/qubits/spin.h"
 
 namespace brellan {
 
 namespace {
 
-using gates::chop;
 using ov::Value;
 
 constexpr double kPi = 3.141592653589793;
@@ -25,6 +31,80 @@ void require_polar(const Term& angle, const char* symbol) {
 Term gyromagnetic_ratio(const Term& particle) {
   if (Body::halted()) return Term::stand_in();
   return gates::item(Term(gyromagnetic_ratios()), particle);
+}
+
+// cos((theta + theta_n)/2), with the part of the sum that its double lost
+// put back (to first order, which is all it needs): near a half turn the
+// cosine is small and that part is among its leading digits. (theta -
+// theta_n is exact where it is small.)
+Term half_sum_cosine(const Term& theta, const Term& theta_n) {
+  Body body;
+  Term sum = theta + theta_n;
+  Term half = sum / 2;
+  if (!finite_float(sum) || !finite_float(theta) || !finite_float(theta_n)) return result(cos(half));
+  const double lost = gates::lost_in_sum(theta.value().as_float(), theta_n.value().as_float(), sum.value().as_float());
+  if (lost == 0.0) return result(cos(half));
+  return result(cos(half) - sin(half) * Term(lost / 2));
+}
+
+// A small probability of a measurement by the haversine formula, a sum of
+// squares without a difference: |r - n|^2 / 4 = sin^2((theta - theta_n)/2)
+// + sin(theta) sin(theta_n) sin^2((phi - phi_n)/2) (P_down), and against the
+// antipode of n (P_up), cos^2((theta + theta_n)/2) + sin(theta) sin(theta_n)
+// cos^2((phi - phi_n)/2). The azimuthal square is |e^(i phi) -+ e^(i phi_n)|^2
+// / 4, from each azimuth's own cosine and sine, so that no rounding of
+// phi - phi_n enters. The probability is 0.0 where its root lies within the
+// rounding of the polar angles: moving the larger by four units of its last
+// place moves the root by at least eps max(theta, theta_n).
+Term small_probability(const Term& theta, const Term& phi, const Term& theta_n, const Term& phi_n, bool up) {
+  Body body;
+  Term polar_part = up ? half_sum_cosine(theta, theta_n) : Term(sin((theta - theta_n) / 2));
+  Term x = up ? Term(cos(phi) + cos(phi_n)) : Term(cos(phi) - cos(phi_n));
+  Term y = up ? Term(sin(phi) + sin(phi_n)) : Term(sin(phi) - sin(phi_n));
+  Term azimuthal = (x * x + y * y) / 4;
+  Term P = pow(polar_part, 2) + sin(theta) * sin(theta_n) * azimuthal;
+  return result(gates::within_rounding(sqrt(P), max(abs(theta), abs(theta_n)) / 4) ? Term(0.0) : P);
+}
+
+// max(|theta|, |phi|, |theta_n|, |phi_n|) of the four Float angles, taken
+// plainly (it only sizes the rounding of the mean spin).
+Term largest_angle(const Term& theta, const Term& phi, const Term& theta_n, const Term& phi_n) {
+  double largest = 0.0;
+  for (const Term* a : {&theta, &phi, &theta_n, &phi_n}) {
+    if (!finite_float(*a)) return max(max(abs(theta), abs(theta_n)), max(abs(phi), abs(phi_n)));
+    largest = std::fmax(largest, std::fabs(a->value().as_float()));
+  }
+  return Term(largest);
+}
+
+// P_max sin^2(W t/2): 0.0 where P_max is 0 in doubles (the phase cannot
+// matter), and where sin lies within the rounding of the phase. A phase
+// beyond the double range is formed at 40 digits.
+Term excited(const Term& P_max, const Term& W, const Term& t) {
+  Body body;
+  if (holds(P_max == 0)) return result(Term(0.0));
+  Term x = W * t / 2;
+  if (!finite_float(x) && !Body::halted())
+    return result(P_max * pow(mpfn::at_40_digits<&mpfn::sin>([&] { return Term(mpf(W) * t / 2); }), 2));
+  Term sine = sin(x);
+  return result(gates::within_rounding(sine, x) ? Term(0.0) : Term(P_max * pow(sine, 2)));
+}
+
+// cos(omega t) and cos(omega t / 2) of a Larmor phase, each 0.0 within the
+// rounding of its phase; a phase beyond the double range formed at 40
+// digits.
+struct Precession {
+  Term Sx_mean, half;
+};
+Precession precession(const Term& omega, const Term& t) {
+  Body body;
+  Term phase = omega * t;
+  if (!finite_float(phase) && !Body::halted()) {
+    return {mpfn::at_40_digits<&mpfn::cos>([&] { return Term(mpf(omega) * t); }),
+            mpfn::at_40_digits<&mpfn::cos>([&] { return Term(mpf(omega) * t / 2); })};
+  }
+  Term half_phase = phase / 2;
+  return {gates::zero_within_rounding(cos(phase), phase), gates::zero_within_rounding(cos(half_phase), half_phase)};
 }
 
 }  // namespace
@@ -48,9 +128,18 @@ ov::PyResult spin_half_measurement_body(Term theta, Term phi, Term theta_n, Term
   Term n = unit_vector_from_angles(theta_n.value(), phi_n.value());
   Term dot = sum(pairwise(r, n, [](const Term& a, const Term& b) { return Term(a * b); }));
   Term c = max(-Term(1.0), min(1.0, dot));
-  Term P_up = chop((1 + c) / 2);
-  Term P_down = chop((1 - c) / 2);
-  return outputs({{"P_up", P_up}, {"P_down", P_down}, {"expectation", chop(c)}});
+  Term P_up = (1 + c) / 2;
+  Term P_down = (1 - c) / 2;
+  // At 0.01 and below, (1 +- c)/2 would carry the rounding of c in its leading
+  // digits: such a probability comes from the haversine formula instead.
+  if (gates::magnitude_at_most(P_up, 0.01)) {
+    P_up = small_probability(theta, phi, theta_n, phi_n, true);
+  } else if (gates::magnitude_at_most(P_down, 0.01)) {
+    P_down = small_probability(theta, phi, theta_n, phi_n, false);
+  }
+  // The mean spin is shown as 0 within the rounding of the angles.
+  auto reach = [&] { return largest_angle(theta, phi, theta_n, phi_n) / 4; };
+  return outputs({{"P_up", P_up}, {"P_down", P_down}, {"expectation", gates::zero_within_rounding(c, reach)}});
 }
 
 const Value& gyromagnetic_ratios() {
@@ -64,11 +153,10 @@ const Value& gyromagnetic_ratios() {
 ov::PyResult larmor_precession_body(Term particle, Term B, Term t) {
   Body body;
   refuse_when(B <= 0 || t < 0, "the field must be positive and the time non-negative");
-  Term omega_L = gyromagnetic_ratio(particle) * B;
+  Term omega_L = gates::finite_or_overflow(gyromagnetic_ratio(particle) * B);
   Term f_L = omega_L / (Term(2) * kPi);
-  Term Sx_mean = chop(cos(omega_L * t));
-  Term P_plus_x = chop(pow(cos(omega_L * t / 2), 2));
-  return outputs({{"omega_L", omega_L}, {"f_L", f_L}, {"Sx_mean", Sx_mean}, {"P_plus_x", P_plus_x}});
+  auto [Sx_mean, half] = precession(omega_L, t);
+  return outputs({{"omega_L", omega_L}, {"f_L", f_L}, {"Sx_mean", Sx_mean}, {"P_plus_x", pow(half, 2)}});
 }
 
 ov::PyResult rabi_oscillation_body(Term Omega, Term Delta, Term t) {
@@ -76,8 +164,8 @@ ov::PyResult rabi_oscillation_body(Term Omega, Term Delta, Term t) {
   refuse_when(Omega <= 0 || t < 0, "the Rabi frequency must be positive and the time non-negative");
   Term W = hypot(Omega, Delta);
   Term P_max = pow(Omega / W, 2);
-  Term P = P_max * pow(sin(W * t / 2), 2);
-  return outputs({{"P_excited", chop(P)}, {"W", W}, {"P_max", P_max}, {"period", Term(2) * kPi / W}});
+  Term P = excited(P_max, W, t);
+  return outputs({{"P_excited", P}, {"W", W}, {"P_max", P_max}, {"period", Term(2) * kPi / W}});
 }
 
 }  // namespace brellan

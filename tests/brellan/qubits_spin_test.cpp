@@ -123,6 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
              "P_up=0.5 P_down=0.5 expectation=0.0"},
         Case{"spin_half_measurement", R"({"theta":"1.5708 rad","phi":"0 rad","theta_n":"0 rad","phi_n":"0 rad"})",
              "P_up=0.499998163397 P_down=0.500001836603 expectation=-3.67320510335e-06"},
+        // A small probability keeps its digits; 180 degrees against 0 stays 0.
+        Case{"spin_half_measurement", R"({"theta":1e-8,"phi":0,"theta_n":2e-8,"phi_n":0})",
+             "P_up=1.0 P_down=2.5e-17 expectation=1.0"},
+        Case{"spin_half_measurement", R"({"theta":"180 deg","phi":"0 deg","theta_n":"0.001 deg","phi_n":"0 deg"})",
+             "P_up=7.61543549458e-11 P_down=0.999999999924"},
         Case{"spin_half_measurement", R"({"theta":"180 deg","phi":"0 deg","theta_n":"0 deg","phi_n":"0 deg"})",
              "P_up=0.0 P_down=1.0 expectation=-1.0"},
         Case{"spin_half_measurement", R"({"theta":"73 deg","phi":"29 deg","theta_n":"73 deg","phi_n":"29 deg"})",
@@ -153,7 +158,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"rabi_oscillation", R"({"Omega":"1e6 rad/s","Delta":"1e6 rad/s","t":"1 us"})",
              "W=1414213.56237 P_max=0.5"},
         Case{"rabi_oscillation", R"({"Omega":"1e6 rad/s","Delta":"-1e6 rad/s","t":"3 us"})",
-             "W=1414213.56237 P_max=0.5"}));
+             "W=1414213.56237 P_max=0.5"},
+        // A small probability early on stays; a vanishing P_max needs no phase.
+        Case{"rabi_oscillation", R"({"Omega":"1e6 rad/s","Delta":"0 rad/s","t":"1e-15 s"})", "P_excited=2.5e-19"},
+        Case{"rabi_oscillation", R"({"Omega":"1e-200 rad/s","Delta":"1e200 rad/s","t":"1e200 s"})",
+             "P_excited=0.0 W=1e+200 P_max=0.0"},
+        // Phases beyond the double range, formed at 40 digits: exact for the doubles given.
+        Case{"larmor_precession", R"({"particle":"proton","B":"1e200 T","t":"1e200 s"})",
+             "omega_L=2.6752218708e+208 Sx_mean=0.427203287965 P_plus_x=0.713601643982"},
+        Case{"rabi_oscillation", R"({"Omega":"1e200 rad/s","Delta":"0 rad/s","t":"1e200 s"})",
+             "P_excited=0.97652111481 W=1e+200 P_max=1.0"}));
 
 INSTANTIATE_TEST_SUITE_P(
     SpinMeasurement, Refused,
@@ -172,8 +186,6 @@ INSTANTIATE_TEST_SUITE_P(
              "Larmor precession of a spin-1/2: the field must be positive and the time non-negative."},
         Case{"larmor_precession", R"({"particle":"proton","B":"1 T","t":"-1 s"})",
              "Larmor precession of a spin-1/2: the field must be positive and the time non-negative."},
-        Case{"larmor_precession", R"({"particle":"proton","B":"1e200 T","t":"1e200 s"})",
-             "Larmor precession of a spin-1/2: these inputs lie outside the domain of cos."},
         Case{"larmor_precession", R"({"particle":"muon","B":"1 T","t":"1 s"})",
              "particle: one of electron, proton; got 'muon'."},
         Case{"rabi_oscillation", R"({"Omega":"0 rad/s","Delta":"0 rad/s","t":"1 us"})",
@@ -184,9 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
              "the Rabi frequency must be positive and the time non-negative."},
         Case{"rabi_oscillation", R"({"Omega":"1e6 rad/s","Delta":"0 rad/s","t":"-1 us"})",
              "Rabi oscillation of a driven two-level system: "
-             "the Rabi frequency must be positive and the time non-negative."},
-        Case{"rabi_oscillation", R"({"Omega":"1e200 rad/s","Delta":"0 rad/s","t":"1e200 s"})",
-             "Rabi oscillation of a driven two-level system: these inputs lie outside the domain of sin."}));
+             "the Rabi frequency must be positive and the time non-negative."}));
 
 INSTANTIATE_TEST_SUITE_P(
     QubitStates, Solved,

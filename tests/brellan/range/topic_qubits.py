@@ -420,6 +420,89 @@ def spin_rotation_wigner_d(x):
     return {"d": d, "probability": d * d}
 
 
+# ----- spin-1/2 measured along an axis ---------------------------------------------
+
+def polar(rng):
+    kind = rng.random()
+    if kind < 0.5:
+        return rng.uniform(0, math.pi)
+    if kind < 0.65:
+        return rng.log_uniform(1e-300, 1e-1)
+    if kind < 0.8:
+        return rng.below(math.pi, 1e-16, 1e-3)
+    if kind < 0.9:
+        return rng.choice((0.0, math.pi, math.pi / 2))
+    return rng.choice((-1e-300, -0.5, math.pi * (1 + 1e-15), 3.5, 1e300))
+
+
+def azimuth(rng):
+    return rng.uniform(-7, 7) if rng.random() < 0.8 else rng.signed_log(1e-300, 1e300)
+
+
+def spin_measurement_inputs(rng):
+    while True:
+        x = {"theta": polar(rng), "phi": azimuth(rng), "theta_n": polar(rng), "phi_n": azimuth(rng)}
+        yield x
+        # nearly along the state, and nearly against it
+        step = rng.log_uniform(1e-14, 1e-2)
+        yield {**x, "theta_n": min(max(x["theta"] + step * rng.choice((1, -1)), 0.0), math.pi),
+               "phi_n": x["phi"] + rng.choice((0.0, step))}
+        yield {**x, "theta_n": min(max(math.pi - x["theta"] + step, 0.0), math.pi), "phi_n": x["phi"] + math.pi}
+        small = rng.log_uniform(1e-200, 1e-3)
+        yield {"theta": small, "phi": 0.0, "theta_n": small * rng.uniform(0.5, 2.0), "phi_n": rng.uniform(-1, 1)}
+
+
+def unit(theta, phi):
+    return (mp.sin(theta) * mp.cos(phi), mp.sin(theta) * mp.sin(phi), mp.cos(theta))
+
+
+def spin_half_measurement(x):
+    for s in ("theta", "theta_n"):
+        if not 0 <= x[s] <= PI_DOUBLE:
+            raise Domain("a polar angle outside [0, pi]")
+    with mp.workdps(120):
+        r, n = unit(x["theta"], x["phi"]), unit(x["theta_n"], x["phi_n"])
+        up = sum((a + b) ** 2 for a, b in zip(r, n)) / 4
+        down = sum((a - b) ** 2 for a, b in zip(r, n)) / 4
+        return {"P_up": +up, "P_down": +down, "expectation": +(up - down)}
+
+
+# ----- Larmor precession ----------------------------------------------------------
+
+GAMMA = {"electron": mpf("176085962784"), "proton": mpf("267522187.08")}
+
+
+def larmor_inputs(rng):
+    while True:
+        particle = rng.choice(("electron", "proton"))
+        B = rng.log_uniform(1e-300, 1e300)
+        yield {"particle": particle, "B": B, "t": rng.log_uniform(1e-300, 1e300)}
+        B = rng.log_uniform(1e-6, 1e3)
+        omega = float(GAMMA[particle] * B)
+        # near the zeros of cos(wt) and cos(wt/2)
+        t = rng.randint(1, 50) * math.pi / omega * rng.choice((0.5, 1.0)) * (1 + rng.signed_log(1e-16, 1e-5))
+        yield {"particle": particle, "B": B, "t": t}
+        yield {"particle": particle, "B": B, "t": rng.choice((0.0, rng.log_uniform(1e-300, 1e-9)))}
+        yield {"particle": particle, "B": rng.choice((0.0, -1.0, -1e-300, 1.0)), "t": rng.choice((-1.0, 1e-6))}
+
+
+def unresolved(phase):
+    """Whether moving an input by a few ulps can move the phase by a radian:
+    then the double inputs do not decide its cosine (or sine) at all."""
+    return 4 * EPS * abs(phase) > 1
+
+
+def larmor_precession(x):
+    if x["B"] <= 0 or x["t"] < 0:
+        raise Domain("B > 0, t >= 0")
+    omega = GAMMA[x["particle"]] * x["B"]
+    phase = omega * x["t"]
+    if unresolved(phase):
+        return {"omega_L": omega, "f_L": omega / (2 * mp.pi), "Sx_mean": SKIP, "P_plus_x": SKIP}
+    return {"omega_L": omega, "f_L": omega / (2 * mp.pi), "Sx_mean": mp.cos(phase),
+            "P_plus_x": mp.cos(phase / 2) ** 2}
+
+
 # ----- Grover's search ------------------------------------------------------------
 
 def grover_inputs(rng):
@@ -449,10 +532,39 @@ def grover_search(x):
                 "P_at_k_opt": +mp.sin((2 * k_opt + 1) * theta) ** 2, "theta": +theta}
 
 
+# ----- Rabi oscillation -----------------------------------------------------------
+
+def rabi_inputs(rng):
+    while True:
+        Omega = rng.log_uniform(1e-300, 1e300)
+        Delta = rng.choice((0.0, rng.signed_log(1e-300, 1e300)))
+        yield {"Omega": Omega, "Delta": Delta, "t": rng.log_uniform(1e-300, 1e300)}
+        Omega = rng.log_uniform(1e-3, 1e9)
+        Delta = rng.choice((0.0, Omega * rng.signed_log(1e-8, 1e8)))
+        W = math.hypot(Omega, Delta)
+        yield {"Omega": Omega, "Delta": Delta,
+               "t": rng.randint(1, 20) * 2 * math.pi / W * (1 + rng.signed_log(1e-16, 1e-4))}
+        yield {"Omega": Omega, "Delta": Delta, "t": rng.choice((0.0, rng.log_uniform(1e-12, 1e-3) / W))}
+        yield {"Omega": rng.choice((0.0, -1.0, 1.0)), "Delta": 0.0, "t": rng.choice((-1e-300, 1.0))}
+
+
+def rabi_oscillation(x):
+    Omega, Delta, t = x["Omega"], x["Delta"], x["t"]
+    if Omega <= 0 or t < 0:
+        raise Domain("Omega > 0, t >= 0")
+    W = mp.sqrt(Omega ** 2 + Delta ** 2)
+    P_max = Omega ** 2 / W ** 2
+    P = SKIP if unresolved(W * t / 2) and P_max > SUBNORMAL else P_max * mp.sin(W * t / 2) ** 2
+    return {"P_excited": P, "W": W, "P_max": P_max, "period": 2 * mp.pi / W}
+
+
 CASES = [
     Case("single_qubit_circuit", single_inputs, single_qubit_circuit),
     Case("two_qubit_circuit", pair_inputs, two_qubit_circuit),
     Case("gate_rotation_axis", rotation_inputs, gate_rotation_axis),
     Case("spin_rotation_wigner_d", wigner_inputs, spin_rotation_wigner_d),
+    Case("spin_half_measurement", spin_measurement_inputs, spin_half_measurement),
+    Case("larmor_precession", larmor_inputs, larmor_precession),
     Case("grover_search", grover_inputs, grover_search),
+    Case("rabi_oscillation", rabi_inputs, rabi_oscillation),
 ]
