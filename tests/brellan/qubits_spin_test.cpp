@@ -212,7 +212,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"qubit_state_bloch", R"({"a_re":1,"a_im":0,"b_re":-1,"b_im":0})", "x=-1.0 phi=3.14159265359"},
         Case{"qubit_state_bloch", R"({"a_re":1,"a_im":0,"b_re":0,"b_im":-1})", "y=-1.0 phi=4.71238898038"},
         Case{"qubit_state_bloch", R"({"a_re":1,"a_im":1e-16,"b_re":1,"b_im":0})", "phi=0.0"},
-        Case{"qubit_state_bloch", R"({"a_re":1,"a_im":0,"b_re":1e-13,"b_im":0})", "p1=0.0 x=0.0 theta=2e-13 phi=0.0"},
+        Case{"qubit_state_bloch", R"({"a_re":1,"a_im":0,"b_re":1e-13,"b_im":0})", "p1=1e-26 x=2e-13 theta=2e-13 phi=0.0"},
+        // Amplitudes whose squares leave the double range.
+        Case{"qubit_state_bloch", R"({"a_re":1e-170,"a_im":-1e-170,"b_re":1e-170,"b_im":1e-170})",
+             "p0=0.5 p1=0.5 x=0.0 y=1.0 z=0.0 phi=1.57079632679 norm=2e-170"},
+        Case{"qubit_state_bloch", R"({"a_re":1e154,"a_im":0,"b_re":1e154,"b_im":0})",
+             "p0=0.5 p1=0.5 x=1.0 norm=1.41421356237e+154"},
+        Case{"qubit_state_bloch", R"({"a_re":1e200,"a_im":0,"b_re":0,"b_im":0})",
+             "p0=1.0 p1=0.0 z=1.0 theta=0.0 norm=1e+200"},
+        // Two phases near pi whose difference is far below their rounding.
+        Case{"qubit_state_bloch",
+             R"({"a_re":-3.950653064760982e-90,"a_im":3.0924648419577947e-121,"b_re":-0.8809119896664037,"b_im":0})",
+             "phi=7.82773073531e-32"},
         // Fidelity.
         Case{"qubit_fidelity", R"({"r":"0, 0, 1","s":"1, 0, 0"})",
              "F=0.5 sqrt_F=0.707106781187 trace_distance=0.707106781187"},
@@ -225,6 +236,10 @@ INSTANTIATE_TEST_SUITE_P(
              "F=0.875 sqrt_F=0.935414346693 trace_distance=0.353553390593"},
         Case{"qubit_fidelity", R"({"r":"0, 0, 1.000000000001","s":"0, 0, 1"})",
              "F=1.0 sqrt_F=1.0 trace_distance=0.0"},
+        // Lengths within the accepted 1e-12 above 1 count as 1; distances of any size.
+        Case{"qubit_fidelity", R"({"r":[0,0,1.0000000000005],"s":[0,0,-0.9998675928274241]})",
+             "F=6.62035862879e-05 sqrt_F=0.00813655862684 trace_distance=0.999933796414"},
+        Case{"qubit_fidelity", R"({"r":[1e-200,0,0],"s":[0,0,0]})", "F=1.0 trace_distance=5e-201"},
         // Purity and entropy.
         Case{"qubit_entropy_purity", R"({"r":"0.6, 0, 0"})",
              "length=0.6 purity=0.68 S_bits=0.721928094887 lambda_max=0.8 lambda_min=0.2"},
@@ -233,6 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"qubit_entropy_purity", R"({"r":"0.5, 0.5, 0.5"})",
              "length=0.866025403784 purity=0.875 S_bits=0.354578902665 lambda_max=0.933012701892 "
              "lambda_min=0.0669872981078"},
+        Case{"qubit_entropy_purity", R"({"r":[3e-200,4e-200,0]})", "length=5e-200 purity=0.5 S_bits=1.0"},
         Case{"qubit_entropy_purity", R"({"r":"0, 0, 0"})",
              "length=0.0 purity=0.5 S_bits=1.0 lambda_max=0.5 lambda_min=0.5"},
         Case{"qubit_entropy_purity", R"({"r":"1, 0, 0"})",
@@ -240,16 +256,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"qubit_entropy_purity", R"({"r":"1.0000000000005, 0, 0"})",
              "length=1.0 purity=1.0 S_bits=0.0 lambda_max=1.0 lambda_min=0.0"},
         Case{"qubit_entropy_purity", R"({"r":"0.9999999999998, 0, 0"})",
-             "length=1.0 purity=1.0 S_bits=4.46164150361e-12 lambda_max=1.0 lambda_min=0.0"}));
+             "length=1.0 purity=1.0 S_bits=4.46172158927e-12 lambda_max=1.0 lambda_min=9.99755833675e-14"}));
 
 INSTANTIATE_TEST_SUITE_P(
     QubitStates, Refused,
     testing::Values(
         Case{"qubit_state_bloch", R"({"a_re":0,"a_im":0,"b_re":0,"b_im":0})",
-             "Qubit state on the Bloch sphere: the state needs at least one non-zero amplitude."},
-        Case{"qubit_state_bloch", R"({"a_re":1e-170,"a_im":-1e-170,"b_re":1e-170,"b_im":1e-170})",
-             "Qubit state on the Bloch sphere: the state needs at least one non-zero amplitude."},
-        Case{"qubit_state_bloch", R"({"a_re":1e154,"a_im":0,"b_re":1e154,"b_im":0})",
              "Qubit state on the Bloch sphere: the state needs at least one non-zero amplitude."},
         Case{"qubit_fidelity", R"({"r":"0, 0, 1.000000000002","s":"0, 0, 1"})",
              "Fidelity and trace distance of two qubit states: a Bloch vector has length at most 1."},
@@ -414,10 +426,10 @@ TEST(SpinMeasurement, GyromagneticTableIsPerThread) {
   }).join();
 }
 
-TEST(QubitStates, OverflowingAmplitudeIsRefused) {
-  EXPECT_EQ(message(ask("qubit_state_bloch", R"({"a_re":1e200,"a_im":0,"b_re":0,"b_im":0})")),
+TEST(QubitStates, NormBeyondRangeIsRefused) {
+  EXPECT_EQ(message(ask("qubit_state_bloch", R"({"a_re":1.7e308,"a_im":0,"b_re":1.7e308,"b_im":0})")),
             "Qubit state on the Bloch sphere: these inputs lead to a number beyond range.");
-  ov::PyResult r = brellan::qubit_state_bloch_body(f(1e200), f(0.0), f(0.0), f(0.0));
+  ov::PyResult r = brellan::qubit_state_bloch_body(f(1.7e308), f(0.0), f(1.7e308), f(0.0));
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().kind, ov::PyErrorKind::Overflow);
 }

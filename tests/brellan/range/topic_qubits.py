@@ -503,6 +503,112 @@ def larmor_precession(x):
             "P_plus_x": mp.cos(phase / 2) ** 2}
 
 
+# ----- qubit states on the Bloch sphere ---------------------------------------------
+
+def amplitude_part(rng):
+    kind = rng.random()
+    if kind < 0.15:
+        return 0.0
+    if kind < 0.6:
+        return rng.uniform(-2, 2)
+    return rng.signed_log(1e-300, 1e300)
+
+
+def bloch_inputs(rng):
+    while True:
+        x = {s: amplitude_part(rng) for s in ("a_re", "a_im", "b_re", "b_im")}
+        yield x
+        size = rng.log_uniform(1e-300, 1e300)
+        scaled = {s: v * size for s, v in x.items()}
+        if all(math.isfinite(v) for v in scaled.values()):
+            yield scaled
+        # one amplitude far smaller than the other
+        tiny = rng.log_uniform(1e-30, 1e-9)
+        yield {"a_re": 1.0, "a_im": 0.0, "b_re": tiny * rng.uniform(-1, 1), "b_im": tiny * rng.uniform(-1, 1)}
+        yield {"a_re": 0.0, "a_im": 0.0, "b_re": 0.0, "b_im": rng.choice((0.0, 1e-300, 5e-324, 1e300))}
+
+
+def exact(v):
+    return fractions.Fraction(float(v))
+
+
+def as_mpf(q):
+    return mpf(q.numerator) / q.denominator
+
+
+def qubit_state_bloch(x):
+    """In exact rationals where differences of products meet, then at 50 digits."""
+    ar, ai, br, bi = (exact(x[s]) for s in ("a_re", "a_im", "b_re", "b_im"))
+    pa, pb = ar * ar + ai * ai, br * br + bi * bi
+    if pa + pb == 0:
+        raise Domain("no non-zero amplitude")
+    re, im = ar * br + ai * bi, ar * bi - ai * br  # conj(alpha) beta
+    n2 = pa + pb
+    phi = mpf(0)
+    if pa != 0 and pb != 0:
+        phi = mp.atan2(as_mpf(im), as_mpf(re)) % (2 * mp.pi)
+        if phi > 2 * PI_DOUBLE - mpf(1e-12):
+            phi = mpf(0)  # on the circle within 1e-12 of 0: shown as 0
+    return {"p0": as_mpf(pa / n2), "p1": as_mpf(pb / n2), "x": as_mpf(2 * re / n2), "y": as_mpf(2 * im / n2),
+            "z": as_mpf((pa - pb) / n2), "theta": 2 * mp.atan2(mp.sqrt(as_mpf(pb)), mp.sqrt(as_mpf(pa))),
+            "phi": phi, "norm": mp.sqrt(as_mpf(n2))}
+
+
+# ----- fidelity, purity and entropy of Bloch vectors --------------------------------
+
+def bloch_vector(rng):
+    kind = rng.random()
+    if kind < 0.5:
+        v = [rng.gauss(0, 1) for _ in range(3)]
+        n = math.sqrt(sum(c * c for c in v)) or 1.0
+        length = rng.choice((rng.uniform(0, 1), 1.0, 1.0, rng.below(1.0, 1e-16, 1e-3)))
+        return [c / n * length for c in v]
+    if kind < 0.7:
+        size = rng.log_uniform(1e-300, 1e-1)
+        return [rng.uniform(-1, 1) * size for _ in range(3)]
+    if kind < 0.85:
+        axis = rng.randint(0, 2)
+        v = [0.0, 0.0, 0.0]
+        v[axis] = rng.choice((1.0, -1.0, 1.000000000001, 1.000000000002, 1 + 5e-13, 1 - 2e-13, 0.6, 0.92))
+        return v
+    return [rng.signed_log(1e-300, 1e300) for _ in range(3)]
+
+
+def fidelity_inputs(rng):
+    while True:
+        r, s = bloch_vector(rng), bloch_vector(rng)
+        yield {"r": r, "s": s}
+        yield {"r": r, "s": [c * rng.choice((-1.0, 1.0)) * (1 - rng.log_uniform(1e-15, 1e-3)) for c in r]}
+
+
+def within_unit(v):
+    """The vector and its length; one longer than 1 by the accepted slack (1e-12) taken as length 1."""
+    L = mp.sqrt(sum(c * c for c in v))
+    if L > mpf(1 + 1e-12):
+        raise Domain("a Bloch vector longer than 1")
+    if L > 1:
+        return [c / L for c in v], mpf(1)
+    return v, L
+
+
+def qubit_fidelity(x):
+    (r, nr), (s, ns) = within_unit(x["r"]), within_unit(x["s"])
+    F = (1 + sum(a * b for a, b in zip(r, s)) + mp.sqrt((1 - nr ** 2) * (1 - ns ** 2))) / 2
+    return {"F": F, "sqrt_F": mp.sqrt(F), "trace_distance": mp.sqrt(sum((a - b) ** 2 for a, b in zip(r, s))) / 2}
+
+
+def entropy_inputs(rng):
+    while True:
+        yield {"r": bloch_vector(rng)}
+
+
+def qubit_entropy_purity(x):
+    L = within_unit(x["r"])[1]
+    hi, lo = (1 + L) / 2, (1 - L) / 2
+    S = -sum(p * mp.log(p, 2) for p in (hi, lo) if p > 0)
+    return {"length": L, "purity": (1 + L * L) / 2, "S_bits": S, "lambda_max": hi, "lambda_min": lo}
+
+
 # ----- Grover's search ------------------------------------------------------------
 
 def grover_inputs(rng):
@@ -565,6 +671,9 @@ CASES = [
     Case("spin_rotation_wigner_d", wigner_inputs, spin_rotation_wigner_d),
     Case("spin_half_measurement", spin_measurement_inputs, spin_half_measurement),
     Case("larmor_precession", larmor_inputs, larmor_precession),
+    Case("qubit_state_bloch", bloch_inputs, qubit_state_bloch),
+    Case("qubit_fidelity", fidelity_inputs, qubit_fidelity),
+    Case("qubit_entropy_purity", entropy_inputs, qubit_entropy_purity),
     Case("grover_search", grover_inputs, grover_search),
     Case("rabi_oscillation", rabi_inputs, rabi_oscillation),
 ]
