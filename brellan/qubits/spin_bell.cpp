@@ -6,20 +6,44 @@
 #include <vector>
 
 #include "brellan/qubits/gates_ops.h"
+#include "brellan/qubits/mp_functions.h"
 #include "brellan/qubits/spin.h"
 
 namespace brellan {
 
 namespace {
 
-using gates::chop;
 using gates::item;
 using ov::Value;
 
-// The singlet's correlation as a script function of two angles.
+// The part of x - y that its double d lost to rounding; 0 for angles that
+// are not Floats.
+double lost_of_difference(const Value& x, const Value& y, const Term& d) {
+  if (!x.is_float() || !y.is_float() || !finite_float(d)) return 0.0;
+  return gates::lost_in_sum(x.as_float(), -y.as_float(), d.value().as_float());
+}
+
+// The singlet's correlation as a script function of two angles. The
+// difference x - y keeps the part its double lost (a small angle beside a
+// large one would vanish from it, and with it from S), and a difference
+// beyond the double range is formed at 40 digits.
 ov::PyResult correlation(std::span<const Value> xy) {
   Body body;
-  return result(-cos(Term(xy[0]) - Term(xy[1])));
+  const Term x(xy[0]), y(xy[1]);
+  Term d = x - y;
+  if (!finite_float(d) && !Body::halted())
+    return result(-mpfn::at_40_digits<&mpfn::cos>([&] { return Term(mpf(x) - y); }));
+  const double lost = lost_of_difference(xy[0], xy[1], d);
+  if (lost == 0.0) return result(-cos(d));
+  const Term tail(lost);
+  return result(-(cos(d) * cos(tail) - sin(d) * sin(tail)));
+}
+
+// A correlation, 0.0 within the rounding of its angles: moving the larger
+// by four units of its last place moves x - y by at least eps |x - y|.
+Term shown(const Term& E, const Term& x, const Term& y) {
+  Body body;
+  return result(gates::zero_within_rounding(E, [&] { return Term((x - y) / 2); }));
 }
 
 // E(x, y) through the function value.
@@ -44,12 +68,14 @@ ov::PyResult chsh_bell_test_body(Term a, Term a2, Term b, Term b2) {
   Term E = Term(ov::function_value(&correlation));
   Term L = gates::list_from({call(E, a, b), call(E, a, b2), call(E, a2, b), call(E, a2, b2)});
   Term S = ((item(L, 0) - item(L, 1)) + item(L, 2)) + item(L, 3);
-  return outputs({{"S", chop(S)},
-                  {"abs_S", chop(abs(S))},
-                  {"E_ab", chop(item(L, 0))},
-                  {"E_ab2", chop(item(L, 1))},
-                  {"E_a2b", chop(item(L, 2))},
-                  {"E_a2b2", chop(item(L, 3))},
+  // S and |S| are 0.0 within the rounding of the widest pair of angles.
+  auto reach = [&] { return Term(max(max(abs(a - b), abs(a - b2)), max(abs(a2 - b), abs(a2 - b2))) / 2); };
+  return outputs({{"S", gates::zero_within_rounding(S, reach)},
+                  {"abs_S", gates::zero_within_rounding(abs(S), reach)},
+                  {"E_ab", shown(item(L, 0), a, b)},
+                  {"E_ab2", shown(item(L, 1), a, b2)},
+                  {"E_a2b", shown(item(L, 2), a2, b)},
+                  {"E_a2b2", shown(item(L, 3), a2, b2)},
                   {"violates", verdict(S)}});
 }
 

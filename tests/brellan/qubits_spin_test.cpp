@@ -322,7 +322,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"chsh_bell_test", R"({"a":"0 deg","a2":"0 deg","b":"90 deg","b2":"90 deg"})",
              R"(S=0.0 abs_S=0.0 E_ab=0.0 E_ab2=0.0 E_a2b=0.0 E_a2b2=0.0 violates="no")"},
         Case{"chsh_bell_test", R"({"a":"-720 deg","a2":"450 deg","b":"-315 deg","b2":"855 deg"})",
-             R"(S=-2.82842712475 violates="yes")"}));
+             R"(S=-2.82842712475 violates="yes")"},
+        // A difference of two angles beyond the double range, formed at 40 digits.
+        Case{"chsh_bell_test", R"({"a":"1e308 rad","a2":"0 rad","b":"-1e308 rad","b2":"0 rad"})",
+             R"(S=-1.5888632448 E_ab=-0.588863244802 E_a2b2=-1.0 violates="no")"},
+        // A small angle beside a large one keeps its part in S.
+        Case{"chsh_bell_test",
+             R"({"a":"5.187608727878939e-08 rad","a2":"0 rad","b":"0 rad","b2":"9649695340.690878 rad"})",
+             R"(S=-2.00000004915 violates="yes")"}));
 
 INSTANTIATE_TEST_SUITE_P(
     GroverAndBell, Refused,
@@ -340,9 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
              "Success probability of Grover's search: the number of iterations must be between 0 and 10^7."},
         Case{"grover_search", R"({"n_qubits":3,"M":1,"k":-1})", "k: must be at least 0, got -1."},
         Case{"grover_search", R"({"n_qubits":0,"M":1,"k":1})", "n_qubits: must be at least 1, got 0."},
-        Case{"grover_search", R"({"n_qubits":61,"M":1,"k":1})", "n_qubits: must be at most 60, got 61."},
-        Case{"chsh_bell_test", R"({"a":"1e308 rad","a2":"0 rad","b":"-1e308 rad","b2":"0 rad"})",
-             "CHSH Bell-test value for the singlet state: these inputs lie outside the domain of cos."}));
+        Case{"grover_search", R"({"n_qubits":61,"M":1,"k":1})", "n_qubits: must be at most 60, got 61."}));
 
 // ---- Bodies and the dispatcher ------------------------------------------------------
 

@@ -638,6 +638,38 @@ def grover_search(x):
                 "P_at_k_opt": +mp.sin((2 * k_opt + 1) * theta) ** 2, "theta": +theta}
 
 
+# ----- the CHSH test --------------------------------------------------------------
+
+def chsh_inputs(rng):
+    while True:
+        yield {s: rng.uniform(-7, 7) for s in ("a", "a2", "b", "b2")}
+        yield {s: rng.signed_log(1e-300, 1e300) for s in ("a", "a2", "b", "b2")}
+        # near the largest violation and near |S| = 2
+        a = rng.uniform(-3, 3)
+        d = rng.choice((math.pi / 4, rng.uniform(0, math.pi / 2)))
+        yield {"a": a, "b": a + d, "a2": a + 2 * d, "b2": a + 3 * d}
+        yield {"a": a, "a2": a, "b": a, "b2": a + rng.choice((0.0, rng.log_uniform(1e-12, 1e-3)))}
+        # settings at right angles (a correlation and S near 0) and beyond the double range
+        right = a + math.pi / 2 * rng.choice((1, -1, 3))
+        yield {"a": a, "a2": a, "b": rng.choice((right, math.nextafter(right, 0), right + rng.signed_log(1e-15, 1e-9))),
+               "b2": right}
+        yield {"a": rng.choice((1.7e308, 1e308)), "a2": 0.0, "b": rng.choice((-1.7e308, -1e308)), "b2": 1.0}
+        # |S| = 3 cos t - cos 3t, about 2 + 3 t^2: around the margin of 2 + 1e-9
+        t = math.sqrt(rng.log_uniform(1e-12, 1e-6) / 3)
+        yield {"a": 0.0, "a2": 2 * t, "b": t, "b2": 3 * t}
+
+
+def chsh_bell_test(x):
+    def E(p, q):
+        return SKIP if unresolved(max(abs(x[p]), abs(x[q]))) else -mp.cos(x[p] - x[q])
+    L = [E("a", "b"), E("a", "b2"), E("a2", "b"), E("a2", "b2")]
+    if SKIP in L:
+        return {"S": SKIP, "abs_S": SKIP, "E_ab": L[0], "E_ab2": L[1], "E_a2b": L[2], "E_a2b2": L[3], "violates": SKIP}
+    S = L[0] - L[1] + L[2] + L[3]
+    return {"S": S, "abs_S": abs(S), "E_ab": L[0], "E_ab2": L[1], "E_a2b": L[2], "E_a2b2": L[3],
+            "violates": "yes" if abs(S) > mpf(2 + 1e-9) else "no"}
+
+
 # ----- Rabi oscillation -----------------------------------------------------------
 
 def rabi_inputs(rng):
@@ -675,5 +707,6 @@ CASES = [
     Case("qubit_fidelity", fidelity_inputs, qubit_fidelity),
     Case("qubit_entropy_purity", entropy_inputs, qubit_entropy_purity),
     Case("grover_search", grover_inputs, grover_search),
+    Case("chsh_bell_test", chsh_inputs, chsh_bell_test),
     Case("rabi_oscillation", rabi_inputs, rabi_oscillation),
 ]
