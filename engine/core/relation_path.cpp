@@ -46,8 +46,7 @@ std::optional<Answer> read_quantities(const Relation& relation, const Package& p
   for (const auto& [name, value] : inputs) {
     auto resolved = resolve_symbol(relation.symbols, package, name);
     if (!resolved)
-      return make_answer(Outcome::InvalidInput, "'" + cut_quoted(name) + "' is not an input of " + std::string(key) +
-                                                    ". It takes: " + symbol_listing(relation, package) + ".");
+      return make_answer(Outcome::InvalidInput, not_an_input_message(name, key, symbol_listing(relation, package)));
     const RelationSymbol& symbol = *find_symbol(relation.symbols, *resolved);
     // A package whose symbol has no kind is faulty; refuse rather than stop,
     // since no caller on the window's thread could catch a stop.

@@ -48,6 +48,17 @@ std::string cut_quoted(std::string text) {
   return text + "\u2026";
 }
 
+std::string not_an_input_message(std::string name, std::string_view key, std::string_view takes) {
+  std::string out = "'";
+  out += cut_quoted(std::move(name));
+  out += "' is not an input of ";
+  out += key;
+  out += ". It takes: ";
+  out += takes;
+  out += '.';
+  return out;
+}
+
 EngineValue number_engine_value(std::string_view written) {
   const std::size_t digits_from = !written.empty() && written[0] == '-' ? 1 : 0;
   bool all_digits = digits_from < written.size();

@@ -60,8 +60,7 @@ Answer not_an_input_answer(const Procedure& proc, std::string_view key, const st
     if (i) takes += ", ";
     takes += proc.inputs[i].symbol + " (" + proc.inputs[i].meaning + ")";
   }
-  return make_answer(Outcome::InvalidInput,
-                     "'" + cut_quoted(symbol) + "' is not an input of " + std::string(key) + ". It takes: " + takes + ".");
+  return make_answer(Outcome::InvalidInput, not_an_input_message(symbol, key, takes));
 }
 
 // A number input: a quantity of its kind in SI, or a plain number when its
