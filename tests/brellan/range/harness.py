@@ -22,8 +22,11 @@ import math
 import random
 import sys
 
-import mpmath
-from mpmath import mp, mpf
+try:
+    import mpmath
+    from mpmath import mp, mpf
+except ImportError:
+    sys.exit("needs mpmath (Debian package python3-mpmath)")
 
 mp.dps = 50
 
