@@ -99,7 +99,7 @@ struct Precession {
 Precession precession(const Term& omega, const Term& t) {
   Body body;
   Term phase = omega * t;
-  if (!finite_float(phase) && !Body::halted()) {
+  if (!Body::halted() && !finite_float(phase)) {
     return {mpfn::at_40_digits<&mpfn::cos>([&] { return Term(mpf(omega) * t); }),
             mpfn::at_40_digits<&mpfn::cos>([&] { return Term(mpf(omega) * t / 2); })};
   }
