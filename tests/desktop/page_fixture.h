@@ -28,6 +28,11 @@ class RecordingTextures final : public TextureStore {
   std::vector<std::string> names;
   std::vector<std::vector<std::uint8_t>> pixels;
   std::vector<unsigned> deleted;
+  // The renderer's switch to premultiplied blending, as the window's store
+  // has one; none unless a test sets it.
+  ImDrawCallback blend = nullptr;
+
+  ImDrawCallback premultiplied_blend() const override { return blend; }
 
  protected:
   unsigned create(std::string_view name, std::uint32_t width, std::uint32_t height,
@@ -235,6 +240,8 @@ class HeadlessPage : public ::testing::Test {
 
   static constexpr int kEnter = 257;
   static constexpr int kPadEnter = 335;
+  static constexpr int kTab = 258;
+  static constexpr int kSpace = 32;
   static inline ImGuiContext* context_ = nullptr;
   RecordingTextures store_;
   GuiContext gui_;

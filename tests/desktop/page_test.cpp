@@ -599,6 +599,47 @@ TEST_F(Page, OutcomesReplaceTheFiguresAndReleaseTexturesAfterRendering) {
   EXPECT_NE(store_.deleted[0], first);
 }
 
+void no_blend(const ImDrawList*, const ImDrawCmd*) {}
+
+// Dear ImGui trims each list's empty last command when it renders, and its
+// window switcher (Ctrl+Tab held) then draws a dimming into the list of the
+// window it highlights: a draw callback left last in that list aborts it.
+TEST_F(Page, NoWindowsDrawingEndsInACallbackSoTheSwitchersDimmingFindsNone) {
+  store_.blend = &no_blend;
+  App app = create("brellan/relativistic_doppler");
+  settle(app);
+  ASSERT_FALSE(app.capability_page()->figures.empty());
+  const std::string before = app.capability_page()->form.rows[0].value;
+  frame(app);
+  const ImDrawData& data = *ImGui::GetDrawData();
+  for (int l = 0; l < data.CmdListsCount; ++l) {
+    const ImVector<ImDrawCmd>& commands = data.CmdLists[l]->CmdBuffer;
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back().UserCallback, nullptr) << data.CmdLists[l]->_OwnerName;
+  }
+
+  // The toolkit's own switcher, fed Ctrl+Tab directly: every panel is
+  // highlighted and dimmed behind in turn.
+  ImGuiIO& io = ImGui::GetIO();
+  const ImGuiIO saved = io;
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  io.KeyMap[ImGuiKey_Tab] = kTab;
+  io.KeyMap[ImGuiKey_Space] = kSpace;
+  io.KeyCtrl = true;
+  for (int step = 0; step < 4; ++step) {
+    io.KeysDown[kTab] = true;
+    frame(app);
+    io.KeysDown[kTab] = false;
+    for (int i = 0; i < 30; ++i) frame(app);
+  }
+  io.KeyCtrl = false;
+  frame(app);
+  io.ConfigFlags = saved.ConfigFlags;
+  std::copy(std::begin(saved.KeyMap), std::end(saved.KeyMap), std::begin(io.KeyMap));
+  ASSERT_NE(app.capability_page(), nullptr);
+  EXPECT_EQ(app.capability_page()->form.rows[0].value, before);
+}
+
 TEST_F(Page, ALateRerenderOfASwitchedBackThemeIsDropped) {
   App app = create("brellan/rest_energy");
   settle(app);
