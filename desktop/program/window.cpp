@@ -119,7 +119,20 @@ bool system_prefers_dark() {
 
 // --- Keys ---------------------------------------------------------------------------
 
+namespace {
+
+// Tab never reaches the toolkit: Tab and Shift+Tab (held, they repeat) walk
+// the window's tab order, and with Ctrl or Alt the key does nothing, so the
+// toolkit's switcher of windows never opens.
+KeyRoute route_tab(int action, int mods) {
+  if (action == GLFW_RELEASE || (mods & (GLFW_MOD_CONTROL | GLFW_MOD_ALT)) != 0) return KeyRoute::Swallowed;
+  return (mods & GLFW_MOD_SHIFT) != 0 ? KeyRoute::TabBack : KeyRoute::Tab;
+}
+
+}  // namespace
+
 KeyRoute route_key(int key, int action, int mods) {
+  if (key == GLFW_KEY_TAB) return route_tab(action, mods);
   if ((mods & GLFW_MOD_CONTROL) == 0 || action == GLFW_RELEASE) return KeyRoute::Toolkit;
   const bool enter = key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER;
   if (key != GLFW_KEY_K && !enter) return KeyRoute::Toolkit;
@@ -171,14 +184,16 @@ WindowUserData* user_data(GLFWwindow* window) {
 
 void wake(GLFWwindow* window) { user_data(window)->wake->woken = true; }
 
-// Ctrl+K and Ctrl+Enter are consumed here: counted for the frame loop and not
-// handed to Dear ImGui, so no widget sees them.
+// Ctrl+K, Ctrl+Enter and Tab are consumed here: counted for the frame loop
+// and not handed to Dear ImGui, so no widget sees them.
 void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
   wake(window);
   GuiContext* gui = user_data(window)->gui;
   switch (route_key(key, action, mods)) {
     case KeyRoute::CtrlK: gui->ctrl_k_presses += 1; return;
     case KeyRoute::CtrlEnter: gui->ctrl_enter_presses += 1; return;
+    case KeyRoute::Tab: gui->tab_steps += 1; return;
+    case KeyRoute::TabBack: gui->tab_steps -= 1; return;
     case KeyRoute::Swallowed: return;
     case KeyRoute::Toolkit: break;
   }

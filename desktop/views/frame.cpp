@@ -13,6 +13,7 @@
 #include "desktop/app/page_compute.h"
 #include "desktop/look/fonts.h"
 #include "desktop/look/look.h"
+#include "desktop/look/tab_order.h"
 #include "desktop/look/visuals.h"
 #include "desktop/look/widgets.h"
 #include "desktop/model/model_data.h"
@@ -228,6 +229,7 @@ void update_frame(App& app, GuiContext& gui) {
 void lay_out_frame(App& app, GuiContext& gui) {
   const Palette p = palette(app.dark);
   begin_look_frame(app.dark);
+  begin_tab_order(std::exchange(gui.tab_steps, 0));
   handle_keys(app, gui);
   draw_top_panel(app, gui, p);
   draw_side_panel(app, gui, p);
