@@ -215,6 +215,7 @@ void drain_job_channel(App& app, GuiContext& gui) {
       page.busy = false;
       page.request = std::move(outcome->request);
       page.result = std::move(outcome->result);
+      page.computed_from = std::move(outcome->form);
       page.figures = upload_figure_textures(gui.textures, std::move(outcome->figures));
       page.figures_dark = outcome->dark;
     }

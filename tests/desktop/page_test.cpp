@@ -12,6 +12,7 @@
 
 #include "brellan/model.h"
 #include "desktop/app/actions.h"
+#include "desktop/app/page_compute.h"
 #include "desktop/model/form.h"
 #include "desktop/model/model_data.h"
 #include "desktop/program/window.h"
@@ -535,6 +536,40 @@ TEST_F(Page, ResetDuringAJobRestoresTheExampleAndItsTicketWins) {
   app.job_sender.send(ComputeOutcome{late, "{}", {}, refused, false});
   frame(app);
   EXPECT_EQ(page.result->outcome, "SOLVED");
+}
+
+// A result shown under a form that would send other inputs says which
+// inputs it was computed from, also after its newer computation was
+// cancelled; it is current again once the form sends what it was computed
+// from.
+TEST_F(Page, AnAnswerUnderOtherInputsNamesTheInputsItWasComputedFrom) {
+  App app = create("brellan/lorentz_factor");
+  settle(app);
+  CapabilityPage& page = *app.capability_page();
+  ASSERT_EQ(page.form.rows[0].value, "0.6");
+  ASSERT_EQ(page.form.rows[0].unit, "c");
+  constexpr std::string_view kPrevious = "for the previous inputs: v = 0.6 c";
+  EXPECT_FALSE(shows(frame_text(app), "for the previous inputs"));
+
+  page.form.rows[0].value = "0.9";
+  EXPECT_TRUE(shows(frame_text(app), kPrevious));
+  start_compute(app, gui_.repaint);
+  std::string text = frame_text(app);
+  EXPECT_TRUE(shows(text, "computing\u2026"));
+  EXPECT_FALSE(shows(text, "for the previous inputs"));
+  cancel_compute(app);
+  text = frame_text(app);
+  EXPECT_TRUE(shows(text, kPrevious)) << "cancelled: the answer is still the one of 0.6 c";
+  EXPECT_TRUE(shows(text, "gamma=1.25"));
+
+  page.form.rows[0].value = "0.6 c";
+  EXPECT_FALSE(shows(frame_text(app), "for the previous inputs")) << "the same request as the answer's";
+  page.form.rows[0].value = "0.9";
+  start_compute(app, gui_.repaint);
+  settle(app);
+  text = frame_text(app);
+  EXPECT_FALSE(shows(text, "for the previous inputs"));
+  EXPECT_FALSE(shows(text, "gamma=1.25"));
 }
 
 TEST_F(Page, TheNoFigureLineFollowsASolvedResultOnceTheJobIsDone) {
