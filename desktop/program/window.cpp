@@ -166,7 +166,9 @@ struct WakeState {
 
 // A key's release that must wait for a frame: the toolkit reads keys as held
 // or not once a frame, so a tap whose press and release arrive between two
-// frames would otherwise be lost.
+// frames would otherwise be lost. Every release waits while some key was
+// pressed since the last frame: a modifier let go together with a tapped
+// key (Ctrl+A typed quickly) still holds for it.
 struct HeldRelease {
   int key, scancode, mods;
 };
@@ -174,7 +176,7 @@ struct HeldRelease {
 struct WindowUserData {
   GuiContext* gui = nullptr;
   WakeState* wake = nullptr;
-  std::vector<int> pressed_since_frame;
+  bool pressed_since_frame = false;
   std::vector<HeldRelease> held_releases;
 };
 
@@ -198,10 +200,8 @@ void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
     case KeyRoute::Toolkit: break;
   }
   WindowUserData& data = *user_data(window);
-  if (action == GLFW_PRESS) data.pressed_since_frame.push_back(key);
-  if (action == GLFW_RELEASE &&
-      std::find(data.pressed_since_frame.begin(), data.pressed_since_frame.end(), key) !=
-          data.pressed_since_frame.end()) {
+  if (action == GLFW_PRESS) data.pressed_since_frame = true;
+  if (action == GLFW_RELEASE && data.pressed_since_frame) {
     data.held_releases.push_back({key, scancode, mods});
     return;
   }
@@ -213,7 +213,7 @@ void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
 // should follow to see them).
 bool release_held_keys(GLFWwindow* window) {
   WindowUserData& data = *user_data(window);
-  data.pressed_since_frame.clear();
+  data.pressed_since_frame = false;
   const std::vector<HeldRelease> held = std::exchange(data.held_releases, {});
   for (const HeldRelease& r : held) ImGui_ImplGlfw_KeyCallback(window, r.key, r.scancode, GLFW_RELEASE, r.mods);
   return !held.empty();
@@ -622,7 +622,7 @@ std::optional<std::string> run_window(const WindowSettings& settings, const std:
     std::lock_guard<std::mutex> lock(wake_state->mutex);
     wake_state->window_alive = true;
   }
-  WindowUserData data{.gui = &gui, .wake = wake_state.get(), .pressed_since_frame = {}, .held_releases = {}};
+  WindowUserData data{.gui = &gui, .wake = wake_state.get(), .pressed_since_frame = false, .held_releases = {}};
   glfwSetWindowUserPointer(window, &data);
   attach_imgui_backends(window, glsl_version);
   ImGuiContext* imgui = prep.imgui;
