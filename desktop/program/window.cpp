@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -537,11 +538,24 @@ bool exit_after_first_frame() {
   return value != nullptr && *value != '\0';
 }
 
+// For the window tests only (a build with the tests): with TAMSEL_FRAME_LOG
+// set, the line "frame" goes to stdout after each presented frame, so that a
+// test waits for the frames an input brings rather than for a time.
+bool log_frames() {
+#ifdef TAMSEL_WINDOW_TEST_HOOKS
+  const char* value = std::getenv("TAMSEL_FRAME_LOG");
+  return value != nullptr && *value != '\0';
+#else
+  return false;
+#endif
+}
+
 // The frame loop, until the window is closed. The App (its textures and the
 // receiving end of the job channel) goes while the drawing context is still
 // current. The warm-up starts once the first frame is on screen.
 void run_frames(GLFWwindow* window, App app, GuiContext& gui, WakeState& wake_state, FontTexture& font_texture) {
   const bool exit_early = exit_after_first_frame();
+  const bool frame_log = log_frames();
   bool first_frame = true;
   int settle_frames = 0;
   while (glfwWindowShouldClose(window) == GLFW_FALSE) {
@@ -551,6 +565,10 @@ void run_frames(GLFWwindow* window, App app, GuiContext& gui, WakeState& wake_st
     if (wake_state.woken.exchange(false)) settle_frames = 3;
     if (settle_frames > 0) --settle_frames;
     draw_frame(window, app, gui, font_texture);
+    if (frame_log) {
+      std::fputs("frame\n", stdout);
+      std::fflush(stdout);
+    }
     if (release_held_keys(window)) settle_frames = std::max(settle_frames, 1);
     if (first_frame) {
       if (exit_early) {
