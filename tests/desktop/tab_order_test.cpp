@@ -61,14 +61,6 @@ class Keyboard : public HeadlessPage {
     io.ConfigFlags = saved_flags_;
   }
 
-  void press(App& app, int key) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.KeysDown[key] = true;
-    frame(app);
-    io.KeysDown[key] = false;
-    frame(app);
-  }
-
   // Tab pressed `steps` times (negative: with Shift) before one frame.
   void tab(App& app, int steps = 1) {
     gui_.tab_steps = steps;
@@ -108,9 +100,6 @@ class Keyboard : public HeadlessPage {
     return focused() == id;
   }
 
-  static constexpr int kDown = 264;
-  static constexpr int kUp = 265;
-  static constexpr int kEscape = 256;
   int saved_map_[ImGuiKey_COUNT] = {};
   ImGuiConfigFlags saved_flags_ = 0;
 };
