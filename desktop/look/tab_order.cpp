@@ -26,6 +26,7 @@ struct Click {
 };
 
 struct TabOrder {
+  const ImGuiContext* context = nullptr;  // whose windows the stops are in
   std::vector<Stop> stops;  // of this frame, in drawing order
   ImGuiID target = 0;       // the stop Tab moves the focus to in this frame
   // Where the walk goes on from: the stop that last had the focus, or a
@@ -157,6 +158,7 @@ void give_focus(ImGuiID id, ImGuiWindow* window) {
 
 void begin_tab_order(int steps) {
   TabOrder& order = tab_order();
+  if (order.context != ImGui::GetCurrentContext()) order = TabOrder{ImGui::GetCurrentContext()};
   const std::vector<Stop> last = std::exchange(order.stops, {});
   order.target = 0;
   press_with_enter(last);
@@ -181,10 +183,6 @@ TabStop::TabStop(const char* label, TabStopKind kind)
   ImGui::SetKeyboardFocusHere();
   // The caret shows where the focus is; no outline around the field.
   ImGui::GetCurrentContext()->NavDisableHighlight = true;
-}
-
-ImGuiInputTextFlags TabStop::text_flags() const {
-  return chosen_ ? ImGuiInputTextFlags_AutoSelectAll : ImGuiInputTextFlags_None;
 }
 
 void TabStop::drawn(bool list_open, bool disabled) {

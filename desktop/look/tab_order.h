@@ -16,13 +16,15 @@ enum class TabStopKind { Text, Button, Combo };
 // Starts a frame's tab order, after ImGui::NewFrame and before any widget.
 // `steps` Tab presses since the last frame (each +1, or -1 with Shift) move
 // the keyboard focus along the stops of the last frame, from the stop it is
-// on, or from where it is in its panel when it is on none; the stop reached
-// takes the focus in this frame. An Enter pressed in this frame presses the
+// on, or from the last click in its panel when it is on none; the stop
+// reached takes the focus. An Enter pressed in this frame presses the
 // button the focus is on or picks the highlighted entry of an open list.
 void begin_tab_order(int steps);
 
 // One stop, made just before its widget with the widget's label (in the
-// same id scope), and told when the widget has been drawn.
+// same id scope), and told when the widget has been drawn. A text field
+// that Tab reaches asks for the focus here and takes it in the next frame,
+// its text selected.
 class TabStop {
  public:
   TabStop(const char* label, TabStopKind kind);
@@ -30,14 +32,8 @@ class TabStop {
   TabStop(const TabStop&) = delete;
   TabStop& operator=(const TabStop&) = delete;
 
-  // Tab moves the focus to this widget in this frame. A text field has
-  // already asked for it; its text is to be selected (text_flags).
-  bool chosen() const { return chosen_; }
-  // ImGuiInputTextFlags_AutoSelectAll when chosen: Tab selects the text.
-  ImGuiInputTextFlags text_flags() const;
-
-  // After the widget: records the stop; a chosen button or combo box takes
-  // the keyboard focus. `list_open` for a combo box whose list is shown;
+  // After the widget: records the stop; a button or combo box that Tab
+  // reaches takes the keyboard focus here. `list_open` for a combo box whose list is shown;
   // a disabled widget is passed over by Tab.
   void drawn(bool list_open = false, bool disabled = false);
 

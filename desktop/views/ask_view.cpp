@@ -99,7 +99,7 @@ void ask_box(App& app, GuiContext& gui) {
     TabStop stop("##ask", TabStopKind::Text);
     {
       CaretStyle caret;
-      ImGui::InputTextWithHint("##ask", kAskHint.data(), &app.ask_text, stop.text_flags());
+      ImGui::InputTextWithHint("##ask", kAskHint.data(), &app.ask_text);
     }
     stop.drawn();
     field_outline();

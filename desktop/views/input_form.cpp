@@ -90,7 +90,7 @@ void value_field(FormRow& row, float width, bool take_focus, FormRequests& reque
   if (take_focus) ImGui::SetKeyboardFocusHere();
   {
     CaretStyle caret;
-    ImGui::InputTextWithHint("##value", text_hint(row), &row.value, stop.text_flags());
+    ImGui::InputTextWithHint("##value", text_hint(row), &row.value);
   }
   stop.drawn();
   field_outline();
@@ -105,7 +105,7 @@ void unit_field(FormRow& row, float width, FormRequests& requests) {
   TabStop stop("##unit", TabStopKind::Text);
   {
     CaretStyle caret;
-    ImGui::InputText("##unit", &row.unit, stop.text_flags());
+    ImGui::InputText("##unit", &row.unit);
   }
   stop.drawn();
   field_outline();

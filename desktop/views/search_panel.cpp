@@ -75,8 +75,7 @@ FieldEvents search_field(App& app) {
   {
     CaretStyle caret;
     events.changed = ImGui::InputTextWithHint(kSearchId, kSearchHint, &app.search_text,
-                                              ImGuiInputTextFlags_CallbackHistory | stop.text_flags(), count_arrows,
-                                              &events);
+                                              ImGuiInputTextFlags_CallbackHistory, count_arrows, &events);
   }
   stop.drawn();
   field_outline();
