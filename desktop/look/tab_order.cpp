@@ -29,8 +29,13 @@ struct TabOrder {
   const ImGuiContext* context = nullptr;  // whose windows the stops are in
   std::vector<Stop> stops;  // of this frame, in drawing order
   ImGuiID target = 0;       // the stop Tab moves the focus to in this frame
-  // Where the walk goes on from: the stop that last had the focus, or a
-  // click since, whichever came last.
+  // The stop Tab moved the focus to, until it has it (a text field takes it
+  // a frame later, and a frame may be laid out twice): a Tab pressed
+  // meanwhile goes on from there.
+  ImGuiID pending = 0;
+  int pending_frames = 0;
+  // Where the walk goes on from otherwise: the stop that last had the
+  // focus, or a click since, whichever came last.
   ImGuiID focused = 0;
   std::optional<Click> click;
 };
@@ -55,12 +60,16 @@ std::optional<std::size_t> panel_rank(const std::vector<Stop>& stops, const ImGu
 bool after_point(const ImRect& r, ImVec2 p) { return r.Min.y > p.y || (r.Max.y >= p.y && r.Min.x > p.x); }
 bool before_point(const ImRect& r, ImVec2 p) { return r.Max.y < p.y || (r.Min.y <= p.y && r.Max.x < p.x); }
 
-// The stop the keyboard focus is on: the one being edited or pressed, the
-// combo box whose list is open, the one showing the focus outline, or the
-// one that last had the focus when nothing was clicked since.
+// The stop the keyboard focus is on: the one Tab is moving it to, the one
+// being edited or pressed, the combo box whose list is open, the one showing
+// the focus outline, or the one that last had the focus when nothing was
+// clicked since.
 std::optional<std::size_t> current_stop(const std::vector<Stop>& stops) {
   const ImGuiContext& g = *ImGui::GetCurrentContext();
   const TabOrder& order = tab_order();
+  for (std::size_t i = 0; i < stops.size(); ++i) {
+    if (order.pending != 0 && stops[i].id == order.pending) return i;
+  }
   for (std::size_t i = 0; i < stops.size(); ++i) {
     const Stop& s = stops[i];
     if (s.list_open || (g.ActiveId != 0 && s.id == g.ActiveId)) return i;
@@ -125,6 +134,7 @@ void note_click() {
   if (!ImGui::IsMouseClicked(ImGuiMouseButton_Left)) return;
   const ImGuiWindow* root = g.HoveredWindow != nullptr ? g.HoveredWindow->RootWindow : nullptr;
   tab_order().click = Click{ImGui::GetIO().MousePos, root};
+  tab_order().pending = 0;
 }
 
 // Enter presses the button of the tab order that the focus is on, and picks
@@ -161,12 +171,14 @@ void begin_tab_order(int steps) {
   if (order.context != ImGui::GetCurrentContext()) order = TabOrder{ImGui::GetCurrentContext()};
   const std::vector<Stop> last = std::exchange(order.stops, {});
   order.target = 0;
+  if (order.pending_frames > 0 && --order.pending_frames == 0) order.pending = 0;
   press_with_enter(last);
   if (steps != 0 && !last.empty()) {
     if (const std::optional<std::size_t> reached = walk(last, steps)) {
       // Leaving a combo box whose list is open closes the list.
       if (!ImGui::GetCurrentContext()->OpenPopupStack.empty()) ImGui::ClosePopupToLevel(0, false);
-      order.target = last[*reached].id;
+      order.target = order.pending = last[*reached].id;
+      order.pending_frames = 3;
       order.click.reset();
     }
   }
@@ -193,6 +205,7 @@ void TabStop::drawn(bool list_open, bool disabled) {
   if (g.ActiveId == id_ || list_open || (!g.NavDisableHighlight && g.NavId == id_)) {
     order.focused = id_;
     order.click.reset();
+    if (order.pending == id_) order.pending = 0;
   }
   if (!chosen_) return;
   if (kind_ != TabStopKind::Text && !list_open) give_focus(id_, window_);

@@ -130,6 +130,14 @@ TEST_F(Keyboard, TabFromTheSearchReachesTheFormAndWalksTheWindowInReadingOrder) 
   EXPECT_EQ(focused(), order[2]);
   tab(app, -4);
   EXPECT_EQ(focused(), order[7]);
+  // A Tab in each of two frames: the second counts from where the first
+  // went, though a text field takes the focus only a frame later.
+  for (int i = 0; i < 2; ++i) {
+    gui_.tab_steps = 1;
+    frame(app);
+  }
+  frame(app);
+  EXPECT_EQ(focused(), order[9]);
 }
 
 TEST_F(Keyboard, TabPassesOverTheComputeButtonWhileItWaitsAndStartsWhereThePointerClicked) {
