@@ -546,8 +546,11 @@ TEST_F(Page, AnAnswerUnderOtherInputsNamesTheInputsItWasComputedFrom) {
   App app = create("brellan/lorentz_factor");
   settle(app);
   CapabilityPage& page = *app.capability_page();
-  ASSERT_EQ(page.form.rows[0].value, "0.6");
-  ASSERT_EQ(page.form.rows[0].unit, "c");
+  ASSERT_EQ(page.form.rows[0].symbol, "v");
+  page.form.rows[0].value = "0.6";
+  page.form.rows[0].unit = "c";
+  start_compute(app, gui_.repaint);
+  settle(app);
   constexpr std::string_view kPrevious = "for the previous inputs: v = 0.6 c";
   EXPECT_FALSE(shows(frame_text(app), "for the previous inputs"));
 

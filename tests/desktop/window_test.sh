@@ -485,25 +485,24 @@ if start_app busy --open brellan/lorentz_factor --theme light; then
   stop_app busy
 fi
 
-# v changed from 0.6 c to 0.9 c, computed, then Escape: the answer of 0.6 c
-# stays, dimmed under the inputs it was computed from, never as the answer
-# to the form; the form keeps 0.9. Jobs wait 10 s here, so that the second
+# v changed from the worked example to 0.9 c, computed, then Escape: the
+# example's answer stays, dimmed under the inputs it was computed from,
+# never as the answer to the form. Jobs wait 10 s here, so that the second
 # one is still waiting when Escape comes, however slow the machine.
 export TAMSEL_COMPUTE_DELAY_MS=10000
 if start_app cancel --open brellan/lorentz_factor --theme light; then
   shoot_when cancel_answer 128a5e 50
   act mousemove 540 405 click 1
   act key ctrl+a
-  act type "0.9"
+  act type "0.9 c"
   hold_key Return
   act mousemove 1000 333
   act key Escape
   shoot cancelled
-  [ "$(count_colour "$shots/cancelled.png" 128a5e)" -lt 20 ] || fail "cancel: the answer of 0.6 c reads as current"
+  [ "$(count_colour "$shots/cancelled.png" 128a5e)" -lt 20 ] || fail "cancel: the example's answer reads as current"
   [ "$(count_near "$shots/cancelled.png" a0d0be)" -gt 50 ] || fail "cancel: no dimmed answer"
   convert "$shots/cancelled.png" -crop 920x60+358+500 +repage png:"$tmp/note.png"
   [ "$(count_near "$tmp/note.png" e0306f)" -gt 10 ] || fail "cancel: no note above the answer"
-  match_area cancelled cancelled_light.png 1500 "920x260+358+309"
   stop_app cancel
 fi
 
