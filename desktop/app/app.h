@@ -27,6 +27,7 @@ struct CapabilityPage {
   std::vector<ShownFigure> figures;
   std::optional<ComputeResult> result;
   std::optional<std::string> request;
+  std::optional<CapabilityForm> computed_from;  // the form the shown result was computed from
   const ModelEntry* model_entry = nullptr;
   const CapData* description = nullptr;
   bool figures_dark = false;

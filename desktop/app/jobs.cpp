@@ -151,6 +151,7 @@ void compute_worker(ComputeJob job, const ComputeSteps& steps) {
     outcome.request.clear();
     outcome.figures.clear();
   }
+  outcome.form = std::move(job.form);
   job.job_sender.send(std::move(outcome));
   job.gui_context.request_repaint();
 }

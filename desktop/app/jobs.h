@@ -33,6 +33,7 @@ struct ComputeOutcome {
   std::vector<Figure> figures;  // empty unless the result is solved
   std::uint64_t ticket = 0;
   bool dark = false;
+  CapabilityForm form;  // the form it was computed from, also after a failure
 };
 
 struct FigureSet {

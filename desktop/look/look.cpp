@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "desktop/look/tab_order.h"
 #include "desktop/look/visuals.h"
 #include "engine/base/unicode.h"
 
@@ -193,8 +194,10 @@ StateCombo::StateCombo(const char* label, const char* preview, float width)
     : at_(ImGui::GetCursorScreenPos()), width_(width) {
   ImGui::SetNextItemWidth(width);
   {
+    TabStop stop(label, TabStopKind::Combo);
     StateText state(label);
     open_ = ImGui::BeginCombo(label, preview);
+    stop.drawn(open_);
   }
   if (!open_) {
     field_outline();

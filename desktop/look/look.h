@@ -119,9 +119,9 @@ bool state_button(const char* label, ImVec2 size = ImVec2(0.0f, 0.0f));
 
 // A combo box of the toolkit, `width` wide at the cursor, with its states'
 // text colour (StateText) and outline (field_outline) while its list is
-// closed. While the list is open (open() is true; the entries are listed
-// then), the list has a pop-up's shadow, and on leaving the scope the list
-// ends and the box takes the open outline.
+// closed, and a stop of the tab order. While the list is open (open() is
+// true; the entries are listed then), the list has a pop-up's shadow, and on
+// leaving the scope the list ends and the box takes the open outline.
 class StateCombo {
  public:
   StateCombo(const char* label, const char* preview, float width);

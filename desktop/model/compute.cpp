@@ -13,7 +13,6 @@
 #include "engine/core/quantity.h"
 #include "engine/core/request_value.h"
 #include "engine/core/solve_json.h"
-#include "engine/core/units.h"
 #include "engine/figures/entry.h"
 #include "engine/figures/explain.h"
 
@@ -78,8 +77,9 @@ std::optional<ov::Json> decimal_value(std::string_view text) {
   return ov::Json::number(*x);
 }
 
-// A value typed with a unit of its own ("0.8 c", "500 nm"): its number text
-// and its unit; none when the text is not a number followed by a unit.
+// A value typed with a unit of its own ("0.8 c", "500 nm", "5 angstrom"):
+// its number text and its unit, known to the engine or not; none when the
+// text is not a number followed by more text.
 struct OwnUnit {
   std::string_view number;
   std::string_view unit;
@@ -88,13 +88,46 @@ struct OwnUnit {
 std::optional<OwnUnit> own_unit(std::string_view value) {
   const ov::EngineValue typed = ov::EngineValue::text(std::string(value));
   const auto split = ov::split_quantity(typed, {});
-  if (!split || split->second.empty() || split->second.size() > value.size() || !ov::read_unit(split->second)) {
-    return std::nullopt;
-  }
+  if (!split || split->second.empty() || split->second.size() > value.size()) return std::nullopt;
   // The split's unit views the copy: the same text ends the value.
   const std::string_view unit = value.substr(value.size() - split->second.size());
   if (unit != split->second) return std::nullopt;
   return OwnUnit{ov::uni::trim(value.substr(0, value.size() - unit.size())), unit};
+}
+
+// What a row puts into the request: the input's text, and the number and unit
+// the explanation is given.
+struct SentInput {
+  std::string input;
+  std::string_view number;
+  std::string unit;
+};
+
+// None for the target's row and a row whose value is blank: both are left out.
+std::optional<SentInput> sent_input(const CapabilityForm& form, const FormRow& row) {
+  if (form.target && row.symbol == *form.target) return std::nullopt;
+  const std::string_view value = ov::uni::trim(row.value);
+  if (value.empty()) return std::nullopt;
+  SentInput sent{std::string(value), value, {}};
+  if (row.kind_unit.empty() || row.kind_unit == "1") return sent;
+  if (const std::optional<OwnUnit> own = own_unit(value)) {
+    // Typed with its unit: sent as typed, the unit box is not added.
+    sent.number = own->number;
+    sent.unit = std::string(own->unit);
+  } else {
+    sent.unit = std::string(ov::uni::trim(row.unit));
+    if (!sent.unit.empty()) sent.input += " " + sent.unit;
+  }
+  return sent;
+}
+
+std::optional<std::string> sent_text(const CapabilityForm& form, std::string_view symbol) {
+  for (const FormRow& row : form.rows) {
+    if (row.symbol != symbol) continue;
+    std::optional<SentInput> sent = sent_input(form, row);
+    return sent ? std::optional<std::string>(std::move(sent->input)) : std::nullopt;
+  }
+  return std::nullopt;
 }
 
 // --- Reading the response -----------------------------------------------------------
@@ -253,30 +286,30 @@ RequestParts build_request(const CapabilityForm& form) {
   Members inputs;
   Members explained;
   for (const FormRow& row : form.rows) {
-    if (form.target && row.symbol == *form.target) continue;
-    const std::string_view value = ov::uni::trim(row.value);
-    if (value.empty()) continue;
-    std::string input(value);
-    std::string unit;
-    std::string_view number = value;
-    if (!row.kind_unit.empty() && row.kind_unit != "1") {
-      if (const std::optional<OwnUnit> own = own_unit(value)) {
-        // Typed with its unit: sent as typed, the unit box is not added.
-        number = own->number;
-        unit = std::string(own->unit);
-      } else {
-        unit = std::string(ov::uni::trim(row.unit));
-        if (!unit.empty()) input += " " + unit;
-      }
-    }
-    put_member(inputs, row.symbol, ov::Json::string(std::move(input)));
+    std::optional<SentInput> sent = sent_input(form, row);
+    if (!sent) continue;
+    put_member(inputs, row.symbol, ov::Json::string(std::move(sent->input)));
     put_member(explained, row.symbol,
-               ov::Json::object({{"value", explanation_value(row.type, number)}, {"unit", ov::Json::string(unit)}}));
+               ov::Json::object({{"value", explanation_value(row.type, sent->number)},
+                                 {"unit", ov::Json::string(std::move(sent->unit))}}));
   }
   const ov::Json request = ov::Json::object({{"key", ov::Json::string(form.key)},
                                              {"inputs", ov::Json::object(std::move(inputs))},
                                              {"target", form.target ? ov::Json::string(*form.target) : ov::Json()}});
   return RequestParts{request.dump(), ov::Json::object(std::move(explained))};
+}
+
+std::vector<std::string> previous_inputs(const CapabilityForm& computed, const CapabilityForm& now) {
+  std::vector<std::string> changed;
+  if (computed.key != now.key) return changed;
+  if (computed.target != now.target && computed.target) changed.push_back("find " + *computed.target);
+  for (const FormRow& row : computed.rows) {
+    if (computed.target && row.symbol == *computed.target) continue;
+    const std::optional<std::string> before = sent_text(computed, row.symbol);
+    if (before == sent_text(now, row.symbol)) continue;
+    changed.push_back(before ? row.symbol + " = " + *before : row.symbol + " empty");
+  }
+  return changed;
 }
 
 // --- The response -----------------------------------------------------------------------

@@ -25,8 +25,17 @@ struct RequestParts {
 };
 
 // Builds the request from the form's rows: the target's row and rows with a
-// blank value are left out; a dimensionless kind sends the value alone.
+// blank value are left out; a dimensionless kind sends the value alone. A
+// value written with a unit of its own is sent as typed, without the unit
+// box; otherwise the unit box follows the value.
 RequestParts build_request(const CapabilityForm& form);
+
+// What a result computed from the form `computed` was computed from, where
+// the form `now` would send something else: "find E" first when the target
+// differs, then each input "v = 0.6 c" as it was sent ("v empty" when it
+// was left out), in the form's order. Empty when both send the same, or
+// when they are forms of different capabilities.
+std::vector<std::string> previous_inputs(const CapabilityForm& computed, const CapabilityForm& now);
 
 // The typed value of a trimmed value text for the explanation: a boolean
 // (boolean rows only), an integer, a finite decimal number, else the text.

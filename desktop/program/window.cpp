@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -119,7 +120,20 @@ bool system_prefers_dark() {
 
 // --- Keys ---------------------------------------------------------------------------
 
+namespace {
+
+// Tab never reaches the toolkit: Tab and Shift+Tab (held, they repeat) walk
+// the window's tab order, and with Ctrl or Alt the key does nothing, so the
+// toolkit's switcher of windows never opens.
+KeyRoute route_tab(int action, int mods) {
+  if (action == GLFW_RELEASE || (mods & (GLFW_MOD_CONTROL | GLFW_MOD_ALT)) != 0) return KeyRoute::Swallowed;
+  return (mods & GLFW_MOD_SHIFT) != 0 ? KeyRoute::TabBack : KeyRoute::Tab;
+}
+
+}  // namespace
+
 KeyRoute route_key(int key, int action, int mods) {
+  if (key == GLFW_KEY_TAB) return route_tab(action, mods);
   if ((mods & GLFW_MOD_CONTROL) == 0 || action == GLFW_RELEASE) return KeyRoute::Toolkit;
   const bool enter = key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER;
   if (key != GLFW_KEY_K && !enter) return KeyRoute::Toolkit;
@@ -153,7 +167,9 @@ struct WakeState {
 
 // A key's release that must wait for a frame: the toolkit reads keys as held
 // or not once a frame, so a tap whose press and release arrive between two
-// frames would otherwise be lost.
+// frames would otherwise be lost. Every release waits while some key was
+// pressed since the last frame: a modifier let go together with a tapped
+// key (Ctrl+A typed quickly) still holds for it.
 struct HeldRelease {
   int key, scancode, mods;
 };
@@ -161,7 +177,7 @@ struct HeldRelease {
 struct WindowUserData {
   GuiContext* gui = nullptr;
   WakeState* wake = nullptr;
-  std::vector<int> pressed_since_frame;
+  bool pressed_since_frame = false;
   std::vector<HeldRelease> held_releases;
 };
 
@@ -171,22 +187,22 @@ WindowUserData* user_data(GLFWwindow* window) {
 
 void wake(GLFWwindow* window) { user_data(window)->wake->woken = true; }
 
-// Ctrl+K and Ctrl+Enter are consumed here: counted for the frame loop and not
-// handed to Dear ImGui, so no widget sees them.
+// Ctrl+K, Ctrl+Enter and Tab are consumed here: counted for the frame loop
+// and not handed to Dear ImGui, so no widget sees them.
 void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
   wake(window);
   GuiContext* gui = user_data(window)->gui;
   switch (route_key(key, action, mods)) {
     case KeyRoute::CtrlK: gui->ctrl_k_presses += 1; return;
     case KeyRoute::CtrlEnter: gui->ctrl_enter_presses += 1; return;
+    case KeyRoute::Tab: gui->tab_steps += 1; return;
+    case KeyRoute::TabBack: gui->tab_steps -= 1; return;
     case KeyRoute::Swallowed: return;
     case KeyRoute::Toolkit: break;
   }
   WindowUserData& data = *user_data(window);
-  if (action == GLFW_PRESS) data.pressed_since_frame.push_back(key);
-  if (action == GLFW_RELEASE &&
-      std::find(data.pressed_since_frame.begin(), data.pressed_since_frame.end(), key) !=
-          data.pressed_since_frame.end()) {
+  if (action == GLFW_PRESS) data.pressed_since_frame = true;
+  if (action == GLFW_RELEASE && data.pressed_since_frame) {
     data.held_releases.push_back({key, scancode, mods});
     return;
   }
@@ -198,7 +214,7 @@ void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
 // should follow to see them).
 bool release_held_keys(GLFWwindow* window) {
   WindowUserData& data = *user_data(window);
-  data.pressed_since_frame.clear();
+  data.pressed_since_frame = false;
   const std::vector<HeldRelease> held = std::exchange(data.held_releases, {});
   for (const HeldRelease& r : held) ImGui_ImplGlfw_KeyCallback(window, r.key, r.scancode, GLFW_RELEASE, r.mods);
   return !held.empty();
@@ -522,11 +538,24 @@ bool exit_after_first_frame() {
   return value != nullptr && *value != '\0';
 }
 
+// For the window tests only (a build with the tests): with TAMSEL_FRAME_LOG
+// set, the line "frame" goes to stdout after each presented frame, so that a
+// test waits for the frames an input brings rather than for a time.
+bool log_frames() {
+#ifdef TAMSEL_WINDOW_TEST_HOOKS
+  const char* value = std::getenv("TAMSEL_FRAME_LOG");
+  return value != nullptr && *value != '\0';
+#else
+  return false;
+#endif
+}
+
 // The frame loop, until the window is closed. The App (its textures and the
 // receiving end of the job channel) goes while the drawing context is still
 // current. The warm-up starts once the first frame is on screen.
 void run_frames(GLFWwindow* window, App app, GuiContext& gui, WakeState& wake_state, FontTexture& font_texture) {
   const bool exit_early = exit_after_first_frame();
+  const bool frame_log = log_frames();
   bool first_frame = true;
   int settle_frames = 0;
   while (glfwWindowShouldClose(window) == GLFW_FALSE) {
@@ -536,6 +565,10 @@ void run_frames(GLFWwindow* window, App app, GuiContext& gui, WakeState& wake_st
     if (wake_state.woken.exchange(false)) settle_frames = 3;
     if (settle_frames > 0) --settle_frames;
     draw_frame(window, app, gui, font_texture);
+    if (frame_log) {
+      std::fputs("frame\n", stdout);
+      std::fflush(stdout);
+    }
     if (release_held_keys(window)) settle_frames = std::max(settle_frames, 1);
     if (first_frame) {
       if (exit_early) {
@@ -607,7 +640,7 @@ std::optional<std::string> run_window(const WindowSettings& settings, const std:
     std::lock_guard<std::mutex> lock(wake_state->mutex);
     wake_state->window_alive = true;
   }
-  WindowUserData data{.gui = &gui, .wake = wake_state.get(), .pressed_since_frame = {}, .held_releases = {}};
+  WindowUserData data{.gui = &gui, .wake = wake_state.get(), .pressed_since_frame = false, .held_releases = {}};
   glfwSetWindowUserPointer(window, &data);
   attach_imgui_backends(window, glsl_version);
   ImGuiContext* imgui = prep.imgui;

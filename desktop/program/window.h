@@ -38,7 +38,7 @@ std::optional<std::string> run_window(const WindowSettings& settings, const std:
 // and Ctrl+Enter presses are counted for the frame loop, their repeats are
 // swallowed (holding the keys acts once), and every other event goes on to
 // the toolkit. Key codes, actions and modifiers are GLFW's.
-enum class KeyRoute { Toolkit, CtrlK, CtrlEnter, Swallowed };
+enum class KeyRoute { Toolkit, CtrlK, CtrlEnter, Tab, TabBack, Swallowed };
 KeyRoute route_key(int key, int action, int mods);
 
 // The built-in icon decoded into RGBA pixels, or none.

@@ -11,15 +11,41 @@ namespace tamsel {
 
 namespace {
 
-void figure_image(const Texture& texture, GuiContext& gui) {
+// The renderer blends premultiplied pixels while the guard lives, then
+// returns to its own state. A callback must never be a window's last draw
+// command: Dear ImGui drops a list's empty last command when the frame is
+// rendered and may then still draw into the list (the dimming behind a
+// window it highlights or a modal window starts with a clip rectangle),
+// which it refuses to do after a callback. So the switch back is followed by
+// a quad of no area, a command that covers no pixel.
+class PremultipliedBlend {
+ public:
+  explicit PremultipliedBlend(const GuiContext& gui)
+      : draw_(ImGui::GetWindowDrawList()),
+        blend_(gui.textures != nullptr ? gui.textures->premultiplied_blend() : nullptr) {
+    if (blend_ != nullptr) draw_->AddCallback(blend_, nullptr);
+  }
+  ~PremultipliedBlend() {
+    if (blend_ == nullptr) return;
+    draw_->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+    const ImVec2 corner = draw_->GetClipRectMin();
+    draw_->PrimReserve(6, 4);
+    draw_->PrimRect(corner, corner, IM_COL32(0, 0, 0, 0));
+  }
+  PremultipliedBlend(const PremultipliedBlend&) = delete;
+  PremultipliedBlend& operator=(const PremultipliedBlend&) = delete;
+
+ private:
+  ImDrawList* draw_;
+  ImDrawCallback blend_;
+};
+
+void figure_image(const Texture& texture, const GuiContext& gui) {
   const float available = ImGui::GetContentRegionAvail().x;
   const ImVec2 size = figure_display_size(available, texture.width(), texture.height());
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max((available - size.x) * 0.5f, 0.0f));
-  ImDrawList* draw = ImGui::GetWindowDrawList();
-  const ImDrawCallback blend = gui.textures != nullptr ? gui.textures->premultiplied_blend() : nullptr;
-  if (blend != nullptr) draw->AddCallback(blend, nullptr);
+  PremultipliedBlend blend(gui);
   ImGui::Image(texture.imgui_id(), size);
-  if (blend != nullptr) draw->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
 }
 
 void figure_card(const ShownFigure& shown, const Palette& p, GuiContext& gui) {

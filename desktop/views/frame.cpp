@@ -13,6 +13,7 @@
 #include "desktop/app/page_compute.h"
 #include "desktop/look/fonts.h"
 #include "desktop/look/look.h"
+#include "desktop/look/tab_order.h"
 #include "desktop/look/visuals.h"
 #include "desktop/look/widgets.h"
 #include "desktop/model/model_data.h"
@@ -214,6 +215,7 @@ void drain_job_channel(App& app, GuiContext& gui) {
       page.busy = false;
       page.request = std::move(outcome->request);
       page.result = std::move(outcome->result);
+      page.computed_from = std::move(outcome->form);
       page.figures = upload_figure_textures(gui.textures, std::move(outcome->figures));
       page.figures_dark = outcome->dark;
     }
@@ -228,6 +230,7 @@ void update_frame(App& app, GuiContext& gui) {
 void lay_out_frame(App& app, GuiContext& gui) {
   const Palette p = palette(app.dark);
   begin_look_frame(app.dark);
+  begin_tab_order(std::exchange(gui.tab_steps, 0));
   handle_keys(app, gui);
   draw_top_panel(app, gui, p);
   draw_side_panel(app, gui, p);

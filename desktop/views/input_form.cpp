@@ -9,6 +9,7 @@
 #include "desktop/look/fonts.h"
 #include "desktop/look/layout.h"
 #include "desktop/look/look.h"
+#include "desktop/look/tab_order.h"
 #include "desktop/look/widgets.h"
 
 namespace tamsel {
@@ -85,11 +86,13 @@ const char* text_hint(const FormRow& row) {
 void value_field(FormRow& row, float width, bool take_focus, FormRequests& requests) {
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6.0f, 4.0f));
   ImGui::SetNextItemWidth(width);
+  TabStop stop("##value", TabStopKind::Text);
   if (take_focus) ImGui::SetKeyboardFocusHere();
   {
     CaretStyle caret;
     ImGui::InputTextWithHint("##value", text_hint(row), &row.value);
   }
+  stop.drawn();
   field_outline();
   if (left_with_enter()) requests.compute = true;
   ImGui::PopStyleVar();
@@ -99,10 +102,12 @@ void unit_field(FormRow& row, float width, FormRequests& requests) {
   ImGui::SameLine(0.0f, 8.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6.0f, 4.0f));
   ImGui::SetNextItemWidth(width - 12.0f);
+  TabStop stop("##unit", TabStopKind::Text);
   {
     CaretStyle caret;
     ImGui::InputText("##unit", &row.unit);
   }
+  stop.drawn();
   field_outline();
   item_tooltip("Unit (any unit of the same kind, e.g. " + row.kind_unit + ")");
   if (left_with_enter()) requests.compute = true;
@@ -155,7 +160,9 @@ bool compute_button(bool busy) {
   ImGui::BeginDisabled(busy);
   const ImVec2 text = ImGui::CalcTextSize("Compute");
   const ImVec2 size(std::max(110.0f, text.x + 20.0f), 30.0f);
+  TabStop stop("Compute", TabStopKind::Button);
   const bool clicked = ImGui::Button("Compute", size);
+  stop.drawn(false, busy);
   if (!busy) button_outline(6.0f);
   ImGui::EndDisabled();
   ImGui::PopStyleColor(4);
@@ -166,7 +173,9 @@ bool compute_button(bool busy) {
 bool reset_button() {
   FontScope font(FontFamily::Proportional, kButtonSize);
   const ImVec2 text = ImGui::CalcTextSize("Reset");
+  TabStop stop("Reset", TabStopKind::Button);
   const bool clicked = state_button("Reset", ImVec2(std::max(80.0f, text.x + 20.0f), 30.0f));
+  stop.drawn();
   item_tooltip("Back to the worked example");
   return clicked;
 }
@@ -178,7 +187,9 @@ bool cancel_button(WrapRow& line, float shift) {
   const float width = std::max(80.0f, ImGui::CalcTextSize("Cancel").x + 20.0f);
   line.item(width);
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() - shift);
+  TabStop stop("Cancel", TabStopKind::Button);
   const bool clicked = state_button("Cancel", ImVec2(width, 30.0f));
+  stop.drawn();
   item_tooltip("Esc");
   return clicked;
 }

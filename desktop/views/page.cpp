@@ -17,6 +17,7 @@
 #include "desktop/look/widgets.h"
 #include "desktop/math/tree.h"
 #include "desktop/math/widgets.h"
+#include "desktop/model/compute.h"
 #include "desktop/model/model_data.h"
 #include "desktop/views/answer_view.h"
 #include "desktop/views/ask_view.h"
@@ -75,18 +76,20 @@ std::optional<bool> read_as_shown(const App& app, const CapabilityPage& page) {
   return own;
 }
 
-// While a newer computation runs, what a card shows is out of date: it is
-// dimmed, and the answer card says "computing…" above it.
+// What a card shows is out of date while a newer computation runs, and
+// while the form holds other inputs than the shown result was computed
+// from: it is dimmed under a note ("computing…", or the inputs it was
+// computed from).
 class OutOfDate {
  public:
-  OutOfDate(bool busy, const Palette& p, bool say_computing) : busy_(busy), surface_(p.surface) {
-    if (!busy_) return;
-    if (say_computing) label(kComputing, FontFamily::Proportional, kSmallSize, p.accent);
+  OutOfDate(bool dimmed, const Palette& p, std::string_view note) : dimmed_(dimmed), surface_(p.surface) {
+    if (!dimmed_) return;
+    if (!note.empty()) label(note, FontFamily::Proportional, kSmallSize, p.accent);
     start_ = ImGui::GetCursorScreenPos();
     width_ = ImGui::GetContentRegionAvail().x;
   }
   ~OutOfDate() {
-    if (!busy_) return;
+    if (!dimmed_) return;
     const float bottom = ImGui::GetCursorScreenPos().y;
     ImVec4 veil = ImGui::ColorConvertU32ToFloat4(surface_);
     veil.w = kVeil;
@@ -98,13 +101,25 @@ class OutOfDate {
   OutOfDate& operator=(const OutOfDate&) = delete;
 
  private:
-  static constexpr std::string_view kComputing = "computing\u2026";
   static constexpr float kVeil = 0.6f;
-  bool busy_;
+  bool dimmed_;
   ImU32 surface_;
   ImVec2 start_;
   float width_ = 0.0f;
 };
+
+constexpr std::string_view kComputing = "computing\u2026";
+
+// The note over a result that the form's inputs no longer give: "for the
+// previous inputs: v = 0.6 c"; empty while the result is current or a
+// computation runs.
+std::string previous_inputs_note(const CapabilityPage& page) {
+  if (page.busy || !page.result || !page.computed_from) return {};
+  const std::vector<std::string> changed = previous_inputs(*page.computed_from, page.form);
+  std::string note;
+  for (const std::string& input : changed) note += (note.empty() ? "for the previous inputs: " : ", ") + input;
+  return note;
+}
 
 }  // namespace
 
@@ -163,9 +178,11 @@ void capability_cards(App& app, GuiContext& gui, const Palette& p, float width) 
   card(p, width, [&] { input_form(page, pending, p, requests); });
   if (page.result) {
     const ComputeResult& result = *page.result;
-    card(p, width, [&] { OutOfDate dimmed(page.busy, p, true); answer_view(result, p); });
+    const std::string previous = previous_inputs_note(page);
+    const bool dim = page.busy || !previous.empty();
+    card(p, width, [&] { OutOfDate dimmed(dim, p, page.busy ? kComputing : previous); answer_view(result, p); });
     if (result.solved && result.explanation) {
-      card(p, width, [&] { OutOfDate dimmed(page.busy, p, false); explanation_card(*result.explanation, p); });
+      card(p, width, [&] { OutOfDate dimmed(dim, p, {}); explanation_card(*result.explanation, p); });
     }
   }
   if (!page.figures.empty()) {

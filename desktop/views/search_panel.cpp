@@ -16,6 +16,7 @@
 #include "desktop/app/actions.h"
 #include "desktop/look/fonts.h"
 #include "desktop/look/look.h"
+#include "desktop/look/tab_order.h"
 #include "desktop/look/widgets.h"
 #include "desktop/model/model_data.h"
 #include "desktop/model/search_glue.h"
@@ -70,11 +71,13 @@ FieldEvents search_field(App& app) {
     app.focus_search = false;
   }
   const bool had_focus = ImGui::GetActiveID() == ImGui::GetID(kSearchId);
+  TabStop stop(kSearchId, TabStopKind::Text);
   {
     CaretStyle caret;
     events.changed = ImGui::InputTextWithHint(kSearchId, kSearchHint, &app.search_text,
                                               ImGuiInputTextFlags_CallbackHistory, count_arrows, &events);
   }
+  stop.drawn();
   field_outline();
   // Escape has made the field drop the focus and put back the text it had
   // when it took the focus; here it empties the box instead.

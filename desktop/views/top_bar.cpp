@@ -2,7 +2,7 @@
 
 #include <imgui.h>
 
-#include "desktop/app/jobs.h"
+#include "desktop/app/page_compute.h"
 #include "desktop/look/fonts.h"
 #include "desktop/look/look.h"
 #include "desktop/look/visuals.h"
@@ -82,16 +82,7 @@ void theme_button(App& app, GuiContext& gui) {
   app.dark = !app.dark;
   // Applied when the frame's drawing ends; it shows from the next frame.
   gui.pending_visuals = app.dark;
-  CapabilityPage* page = app.capability_page();
-  if (page != nullptr && !page->figures.empty() && page->figures_dark != app.dark) {
-    FigureJob job;
-    job.job_sender = app.job_sender;
-    for (const ShownFigure& shown : page->figures) job.figures.push_back(shown.figure);
-    job.gui_context = gui.repaint;
-    job.ticket = app.job_ticket;
-    job.dark = app.dark;
-    spawn_job_thread([job = std::move(job)]() mutable { figure_rerender_worker(std::move(job)); });
-  }
+  rerender_figures(app, gui.repaint);
 }
 
 }  // namespace tamsel

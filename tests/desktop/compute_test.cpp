@@ -93,6 +93,31 @@ TEST(BuildRequest, KeepsATypedCopyOfTheInputsForTheExplanation) {
             R"({"E":{"value":12,"unit":"eV"},"r":{"value":0.5,"unit":""},"flag":{"value":true,"unit":""}})");
 }
 
+TEST(PreviousInputs, NameWhatTheResultWasComputedFromWhereTheFormDiffers) {
+  const CapabilityForm computed =
+      form_of("k", {row("v", "0.6", "c", "m/s"), row("f", "1e14", "Hz", "Hz"), row("x", "", "m", "m")});
+  struct Case {
+    const char* what;
+    CapabilityForm now;
+    std::vector<std::string> previous;
+  };
+  const Case cases[] = {
+      {"the same form", computed, {}},
+      {"the same request: blanks and a unit written with the value",
+       form_of("k", {row("v", " 0.6 c ", "m/s", "m/s"), row("f", "1e14", " Hz", "Hz"), row("x", " ", "km", "m")}),
+       {}},
+      {"a value and a unit changed, an input filled",
+       form_of("k", {row("v", "0.9", "c", "m/s"), row("f", "1e14", "kHz", "Hz"), row("x", "2", "m", "m")}),
+       {"v = 0.6 c", "f = 1e14 Hz", "x empty"}},
+      {"another capability's form", form_of("other", {row("v", "0.9", "c", "m/s")}), {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(previous_inputs(computed, c.now), c.previous) << c.what;
+  // Another target: the one it found comes first; its own row is not an input.
+  const CapabilityForm found = form_of("k", {row("v", "0.6", "c", "m/s"), row("x", "1", "m", "m")}, "x");
+  EXPECT_EQ(previous_inputs(found, form_of("k", {row("v", "0.6", "c", "m/s"), row("x", "1", "m", "m")}, "v")),
+            (std::vector<std::string>{"find x", "v = 0.6 c"}));
+}
+
 TEST(ExplanationValue, TypesTheValueText) {
   struct Case {
     std::string_view type, text, json;
@@ -353,13 +378,40 @@ TEST(RunCapability, AValueTypedWithItsUnitIsSentAsTyped) {
     }
   });
   // A value without a unit of its own takes the unit box's; a number
-  // followed by text that is no unit is sent with the box's unit as before.
+  // followed by text that is no unit the engine knows is sent as typed too.
   EXPECT_EQ(build_request(form_of("k", {row("v", "0.8", "c", "m/s")})).text,
             R"({"key":"k","inputs":{"v":"0.8 c"},"target":null})");
   EXPECT_EQ(build_request(form_of("k", {row("v", "0.8 c", "m/s", "m/s")})).text,
             R"({"key":"k","inputs":{"v":"0.8 c"},"target":null})");
   EXPECT_EQ(build_request(form_of("k", {row("E", "2 wombats", "eV")})).text,
-            R"({"key":"k","inputs":{"E":"2 wombats eV"},"target":null})");
+            R"({"key":"k","inputs":{"E":"2 wombats"},"target":null})");
+}
+
+// A refusal quotes the value as the student typed it, with the unit box's
+// unit only when the box was used.
+TEST(RunCapability, ARefusalQuotesWhatWasTyped) {
+  struct Case {
+    const char* value;
+    const char* unit_box;
+    const char* quoted;
+  };
+  const Case cases[] = {{"5 angstrom", "nm", "a='5 angstrom'"}, {"5", "angstrom", "a='5 angstrom'"},
+                        {"five", "nm", "a='five nm'"}};
+  on_worker_thread([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.value);
+      std::optional<CapabilityForm> form = build_form("barrier_transmission");
+      ASSERT_TRUE(form.has_value());
+      for (FormRow& r : form->rows) {
+        if (r.symbol != "a") continue;
+        r.value = c.value;
+        r.unit = c.unit_box;
+      }
+      const ComputeRun run = run_capability(models()[0], *form);
+      EXPECT_EQ(run.result.outcome, "INVALID_INPUT");
+      EXPECT_NE(run.result.message.find(c.quoted), std::string::npos) << run.result.message;
+    }
+  });
 }
 
 TEST(RunCapability, TheShortTemplateExplainsWhenTheStandardOneIsEmpty) {

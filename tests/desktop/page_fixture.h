@@ -28,6 +28,11 @@ class RecordingTextures final : public TextureStore {
   std::vector<std::string> names;
   std::vector<std::vector<std::uint8_t>> pixels;
   std::vector<unsigned> deleted;
+  // The renderer's switch to premultiplied blending, as the window's store
+  // has one; none unless a test sets it.
+  ImDrawCallback blend = nullptr;
+
+  ImDrawCallback premultiplied_blend() const override { return blend; }
 
  protected:
   unsigned create(std::string_view name, std::uint32_t width, std::uint32_t height,
@@ -87,13 +92,15 @@ class HeadlessPage : public ::testing::Test {
     ASSERT_FALSE(app.capability_page() == nullptr || app.capability_page()->busy) << "the computation came back";
   }
 
-  void press_enter(App& app, int frames = 1) {
+  // A key held down for `frames` frames, then let go for one.
+  void press(App& app, int key, int frames = 1) {
     ImGuiIO& io = ImGui::GetIO();
-    io.KeysDown[kEnter] = true;
+    io.KeysDown[key] = true;
     for (int i = 0; i < frames; ++i) frame(app);
-    io.KeysDown[kEnter] = false;
+    io.KeysDown[key] = false;
     frame(app);
   }
+  void press_enter(App& app, int frames = 1) { press(app, kEnter, frames); }
 
   static float central_scroll() { return ImGui::FindWindowByName("##central panel")->Scroll.y; }
 
@@ -235,6 +242,11 @@ class HeadlessPage : public ::testing::Test {
 
   static constexpr int kEnter = 257;
   static constexpr int kPadEnter = 335;
+  static constexpr int kTab = 258;
+  static constexpr int kSpace = 32;
+  static constexpr int kEscape = 256;
+  static constexpr int kDown = 264;
+  static constexpr int kUp = 265;
   static inline ImGuiContext* context_ = nullptr;
   RecordingTextures store_;
   GuiContext gui_;

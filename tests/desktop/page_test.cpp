@@ -12,6 +12,7 @@
 
 #include "brellan/model.h"
 #include "desktop/app/actions.h"
+#include "desktop/app/page_compute.h"
 #include "desktop/model/form.h"
 #include "desktop/model/model_data.h"
 #include "desktop/program/window.h"
@@ -537,6 +538,43 @@ TEST_F(Page, ResetDuringAJobRestoresTheExampleAndItsTicketWins) {
   EXPECT_EQ(page.result->outcome, "SOLVED");
 }
 
+// A result shown under a form that would send other inputs says which
+// inputs it was computed from, also after its newer computation was
+// cancelled; it is current again once the form sends what it was computed
+// from.
+TEST_F(Page, AnAnswerUnderOtherInputsNamesTheInputsItWasComputedFrom) {
+  App app = create("brellan/lorentz_factor");
+  settle(app);
+  CapabilityPage& page = *app.capability_page();
+  ASSERT_EQ(page.form.rows[0].symbol, "v");
+  page.form.rows[0].value = "0.6";
+  page.form.rows[0].unit = "c";
+  start_compute(app, gui_.repaint);
+  settle(app);
+  constexpr std::string_view kPrevious = "for the previous inputs: v = 0.6 c";
+  EXPECT_FALSE(shows(frame_text(app), "for the previous inputs"));
+
+  page.form.rows[0].value = "0.9";
+  EXPECT_TRUE(shows(frame_text(app), kPrevious));
+  start_compute(app, gui_.repaint);
+  std::string text = frame_text(app);
+  EXPECT_TRUE(shows(text, "computing\u2026"));
+  EXPECT_FALSE(shows(text, "for the previous inputs"));
+  cancel_compute(app);
+  text = frame_text(app);
+  EXPECT_TRUE(shows(text, kPrevious)) << "cancelled: the answer is still the one of 0.6 c";
+  EXPECT_TRUE(shows(text, "gamma=1.25"));
+
+  page.form.rows[0].value = "0.6 c";
+  EXPECT_FALSE(shows(frame_text(app), "for the previous inputs")) << "the same request as the answer's";
+  page.form.rows[0].value = "0.9";
+  start_compute(app, gui_.repaint);
+  settle(app);
+  text = frame_text(app);
+  EXPECT_FALSE(shows(text, "for the previous inputs"));
+  EXPECT_FALSE(shows(text, "gamma=1.25"));
+}
+
 TEST_F(Page, TheNoFigureLineFollowsASolvedResultOnceTheJobIsDone) {
   App app = create("brellan/rest_energy");
   settle(app);
@@ -597,6 +635,47 @@ TEST_F(Page, OutcomesReplaceTheFiguresAndReleaseTexturesAfterRendering) {
   end_frame();
   EXPECT_EQ(store_.deleted.size(), 1u);
   EXPECT_NE(store_.deleted[0], first);
+}
+
+void no_blend(const ImDrawList*, const ImDrawCmd*) {}
+
+// Dear ImGui trims each list's empty last command when it renders, and its
+// window switcher (Ctrl+Tab held) then draws a dimming into the list of the
+// window it highlights: a draw callback left last in that list aborts it.
+TEST_F(Page, NoWindowsDrawingEndsInACallbackSoTheSwitchersDimmingFindsNone) {
+  store_.blend = &no_blend;
+  App app = create("brellan/relativistic_doppler");
+  settle(app);
+  ASSERT_FALSE(app.capability_page()->figures.empty());
+  const std::string before = app.capability_page()->form.rows[0].value;
+  frame(app);
+  const ImDrawData& data = *ImGui::GetDrawData();
+  for (int l = 0; l < data.CmdListsCount; ++l) {
+    const ImVector<ImDrawCmd>& commands = data.CmdLists[l]->CmdBuffer;
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back().UserCallback, nullptr) << data.CmdLists[l]->_OwnerName;
+  }
+
+  // The toolkit's own switcher, fed Ctrl+Tab directly: every panel is
+  // highlighted and dimmed behind in turn.
+  ImGuiIO& io = ImGui::GetIO();
+  const ImGuiIO saved = io;
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  io.KeyMap[ImGuiKey_Tab] = kTab;
+  io.KeyMap[ImGuiKey_Space] = kSpace;
+  io.KeyCtrl = true;
+  for (int step = 0; step < 4; ++step) {
+    io.KeysDown[kTab] = true;
+    frame(app);
+    io.KeysDown[kTab] = false;
+    for (int i = 0; i < 30; ++i) frame(app);
+  }
+  io.KeyCtrl = false;
+  frame(app);
+  io.ConfigFlags = saved.ConfigFlags;
+  std::copy(std::begin(saved.KeyMap), std::end(saved.KeyMap), std::begin(io.KeyMap));
+  ASSERT_NE(app.capability_page(), nullptr);
+  EXPECT_EQ(app.capability_page()->form.rows[0].value, before);
 }
 
 TEST_F(Page, ALateRerenderOfASwitchedBackThemeIsDropped) {

@@ -76,14 +76,6 @@ class SearchPanel : public HeadlessPage {
   }
   void TearDown() override { install_reader_seam(std::move(replaced_)); }
 
-  void press(App& app, int key) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.KeysDown[key] = true;
-    frame(app);
-    io.KeysDown[key] = false;
-    frame(app);
-  }
-
   // Ctrl+K, then a frame in which the field takes the focus.
   void focus_box(App& app) {
     gui_.ctrl_k_presses = 1;
@@ -143,9 +135,6 @@ class SearchPanel : public HeadlessPage {
 
   static float list_centre() { return list()->InnerRect.GetCenter().y; }
 
-  static constexpr int kUp = 265;
-  static constexpr int kDown = 264;
-  static constexpr int kEscape = 256;
   static constexpr char kNothing[] = "Nothing matches. Try fewer or shorter words.";
   static constexpr char kOverview[] = "Overview \u00b7 75 capabilities";
   static inline ImGuiContext* panel_context_ = nullptr;

@@ -7,10 +7,18 @@
 # with their answers (one against a reference picture), the search hits moved
 # by the mouse wheel, a long topic-tree name cut with "…" and its tooltip,
 # values typed with their own units, an out-of-date answer dimmed while a
-# computation runs and Escape ending the wait, questions asked with --ask
-# (against reference pictures; a slow one leaves the window drawing and
-# typing), the window on a screen of 120 dots per inch, and that nothing is
-# written to the home or working directory while the window runs).
+# computation runs and Escape ending the wait, an answer under other inputs
+# after Cancel naming the inputs it was computed from, a refused value quoted
+# as typed, Tab from the search into the form, Ctrl+Tab held on a page with
+# figures, questions asked with --ask (against reference pictures; a slow one
+# leaves the window drawing and typing), the window on a screen of 120 dots
+# per inch, and that nothing is written to the home or working directory
+# while the window runs).
+#
+# The program of a build with the tests writes "frame" to its output after
+# each frame it presents (TAMSEL_FRAME_LOG): after each input the test waits
+# for the frames that show it, not for a time, so it holds on a loaded
+# machine.
 #
 # Usage: window_test.sh <tamsel-brellan> <folder for the screenshots>
 set -u
@@ -25,6 +33,8 @@ tmp=$(mktemp -d)
 xvfb_pid=
 dense_pid=
 app_pid=
+app_name=
+app_out=/dev/null
 
 fail() {
   echo "FAIL: $*" >&2
@@ -115,11 +125,65 @@ shoot_when() {  # name rrggbb least
   return 0
 }
 
+# How many frames the running program has presented.
+frames() {
+  grep -c '^frame$' "$app_out" 2>/dev/null || true
+}
+
+# Waits until the program has presented `count` frames, for at most 60 s.
+wait_frames() {  # count
+  for _ in $(seq 1 600); do
+    [ "$(frames)" -ge "$1" ] && return 0
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  fail "$app_name: frame $1 never came (the program has shown $(frames))"
+  return 1
+}
+
+# Waits until no frame has come for a quarter of a second, for at most half
+# a second (a turning spinner or a blinking caret brings frames without end).
+quiet() {
+  local last count
+  last=$(frames)
+  for _ in 1 2; do
+    sleep 0.25
+    count=$(frames)
+    [ "$count" = "$last" ] && return 0
+    last=$count
+  done
+  return 0
+}
+
+# Gives the window an input (an xdotool command) and waits until the frames
+# it brings have been presented.
+act() {  # xdotool arguments...
+  local mark
+  quiet
+  mark=$(frames)
+  xdotool "$@"
+  wait_frames $((mark + 3))
+}
+
+# A key held down over a few frames, then let go.
+hold_key() {  # key
+  local mark
+  quiet
+  mark=$(frames)
+  xdotool keydown "$1"
+  wait_frames $((mark + 2))
+  xdotool keyup "$1"
+  wait_frames $((mark + 4))
+  quiet
+}
+
 # Starts the program in a home and working folder of its own and waits until
-# its window shows its first frame.
+# its window shows its first frame and settles.
 start_app() {  # name args...
   local name=$1
   shift
+  app_name=$name
+  app_out="$tmp/$name.out"
   home="$tmp/$name-home"
   work="$tmp/$name-work"
   mkdir -p "$home" "$work"
@@ -127,7 +191,7 @@ start_app() {  # name args...
   # A connection the virtual server refuses now and then is tried again.
   for _attempt in 1 2 3; do
     (cd "$work" && exec env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$home/run" HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
-      XDG_DATA_HOME="$home/.local/share" "$app" "$@") >"$tmp/$name.out" 2>&1 &
+      XDG_DATA_HOME="$home/.local/share" TAMSEL_FRAME_LOG=1 "$app" "$@") >"$tmp/$name.out" 2>&1 &
     app_pid=$!
     for _ in $(seq 1 600); do
       wid=$(xdotool search --name '^Tamsel Brellan$' 2>/dev/null | head -n 1)
@@ -143,13 +207,9 @@ start_app() {  # name args...
     fail "$name: no window appeared; output: $(cat "$tmp/$name.out")"
     return 1
   fi
-  # The first frame: the top panel's fill replaces the black of the server.
-  for _ in $(seq 1 600); do
-    xwd -root -silent | convert xwd:- -crop 1x1+600+20 +repage png:"$tmp/probe.png"
-    [ "$(pixel "$tmp/probe.png" 0 0)" != "000000" ] && break
-    sleep 0.1
-  done
-  sleep 1
+  # The first frame, and those that follow it until the window is idle.
+  wait_frames 1 || return 1
+  quiet
   return 0
 }
 
@@ -196,16 +256,13 @@ if start_app start --theme light; then
 
   # The About window opens over the page, with its shadow below and to the
   # right, and the About button in its hovered outline; Escape closes it.
-  xdotool mousemove 1290 23 click 1
-  sleep 1
+  act mousemove 1290 23 click 1
   shoot about
   [ "$(count_colour "$shots/about.png" bebebe)" -gt 400 ] || fail "about: no window outline"
   if cmp -s "$shots/start.png" "$shots/about.png"; then fail "about: the window did not open"; fi
   match_area about about_light.png 1600 "470x330+440+280"
-  xdotool key Escape
-  sleep 0.5
-  xdotool mousemove 700 845
-  sleep 0.5
+  act key Escape
+  act mousemove 700 845
   shoot about_closed
   differ=$(compare -metric AE -fuzz 8% "$shots/start.png" "$shots/about_closed.png" null: 2>&1)
   [ "${differ%%.*}" -lt 300 ] 2>/dev/null || fail "about: Escape did not close it ([$differ] pixels differ from the start page)"
@@ -232,11 +289,10 @@ if start_app dark --theme dark; then
   [ "$(count_colour "$shots/dark.png" ff5c93)" -gt 100 ] || fail "dark: no accent text"
   [ "$(count_colour "$shots/dark.png" ffffff)" -lt 1000 ] || fail "dark: light cards"
   # The About window of the dark theme: its darker shadow and outline.
-  xdotool mousemove 1290 23 click 1
-  sleep 1
+  act mousemove 1290 23 click 1
   shoot about_dark
   match_area about_dark about_dark.png 1600 "470x330+440+280"
-  xdotool key Escape
+  act key Escape
   stop_app dark
 fi
 
@@ -247,7 +303,7 @@ group "capability pages"
 # matches its reference picture but for the timing line, which varies.
 if start_app lorentz --open brellan/lorentz_factor --theme light; then
   shoot_when lorentz 128a5e 50
-  sleep 1
+  quiet
   shoot lorentz
   reference="$(dirname "$0")/lorentz_factor_light.png"
   differ=$(compare -metric AE -fuzz 8% "$reference" "$shots/lorentz.png" null: 2>&1)
@@ -267,16 +323,11 @@ for theme in light dark; do
     [ "$(count_colour "$shots/rest_$theme.png" "$card")" -gt 100000 ] || fail "rest $theme: no cards"
     if [ "$theme" = light ]; then
       # m = -1 kg: refused, captioned in bad.
-      xdotool mousemove 540 375 click 1
-      sleep 0.5
-      xdotool key End
-      xdotool key --delay 60 --repeat 24 BackSpace
-      xdotool type -- "-1"
-      # Held over a few frames: a slow (sanitizer) build draws a frame in
-      # longer than a tap lasts.
-      xdotool keydown Return
-      sleep 0.4
-      xdotool keyup Return
+      act mousemove 540 375 click 1
+      act key End
+      act key --delay 60 --repeat 24 BackSpace
+      act type -- "-1"
+      hold_key Return
       shoot_when rest_refused b43a2a 50
       [ "$(count_colour "$shots/rest_refused.png" b43a2a)" -gt 50 ] || fail "rest refused: no caption in bad"
       [ "$(count_colour "$shots/rest_refused.png" 128a5e)" -lt 20 ] || fail "rest refused: still the answer"
@@ -295,13 +346,11 @@ group "search hits"
 # panel against its reference picture, and the chosen hit's fill (the accent
 # scaled to a tenth, over the panel) on the second row, not the first.
 if start_app search --theme light; then
-  xdotool mousemove 150 71 click 1
-  sleep 0.5
-  xdotool type --delay 60 "energy"
-  sleep 0.5
-  xdotool key Down
+  act mousemove 150 71 click 1
+  act type --delay 60 "energy"
+  act key Down
   shoot_when search ecd9e5 2000
-  sleep 1
+  quiet
   shoot search
   [ "$(count_colour "$shots/search.png" ecd9e5)" -gt 2000 ] || fail "search: no fill of the chosen hit"
   fill_top=$(convert "$shots/search.png" -fill black +opaque "#ecd9e5" -fill white -opaque "#ecd9e5" -trim -format "%Y" info:)
@@ -312,22 +361,18 @@ if start_app search --theme light; then
   [ "${differ%%.*}" -lt 1500 ] 2>/dev/null || fail "search: [$differ] pixels differ from $reference"
   # Dragging the scrollbar's grab scrolls the hits: the chosen one leaves the
   # view and stays out of it; the wheel brings it back and takes it away.
-  xdotool mousemove 311 150 mousedown 1
+  act mousemove 311 150 mousedown 1
   for y in 250 350 450 550 650; do
-    xdotool mousemove 311 "$y"
-    sleep 0.1
+    act mousemove 311 "$y"
   done
-  xdotool mouseup 1
-  sleep 1
+  act mouseup 1
   shoot search_drag
   [ "$(count_colour "$shots/search_drag.png" ecd9e5)" -lt 200 ] || fail "search: dragging the scrollbar did not scroll the hits"
-  xdotool mousemove 150 500
-  xdotool click --repeat 30 --delay 40 4
-  sleep 1
+  act mousemove 150 500
+  act click --repeat 30 --delay 40 4
   shoot search_top
   [ "$(count_colour "$shots/search_top.png" ecd9e5)" -gt 2000 ] || fail "search: the wheel did not scroll the hits back"
-  xdotool click --repeat 6 --delay 80 5
-  sleep 1
+  act click --repeat 6 --delay 80 5
   shoot search_wheel
   [ "$(count_colour "$shots/search_wheel.png" ecd9e5)" -lt 200 ] || fail "search: the wheel did not scroll the hits"
   convert "$shots/search_wheel.png" -crop 330x813+0+47 +repage png:"$tmp/search-wheel-side.png"
@@ -347,7 +392,7 @@ match_reference() {  # shot reference least-differing
 # A worked question: its capability computed, under the read-as card.
 if start_app ask-read --theme light --ask "Velocity addition: u_prime = 0.5 c, v = 0.5 c"; then
   shoot_when ask_read 128a5e 50
-  sleep 1
+  quiet
   shoot ask_read
   [ "$(count_colour "$shots/ask_read.png" 128a5e)" -gt 50 ] || fail "ask read: no answer caption in good"
   [ "$(count_near "$shots/ask_read.png" b43a2a)" -lt 20 ] || fail "ask read: a message in bad"
@@ -369,17 +414,28 @@ group "topic tree"
 
 # A name longer than the panel is wide ends with "…" and shows whole as a
 # tooltip once the pointer rests on it.
+# The tooltip's white over the panel, right of where the pointer rests.
+tooltip_white() {  # shot
+  convert "$shots/$1.png" -crop 140x24+182+173 +repage png:"$tmp/tip.png"
+  count_colour "$tmp/tip.png" ffffff
+}
+
 if start_app tree --theme light; then
-  xdotool mousemove 90 143 click 1
-  sleep 0.5
-  xdotool mousemove 150 163
-  sleep 0.2
+  act mousemove 90 143 click 1
+  rested=$(date +%s%N)
+  act mousemove 150 163
   shoot tree_at_once
-  sleep 1.2
-  shoot tree_tooltip
-  if cmp -s "$shots/tree_at_once.png" "$shots/tree_tooltip.png"; then fail "tree: no tooltip after the delay"; fi
-  differ=$(compare -metric AE -fuzz 8% "$shots/tree_at_once.png" "$shots/tree_tooltip.png" null: 2>&1)
-  [ "${differ%%.*}" -gt 1000 ] 2>/dev/null || fail "tree: the tooltip shows too little [$differ]"
+  # Half a second passes before the tooltip shows: a shot taken sooner has
+  # none (a machine too busy to take it sooner cannot tell).
+  if [ $(( ($(date +%s%N) - rested) / 1000000 )) -lt 400 ]; then
+    [ "$(tooltip_white tree_at_once)" -lt 100 ] || fail "tree: the tooltip showed at once"
+  fi
+  for _ in $(seq 1 50); do
+    shoot tree_tooltip
+    [ "$(tooltip_white tree_tooltip)" -gt 2000 ] && break
+    sleep 0.2
+  done
+  [ "$(tooltip_white tree_tooltip)" -gt 2000 ] || fail "tree: no tooltip after the delay"
   match_area tree_tooltip tree_tooltip_light.png 1500 "660x200+0+100"
   stop_app tree
 fi
@@ -395,17 +451,12 @@ for case in "lorentz_factor|1|0.8 c|m/s" "photon_energy|1|500 nm|m" "photoelectr
   IFS='|' read -r key tabs typed unit_box <<<"$case"
   if start_app "unit-$key" --open "brellan/$key" --theme light; then
     shoot_when "unit_$key" 128a5e 50
-    xdotool mousemove 1000 333 click 1
-    sleep 0.3
-    xdotool key --delay 120 --repeat "$tabs" Tab
-    xdotool type --delay 60 -- "$typed"
-    xdotool key --delay 120 Tab
-    xdotool type --delay 60 -- "$unit_box"
-    sleep 0.3
-    xdotool keydown Return
-    sleep 0.4
-    xdotool keyup Return
-    sleep 1
+    act mousemove 1000 333 click 1
+    act key --delay 120 --repeat "$tabs" Tab
+    act type --delay 60 -- "$typed"
+    act key Tab
+    act type --delay 60 -- "$unit_box"
+    hold_key Return
     shoot_when "unit_$key" 128a5e 50
     [ "$(count_colour "$shots/unit_$key.png" 128a5e)" -gt 50 ] || fail "unit $key: no answer for [$typed] with the box at [$unit_box]"
     [ "$(count_near "$shots/unit_$key.png" b43a2a)" -lt 20 ] || fail "unit $key: [$typed] with the box at [$unit_box] was refused"
@@ -422,31 +473,49 @@ group "a computation that takes a while"
 export TAMSEL_COMPUTE_DELAY_MS=4000
 if start_app busy --open brellan/lorentz_factor --theme light; then
   shoot_when busy_answer 128a5e 50
-  xdotool mousemove 530 448 click 1
-  xdotool mousemove 1000 333
-  sleep 0.8
+  act mousemove 530 448 click 1 mousemove 1000 333
   shoot busy
   [ "$(count_colour "$shots/busy.png" 128a5e)" -lt 20 ] || fail "busy: the old answer is not dimmed"
   [ "$(count_near "$shots/busy.png" a0d0be)" -gt 50 ] || fail "busy: no dimmed answer"
   match_area busy busy_light.png 2000 "920x260+358+309"
-  xdotool key Escape
-  sleep 0.8
+  act key Escape
   shoot busy_cancelled
   [ "$(count_colour "$shots/busy_cancelled.png" 128a5e)" -gt 50 ] || fail "busy: Escape did not end the wait"
   match_area busy_cancelled busy_answer_light.png 1500 "920x260+358+309"
   stop_app busy
 fi
 
-# A question whose solve is slow: the window keeps drawing (the spinner
-# turns) and takes typing while the page computes it.
+# v changed from the worked example to 0.9 c, computed, then Escape: the
+# example's answer stays, dimmed under the inputs it was computed from,
+# never as the answer to the form. Jobs wait 10 s here, so that the second
+# one is still waiting when Escape comes, however slow the machine.
+export TAMSEL_COMPUTE_DELAY_MS=10000
+if start_app cancel --open brellan/lorentz_factor --theme light; then
+  shoot_when cancel_answer 128a5e 50
+  act mousemove 540 405 click 1
+  act key ctrl+a
+  act type "0.9 c"
+  hold_key Return
+  act mousemove 1000 333
+  act key Escape
+  shoot cancelled
+  [ "$(count_colour "$shots/cancelled.png" 128a5e)" -lt 20 ] || fail "cancel: the example's answer reads as current"
+  [ "$(count_near "$shots/cancelled.png" a0d0be)" -gt 50 ] || fail "cancel: no dimmed answer"
+  convert "$shots/cancelled.png" -crop 920x60+358+500 +repage png:"$tmp/note.png"
+  [ "$(count_near "$tmp/note.png" e0306f)" -gt 10 ] || fail "cancel: no note above the answer"
+  stop_app cancel
+fi
+
+# A question whose solve is slow (and its job waits 20 s besides): the
+# window keeps drawing (the spinner turns) and takes typing while the page
+# computes it.
+export TAMSEL_COMPUTE_DELAY_MS=20000
 if start_app ask-slow --theme light --ask "Clebsch-Gordan coefficient: j1 = 5000, m1 = 0, j2 = 5000, m2 = 0, J = 5000, M = 0"; then
-  shoot ask_slow_1
-  sleep 0.5
-  shoot ask_slow_2
-  if cmp -s "$shots/ask_slow_1.png" "$shots/ask_slow_2.png"; then fail "ask slow: no new frame while it computes"; fi
-  xdotool mousemove 150 71 click 1
-  xdotool type --delay 40 "qqqzzz"
-  sleep 0.8
+  # The spinner asks for a frame every 1/30 s.
+  mark=$(frames)
+  wait_frames $((mark + 10)) || fail "ask slow: no new frame while it computes"
+  act mousemove 150 71 click 1
+  act type --delay 40 "qqqzzz"
   shoot ask_slow_typed
   convert "$shots/ask_slow_typed.png" -crop 300x22+14+60 +repage png:"$tmp/typed.png"
   # The text's own colour, darker than the hint's.
@@ -457,6 +526,64 @@ if start_app ask-slow --theme light --ask "Clebsch-Gordan coefficient: j1 = 5000
   stop_app ask-slow
 fi
 unset TAMSEL_COMPUTE_DELAY_MS
+
+# --- Keys and refusals ---------------------------------------------------------------------
+group "keys and refusals"
+
+# Ctrl held down with Tab pressed twice and held 1.5 s, as a student
+# reaching for the toolkit's window switcher would, on a page with figures:
+# nothing opens or dims, and the program goes on with the inputs as they
+# were.
+if start_app ctrl-tab --open brellan/relativistic_doppler --theme light; then
+  shoot_when ctrl_tab_before 128a5e 50
+  quiet
+  shoot ctrl_tab_before
+  xdotool keydown ctrl key Tab Tab
+  sleep 1.5  # how long the keys are held
+  shoot ctrl_tab_held
+  act keyup ctrl
+  shoot ctrl_tab_after
+  kill -0 "$app_pid" 2>/dev/null || fail "ctrl-tab: the program ended: $(grep -v '^frame$' "$app_out")"
+  for shot in ctrl_tab_held ctrl_tab_after; do
+    differ=$(compare -metric AE -fuzz 8% "$shots/ctrl_tab_before.png" "$shots/$shot.png" null: 2>&1)
+    [ "${differ%%.*}" -lt 300 ] 2>/dev/null || fail "ctrl-tab: [$differ] pixels changed in $shot"
+  done
+  stop_app ctrl-tab
+fi
+
+# Ctrl+K, "doppler" and Enter open the capability from the search; Tab then
+# goes on into its form, whose first field takes what is typed next.
+if start_app tab-search --theme light; then
+  act key ctrl+k
+  act type --delay 60 "doppler"
+  hold_key Return
+  shoot_when tab_search 128a5e 50
+  act key Tab
+  act type "abc"
+  hold_key Return
+  shoot_when tab_search_typed b43a2a 50
+  [ "$(count_colour "$shots/tab_search_typed.png" b43a2a)" -gt 50 ] || fail "tab from search: the typing did not reach the form"
+  stop_app tab-search
+fi
+
+# A value written with a unit the engine does not know, its unit box at nm:
+# the refusal quotes the value as it was typed, without the box's unit (the
+# message line under the caption in bad, against its reference picture).
+if start_app quoted --open brellan/barrier_transmission --theme light; then
+  shoot_when quoted 128a5e 50
+  act key ctrl+k
+  # E, its unit, V0, its unit, then a.
+  act key --delay 120 --repeat 5 Tab
+  act type "5 angstrom"
+  act key Tab
+  act type "nm"
+  hold_key Return
+  shoot_when quoted b43a2a 50
+  caption=$(convert "$shots/quoted.png" -fill black +opaque "#b43a2a" -fill white -opaque "#b43a2a" -trim -format "%Y %h" info:)
+  read -r caption_top caption_height <<<"${caption//+/}"
+  match_area quoted quoted_light.png 150 "900x22+373+$((caption_top + caption_height + 4))"
+  stop_app quoted
+fi
 
 # --- A screen of 120 dots per inch ------------------------------------------------------
 group "a screen of 120 dots per inch"
@@ -481,12 +608,16 @@ if [ -s "$tmp/dense-display" ]; then
     expect_eq "dense: side panel" "$(pixel "$shots/dense.png" 400 900)" "eeecf3"
     expect_eq "dense: page" "$(pixel "$shots/dense.png" 425 900)" "f5f4f8"
     expect_eq "dense: top panel" "$(pixel "$shots/dense.png" 1425 50)" "eeecf3"
-    xdotool mousemove 530 560
-    sleep 1.5
-    xwd -root -silent | convert xwd:- -crop 1650x1075+0+0 +repage png:"$shots/dense_tooltip.png"
-    # Below the buttons, where only the card's white is without the tooltip.
-    convert "$shots/dense_tooltip.png" -crop 75x20+575+580 +repage png:"$tmp/dense-tip.png"
-    ink=$(convert "$tmp/dense-tip.png" -colorspace Gray -threshold 25% -negate -format "%[fx:round(mean*w*h)]" info:)
+    act mousemove 530 560
+    # Below the buttons, where only the card's white is without the tooltip
+    # (which shows once the pointer has rested half a second).
+    for _ in $(seq 1 50); do
+      xwd -root -silent | convert xwd:- -crop 1650x1075+0+0 +repage png:"$shots/dense_tooltip.png"
+      convert "$shots/dense_tooltip.png" -crop 75x20+575+580 +repage png:"$tmp/dense-tip.png"
+      ink=$(convert "$tmp/dense-tip.png" -colorspace Gray -threshold 25% -negate -format "%[fx:round(mean*w*h)]" info:)
+      [ "$ink" -gt 20 ] && break
+      sleep 0.2
+    done
     [ "$ink" -gt 20 ] || fail "dense: no tooltip over the grown Compute button [$ink]"
     stop_app dense
   fi

@@ -1,0 +1,48 @@
+// The keyboard's way through the window: Tab and Shift+Tab walk its fields
+// and the form's buttons in reading order, from one panel into the next. The
+// window takes Tab from Dear ImGui, whose own Tab stays inside one panel and
+// passes over buttons and combo boxes, and whose Ctrl+Tab opens a switcher
+// of untitled windows. Enter presses a button that Tab has reached, and
+// picks the highlighted entry of an open combo list, as Space does.
+#pragma once
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+namespace tamsel {
+
+enum class TabStopKind { Text, Button, Combo };
+
+// Starts a frame's tab order, after ImGui::NewFrame and before any widget.
+// `steps` Tab presses since the last frame (each +1, or -1 with Shift) move
+// the keyboard focus along the stops of the last frame, from the stop it is
+// on, or from the last click in its panel when it is on none; the stop
+// reached takes the focus. An Enter pressed in this frame presses the
+// button the focus is on or picks the highlighted entry of an open list.
+void begin_tab_order(int steps);
+
+// One stop, made just before its widget with the widget's label (in the
+// same id scope), and told when the widget has been drawn. A text field
+// that Tab reaches asks for the focus here and takes it in the next frame,
+// its text selected.
+class TabStop {
+ public:
+  TabStop(const char* label, TabStopKind kind);
+  ~TabStop() = default;
+  TabStop(const TabStop&) = delete;
+  TabStop& operator=(const TabStop&) = delete;
+
+  // After the widget: records the stop; a button or combo box that Tab
+  // reaches takes the keyboard focus here. `list_open` for a combo box whose list is shown;
+  // a disabled widget is passed over by Tab.
+  void drawn(bool list_open = false, bool disabled = false);
+
+ private:
+  ImGuiID id_;
+  ImGuiWindow* window_;
+  ImVec2 at_;
+  TabStopKind kind_;
+  bool chosen_ = false;
+};
+
+}  // namespace tamsel

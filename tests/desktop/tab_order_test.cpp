@@ -1,0 +1,197 @@
+// The keyboard's way through the window: Tab and Shift+Tab across the
+// panels and through the form in reading order, Enter on what Tab reached
+// and in an open combo list, driven through frames of a GUI context without
+// a window.
+#include "desktop/look/tab_order.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "desktop/app/actions.h"
+#include "desktop/program/window.h"
+#include "tests/desktop/page_fixture.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+namespace tamsel {
+namespace {
+
+TEST(WindowKeys, TabIsTheWindowsInEveryForm) {
+  struct Case {
+    int action, mods;
+    KeyRoute route;
+  };
+  const Case cases[] = {
+      {GLFW_PRESS, 0, KeyRoute::Tab},
+      {GLFW_REPEAT, 0, KeyRoute::Tab},
+      {GLFW_PRESS, GLFW_MOD_SHIFT, KeyRoute::TabBack},
+      {GLFW_RELEASE, 0, KeyRoute::Swallowed},
+      // The toolkit's window switcher never opens.
+      {GLFW_PRESS, GLFW_MOD_CONTROL, KeyRoute::Swallowed},
+      {GLFW_PRESS, GLFW_MOD_CONTROL | GLFW_MOD_SHIFT, KeyRoute::Swallowed},
+      {GLFW_REPEAT, GLFW_MOD_CONTROL, KeyRoute::Swallowed},
+      {GLFW_PRESS, GLFW_MOD_ALT, KeyRoute::Swallowed},
+  };
+  for (const Case& c : cases) EXPECT_EQ(route_key(GLFW_KEY_TAB, c.action, c.mods), c.route) << c.action << " " << c.mods;
+}
+
+class Keyboard : public HeadlessPage {
+ protected:
+  // Dear ImGui's keyboard navigation, as the window sets it up.
+  void SetUp() override {
+    HeadlessPage::SetUp();
+    ImGuiIO& io = ImGui::GetIO();
+    std::copy(std::begin(io.KeyMap), std::end(io.KeyMap), std::begin(saved_map_));
+    saved_flags_ = io.ConfigFlags;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    io.KeyMap[ImGuiKey_Space] = kSpace;
+    io.KeyMap[ImGuiKey_DownArrow] = kDown;
+    io.KeyMap[ImGuiKey_UpArrow] = kUp;
+    io.KeyMap[ImGuiKey_Escape] = kEscape;
+  }
+  void TearDown() override {
+    ImGuiIO& io = ImGui::GetIO();
+    std::copy(std::begin(saved_map_), std::end(saved_map_), std::begin(io.KeyMap));
+    io.ConfigFlags = saved_flags_;
+  }
+
+  // Tab pressed `steps` times (negative: with Shift) before one frame.
+  void tab(App& app, int steps = 1) {
+    gui_.tab_steps = steps;
+    frame(app);
+    frame(app);
+  }
+
+  // What the keyboard focus is on: the text field being edited, else the
+  // item showing the focus outline; 0 for nothing.
+  static ImGuiID focused() {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (g.ActiveId != 0) return g.ActiveId;
+    return g.NavDisableHighlight ? 0 : g.NavId;
+  }
+
+  static ImGuiID in_window(const char* window, const char* name) {
+    return ImHashStr(name, 0, ImGui::FindWindowByName(window)->ID);
+  }
+
+  // Opens relativistic_doppler from the search box with the keyboard.
+  App open_from_search() {
+    App app = create(std::nullopt);
+    frame(app);
+    app.focus_search = true;
+    frame(app);
+    frame(app);
+    ImGui::GetIO().AddInputCharactersUTF8("doppler");
+    frame(app);
+    press_enter(app);
+    settle(app);
+    return app;
+  }
+
+  // Tabs until the focus is on `id`; false when it never comes.
+  bool tab_to(App& app, ImGuiID id) {
+    for (int i = 0; i < 12 && focused() != id; ++i) tab(app);
+    return focused() == id;
+  }
+
+  int saved_map_[ImGuiKey_COUNT] = {};
+  ImGuiConfigFlags saved_flags_ = 0;
+};
+
+TEST_F(Keyboard, TabFromTheSearchReachesTheFormAndWalksTheWindowInReadingOrder) {
+  App app = open_from_search();
+  ASSERT_NE(app.capability_page(), nullptr);
+  ASSERT_EQ(app.capability_page()->key, "relativistic_doppler");
+  const std::vector<ImGuiID> order = {
+      grid_item(0, 0, "f", "##value"),      grid_item(0, 0, "f", "##unit"),
+      grid_item(0, 1, "v", "##value"),      grid_item(0, 1, "v", "##unit"),
+      grid_item(2, 2, "motion", "##choice"), central_item("Compute"),
+      central_item("Reset"),                in_window("##top panel", "##ask"),
+      in_window("##side panel", "##search"), grid_item(0, 0, "f", "##value"),
+  };
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    tab(app);
+    EXPECT_EQ(focused(), order[i]) << "step " << i + 1;
+  }
+  // Tab selects a field's text, as typing over it replaces it.
+  const ImGuiInputTextState* state = ImGui::GetInputTextState(order[0]);
+  ASSERT_NE(state, nullptr);
+  EXPECT_TRUE(state->HasSelection());
+  // Shift+Tab goes back; several presses between two frames all count.
+  tab(app, -1);
+  EXPECT_EQ(focused(), order[8]);
+  tab(app, 3);
+  EXPECT_EQ(focused(), order[2]);
+  tab(app, -4);
+  EXPECT_EQ(focused(), order[7]);
+  // A Tab in each of two frames: the second counts from where the first
+  // went, though a text field takes the focus only a frame later.
+  for (int i = 0; i < 2; ++i) {
+    gui_.tab_steps = 1;
+    frame(app);
+  }
+  frame(app);
+  EXPECT_EQ(focused(), order[9]);
+}
+
+TEST_F(Keyboard, TabPassesOverTheComputeButtonWhileItWaitsAndStartsWhereThePointerClicked) {
+  App app = create("brellan/relativistic_doppler");
+  settle(app);
+  frame(app);
+  // A click on the page's empty space: Tab goes on from there.
+  click(app, ImVec2(1000.0f, 333.0f));
+  tab(app);
+  EXPECT_EQ(focused(), grid_item(0, 0, "f", "##value"));
+  ASSERT_TRUE(tab_to(app, grid_item(2, 2, "motion", "##choice")));
+  app.capability_page()->busy = true;
+  frame(app);
+  tab(app);
+  EXPECT_EQ(focused(), central_item("Reset")) << "the disabled Compute button is passed over";
+  tab(app);
+  EXPECT_EQ(focused(), central_item("Cancel"));
+  app.capability_page()->busy = false;
+}
+
+TEST_F(Keyboard, EnterPicksTheHighlightedEntryOfAnOpenListAndPressesAButtonTabReached) {
+  App app = create("brellan/relativistic_doppler");
+  settle(app);
+  frame(app);
+  CapabilityPage& page = *app.capability_page();
+  const FormRow& motion = page.form.rows[2];
+  ASSERT_EQ(motion.symbol, "motion");
+  ASSERT_EQ(motion.value, "approaching");
+  const ImGuiID box = grid_item(2, 2, "motion", "##choice");
+  ASSERT_TRUE(tab_to(app, box));
+
+  const std::uint64_t before = app.job_ticket;
+  press_enter(app);
+  EXPECT_EQ(open_popup(), nullptr) << "Enter does not open a closed combo box";
+  EXPECT_EQ(app.job_ticket, before);
+  press(app, kSpace);
+  ASSERT_NE(open_popup(), nullptr) << "Space opens it";
+  press(app, kDown);
+  press_enter(app);
+  EXPECT_EQ(motion.value, "receding");
+  EXPECT_EQ(open_popup(), nullptr) << "the list closed";
+  EXPECT_EQ(app.job_ticket, before) << "picking an entry computes nothing";
+
+  // Tab leaves an open list for the next stop, and the list closes.
+  press(app, kSpace);
+  ASSERT_NE(open_popup(), nullptr);
+  tab(app);
+  EXPECT_EQ(open_popup(), nullptr);
+  EXPECT_EQ(focused(), central_item("Compute"));
+  press_enter(app);
+  EXPECT_EQ(app.job_ticket, before + 1) << "Enter pressed Compute, once";
+  settle(app);
+  EXPECT_NE(page.request->find("receding"), std::string::npos) << *page.request;
+}
+
+}  // namespace
+}  // namespace tamsel
