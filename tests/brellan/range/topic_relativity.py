@@ -1,21 +1,74 @@
 """Special relativity over its whole accepted range."""
-from harness import C, Case, Domain, mp, mpf
+import math
 
+from harness import C, Case, Domain, mp
+
+C_DOUBLE = 299792458.0
+V_TOP = math.nextafter(C_DOUBLE, 0.0)     # the fastest speed below c
+DBL_MAX = 1.7976931348623157e308
+
+
+def pick(rng, *draws):
+    """One of the draws (functions of no arguments), chosen evenly."""
+    return rng.choice(draws)()
+
+
+def speed(rng):
+    """A speed in [0, c): every decade, the approach to c, and fixed points."""
+    return pick(rng,
+                lambda: rng.log_uniform(1e-300, V_TOP),
+                lambda: rng.log_uniform(1e-300, V_TOP),
+                lambda: min(rng.below(C_DOUBLE), V_TOP),
+                lambda: rng.choice((0.0, V_TOP, 0.6 * C_DOUBLE, 2.99792458, 1.0)))
+
+
+def bad_speed(rng):
+    """A speed outside [0, c)."""
+    return pick(rng,
+                lambda: -rng.log_uniform(1e-300, 1e300),
+                lambda: rng.above(C_DOUBLE, 1e-16, 10.0),
+                lambda: C_DOUBLE)
+
+
+def magnitude(rng, lo=1e-300, hi=1e300):
+    return rng.log_uniform(lo, hi)
+
+
+def beta_of(v):
+    return v / C.c
+
+
+def root_one_minus(beta):
+    """sqrt(1 - beta^2) = 1/gamma."""
+    return mp.sqrt((1 - beta) * (1 + beta))
+
+
+def gamma_minus_one(beta):
+    s = root_one_minus(beta)
+    return beta ** 2 / (s * (1 + s))
+
+
+def check_speed(v):
+    if v < 0 or v >= C.c:
+        raise Domain("0 <= v < c")
+
+
+# ----- Lorentz factor, time dilation, length contraction ------------------------
 
 def lorentz_factor_inputs(rng):
     while True:
         yield {"v": rng.log_uniform(1e-300, 2.99792457e8)}
         yield {"v": rng.below(2.99792458e8)}
         yield {"v": 0.0}
+        if rng.random() < 0.3:
+            yield {"v": bad_speed(rng)}
 
 
 def lorentz_factor(x):
     v = x["v"]
-    if v < 0 or v >= C.c:
-        raise Domain("0 <= v < c")
-    beta = v / C.c
-    gamma = 1 / mp.sqrt(1 - beta ** 2)
-    return {"gamma": gamma, "beta": beta, "gamma_minus_1": beta ** 2 / (mp.sqrt(1 - beta ** 2) * (1 + mp.sqrt(1 - beta ** 2)))}
+    check_speed(v)
+    beta = beta_of(v)
+    return {"gamma": 1 / root_one_minus(beta), "beta": beta, "gamma_minus_1": gamma_minus_one(beta)}
 
 
 CASES = [
