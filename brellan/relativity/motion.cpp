@@ -3,6 +3,7 @@
 #include "brellan/constants.h"
 #include "brellan/relativity/lorentz.h"
 #include "brellan/relativity/procedures.h"
+#include "brellan/relativity/wide.h"
 
 namespace brellan {
 
@@ -10,6 +11,14 @@ namespace {
 
 constexpr const char* kSpeedMagnitude = "give the speed as a magnitude (v >= 0)";
 constexpr const char* kMassPositive = "the mass must be positive";
+
+// t, gamma and t - t0 of a clock of proper time t0 at beta; gamma - 1 holds
+// the square of beta, which a tiny speed takes below the normal doubles.
+Computed<3> dilated(const Term& t0, const Term& beta) {
+  Term gamma = gamma_from_beta(beta);
+  return {{{"t", gamma * t0}, {"gamma", gamma}, {"difference", gamma_minus_one(beta) * t0}},
+          zero(beta) || square_normal(beta)};
+}
 
 }  // namespace
 
@@ -25,8 +34,7 @@ ov::PyResult time_dilation_body(Term t0, Term v) {
   refuse_when(t0 <= 0, "the proper time must be positive");
   refuse_when(v < 0, kSpeedMagnitude);
   Term beta = require_subluminal(v);
-  Term gamma = gamma_from_beta(beta);
-  return outputs({{"t", gamma * t0}, {"gamma", gamma}, {"difference", gamma_minus_one(beta) * t0}});
+  return outputs(computed<dilated>(t0, beta).outputs);
 }
 
 ov::PyResult length_contraction_body(Term L0, Term v) {

@@ -130,7 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"fixed_target_cm_energy", R"({"m1":0,"E1":7,"m2":1})",
              "sqrt_s=3.87298334621 available=2.87298334621 beta_cm=0.875 gamma_cm=2.06559111798"},
         Case{"fixed_target_cm_energy", R"({"m1":1,"E1":1,"m2":1})",
-             "sqrt_s=2.0 available=0.0 beta_cm=0.0 gamma_cm=1.0"}));
+             "sqrt_s=2.0 available=0.0 beta_cm=0.0 gamma_cm=1.0"},
+        // Far from the usual magnitudes: no difference that cancels, no step
+        // beyond the range of doubles where the answer is an ordinary number.
+        Case{"time_dilation", R"({"t0":1e300,"v":1e-150})", "difference=5.56325028027e-18"}));
 
 TEST_P(Refused, Message) {
   const Case& c = GetParam();

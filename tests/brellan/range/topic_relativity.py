@@ -71,6 +71,32 @@ def lorentz_factor(x):
     return {"gamma": 1 / root_one_minus(beta), "beta": beta, "gamma_minus_1": gamma_minus_one(beta)}
 
 
+def proper_inputs(name):
+    def inputs(rng):
+        while True:
+            x = magnitude(rng)
+            if rng.random() < 0.05:
+                x = rng.choice((DBL_MAX, 1e308, -x, 0.0))
+            v = speed(rng) if rng.random() < 0.9 else bad_speed(rng)
+            yield {name: x, "v": v}
+    return inputs
+
+
+def proper_and_beta(x, name):
+    """The proper time or length `name` and beta = v/c, or Domain."""
+    if x[name] <= 0:
+        raise Domain(f"{name} > 0")
+    check_speed(x["v"])
+    return x[name], beta_of(x["v"])
+
+
+def time_dilation(x):
+    t0, beta = proper_and_beta(x, "t0")
+    return {"t": t0 / root_one_minus(beta), "gamma": 1 / root_one_minus(beta),
+            "difference": t0 * gamma_minus_one(beta)}
+
+
 CASES = [
     Case("lorentz_factor", lorentz_factor_inputs, lorentz_factor),
+    Case("time_dilation", proper_inputs("t0"), time_dilation),
 ]
