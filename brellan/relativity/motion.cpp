@@ -20,6 +20,15 @@ Computed<3> dilated(const Term& t0, const Term& beta) {
           zero(beta) || square_normal(beta)};
 }
 
+// L, gamma and L0 - L of a rod of proper length L0 at beta; L0 (gamma - 1)
+// may pass the largest double before the factor s brings it back.
+Computed<3> contracted(const Term& L0, const Term& beta) {
+  Term s = root((1 - beta) * (1 + beta));
+  Computed<3> out{{{"L", L0 * s}, {"gamma", 1 / s}, {"shortening", L0 * gamma_minus_one(beta) * s}}, false};
+  out.in_range = zero(beta) || (square_normal(beta) && all_normal(out.outputs));
+  return out;
+}
+
 }  // namespace
 
 ov::PyResult lorentz_factor_body(Term v) {
@@ -42,8 +51,7 @@ ov::PyResult length_contraction_body(Term L0, Term v) {
   refuse_when(L0 <= 0, "the proper length must be positive");
   refuse_when(v < 0, kSpeedMagnitude);
   Term beta = require_subluminal(v);
-  Term s = sqrt((1 - beta) * (1 + beta));
-  return outputs({{"L", L0 * s}, {"gamma", 1 / s}, {"shortening", L0 * gamma_minus_one(beta) * s}});
+  return outputs(computed<contracted>(L0, beta).outputs);
 }
 
 ov::PyResult rest_energy_body(Term m) {

@@ -96,7 +96,14 @@ def time_dilation(x):
             "difference": t0 * gamma_minus_one(beta)}
 
 
+def length_contraction(x):
+    L0, beta = proper_and_beta(x, "L0")
+    s = root_one_minus(beta)
+    return {"L": L0 * s, "gamma": 1 / s, "shortening": L0 * beta ** 2 / (1 + s)}
+
+
 CASES = [
     Case("lorentz_factor", lorentz_factor_inputs, lorentz_factor),
     Case("time_dilation", proper_inputs("t0"), time_dilation),
+    Case("length_contraction", proper_inputs("L0"), length_contraction),
 ]
