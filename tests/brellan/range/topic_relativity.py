@@ -102,8 +102,30 @@ def length_contraction(x):
     return {"L": L0 * s, "gamma": 1 / s, "shortening": L0 * beta ** 2 / (1 + s)}
 
 
+# ----- Rest energy, energy and momentum -------------------------------------------
+
+def mass(rng):
+    if rng.random() < 0.05:
+        return rng.choice((0.0, -rng.log_uniform(1e-300, 1e300), DBL_MAX))
+    return magnitude(rng)
+
+
+def rest_energy_inputs(rng):
+    while True:
+        yield {"m": mass(rng)}
+
+
+def rest_energy(x):
+    m = x["m"]
+    if m <= 0:
+        raise Domain("m > 0")
+    E = m * C.c ** 2
+    return {"E": E, "E_MeV": E / C.MeV, "E_kWh": E / 3600000}
+
+
 CASES = [
     Case("lorentz_factor", lorentz_factor_inputs, lorentz_factor),
     Case("time_dilation", proper_inputs("t0"), time_dilation),
     Case("length_contraction", proper_inputs("L0"), length_contraction),
+    Case("rest_energy", rest_energy_inputs, rest_energy),
 ]
