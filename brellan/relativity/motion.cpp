@@ -29,6 +29,24 @@ Computed<3> contracted(const Term& L0, const Term& beta) {
   return out;
 }
 
+// p, E, K, E0, gamma, E_MeV, K_MeV and pc_MeV of a mass m at v = beta c.
+Computed<8> moving(const Term& m, const Term& v, const Term& beta) {
+  Term gamma = gamma_from_beta(beta);
+  Term E0 = m * C_LIGHT * C_LIGHT;
+  // The outputs in MeV form their products again rather than reuse E, K and p.
+  Computed<8> out{{{"p", gamma * m * v},
+                   {"E", gamma * E0},
+                   {"K", gamma_minus_one(beta) * E0},
+                   {"E0", E0},
+                   {"gamma", gamma},
+                   {"E_MeV", gamma * E0 / MEV},
+                   {"K_MeV", gamma_minus_one(beta) * E0 / MEV},
+                   {"pc_MeV", gamma * m * v * C_LIGHT / MEV}},
+                  false};
+  out.in_range = zero(v) || (square_normal(beta) && all_normal(out.outputs));
+  return out;
+}
+
 }  // namespace
 
 ov::PyResult lorentz_factor_body(Term v) {
@@ -66,17 +84,7 @@ ov::PyResult relativistic_momentum_energy_body(Term m, Term v) {
   refuse_when(m <= 0, kMassPositive);
   refuse_when(v < 0, kSpeedMagnitude);
   Term beta = require_subluminal(v);
-  Term gamma = gamma_from_beta(beta);
-  Term E0 = m * C_LIGHT * C_LIGHT;
-  // The outputs in MeV form their products again rather than reuse E, K and p.
-  return outputs({{"p", gamma * m * v},
-                  {"E", gamma * E0},
-                  {"K", gamma_minus_one(beta) * E0},
-                  {"E0", E0},
-                  {"gamma", gamma},
-                  {"E_MeV", gamma * E0 / MEV},
-                  {"K_MeV", gamma_minus_one(beta) * E0 / MEV},
-                  {"pc_MeV", gamma * m * v * C_LIGHT / MEV}});
+  return outputs(computed<moving>(m, v, beta).outputs);
 }
 
 ov::PyResult relativistic_energy_from_momentum_body(Term m, Term p) {

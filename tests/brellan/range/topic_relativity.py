@@ -123,9 +123,29 @@ def rest_energy(x):
     return {"E": E, "E_MeV": E / C.MeV, "E_kWh": E / 3600000}
 
 
+def momentum_energy_inputs(rng):
+    while True:
+        yield {"m": mass(rng), "v": speed(rng) if rng.random() < 0.9 else bad_speed(rng)}
+
+
+def relativistic_momentum_energy(x):
+    m, v = x["m"], x["v"]
+    if m <= 0:
+        raise Domain("m > 0")
+    check_speed(v)
+    beta = beta_of(v)
+    gamma = 1 / root_one_minus(beta)
+    E0 = m * C.c ** 2
+    p = gamma * m * v
+    K = gamma_minus_one(beta) * E0
+    return {"p": p, "E": gamma * E0, "K": K, "E0": E0, "gamma": gamma,
+            "E_MeV": gamma * E0 / C.MeV, "K_MeV": K / C.MeV, "pc_MeV": p * C.c / C.MeV}
+
+
 CASES = [
     Case("lorentz_factor", lorentz_factor_inputs, lorentz_factor),
     Case("time_dilation", proper_inputs("t0"), time_dilation),
     Case("length_contraction", proper_inputs("L0"), length_contraction),
     Case("rest_energy", rest_energy_inputs, rest_energy),
+    Case("relativistic_momentum_energy", momentum_energy_inputs, relativistic_momentum_energy),
 ]
