@@ -47,6 +47,25 @@ Computed<8> moving(const Term& m, const Term& v, const Term& beta) {
   return out;
 }
 
+// E, K, v, beta, gamma, E_MeV and K_MeV of a mass m with momentum p.
+Computed<7> energetic(const Term& m, const Term& p) {
+  Term mc2 = m * C_LIGHT * C_LIGHT;
+  Term pc = p * C_LIGHT;
+  Term E = hypot_of(pc, mc2);
+  Term K = pc * pc / (E + mc2);
+  // v and beta each divide pc by E.
+  Computed<7> out{{{"E", E},
+                   {"K", K},
+                   {"v", pc / E * C_LIGHT},
+                   {"beta", pc / E},
+                   {"gamma", E / mc2},
+                   {"E_MeV", E / MEV},
+                   {"K_MeV", K / MEV}},
+                  false};
+  out.in_range = zero(p) || (normal_float(mc2) && square_normal(pc) && all_normal(out.outputs));
+  return out;
+}
+
 }  // namespace
 
 ov::PyResult lorentz_factor_body(Term v) {
@@ -91,18 +110,7 @@ ov::PyResult relativistic_energy_from_momentum_body(Term m, Term p) {
   Body body;
   refuse_when(m <= 0, kMassPositive);
   refuse_when(p < 0, "give the momentum as a magnitude (p >= 0)");
-  Term mc2 = m * C_LIGHT * C_LIGHT;
-  Term pc = p * C_LIGHT;
-  Term E = hypot(pc, mc2);
-  Term K = pc * pc / (E + mc2);
-  // v and beta each divide pc by E.
-  return outputs({{"E", E},
-                  {"K", K},
-                  {"v", pc / E * C_LIGHT},
-                  {"beta", pc / E},
-                  {"gamma", E / mc2},
-                  {"E_MeV", E / MEV},
-                  {"K_MeV", K / MEV}});
+  return outputs(computed<energetic>(m, p).outputs);
 }
 
 ov::PyResult relativistic_speed_from_kinetic_energy_body(Term m, Term K) {

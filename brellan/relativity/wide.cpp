@@ -15,6 +15,11 @@ ov::PyResult mpmath_sqrt(const ov::Value& x) { return ov::mpmath_call("sqrt", st
 
 }  // namespace
 
+Term hypot_of(const Term& a, const Term& b) {
+  if (is_wide(a) || is_wide(b)) return root(a * a + b * b);
+  return hypot(a, b);
+}
+
 namespace wide {
 
 Term mp_sqrt(const Term& x) { return notation::unary<notation::Call<&mpmath_sqrt>>(x); }

@@ -52,6 +52,9 @@ inline bool is_wide(const Term& x) { return x.ok() && x.value().is_mpf(); }
     return wide::mp_sqrt(x);
   return sqrt(x);
 }
+// sqrt(a^2 + b^2): math.hypot of Floats, root(a * a + b * b) of
+// multiprecision numbers.
+Term hypot_of(const Term& a, const Term& b);
 
 namespace wide {
 

@@ -142,10 +142,40 @@ def relativistic_momentum_energy(x):
             "E_MeV": gamma * E0 / C.MeV, "K_MeV": K / C.MeV, "pc_MeV": p * C.c / C.MeV}
 
 
+def mass_and(name, natural, spread):
+    """Inputs of a mass and `name`: every decade, within `spread` of its
+    natural size natural(m) either way (m c, m c^2), zero, and negatives."""
+    def inputs(rng):
+        while True:
+            m = mass(rng)
+            x = pick(rng,
+                     lambda: magnitude(rng),
+                     lambda: natural(m) * rng.log_uniform(1 / spread, spread),
+                     lambda: 0.0,
+                     lambda: -magnitude(rng) if rng.random() < 0.3 else magnitude(rng))
+            yield {"m": m, name: x if math.isfinite(x) else DBL_MAX}
+    return inputs
+
+
+def relativistic_energy_from_momentum(x):
+    m, p = x["m"], x["p"]
+    if m <= 0:
+        raise Domain("m > 0")
+    if p < 0:
+        raise Domain("p >= 0")
+    mc2 = m * C.c ** 2
+    pc = p * C.c
+    E = mp.sqrt(pc ** 2 + mc2 ** 2)
+    return {"E": E, "K": pc ** 2 / (E + mc2), "v": pc * C.c / E, "beta": pc / E,
+            "gamma": E / mc2, "E_MeV": E / C.MeV, "K_MeV": pc ** 2 / (E + mc2) / C.MeV}
+
+
 CASES = [
     Case("lorentz_factor", lorentz_factor_inputs, lorentz_factor),
     Case("time_dilation", proper_inputs("t0"), time_dilation),
     Case("length_contraction", proper_inputs("L0"), length_contraction),
     Case("rest_energy", rest_energy_inputs, rest_energy),
     Case("relativistic_momentum_energy", momentum_energy_inputs, relativistic_momentum_energy),
+    Case("relativistic_energy_from_momentum", mass_and("p", lambda m: m * C_DOUBLE, 1e20),
+         relativistic_energy_from_momentum),
 ]
