@@ -66,6 +66,19 @@ Computed<7> energetic(const Term& m, const Term& p) {
   return out;
 }
 
+// v, beta, gamma, p and pc_MeV of a mass m with kinetic energy K.
+Computed<5> kinetic(const Term& m, const Term& K) {
+  Term mc2 = m * C_LIGHT * C_LIGHT;
+  Term gamma = 1 + K / mc2;
+  Term pc2 = K * (K + 2 * mc2);
+  Term pc = root(pc2);
+  Term beta = pc / (K + mc2);
+  Computed<5> out{{{"v", beta * C_LIGHT}, {"beta", beta}, {"gamma", gamma}, {"p", pc / C_LIGHT}, {"pc_MeV", pc / MEV}},
+                  false};
+  out.in_range = normal_float(mc2) && ((zero(K) && zero(pc2)) || (normal_float(pc2) && all_normal(out.outputs)));
+  return out;
+}
+
 }  // namespace
 
 ov::PyResult lorentz_factor_body(Term v) {
@@ -116,14 +129,7 @@ ov::PyResult relativistic_energy_from_momentum_body(Term m, Term p) {
 ov::PyResult relativistic_speed_from_kinetic_energy_body(Term m, Term K) {
   Body body;
   refuse_when(m <= 0 || K < 0, "the mass must be positive and the kinetic energy non-negative");
-  Term mc2 = m * C_LIGHT * C_LIGHT;
-  Term gamma = 1 + K / mc2;
-  Term pc = sqrt(K * (K + 2 * mc2));
-  // K (K + 2 m c^2) beyond range while K and m c^2 are not: the same
-  // momentum as sqrt(K) sqrt(K + 2 m c^2), and beta then comes out near 1.
-  if (finite_float(K) && finite_float(mc2) && !finite_float(pc)) pc = sqrt(K) * sqrt(K + 2 * mc2);
-  Term beta = pc / (K + mc2);
-  return outputs({{"v", beta * C_LIGHT}, {"beta", beta}, {"gamma", gamma}, {"p", pc / C_LIGHT}, {"pc_MeV", pc / MEV}});
+  return outputs(computed<kinetic>(m, K).outputs);
 }
 
 }  // namespace brellan

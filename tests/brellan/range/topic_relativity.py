@@ -170,6 +170,18 @@ def relativistic_energy_from_momentum(x):
             "gamma": E / mc2, "E_MeV": E / C.MeV, "K_MeV": pc ** 2 / (E + mc2) / C.MeV}
 
 
+
+
+def relativistic_speed_from_kinetic_energy(x):
+    m, K = x["m"], x["K"]
+    if m <= 0 or K < 0:
+        raise Domain("m > 0 and K >= 0")
+    mc2 = m * C.c ** 2
+    pc = mp.sqrt(K * (K + 2 * mc2))
+    beta = pc / (K + mc2)
+    return {"v": beta * C.c, "beta": beta, "gamma": 1 + K / mc2, "p": pc / C.c, "pc_MeV": pc / C.MeV}
+
+
 CASES = [
     Case("lorentz_factor", lorentz_factor_inputs, lorentz_factor),
     Case("time_dilation", proper_inputs("t0"), time_dilation),
@@ -178,4 +190,6 @@ CASES = [
     Case("relativistic_momentum_energy", momentum_energy_inputs, relativistic_momentum_energy),
     Case("relativistic_energy_from_momentum", mass_and("p", lambda m: m * C_DOUBLE, 1e20),
          relativistic_energy_from_momentum),
+    Case("relativistic_speed_from_kinetic_energy", mass_and("K", lambda m: m * C_DOUBLE ** 2, 1e30),
+         relativistic_speed_from_kinetic_energy),
 ]
