@@ -1,15 +1,39 @@
 // Velocity addition, Doppler shift, aberration; the spacetime interval.
+#include <cmath>
+
 #include "brellan/constants.h"
 #include "brellan/relativity/lorentz.h"
 #include "brellan/relativity/procedures.h"
 
 namespace brellan {
 
+namespace {
+
+// (u' + v) / (1 + u' v / c^2) where the denominator cancels (u' and v of
+// opposite signs, both near c): 1 + u' v / c^2 is then
+// ((c + u')(c + v) + (c - u')(c - v)) / (2 c^2), a sum of two products that
+// are not negative, each factor formed from c and a speed without loss.
+Term opposed_sum(const Term& u_prime, const Term& v, const Term& num) {
+  Term d = (Term(C_LIGHT) + u_prime) * (Term(C_LIGHT) + v) + (Term(C_LIGHT) - u_prime) * (Term(C_LIGHT) - v);
+  return num * C_LIGHT * 2 / d * C_LIGHT;
+}
+
+// u with its magnitude at most c, where rounding has carried it past.
+Term within_light(const Term& u) {
+  if (!finite_float(u) || !(std::fabs(u.value().as_float()) > C_LIGHT.value)) return u;
+  return Term(std::copysign(C_LIGHT.value, u.value().as_float()));
+}
+
+}  // namespace
+
 ov::PyResult relativistic_velocity_addition_body(Term u_prime, Term v) {
   Body body;
   refuse_unless(isfinite(u_prime) && abs(u_prime) <= C_LIGHT, "the object's speed in the moving frame cannot exceed c");
   require_subluminal(v);  // a check only: its beta is not used
-  Term u = (u_prime + v) / (1 + u_prime * v / (Term(C_LIGHT) * C_LIGHT));
+  Term num = u_prime + v;
+  Term den = 1 + u_prime * v / (Term(C_LIGHT) * C_LIGHT);
+  const bool cancels = finite_float(den) && den.value().as_float() < 0.5;
+  Term u = within_light(cancels ? opposed_sum(u_prime, v, num) : Term(num / den));
   return outputs({{"u", u}, {"beta", u / C_LIGHT}});
 }
 

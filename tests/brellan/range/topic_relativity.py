@@ -182,6 +182,40 @@ def relativistic_speed_from_kinetic_energy(x):
     return {"v": beta * C.c, "beta": beta, "gamma": 1 + K / mc2, "p": pc / C.c, "pc_MeV": pc / C.MeV}
 
 
+# ----- Velocity addition, Doppler shift, aberration -----------------------------
+
+def signed_speed(rng, top=V_TOP):
+    return rng.choice((-1.0, 1.0)) * pick(rng,
+                                          lambda: rng.log_uniform(1e-300, top),
+                                          lambda: min(rng.below(C_DOUBLE), top),
+                                          lambda: rng.choice((0.0, top, 0.5 * C_DOUBLE)))
+
+
+def velocity_addition_inputs(rng):
+    while True:
+        v = signed_speed(rng)
+        u = pick(rng,
+                 lambda: signed_speed(rng, C_DOUBLE),
+                 lambda: rng.choice((-C_DOUBLE, C_DOUBLE)),
+                 lambda: -v * (1.0 + rng.choice((-1.0, 1.0)) * rng.log_uniform(1e-16, 1e-1)),  # u' near -v
+                 lambda: -v)
+        if rng.random() < 0.05:
+            u = rng.choice((-1.0, 1.0)) * rng.above(C_DOUBLE, 1e-16, 10.0)
+        if rng.random() < 0.05:
+            v = rng.choice((-1.0, 1.0)) * rng.choice((C_DOUBLE, rng.above(C_DOUBLE, 1e-16, 10.0)))
+        yield {"u_prime": u, "v": v}
+
+
+def relativistic_velocity_addition(x):
+    u1, v = x["u_prime"], x["v"]
+    if abs(u1) > C.c:
+        raise Domain("|u'| <= c")
+    if abs(v) >= C.c:
+        raise Domain("|v| < c")
+    u = (u1 + v) / (1 + u1 * v / C.c ** 2)
+    return {"u": u, "beta": u / C.c}
+
+
 CASES = [
     Case("lorentz_factor", lorentz_factor_inputs, lorentz_factor),
     Case("time_dilation", proper_inputs("t0"), time_dilation),
@@ -192,4 +226,5 @@ CASES = [
          relativistic_energy_from_momentum),
     Case("relativistic_speed_from_kinetic_energy", mass_and("K", lambda m: m * C_DOUBLE ** 2, 1e30),
          relativistic_speed_from_kinetic_energy),
+    Case("relativistic_velocity_addition", velocity_addition_inputs, relativistic_velocity_addition),
 ]
