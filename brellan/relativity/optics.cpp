@@ -42,9 +42,16 @@ ov::PyResult relativistic_doppler_body(Term f, Term v, Term motion) {
   refuse_when(f <= 0, "the source frequency must be positive");
   refuse_when(v < 0, "give the speed as a magnitude and the direction as approaching or receding");
   Term beta = require_subluminal(v);
-  Term ratio = holds(motion == "approaching") ? Term(sqrt((1 + beta) / (1 - beta)))
-                                               : Term(sqrt((1 - beta) / (1 + beta)));
-  return outputs({{"f_obs", f * ratio}, {"ratio", ratio}, {"z", 1 / ratio - 1}});
+  const bool approaching = holds(motion == "approaching");
+  Term ratio = approaching ? Term(sqrt((1 + beta) / (1 - beta))) : Term(sqrt((1 - beta) / (1 + beta)));
+  Term z = 1 / ratio - 1;
+  // Below a quarter, 1/ratio - 1 is a difference of two numbers near 1; it
+  // equals (1/ratio^2 - 1) / (1/ratio + 1), with 1/ratio^2 - 1 = -2 beta /
+  // (1 + beta) approaching and 2 beta / (1 - beta) receding.
+  if (finite_float(z) && std::fabs(z.value().as_float()) < 0.25)
+    z = approaching ? Term(-2 * beta / ((1 + beta) * (1 + 1 / ratio)))
+                    : Term(2 * beta / ((1 - beta) * (1 + 1 / ratio)));
+  return outputs({{"f_obs", f * ratio}, {"ratio", ratio}, {"z", z}});
 }
 
 ov::PyResult relativistic_aberration_body(Term theta, Term v) {

@@ -216,6 +216,26 @@ def relativistic_velocity_addition(x):
     return {"u": u, "beta": u / C.c}
 
 
+def doppler_inputs(rng):
+    while True:
+        f = magnitude(rng)
+        if rng.random() < 0.05:
+            f = rng.choice((0.0, -f, DBL_MAX))
+        v = speed(rng) if rng.random() < 0.92 else bad_speed(rng)
+        yield {"f": f, "v": v, "motion": rng.choice(("approaching", "receding"))}
+
+
+def relativistic_doppler(x):
+    f, v = x["f"], x["v"]
+    if f <= 0:
+        raise Domain("f > 0")
+    check_speed(v)
+    with mp.workdps(700):      # z = 1/ratio - 1 is a difference down to 1e-309
+        squared = (C.c + v) / (C.c - v)
+        ratio = mp.sqrt(squared if x["motion"] == "approaching" else 1 / squared)
+        return {"f_obs": f * ratio, "ratio": ratio, "z": 1 / ratio - 1}
+
+
 CASES = [
     Case("lorentz_factor", lorentz_factor_inputs, lorentz_factor),
     Case("time_dilation", proper_inputs("t0"), time_dilation),
@@ -227,4 +247,5 @@ CASES = [
     Case("relativistic_speed_from_kinetic_energy", mass_and("K", lambda m: m * C_DOUBLE ** 2, 1e30),
          relativistic_speed_from_kinetic_energy),
     Case("relativistic_velocity_addition", velocity_addition_inputs, relativistic_velocity_addition),
+    Case("relativistic_doppler", doppler_inputs, relativistic_doppler),
 ]
