@@ -1,7 +1,7 @@
 """Special relativity over its whole accepted range."""
 import math
 
-from harness import C, Case, Domain, mp
+from harness import C, Case, Domain, mp, mpf
 
 C_DOUBLE = 299792458.0
 V_TOP = math.nextafter(C_DOUBLE, 0.0)     # the fastest speed below c
@@ -236,6 +236,35 @@ def relativistic_doppler(x):
         return {"f_obs": f * ratio, "ratio": ratio, "z": 1 / ratio - 1}
 
 
+def aberration_inputs(rng):
+    while True:
+        theta = pick(rng,
+                     lambda: rng.uniform(0.0, math.pi),
+                     lambda: rng.log_uniform(1e-300, math.pi),
+                     lambda: math.pi - rng.log_uniform(1e-16, 1.0),
+                     lambda: rng.choice((0.0, math.pi, math.pi / 2)))
+        if rng.random() < 0.05:
+            theta = rng.choice((-rng.log_uniform(1e-300, 10.0), math.nextafter(math.pi, 4.0), 4.0))
+        v = signed_speed(rng)
+        if rng.random() < 0.05:
+            v = rng.choice((-1.0, 1.0)) * rng.choice((C_DOUBLE, rng.above(C_DOUBLE, 1e-16, 10.0)))
+        yield {"theta": theta, "v": v}
+
+
+def relativistic_aberration(x):
+    theta, v = x["theta"], x["v"]
+    if theta < 0 or theta > mpf(math.pi):
+        raise Domain("0 <= theta <= pi")
+    if abs(v) >= C.c:
+        raise Domain("|v| < c")
+    beta = beta_of(v)
+    gamma = 1 / root_one_minus(beta)
+    with mp.workdps(700):      # cos(theta) - beta and 1 - beta cos(theta) near 0
+        prime = mp.atan2(mp.sin(theta), gamma * (mp.cos(theta) - beta))
+        factor = gamma * (1 - beta * mp.cos(theta))
+        return {"theta_prime": prime, "theta_prime_deg": mp.degrees(prime), "doppler_factor": factor}
+
+
 CASES = [
     Case("lorentz_factor", lorentz_factor_inputs, lorentz_factor),
     Case("time_dilation", proper_inputs("t0"), time_dilation),
@@ -248,4 +277,5 @@ CASES = [
          relativistic_speed_from_kinetic_energy),
     Case("relativistic_velocity_addition", velocity_addition_inputs, relativistic_velocity_addition),
     Case("relativistic_doppler", doppler_inputs, relativistic_doppler),
+    Case("relativistic_aberration", aberration_inputs, relativistic_aberration),
 ]
