@@ -4,6 +4,7 @@
 #include "brellan/constants.h"
 #include "brellan/relativity/lorentz.h"
 #include "brellan/relativity/procedures.h"
+#include "brellan/relativity/wide.h"
 
 namespace brellan {
 
@@ -69,18 +70,33 @@ ov::PyResult relativistic_aberration_body(Term theta, Term v) {
   return outputs({{"theta_prime", theta_prime}, {"theta_prime_deg", degrees(theta_prime)}, {"doppler_factor", e}});
 }
 
-ov::PyResult spacetime_interval_body(Term dt, Term dx) {
-  Body body;
-  refuse_when(!(isfinite(dt) && isfinite(dx)) || (dt == 0 && dx == 0), "the two events must be distinct");
+namespace {
+
+// Whether a distance is zero or a normal double that a sum with another
+// cannot take beyond range.
+bool summable(const Term& x) { return zero(x) || (normal_float(x) && std::fabs(x.value().as_float()) <= 0x1p1022); }
+
+// s2, nature, tau and proper length of events dt and dx apart.
+Computed<4> interval(const Term& dt, const Term& dx) {
   Term a = C_LIGHT * abs(dt);
   Term b = abs(dx);
   Term s2 = (a - b) * (a + b);
+  const bool sized = summable(a) && summable(b);
   // The lightlike test forms a - b and a + b again.
   if (holds(abs(a - b) <= 1e-12 * (a + b)))
-    return outputs({{"s2", 0.0}, {"nature", "lightlike"}, {"tau", 0.0}, {"proper_length", 0.0}});
+    return {{{"s2", 0.0}, {"nature", "lightlike"}, {"tau", 0.0}, {"proper_length", 0.0}}, sized};
   if (holds(0 < s2))
-    return outputs({{"s2", s2}, {"nature", "timelike"}, {"tau", sqrt(s2) / C_LIGHT}, {"proper_length", 0.0}});
-  return outputs({{"s2", s2}, {"nature", "spacelike"}, {"tau", 0.0}, {"proper_length", sqrt(-s2)}});
+    return {{{"s2", s2}, {"nature", "timelike"}, {"tau", root(s2) / C_LIGHT}, {"proper_length", 0.0}},
+            sized && normal_float(s2)};
+  return {{{"s2", s2}, {"nature", "spacelike"}, {"tau", 0.0}, {"proper_length", root(-s2)}}, sized && normal_float(s2)};
+}
+
+}  // namespace
+
+ov::PyResult spacetime_interval_body(Term dt, Term dx) {
+  Body body;
+  refuse_when(!(isfinite(dt) && isfinite(dx)) || (dt == 0 && dx == 0), "the two events must be distinct");
+  return outputs(computed<interval>(dt, dx).outputs);
 }
 
 }  // namespace brellan

@@ -265,6 +265,38 @@ def relativistic_aberration(x):
         return {"theta_prime": prime, "theta_prime_deg": mp.degrees(prime), "doppler_factor": factor}
 
 
+# ----- Spacetime interval ---------------------------------------------------------
+
+def interval_inputs(rng):
+    while True:
+        dt = rng.choice((-1.0, 1.0)) * magnitude(rng)
+        light = abs(dt) * C_DOUBLE           # dx of a lightlike pair
+        dx = pick(rng,
+                  lambda: rng.choice((-1.0, 1.0)) * magnitude(rng),
+                  lambda: rng.choice((-1.0, 1.0)) * light * (1.0 + rng.signed_log(1e-16, 1.0)),
+                  lambda: light,
+                  lambda: 0.0)
+        if not math.isfinite(dx):
+            dx = DBL_MAX
+        if rng.random() < 0.1:
+            dt = rng.choice((0.0, DBL_MAX, -DBL_MAX))
+        if rng.random() < 0.03:
+            dt, dx = 0.0, 0.0
+        yield {"dt": dt, "dx": dx}
+
+
+def spacetime_interval(x):
+    a, b = C.c * abs(x["dt"]), abs(x["dx"])
+    if a == 0 and b == 0:
+        raise Domain("distinct events")
+    if abs(a - b) <= mpf("1e-12") * (a + b):
+        return {"s2": 0, "nature": "lightlike", "tau": 0, "proper_length": 0}
+    s2 = (a - b) * (a + b)
+    if s2 > 0:
+        return {"s2": s2, "nature": "timelike", "tau": mp.sqrt(s2) / C.c, "proper_length": 0}
+    return {"s2": s2, "nature": "spacelike", "tau": 0, "proper_length": mp.sqrt(-s2)}
+
+
 CASES = [
     Case("lorentz_factor", lorentz_factor_inputs, lorentz_factor),
     Case("time_dilation", proper_inputs("t0"), time_dilation),
@@ -278,4 +310,5 @@ CASES = [
     Case("relativistic_velocity_addition", velocity_addition_inputs, relativistic_velocity_addition),
     Case("relativistic_doppler", doppler_inputs, relativistic_doppler),
     Case("relativistic_aberration", aberration_inputs, relativistic_aberration),
+    Case("spacetime_interval", interval_inputs, spacetime_interval),
 ]
