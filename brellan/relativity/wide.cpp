@@ -24,6 +24,16 @@ namespace wide {
 
 Term mp_sqrt(const Term& x) { return notation::unary<notation::Call<&mpmath_sqrt>>(x); }
 
+bool extreme_items(const Term& x) {
+  if (!x.ok() || !x.value().is_list()) return false;
+  double largest = 0.0;
+  for (const ov::Value& item : x.value().list_items()) {
+    const double a = item.is_float() ? std::fabs(item.as_float()) : 0.0;
+    if (a > largest) largest = a;  // NaN is passed over
+  }
+  return extreme_magnitude(largest);
+}
+
 bool finite(const Term& x) {
   if (!x.ok()) return false;
   if (!x.value().is_list()) return finite_number(x.value());

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
+#include <limits>
 #include <span>
+#include <utility>
 
 #include "brellan/body.h"
 
@@ -27,6 +29,12 @@ struct Computed {
 namespace wide {
 // mpmath.sqrt(x).
 Term mp_sqrt(const Term& x);
+// Whether a magnitude is finite, not zero and outside [2^-500, 2^500].
+inline bool extreme_magnitude(double a) {
+  return a != 0.0 && (a < 0x1p-500 || (a > 0x1p500 && a <= std::numeric_limits<double>::max()));
+}
+// extreme() of a value that is not a Float.
+bool extreme_items(const Term& x);
 }  // namespace wide
 
 // Whether the value of every output is a normal_float().
@@ -45,6 +53,21 @@ inline bool square_normal(const Term& x) {
 inline bool zero(const Term& x) { return x.ok() && x.value().is_float() && x.value().as_float() == 0.0; }
 // Whether x is a multiprecision number.
 inline bool is_wide(const Term& x) { return x.ok() && x.value().is_mpf(); }
+// Whether x is a finite Float, not zero, of magnitude outside
+// [2^-500, 2^500], or a List whose largest item is: squares, products and
+// sums of a few such numbers need not be normal doubles.
+inline bool extreme(const Term& x) {
+  if (!x.ok() || !x.value().is_float()) return wide::extreme_items(x);
+  return wide::extreme_magnitude(std::fabs(x.value().as_float()));
+}
+
+// x <= 0 of a Float; not 0 < x of a multiprecision number, which <= would
+// compare as a double (a tiny positive x as zero).
+inline Term not_positive(const Term& x) {
+  if (is_wide(x)) [[unlikely]]
+    return !(0 < x);
+  return x <= 0;
+}
 
 // math.sqrt of a Float, mpmath.sqrt of a multiprecision number.
 [[gnu::always_inline]] inline Term root(const Term& x) {
@@ -68,6 +91,15 @@ Term widened(const Term& x);
 Term narrowed(const Term& x);
 
 }  // namespace wide
+
+// Outputs that a run on doubles leaves to the run on multiprecision numbers
+// (their values are not read).
+template <std::size_t N>
+Computed<N> left_to_wide(const OutputSymbol (&symbols)[N]) {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return Computed<N>{{Output{symbols[I], Term(0.0)}...}, false};
+  }(std::make_index_sequence<N>());
+}
 
 // Formulas(inputs...) (a Computed<N>) on doubles; run once more on the
 // inputs as multiprecision numbers where a step left the normal doubles,

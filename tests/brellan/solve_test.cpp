@@ -141,7 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"relativistic_energy_from_momentum", R"({"m":1e200,"p":1e205})", "K=4.99999986092e+209"},
         Case{"relativistic_speed_from_kinetic_energy", R"({"m":1.4251134784927075e-210,"K":3.027363000947517e-159})",
              "beta=1.0 v=299792458.0 p=1.00981960025e-167"},
-        Case{"spacetime_interval", R"({"dt":1e-300,"dx":1e-300})", R"(s2=0.0 nature="timelike" tau=1e-300)"}));
+        Case{"spacetime_interval", R"({"dt":1e-300,"dx":1e-300})", R"(s2=0.0 nature="timelike" tau=1e-300)"},
+        Case{"invariant_mass", R"({"E1":1e200,"p1":[1e200,0,0],"E2":1e200,"p2":[-1e200,0,0]})",
+             "M=2e+200 beta_cm=0.0"}));
 
 TEST_P(Refused, Message) {
   const Case& c = GetParam();

@@ -297,6 +297,73 @@ def spacetime_interval(x):
     return {"s2": s2, "nature": "spacelike", "tau": 0, "proper_length": mp.sqrt(-s2)}
 
 
+# ----- Invariant mass and fixed-target collisions ---------------------------------
+
+def unit(d):
+    n = math.hypot(*d)
+    return [c / n for c in d]
+
+
+def direction(rng):
+    while True:
+        d = [rng.gauss(0.0, 1.0) for _ in range(3)]
+        if math.hypot(*d) > 1e-3:
+            return unit(d)
+
+
+def particle(rng, scale, toward=None):
+    """(E, p) of a particle with momentum magnitude about `scale`, along `toward` or anywhere."""
+    p = scale * rng.log_uniform(1e-3, 1e3)
+    m = pick(rng,
+             lambda: 0.0,
+             lambda: p * rng.log_uniform(1e-20, 1e20),
+             lambda: p * rng.log_uniform(1e-3, 1e3))
+    d = toward or direction(rng)
+    if rng.random() < 0.3:                   # along an axis: exact components
+        d = [0.0, 0.0, 0.0]
+        d[rng.randrange(3)] = rng.choice((-1.0, 1.0))
+    vec = [p * c for c in d]
+    E = float(mp.sqrt(mpf(m) ** 2 + sum(mpf(c) ** 2 for c in vec)))
+    return E, vec
+
+
+def invariant_mass_inputs(rng):
+    while True:
+        scale = magnitude(rng, 1e-200, 1e200) if rng.random() < 0.8 else rng.choice((1e300, 1e-300, 1e307))
+        E1, p1 = particle(rng, scale)
+        shape = rng.random()
+        if shape < 0.3 and any(p1):          # back to back, or exactly opposite
+            E2, p2 = particle(rng, scale, unit([-c for c in p1]))
+            if rng.random() < 0.5:
+                p2 = [-c for c in p1]
+                E2 = E1 if rng.random() < 0.5 else max(E2, math.hypot(*p2))
+        elif shape < 0.5 and any(p1):        # the same direction
+            E2, p2 = particle(rng, scale, unit(p1))
+        else:
+            E2, p2 = particle(rng, scale)
+        if not all(math.isfinite(z) for z in (E1, E2, *p1, *p2)):
+            continue
+        if rng.random() < 0.05:              # outside the domain
+            E1 = rng.choice((0.0, -E1, E1 * 0.5 if any(p1) else -1.0))
+        yield {"E1": E1, "p1": p1, "E2": E2, "p2": p2}
+
+
+def invariant_mass(x):
+    def norm(p):
+        return mp.sqrt(sum(c ** 2 for c in p))
+    for E, p in ((x["E1"], x["p1"]), (x["E2"], x["p2"])):
+        if E <= 0 or E < norm(p) * (1 - mpf("1e-12")):
+            raise Domain("E >= |p| for each particle")
+    with mp.workdps(700):      # M^2 = E^2 - P^2 is a difference down to 1e-600 of E^2
+        E = x["E1"] + x["E2"]
+        P = norm([a + b for a, b in zip(x["p1"], x["p2"])])
+        M2 = E ** 2 - P ** 2
+        if M2 <= 0:
+            raise Domain("a positive invariant mass")
+        M = mp.sqrt(M2)
+        return {"M": M, "P": P, "beta_cm": P / E, "gamma_cm": E / M}
+
+
 CASES = [
     Case("lorentz_factor", lorentz_factor_inputs, lorentz_factor),
     Case("time_dilation", proper_inputs("t0"), time_dilation),
@@ -311,4 +378,5 @@ CASES = [
     Case("relativistic_doppler", doppler_inputs, relativistic_doppler),
     Case("relativistic_aberration", aberration_inputs, relativistic_aberration),
     Case("spacetime_interval", interval_inputs, spacetime_interval),
+    Case("invariant_mass", invariant_mass_inputs, invariant_mass),
 ]
