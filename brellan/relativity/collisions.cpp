@@ -47,6 +47,39 @@ Computed<4> pair_of(const Term& E1, const Term& v1, const Term& E2, const Term& 
   return {{{"M", root(M2)}, {"P", P}, {"beta_cm", P / E}, {"gamma_cm", E / root(M2)}}, true};
 }
 
+// sqrt_s, available, beta_cm and gamma_cm of a beam m1, E1 on a target m2;
+// left to the run on multiprecision numbers, before its root is taken, for
+// an s that has left the normal doubles towards zero.
+Computed<4> collision(const Term& m1, const Term& E1, const Term& m2) {
+  Term s = m1 * m1 + m2 * m2 + 2 * E1 * m2;
+  if (finite_float(s) && !normal_float(s)) return left_to_wide({"sqrt_s", "available", "beta_cm", "gamma_cm"});
+  Term sqrt_s = root(s);
+  Term p2 = (E1 - m1) * (E1 + m1);
+  Term p = root(p2);
+  // E1 + m2 is formed once for beta_cm and again for gamma_cm.
+  Computed<4> out{{{"sqrt_s", sqrt_s},
+                   {"available", sqrt_s - m1 - m2},
+                   {"beta_cm", p / (E1 + m2)},
+                   {"gamma_cm", (E1 + m2) / sqrt_s}},
+                  false};
+  // Below a quarter of sqrt_s (and on multiprecision numbers, which come with
+  // extreme inputs) the available energy is a difference of nearly equal
+  // numbers; it equals 2 m2 (E1 - m1) / (sqrt_s + m1 + m2), which is not.
+  Term& available = out.outputs[1].value;
+  bool numerator_normal = true;
+  if (is_wide(available) ||
+      (finite_float(available) && available.value().as_float() < 0.25 * sqrt_s.value().as_float())) {
+    Term numerator = 2 * m2 * (E1 - m1);
+    numerator_normal = normal_float(numerator);
+    available = numerator / (sqrt_s + m1 + m2);
+  }
+  // s is normal, and so are p^2, every output and the steps between, but for
+  // a beam at rest, which has no momentum.
+  const bool at_rest = finite_float(E1) && finite_float(m1) && E1.value().as_float() == m1.value().as_float();
+  out.in_range = normal_float(s) && (at_rest || (normal_float(p2) && numerator_normal && all_normal(out.outputs)));
+  return out;
+}
+
 }  // namespace
 
 ov::PyResult invariant_mass_body(Term E1, Term p1, Term E2, Term p2) {
@@ -60,14 +93,7 @@ ov::PyResult fixed_target_cm_energy_body(Term m1, Term E1, Term m2) {
   Body body;
   refuse_when(m1 < 0 || m2 <= 0 || E1 < m1 || E1 <= 0,
               "masses must be non-negative (target positive) and the beam energy at least the beam mass");
-  Term s = m1 * m1 + m2 * m2 + 2 * E1 * m2;
-  Term sqrt_s = sqrt(s);
-  Term p = sqrt((E1 - m1) * (E1 + m1));
-  // E1 + m2 is formed once for beta_cm and again for gamma_cm.
-  return outputs({{"sqrt_s", sqrt_s},
-                  {"available", sqrt_s - m1 - m2},
-                  {"beta_cm", p / (E1 + m2)},
-                  {"gamma_cm", (E1 + m2) / sqrt_s}});
+  return outputs(computed<collision>(m1, E1, m2).outputs);
 }
 
 }  // namespace brellan

@@ -136,6 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"relativistic_velocity_addition", R"({"u_prime":-299792458.0,"v":299792457.99700207})",
              "u=-299792458.0 beta=-1.0"},
         Case{"relativistic_doppler", R"({"f":1e14,"v":1,"motion":"approaching"})", "z=-3.33564094642e-09"},
+        Case{"fixed_target_cm_energy", R"({"m1":1,"E1":1.0000000000001,"m2":1e-20})", "available=9.99200722163e-34"},
         Case{"time_dilation", R"({"t0":1e300,"v":1e-150})", "difference=5.56325028027e-18"},
         Case{"relativistic_momentum_energy", R"({"m":1e295,"v":1})", "K=5e+294 K_MeV=3.12075453723e+307"},
         Case{"relativistic_energy_from_momentum", R"({"m":1e200,"p":1e205})", "K=4.99999986092e+209"},

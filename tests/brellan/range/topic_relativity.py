@@ -364,6 +364,34 @@ def invariant_mass(x):
         return {"M": M, "P": P, "beta_cm": P / E, "gamma_cm": E / M}
 
 
+def fixed_target_inputs(rng):
+    while True:
+        m2 = magnitude(rng)
+        m1 = pick(rng, lambda: 0.0, lambda: magnitude(rng), lambda: m2 * rng.log_uniform(1e-10, 1e10))
+        E1 = pick(rng,
+                  lambda: m1,
+                  lambda: m1 * rng.above(1.0, 1e-16, 1e-1) if m1 else magnitude(rng),
+                  lambda: m1 + magnitude(rng),
+                  lambda: max(m1, magnitude(rng)))
+        if not math.isfinite(E1):
+            E1 = DBL_MAX
+        if rng.random() < 0.05:              # outside the domain
+            m1, E1, m2 = rng.choice(((-m1 - 1.0, E1, m2), (m1, E1, 0.0), (m1, E1, -m2), (m1 + 1.0, m1 * 0.5, m2),
+                                      (0.0, 0.0, m2)))
+        yield {"m1": m1, "E1": E1, "m2": m2}
+
+
+def fixed_target_cm_energy(x):
+    m1, E1, m2 = x["m1"], x["E1"], x["m2"]
+    if m1 < 0 or m2 <= 0 or E1 < m1 or E1 <= 0:
+        raise Domain("E1 >= m1 >= 0, m2 > 0")
+    with mp.workdps(700):      # the available energy is a difference down to 1e-600 of sqrt(s)
+        root = mp.sqrt(m1 ** 2 + m2 ** 2 + 2 * E1 * m2)
+        p = mp.sqrt(E1 ** 2 - m1 ** 2)
+        return {"sqrt_s": root, "available": root - m1 - m2, "beta_cm": p / (E1 + m2),
+                "gamma_cm": (E1 + m2) / root}
+
+
 CASES = [
     Case("lorentz_factor", lorentz_factor_inputs, lorentz_factor),
     Case("time_dilation", proper_inputs("t0"), time_dilation),
@@ -379,4 +407,5 @@ CASES = [
     Case("relativistic_aberration", aberration_inputs, relativistic_aberration),
     Case("spacetime_interval", interval_inputs, spacetime_interval),
     Case("invariant_mass", invariant_mass_inputs, invariant_mass),
+    Case("fixed_target_cm_energy", fixed_target_inputs, fixed_target_cm_energy),
 ]
