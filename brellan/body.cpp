@@ -121,7 +121,7 @@ bool charge_operations(std::uint64_t units) {
   return true;
 }
 
-ov::PyResult outputs(std::initializer_list<Output> items) {
+ov::PyResult outputs(std::span<const Output> items) {
   if (Body::halted()) return Body::first_error();
   std::vector<ov::DictPair> pairs;
   pairs.reserve(items.size());

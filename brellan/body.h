@@ -46,6 +46,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -543,7 +544,10 @@ struct Output {
 };
 // The running body's result: its first error, or the Dict of the outputs in
 // the given order (the package's output order), tidied.
-ov::PyResult outputs(std::initializer_list<Output> items);
+ov::PyResult outputs(std::span<const Output> items);
+inline ov::PyResult outputs(std::initializer_list<Output> items) {
+  return outputs(std::span(items.begin(), items.size()));
+}
 
 // A region of extended precision: sets the working precision by keyword
 // ("workdps" and a count of decimal digits ...) and restores the one it

@@ -3,6 +3,7 @@
 #include "brellan/constants.h"
 #include "brellan/relativity/lorentz.h"
 #include "brellan/relativity/procedures.h"
+#include "brellan/relativity/wide.h"
 
 namespace brellan {
 
@@ -10,6 +11,73 @@ namespace {
 
 constexpr const char* kSpeedMagnitude = "give the speed as a magnitude (v >= 0)";
 constexpr const char* kMassPositive = "the mass must be positive";
+
+// t, gamma and t - t0 of a clock of proper time t0 at beta; gamma - 1 holds
+// the square of beta, which a tiny speed takes below the normal doubles.
+Computed<3> dilated(const Term& t0, const Term& beta) {
+  Term gamma = gamma_from_beta(beta);
+  return {{{"t", gamma * t0}, {"gamma", gamma}, {"difference", gamma_minus_one(beta) * t0}},
+          zero(beta) || square_normal(beta)};
+}
+
+// L, gamma and L0 - L of a rod of proper length L0 at beta; L0 (gamma - 1)
+// may pass the largest double before the factor s brings it back.
+Computed<3> contracted(const Term& L0, const Term& beta) {
+  Term s = root((1 - beta) * (1 + beta));
+  Computed<3> out{{{"L", L0 * s}, {"gamma", 1 / s}, {"shortening", L0 * gamma_minus_one(beta) * s}}, false};
+  out.in_range = zero(beta) || (square_normal(beta) && all_normal(out.outputs));
+  return out;
+}
+
+// p, E, K, E0, gamma, E_MeV, K_MeV and pc_MeV of a mass m at v = beta c.
+Computed<8> moving(const Term& m, const Term& v, const Term& beta) {
+  Term gamma = gamma_from_beta(beta);
+  Term E0 = m * C_LIGHT * C_LIGHT;
+  // The outputs in MeV form their products again rather than reuse E, K and p.
+  Computed<8> out{{{"p", gamma * m * v},
+                   {"E", gamma * E0},
+                   {"K", gamma_minus_one(beta) * E0},
+                   {"E0", E0},
+                   {"gamma", gamma},
+                   {"E_MeV", gamma * E0 / MEV},
+                   {"K_MeV", gamma_minus_one(beta) * E0 / MEV},
+                   {"pc_MeV", gamma * m * v * C_LIGHT / MEV}},
+                  false};
+  out.in_range = zero(v) || (square_normal(beta) && all_normal(out.outputs));
+  return out;
+}
+
+// E, K, v, beta, gamma, E_MeV and K_MeV of a mass m with momentum p.
+Computed<7> energetic(const Term& m, const Term& p) {
+  Term mc2 = m * C_LIGHT * C_LIGHT;
+  Term pc = p * C_LIGHT;
+  Term E = hypot_of(pc, mc2);
+  Term K = pc * pc / (E + mc2);
+  // v and beta each divide pc by E.
+  Computed<7> out{{{"E", E},
+                   {"K", K},
+                   {"v", pc / E * C_LIGHT},
+                   {"beta", pc / E},
+                   {"gamma", E / mc2},
+                   {"E_MeV", E / MEV},
+                   {"K_MeV", K / MEV}},
+                  false};
+  out.in_range = zero(p) || (normal_float(mc2) && square_normal(pc) && all_normal(out.outputs));
+  return out;
+}
+
+// v, beta, gamma, p and pc_MeV of a mass m with kinetic energy K.
+Computed<5> kinetic(const Term& m, const Term& K) {
+  Term mc2 = m * C_LIGHT * C_LIGHT;
+  Term gamma = 1 + K / mc2;
+  Term pc2 = K * (K + 2 * mc2);
+  Term pc = root(pc2);
+  Term beta = pc / (K + mc2);
+  Computed<5> out{{{"v", beta * C_LIGHT}, {"beta", beta}, {"gamma", gamma}, {"p", pc / C_LIGHT}, {"pc_MeV", pc / MEV}},
+                  false};
+  out.in_range = normal_float(mc2) && ((zero(K) && zero(pc2)) || (normal_float(pc2) && all_normal(out.outputs)));
+  return out;
+}
 
 }  // namespace
 
@@ -25,8 +93,7 @@ ov::PyResult time_dilation_body(Term t0, Term v) {
   refuse_when(t0 <= 0, "the proper time must be positive");
   refuse_when(v < 0, kSpeedMagnitude);
   Term beta = require_subluminal(v);
-  Term gamma = gamma_from_beta(beta);
-  return outputs({{"t", gamma * t0}, {"gamma", gamma}, {"difference", gamma_minus_one(beta) * t0}});
+  return outputs(computed<dilated>(t0, beta).outputs);
 }
 
 ov::PyResult length_contraction_body(Term L0, Term v) {
@@ -34,8 +101,7 @@ ov::PyResult length_contraction_body(Term L0, Term v) {
   refuse_when(L0 <= 0, "the proper length must be positive");
   refuse_when(v < 0, kSpeedMagnitude);
   Term beta = require_subluminal(v);
-  Term s = sqrt((1 - beta) * (1 + beta));
-  return outputs({{"L", L0 * s}, {"gamma", 1 / s}, {"shortening", L0 * gamma_minus_one(beta) * s}});
+  return outputs(computed<contracted>(L0, beta).outputs);
 }
 
 ov::PyResult rest_energy_body(Term m) {
@@ -50,48 +116,20 @@ ov::PyResult relativistic_momentum_energy_body(Term m, Term v) {
   refuse_when(m <= 0, kMassPositive);
   refuse_when(v < 0, kSpeedMagnitude);
   Term beta = require_subluminal(v);
-  Term gamma = gamma_from_beta(beta);
-  Term E0 = m * C_LIGHT * C_LIGHT;
-  // The outputs in MeV form their products again rather than reuse E, K and p.
-  return outputs({{"p", gamma * m * v},
-                  {"E", gamma * E0},
-                  {"K", gamma_minus_one(beta) * E0},
-                  {"E0", E0},
-                  {"gamma", gamma},
-                  {"E_MeV", gamma * E0 / MEV},
-                  {"K_MeV", gamma_minus_one(beta) * E0 / MEV},
-                  {"pc_MeV", gamma * m * v * C_LIGHT / MEV}});
+  return outputs(computed<moving>(m, v, beta).outputs);
 }
 
 ov::PyResult relativistic_energy_from_momentum_body(Term m, Term p) {
   Body body;
   refuse_when(m <= 0, kMassPositive);
   refuse_when(p < 0, "give the momentum as a magnitude (p >= 0)");
-  Term mc2 = m * C_LIGHT * C_LIGHT;
-  Term pc = p * C_LIGHT;
-  Term E = hypot(pc, mc2);
-  Term K = pc * pc / (E + mc2);
-  // v and beta each divide pc by E.
-  return outputs({{"E", E},
-                  {"K", K},
-                  {"v", pc / E * C_LIGHT},
-                  {"beta", pc / E},
-                  {"gamma", E / mc2},
-                  {"E_MeV", E / MEV},
-                  {"K_MeV", K / MEV}});
+  return outputs(computed<energetic>(m, p).outputs);
 }
 
 ov::PyResult relativistic_speed_from_kinetic_energy_body(Term m, Term K) {
   Body body;
   refuse_when(m <= 0 || K < 0, "the mass must be positive and the kinetic energy non-negative");
-  Term mc2 = m * C_LIGHT * C_LIGHT;
-  Term gamma = 1 + K / mc2;
-  Term pc = sqrt(K * (K + 2 * mc2));
-  // K (K + 2 m c^2) beyond range while K and m c^2 are not: the same
-  // momentum as sqrt(K) sqrt(K + 2 m c^2), and beta then comes out near 1.
-  if (finite_float(K) && finite_float(mc2) && !finite_float(pc)) pc = sqrt(K) * sqrt(K + 2 * mc2);
-  Term beta = pc / (K + mc2);
-  return outputs({{"v", beta * C_LIGHT}, {"beta", beta}, {"gamma", gamma}, {"p", pc / C_LIGHT}, {"pc_MeV", pc / MEV}});
+  return outputs(computed<kinetic>(m, K).outputs);
 }
 
 }  // namespace brellan

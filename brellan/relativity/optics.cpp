@@ -1,15 +1,40 @@
 // Velocity addition, Doppler shift, aberration; the spacetime interval.
+#include <cmath>
+
 #include "brellan/constants.h"
 #include "brellan/relativity/lorentz.h"
 #include "brellan/relativity/procedures.h"
+#include "brellan/relativity/wide.h"
 
 namespace brellan {
+
+namespace {
+
+// (u' + v) / (1 + u' v / c^2) where the denominator cancels (u' and v of
+// opposite signs, both near c): 1 + u' v / c^2 is then
+// ((c + u')(c + v) + (c - u')(c - v)) / (2 c^2), a sum of two products that
+// are not negative, each factor formed from c and a speed without loss.
+Term opposed_sum(const Term& u_prime, const Term& v, const Term& num) {
+  Term d = (Term(C_LIGHT) + u_prime) * (Term(C_LIGHT) + v) + (Term(C_LIGHT) - u_prime) * (Term(C_LIGHT) - v);
+  return num * C_LIGHT * 2 / d * C_LIGHT;
+}
+
+// u with its magnitude at most c, where rounding has carried it past.
+Term within_light(const Term& u) {
+  if (!finite_float(u) || !(std::fabs(u.value().as_float()) > C_LIGHT.value)) return u;
+  return Term(std::copysign(C_LIGHT.value, u.value().as_float()));
+}
+
+}  // namespace
 
 ov::PyResult relativistic_velocity_addition_body(Term u_prime, Term v) {
   Body body;
   refuse_unless(isfinite(u_prime) && abs(u_prime) <= C_LIGHT, "the object's speed in the moving frame cannot exceed c");
   require_subluminal(v);  // a check only: its beta is not used
-  Term u = (u_prime + v) / (1 + u_prime * v / (Term(C_LIGHT) * C_LIGHT));
+  Term num = u_prime + v;
+  Term den = 1 + u_prime * v / (Term(C_LIGHT) * C_LIGHT);
+  const bool cancels = finite_float(den) && den.value().as_float() < 0.5;
+  Term u = within_light(cancels ? opposed_sum(u_prime, v, num) : Term(num / den));
   return outputs({{"u", u}, {"beta", u / C_LIGHT}});
 }
 
@@ -18,9 +43,16 @@ ov::PyResult relativistic_doppler_body(Term f, Term v, Term motion) {
   refuse_when(f <= 0, "the source frequency must be positive");
   refuse_when(v < 0, "give the speed as a magnitude and the direction as approaching or receding");
   Term beta = require_subluminal(v);
-  Term ratio = holds(motion == "approaching") ? Term(sqrt((1 + beta) / (1 - beta)))
-                                               : Term(sqrt((1 - beta) / (1 + beta)));
-  return outputs({{"f_obs", f * ratio}, {"ratio", ratio}, {"z", 1 / ratio - 1}});
+  const bool approaching = holds(motion == "approaching");
+  Term ratio = approaching ? Term(sqrt((1 + beta) / (1 - beta))) : Term(sqrt((1 - beta) / (1 + beta)));
+  Term z = 1 / ratio - 1;
+  // Below a quarter, 1/ratio - 1 is a difference of two numbers near 1; it
+  // equals (1/ratio^2 - 1) / (1/ratio + 1), with 1/ratio^2 - 1 = -2 beta /
+  // (1 + beta) approaching and 2 beta / (1 - beta) receding.
+  if (finite_float(z) && std::fabs(z.value().as_float()) < 0.25)
+    z = approaching ? Term(-2 * beta / ((1 + beta) * (1 + 1 / ratio)))
+                    : Term(2 * beta / ((1 - beta) * (1 + 1 / ratio)));
+  return outputs({{"f_obs", f * ratio}, {"ratio", ratio}, {"z", z}});
 }
 
 ov::PyResult relativistic_aberration_body(Term theta, Term v) {
@@ -38,18 +70,33 @@ ov::PyResult relativistic_aberration_body(Term theta, Term v) {
   return outputs({{"theta_prime", theta_prime}, {"theta_prime_deg", degrees(theta_prime)}, {"doppler_factor", e}});
 }
 
-ov::PyResult spacetime_interval_body(Term dt, Term dx) {
-  Body body;
-  refuse_when(!(isfinite(dt) && isfinite(dx)) || (dt == 0 && dx == 0), "the two events must be distinct");
+namespace {
+
+// Whether a distance is zero or a normal double that a sum with another
+// cannot take beyond range.
+bool summable(const Term& x) { return zero(x) || (normal_float(x) && std::fabs(x.value().as_float()) <= 0x1p1022); }
+
+// s2, nature, tau and proper length of events dt and dx apart.
+Computed<4> interval(const Term& dt, const Term& dx) {
   Term a = C_LIGHT * abs(dt);
   Term b = abs(dx);
   Term s2 = (a - b) * (a + b);
+  const bool sized = summable(a) && summable(b);
   // The lightlike test forms a - b and a + b again.
   if (holds(abs(a - b) <= 1e-12 * (a + b)))
-    return outputs({{"s2", 0.0}, {"nature", "lightlike"}, {"tau", 0.0}, {"proper_length", 0.0}});
+    return {{{"s2", 0.0}, {"nature", "lightlike"}, {"tau", 0.0}, {"proper_length", 0.0}}, sized};
   if (holds(0 < s2))
-    return outputs({{"s2", s2}, {"nature", "timelike"}, {"tau", sqrt(s2) / C_LIGHT}, {"proper_length", 0.0}});
-  return outputs({{"s2", s2}, {"nature", "spacelike"}, {"tau", 0.0}, {"proper_length", sqrt(-s2)}});
+    return {{{"s2", s2}, {"nature", "timelike"}, {"tau", root(s2) / C_LIGHT}, {"proper_length", 0.0}},
+            sized && normal_float(s2)};
+  return {{{"s2", s2}, {"nature", "spacelike"}, {"tau", 0.0}, {"proper_length", root(-s2)}}, sized && normal_float(s2)};
+}
+
+}  // namespace
+
+ov::PyResult spacetime_interval_body(Term dt, Term dx) {
+  Body body;
+  refuse_when(!(isfinite(dt) && isfinite(dx)) || (dt == 0 && dx == 0), "the two events must be distinct");
+  return outputs(computed<interval>(dt, dx).outputs);
 }
 
 }  // namespace brellan

@@ -130,7 +130,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"fixed_target_cm_energy", R"({"m1":0,"E1":7,"m2":1})",
              "sqrt_s=3.87298334621 available=2.87298334621 beta_cm=0.875 gamma_cm=2.06559111798"},
         Case{"fixed_target_cm_energy", R"({"m1":1,"E1":1,"m2":1})",
-             "sqrt_s=2.0 available=0.0 beta_cm=0.0 gamma_cm=1.0"}));
+             "sqrt_s=2.0 available=0.0 beta_cm=0.0 gamma_cm=1.0"},
+        // Far from the usual magnitudes: no difference that cancels, no step
+        // beyond the range of doubles where the answer is an ordinary number.
+        Case{"relativistic_velocity_addition", R"({"u_prime":-299792458.0,"v":299792457.99700207})",
+             "u=-299792458.0 beta=-1.0"},
+        Case{"relativistic_doppler", R"({"f":1e14,"v":1,"motion":"approaching"})", "z=-3.33564094642e-09"},
+        Case{"fixed_target_cm_energy", R"({"m1":1,"E1":1.0000000000001,"m2":1e-20})", "available=9.99200722163e-34"},
+        Case{"time_dilation", R"({"t0":1e300,"v":1e-150})", "difference=5.56325028027e-18"},
+        Case{"relativistic_momentum_energy", R"({"m":1e295,"v":1})", "K=5e+294 K_MeV=3.12075453723e+307"},
+        Case{"relativistic_energy_from_momentum", R"({"m":1e200,"p":1e205})", "K=4.99999986092e+209"},
+        Case{"relativistic_speed_from_kinetic_energy", R"({"m":1.4251134784927075e-210,"K":3.027363000947517e-159})",
+             "beta=1.0 v=299792458.0 p=1.00981960025e-167"},
+        Case{"spacetime_interval", R"({"dt":1e-300,"dx":1e-300})", R"(s2=0.0 nature="timelike" tau=1e-300)"},
+        Case{"invariant_mass", R"({"E1":1e200,"p1":[1e200,0,0],"E2":1e200,"p2":[-1e200,0,0]})",
+             "M=2e+200 beta_cm=0.0"}));
 
 TEST_P(Refused, Message) {
   const Case& c = GetParam();
