@@ -2,15 +2,35 @@
 // coefficient, and the Landé factor with its Zeeman shift.
 #include "brellan/atomic/angular_momentum.h"
 
-#include "brellan/atomic/scaled.h"
+#include <optional>
+
+#include <mpfr.h>
+
 #include "brellan/exact.h"
 #include "brellan/constants.h"
+#include "engine/mp/mpfloat.h"
 
 namespace brellan {
 
 using namespace exact;
 
 namespace {
+
+// The root of an exact non-negative number (Int, BigInt or Fraction) as a
+// Float, from its value at 64 bits, where the exponent has the
+// multiprecision range: the root of a square below the doubles that is
+// itself a double.
+Term exact_root(const Term& square) {
+  if (Body::halted()) return Term::stand_in();
+  std::optional<ov::MpFloat> q = ov::value_to_mpf(square.value());
+  if (!q || q->is_negative()) {
+    Body::fail(ov::err_value("math domain error"));
+    return Term::stand_in();
+  }
+  ov::MpFloat root(64);
+  mpfr_sqrt(root.raw(), q->raw(), MPFR_RNDN);
+  return Term(ov::Value::from_float(ov::mpf_to_f64(root)));
+}
 
 // math.sqrt of an exact square, which converts the square to a double first;
 // where that double lies below the normal doubles (a coefficient between

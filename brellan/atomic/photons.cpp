@@ -1,8 +1,8 @@
 // Photon energy, the photoelectric effect and Compton scattering.
 #include "brellan/atomic/photons.h"
 
-#include "brellan/atomic/scaled.h"
 #include "brellan/constants.h"
+#include "brellan/wells/scaled.h"
 
 namespace brellan {
 
@@ -55,8 +55,7 @@ Term recoil_in_kev(const Term& recoil, const Term& shift, const Term& lambda_C, 
   Body body;
   if (normal_float(shift) && normal_float(recoil)) return in_kev(recoil);
   Term s = sin(theta / 2);
-  return scaled_quotient({Term(H_PLANCK), Term(C_LIGHT), Term(2), lambda_C, s, s},
-                         {Term(1000.0), Term(EV), lam, lam_prime});
+  return Scaled(H_PLANCK) * C_LIGHT * 2 * lambda_C * s * s / 1000.0 / EV / lam / lam_prime;
 }
 
 }  // namespace

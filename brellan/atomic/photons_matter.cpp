@@ -8,9 +8,9 @@
 
 #include <mpfr.h>
 
-#include "brellan/atomic/scaled.h"
 #include "brellan/constants.h"
 #include "brellan/relativity/lorentz.h"
+#include "brellan/wells/scaled.h"
 #include "engine/mp/mpfloat.h"
 #include "engine/mp/numbers.h"
 
@@ -66,7 +66,7 @@ Term poisson_in_logs(const Term& alpha, const Term& n, const Term& mu) {
 Term wavelength_nm(const Term& p) {
   Body body;
   Term lam = Term(H_PLANCK) / p;
-  if (!normal_float(lam)) return scaled_quotient({Term(H_PLANCK), Term(1e9)}, {p});
+  if (!normal_float(lam)) return Scaled(H_PLANCK) * 1e9 / p;
   return lam * 1e9;
 }
 
