@@ -2,7 +2,7 @@
 #include "brellan/atomic/photons.h"
 
 #include "brellan/constants.h"
-#include "brellan/wells/scaled.h"
+#include "brellan/scaled.h"
 
 namespace brellan {
 

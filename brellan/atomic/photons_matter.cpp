@@ -10,7 +10,7 @@
 
 #include "brellan/constants.h"
 #include "brellan/relativity/lorentz.h"
-#include "brellan/wells/scaled.h"
+#include "brellan/scaled.h"
 #include "engine/mp/mpfloat.h"
 #include "engine/mp/numbers.h"
 

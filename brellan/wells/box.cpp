@@ -3,7 +3,7 @@
 #include "brellan/checks.h"
 #include "brellan/constants.h"
 #include "brellan/wells/box_oscillator.h"
-#include "brellan/wells/scaled.h"
+#include "brellan/scaled.h"
 
 namespace brellan {
 

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "brellan/constants.h"
-#include "brellan/wells/scaled.h"
+#include "brellan/scaled.h"
 #include "brellan/wells/tunnelling.h"
 #include "engine/script/builtins.h"
 #include "engine/script/methods.h"

@@ -1,7 +1,7 @@
 // The levels of the one-dimensional quantum harmonic oscillator.
 #include "brellan/constants.h"
 #include "brellan/wells/box_oscillator.h"
-#include "brellan/wells/scaled.h"
+#include "brellan/scaled.h"
 
 namespace brellan {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "brellan/constants.h"
-#include "brellan/wells/scaled.h"
+#include "brellan/scaled.h"
 #include "brellan/wells/tunnelling.h"
 #include "engine/mp/mpfloat.h"
 

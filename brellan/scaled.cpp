@@ -1,4 +1,4 @@
-#include "brellan/wells/scaled.h"
+#include "brellan/scaled.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,8 @@
 // A real number carried as a double and a power of two of its own, for the
-// wells' formulas whose products and quotients pass beyond the range of a
-// double on the way to a result that lies within it: (n pi hbar/L)^2 for a
-// wide box, 2 m V0 for a heavy particle, V0^2 for a high barrier.
+// formulas whose products and quotients pass beyond the range of a double on
+// the way to a result that lies within it: (n pi hbar/L)^2 for a wide box,
+// 2 m V0 for a heavy particle, V0^2 for a high barrier, h c / lambda for a
+// photon of a very long wavelength.
 //
 // The double is kept between 2^-511 and 2^511, so that the product or
 // quotient of two is a normal number; the power of two takes the rest, and

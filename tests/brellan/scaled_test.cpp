@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "brellan/body.h"
-#include "brellan/wells/scaled.h"
+#include "brellan/scaled.h"
 #include "engine/script/worklimit.h"
 #include "tests/xorshift.h"
 
