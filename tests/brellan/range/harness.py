@@ -257,8 +257,10 @@ def ill_conditioned(case, inputs, expected, answer):
         if agrees(got.get(symbol), want):
             continue
         error = distance(got.get(symbol), want)
-        moves = [distance(other[symbol], want) if kind == "values" and symbol in other else mpmath.inf
-                 for kind, other in others]
+        # A neighbour outside the domain says nothing of how far the answer
+        # moves within it: an input on the domain's edge is answered exactly.
+        moves = [distance(other[symbol], want) if symbol in other else mpmath.inf
+                 for kind, other in others if kind == "values"]
         if not moves or max(moves) < error:
             return False
     return True
