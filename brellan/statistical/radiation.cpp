@@ -1,7 +1,10 @@
 // Planck's law, Wien's displacement law, the Stefan-Boltzmann law and the
 // photon gas.
+#include <cmath>
+
 #include "brellan/constants.h"
 #include "brellan/statistical/radiation.h"
+#include "brellan/statistical/wide.h"
 
 namespace brellan {
 
@@ -10,16 +13,37 @@ namespace {
 // pi as the photon-gas formulas write it.
 constexpr double kPi = 3.141592653589793;
 
+// Whether Planck's law keeps to the normal doubles: lam k T, lam^5,
+// 2 h c^2/lam^5 and the occupation (checks of plain code).
+bool planck_in_doubles(double lam, double T) {
+  const double lam5 = std::pow(lam, 5);
+  const double x = H_PLANCK.value * C_LIGHT.value / (lam * K_B.value * T);
+  const double occupation = 700 < x ? std::exp(-x) : 1 / std::expm1(x);
+  return std::isnormal(lam * K_B.value * T) && std::isnormal(lam5) &&
+         std::isnormal(2 * H_PLANCK.value * C_LIGHT.value * C_LIGHT.value / lam5) && std::isnormal(occupation);
+}
+
+// Planck's law at the wavelength lam, a Float or, in a Wide region, a
+// multiprecision value.
+ov::PyResult planck_at(const Term& lam, const Term& T) {
+  Term x = Term(H_PLANCK) * C_LIGHT / (lam * K_B * T);
+  // 1/(e^x - 1) without overflow: past x = 700 it equals e^-x in doubles.
+  Term occupation = holds(700 < x) ? Term(wide_exp(-x)) : Term(1 / wide_expm1(x));
+  Term B = Term(2) * H_PLANCK * C_LIGHT * C_LIGHT / pow(lam, 5) * occupation;
+  return outputs({{"B_lambda", to_float(B)},
+                  {"B_lambda_per_nm", to_float(B * 1e-09)},
+                  {"occupation", to_float(occupation)},
+                  {"x", to_float(x)}});
+}
+
 }  // namespace
 
 ov::PyResult planck_spectral_radiance_body(Term lam, Term T) {
   Body body;
   refuse_when(lam <= 0 || T <= 0, "the wavelength and the temperature must be positive");
-  Term x = Term(H_PLANCK) * C_LIGHT / (lam * K_B * T);
-  // 1/(e^x - 1) without overflow: past x = 700 it equals e^-x in doubles.
-  Term occupation = holds(700 < x) ? Term(exp(-x)) : Term(1 / expm1(x));
-  Term B = Term(2) * H_PLANCK * C_LIGHT * C_LIGHT / pow(lam, 5) * occupation;
-  return outputs({{"B_lambda", B}, {"B_lambda_per_nm", B * 1e-09}, {"occupation", occupation}, {"x", x}});
+  if (planck_in_doubles(double_of(lam), double_of(T)) || Body::halted()) return planck_at(lam, T);
+  Wide wide;
+  return planck_at(mpf(lam), T);
 }
 
 ov::PyResult wien_peak_body(Term T) {

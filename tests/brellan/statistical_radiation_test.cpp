@@ -34,6 +34,12 @@ INSTANTIATE_TEST_SUITE_P(
              "occupation=20850.5440186 x=4.79592292501e-05 B_lambda=2.4833893924e-12"},
         Case{"planck_spectral_radiance", R"({"lam":"1 nm","T":"300 K"})",
              "B_lambda=0.0 B_lambda_per_nm=0.0 occupation=0.0 x=47959.2292501"},
+        // lam^5 past the doubles (2 c k T/lam^4), and an occupation below
+        // them times a prefactor beyond them (e^-x 2 h c^2/lam^5).
+        Case{"planck_spectral_radiance", R"({"lam":"1e62 m","T":"300 K"})",
+             "B_lambda=2.48344894407e-260 occupation=2.08510440146e+66 x=4.79592292501e-67"},
+        Case{"planck_spectral_radiance", R"({"lam":"1e-70 m","T":"2e65 K"})",
+             "B_lambda=4.46167709594e+21 x=719.388438752"},
         // Wien: the frequency peak is not c/lambda_max; b does not depend on T.
         Case{"wien_peak", R"({"T":"5778 K"})",
              "lambda_max=5.01518164622e-07 lambda_max_nm=501.518164622 nu_max=339684330277000.0 b=0.00289777195519"},
@@ -137,9 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Radiation, Fails,
     testing::Values(
-        // lam ** 5 past the double range; T ** 4 likewise; (n k) T underflows.
-        Failing{R"({"key":"planck_spectral_radiance","inputs":{"lam":"1e62 m","T":"300 K"}})", "INVALID_INPUT",
-                "Spectral radiance of a blackbody (Planck's law): these inputs lead to a number beyond range."},
+        // T ** 4 past the double range; (n k) T underflows.
         Failing{R"({"key":"stefan_boltzmann","inputs":{"T":"1.2e77 K","emissivity":1,"A":"1 m^2"}})",
                 "INVALID_INPUT", "Radiated power (Stefan-Boltzmann law): these inputs lead to a number beyond range."},
         Failing{R"({"key":"photon_gas","inputs":{"T":"1e-80 K"}})", "INVALID_INPUT",

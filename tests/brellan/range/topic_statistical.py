@@ -1,0 +1,56 @@
+"""Statistical physics over its whole accepted range."""
+from harness import C, Case, Domain, mp, mpf
+
+TINY, HUGE = 1e-300, 1e300
+# Past this reduced energy e^-x is far below every double the outputs scale it by.
+NEGLIGIBLE = mpf(10) ** 5
+
+
+def positive(*values):
+    return all(v > 0 for v in values)
+
+
+def temperature(rng):
+    return rng.log_uniform(TINY, HUGE)
+
+
+def refused_value(rng):
+    """Zero or a negative value, for the refusals."""
+    return rng.choice((0.0, -rng.log_uniform(TINY, HUGE), -1.0))
+
+
+def bose(x):
+    """1/(e^x - 1) for x > 0."""
+    return mp.exp(-x) if x > NEGLIGIBLE else 1 / mp.expm1(x)
+
+
+# ----- blackbody radiation ---------------------------------------------------------
+
+def at_reduced_energy(x, T):
+    """The wavelength at which h c/(lam k T) is x."""
+    return float(C.h * C.c / (C.k_B * T * x))
+
+
+def planck_inputs(rng):
+    while True:
+        yield {"lam": rng.log_uniform(TINY, HUGE), "T": temperature(rng)}
+        T = temperature(rng)
+        yield {"lam": at_reduced_energy(mpf(rng.log_uniform(1e-12, 1e3)), T), "T": T}
+        yield {"lam": at_reduced_energy(mpf(rng.uniform(690, 3500)), T), "T": T}
+        yield {"lam": rng.log_uniform(1e58, 1e64), "T": temperature(rng)}
+        yield rng.choice(({"lam": refused_value(rng), "T": T}, {"lam": 5e-7, "T": refused_value(rng)}))
+
+
+def planck(x):
+    lam, T = x["lam"], x["T"]
+    if not positive(lam, T):
+        raise Domain("lam > 0 and T > 0")
+    xr = C.h * C.c / (lam * C.k_B * T)
+    occupation = bose(xr)
+    B = 2 * C.h * C.c ** 2 / lam ** 5 * occupation
+    return {"B_lambda": B, "B_lambda_per_nm": B * mpf("1e-9"), "occupation": occupation, "x": xr}
+
+
+CASES = [
+    Case("planck_spectral_radiance", planck_inputs, planck),
+]
