@@ -50,9 +50,12 @@ ov::PyResult wien_peak_body(Term T) {
   Body body;
   refuse_when(T <= 0, "the temperature must be positive");
   Term b = Term(H_PLANCK) * C_LIGHT / (Term(WIEN_X_WAVELENGTH) * K_B);
+  // x' k T below the normal doubles loses digits: x' k/h first there.
+  const bool tiny = !std::isnormal(WIEN_X_FREQUENCY.value * K_B.value * double_of(T));
   return outputs({{"lambda_max", b / T},
                   {"lambda_max_nm", b / T * 1e9},
-                  {"nu_max", Term(WIEN_X_FREQUENCY) * K_B * T / H_PLANCK},
+                  {"nu_max", tiny ? Term(Term(WIEN_X_FREQUENCY) * K_B / H_PLANCK * T)
+                                  : Term(Term(WIEN_X_FREQUENCY) * K_B * T / H_PLANCK)},
                   {"b", b}});
 }
 

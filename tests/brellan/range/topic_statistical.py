@@ -2,6 +2,9 @@
 from harness import C, Case, Domain, mp, mpf
 
 TINY, HUGE = 1e-300, 1e300
+# The roots of x = 5 (1 - e^-x) and x = 3 (1 - e^-x) other than 0.
+WIEN_WAVELENGTH = 5 + mp.lambertw(-5 * mp.exp(-5)).real
+WIEN_FREQUENCY = 3 + mp.lambertw(-3 * mp.exp(-3)).real
 # Past this reduced energy e^-x is far below every double the outputs scale it by.
 NEGLIGIBLE = mpf(10) ** 5
 
@@ -51,6 +54,24 @@ def planck(x):
     return {"B_lambda": B, "B_lambda_per_nm": B * mpf("1e-9"), "occupation": occupation, "x": xr}
 
 
+def wien_inputs(rng):
+    while True:
+        yield {"T": temperature(rng)}
+        yield {"T": temperature(rng)}
+        yield {"T": temperature(rng)}
+        yield {"T": refused_value(rng)}
+
+
+def wien(x):
+    T = x["T"]
+    if not positive(T):
+        raise Domain("T > 0")
+    b = C.h * C.c / (WIEN_WAVELENGTH * C.k_B)
+    return {"lambda_max": b / T, "lambda_max_nm": b / T * 10 ** 9, "nu_max": WIEN_FREQUENCY * C.k_B * T / C.h,
+            "b": b}
+
+
 CASES = [
     Case("planck_spectral_radiance", planck_inputs, planck),
+    Case("wien_peak", wien_inputs, wien),
 ]
