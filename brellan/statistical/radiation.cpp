@@ -36,6 +36,19 @@ ov::PyResult planck_at(const Term& lam, const Term& T) {
                   {"x", to_float(x)}});
 }
 
+// Whether T^4 and the exitance are normal doubles (checks of plain code).
+bool exitance_in_doubles(double T, double emissivity) {
+  const double T4 = std::pow(T, 4);
+  return std::isnormal(T4) && std::isnormal(emissivity * SIGMA_SB.value * T4);
+}
+
+// The Stefan-Boltzmann law at the temperature T, a Float or, in a Wide
+// region, a multiprecision value.
+ov::PyResult exitance_at(const Term& T, const Term& emissivity, const Term& A) {
+  Term M = emissivity * SIGMA_SB * pow(T, 4);
+  return outputs({{"sigma", SIGMA_SB}, {"M", to_float(M)}, {"P", to_float(M * A)}});
+}
+
 }  // namespace
 
 ov::PyResult planck_spectral_radiance_body(Term lam, Term T) {
@@ -63,8 +76,10 @@ ov::PyResult stefan_boltzmann_body(Term T, Term emissivity, Term A) {
   Body body;
   refuse_when(T <= 0 || A <= 0 || !(0 < emissivity && emissivity <= 1),
               "T and A must be positive and the emissivity between 0 and 1");
-  Term M = emissivity * SIGMA_SB * pow(T, 4);
-  return outputs({{"sigma", SIGMA_SB}, {"M", M}, {"P", M * A}});
+  if (exitance_in_doubles(double_of(T), double_of(emissivity)) || Body::halted())
+    return exitance_at(T, emissivity, A);
+  Wide wide;
+  return exitance_at(mpf(T), emissivity, A);
 }
 
 ov::PyResult photon_gas_body(Term T) {

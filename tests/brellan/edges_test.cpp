@@ -118,7 +118,8 @@ TEST(Edges, NamedRequestsAreRefusedInPlainSentences) {
       {R"({"key":"photon_gas","inputs":{"T":"1e-300 K"}})",
        "Energy and photon density of blackbody radiation: these inputs lead to a division by zero."},
       {R"({"key":"stefan_boltzmann","inputs":{"T":"1e300 K","emissivity":1,"A":"1 m^2"}})",
-       "Radiated power (Stefan-Boltzmann law): these inputs lead to a number beyond range."},
+       "Radiated power (Stefan-Boltzmann law): the result is beyond the range of numbers this program computes "
+       "with (about 1.8e308); try less extreme inputs."},
   };
   for (const auto& c : cases) {
     ov::JsonParse p = ov::parse_json(ov::solve_json(package, c.request));

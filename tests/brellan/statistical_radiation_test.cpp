@@ -51,6 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
              "sigma=5.67037441918e-08 M=56703.7441918 P=56703.7441918"},
         Case{"stefan_boltzmann", R"({"T":"5778 K","emissivity":1,"A":"6.09e18 m^2"})",
              "M=63200699.7368 P=3.84892261397e+26"},
+        // T^4 beyond the doubles while M is not; M below them while P is not.
+        Case{"stefan_boltzmann", R"({"T":"1.2e77 K","emissivity":1,"A":"1 m^2"})",
+             "M=1.17580883956e+301 P=1.17580883956e+301"},
+        Case{"stefan_boltzmann", R"({"T":"1e-80 K","emissivity":1,"A":"1e300 m^2"})", "M=0.0 P=5.67037441918e-28"},
         // Photon gas: the cosmic background, and a temperature at which the
         // fourth power underflows while the photon density does not.
         Case{"photon_gas", R"({"T":"2.725 K"})",
@@ -145,9 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Radiation, Fails,
     testing::Values(
-        // T ** 4 past the double range; (n k) T underflows.
-        Failing{R"({"key":"stefan_boltzmann","inputs":{"T":"1.2e77 K","emissivity":1,"A":"1 m^2"}})",
-                "INVALID_INPUT", "Radiated power (Stefan-Boltzmann law): these inputs lead to a number beyond range."},
+        // (n k) T underflows.
         Failing{R"({"key":"photon_gas","inputs":{"T":"1e-80 K"}})", "INVALID_INPUT",
                 "Energy and photon density of blackbody radiation: these inputs lead to a division by zero."},
         // k T is 0.0.

@@ -71,7 +71,29 @@ def wien(x):
             "b": b}
 
 
+def stefan_inputs(rng):
+    while True:
+        yield {"T": temperature(rng), "emissivity": rng.log_uniform(TINY, 1.0), "A": rng.log_uniform(TINY, HUGE)}
+        yield {"T": rng.log_uniform(1e50, 1e100), "emissivity": rng.log_uniform(1e-10, 1.0),
+               "A": rng.log_uniform(TINY, 1e-100)}
+        yield {"T": rng.log_uniform(1e-100, 1e-50), "emissivity": rng.log_uniform(1e-10, 1.0),
+               "A": rng.log_uniform(1e100, HUGE)}
+        yield {"T": temperature(rng), "emissivity": rng.choice((1.0, rng.above(1.0), 0.0, -0.5)),
+               "A": rng.log_uniform(TINY, HUGE)}
+        yield {"T": refused_value(rng), "emissivity": 0.5, "A": 1.0}
+        yield {"T": 300.0, "emissivity": 0.5, "A": refused_value(rng)}
+
+
+def stefan(x):
+    T, e, A = x["T"], x["emissivity"], x["A"]
+    if not (positive(T, A) and 0 < e <= 1):
+        raise Domain("T, A > 0 and 0 < emissivity <= 1")
+    M = e * C.sigma * T ** 4
+    return {"sigma": C.sigma, "M": M, "P": M * A}
+
+
 CASES = [
     Case("planck_spectral_radiance", planck_inputs, planck),
     Case("wien_peak", wien_inputs, wien),
+    Case("stefan_boltzmann", stefan_inputs, stefan),
 ]
