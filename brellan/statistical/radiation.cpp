@@ -49,6 +49,28 @@ ov::PyResult exitance_at(const Term& T, const Term& emissivity, const Term& A) {
   return outputs({{"sigma", SIGMA_SB}, {"M", to_float(M)}, {"P", to_float(M * A)}});
 }
 
+// Whether (k T)^4, both densities and n k T are normal doubles (checks of
+// plain code).
+bool photon_gas_in_doubles(double T) {
+  const double kT = K_B.value * T;
+  const double hbar_c = HBAR.value * C_LIGHT.value;
+  const double u = kPi * kPi / 15 * std::pow(kT, 4) / std::pow(hbar_c, 3);
+  const double n = 2 * ZETA_3.value / (kPi * kPi) * std::pow(kT / hbar_c, 3);
+  return std::isnormal(std::pow(kT, 4)) && std::isnormal(u) && std::isnormal(n) && std::isnormal(n * kT);
+}
+
+// The photon gas at the temperature T, a Float or, in a Wide region, a
+// multiprecision value.
+ov::PyResult photon_gas_at(const Term& T) {
+  Term u = pow(Term(kPi), 2) / 15 * pow(Term(K_B) * T, 4) / pow(Term(HBAR) * C_LIGHT, 3);
+  Term n = Term(2) * ZETA_3 / pow(Term(kPi), 2) * pow(Term(K_B) * T / (Term(HBAR) * C_LIGHT), 3);
+  return outputs({{"u", to_float(u)},
+                  {"n", to_float(n)},
+                  {"mean_E_eV", to_float(u / n / EV)},
+                  {"mean_E_over_kT", to_float(u / (n * K_B * T))},
+                  {"pressure", to_float(u / 3)}});
+}
+
 }  // namespace
 
 ov::PyResult planck_spectral_radiance_body(Term lam, Term T) {
@@ -85,13 +107,9 @@ ov::PyResult stefan_boltzmann_body(Term T, Term emissivity, Term A) {
 ov::PyResult photon_gas_body(Term T) {
   Body body;
   refuse_when(T <= 0, "the temperature must be positive");
-  Term u = pow(Term(kPi), 2) / 15 * pow(Term(K_B) * T, 4) / pow(Term(HBAR) * C_LIGHT, 3);
-  Term n = Term(2) * ZETA_3 / pow(Term(kPi), 2) * pow(Term(K_B) * T / (Term(HBAR) * C_LIGHT), 3);
-  return outputs({{"u", u},
-                  {"n", n},
-                  {"mean_E_eV", u / n / EV},
-                  {"mean_E_over_kT", u / (n * K_B * T)},
-                  {"pressure", u / 3}});
+  if (photon_gas_in_doubles(double_of(T)) || Body::halted()) return photon_gas_at(T);
+  Wide wide;
+  return photon_gas_at(mpf(T));
 }
 
 }  // namespace brellan

@@ -55,13 +55,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"stefan_boltzmann", R"({"T":"1.2e77 K","emissivity":1,"A":"1 m^2"})",
              "M=1.17580883956e+301 P=1.17580883956e+301"},
         Case{"stefan_boltzmann", R"({"T":"1e-80 K","emissivity":1,"A":"1e300 m^2"})", "M=0.0 P=5.67037441918e-28"},
-        // Photon gas: the cosmic background, and a temperature at which the
-        // fourth power underflows while the photon density does not.
+        // Photon gas: the cosmic background; (k T)^4 below the doubles while
+        // u is not; u below them while n is not; both below them, and u
+        // beyond them, while the mean energy is an ordinary number.
         Case{"photon_gas", R"({"T":"2.725 K"})",
              "u=4.17173825088e-14 n=410500842.694 mean_E_eV=0.000634296923199 mean_E_over_kT=2.70117803292 "
              "pressure=1.39057941696e-14"},
         Case{"photon_gas", R"({"T":"1e-60 K"})",
-             "u=0.0 n=2.02868460339e-173 mean_E_eV=0.0 mean_E_over_kT=0.0 pressure=0.0"},
+             "u=7.56573325028e-256 n=2.02868460339e-173 mean_E_eV=2.327695131e-64 mean_E_over_kT=2.70117803292 "
+             "pressure=2.52191108343e-256"},
+        Case{"photon_gas", R"({"T":"1e-80 K"})",
+             "u=0.0 n=2.02868460339e-233 mean_E_eV=2.327695131e-84 mean_E_over_kT=2.70117803292 pressure=0.0"},
+        Case{"photon_gas", R"({"T":"1e-300 K"})",
+             "u=0.0 n=0.0 mean_E_eV=2.327695131e-304 mean_E_over_kT=2.70117803292"},
+        Case{"photon_gas", R"({"T":"1e90 K"})",
+             "u=null n=2.02868460339e+277 mean_E_eV=2.327695131e+86 mean_E_over_kT=2.70117803292 pressure=null"},
         // Band fraction: the whole spectrum (2001 underflowing terms, then
         // the Bernoulli series) and the visible band (two exponential series).
         Case{"blackbody_band_fraction", R"({"lam1":"1e-12 m","lam2":"1 m","T":"5778 K"})",
@@ -149,9 +157,6 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Radiation, Fails,
     testing::Values(
-        // (n k) T underflows.
-        Failing{R"({"key":"photon_gas","inputs":{"T":"1e-80 K"}})", "INVALID_INPUT",
-                "Energy and photon density of blackbody radiation: these inputs lead to a division by zero."},
         // k T is 0.0.
         Failing{R"({"key":"fermi_dirac_occupation","inputs":{"E":"1 J","mu":"0 J","T":"1e-302 K"}})",
                 "INVALID_INPUT", "Fermi-Dirac occupation of a state: these inputs lead to a division by zero."},

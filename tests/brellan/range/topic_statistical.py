@@ -2,6 +2,7 @@
 from harness import C, Case, Domain, mp, mpf
 
 TINY, HUGE = 1e-300, 1e300
+ZETA3 = mp.zeta(3)
 # The roots of x = 5 (1 - e^-x) and x = 3 (1 - e^-x) other than 0.
 WIEN_WAVELENGTH = 5 + mp.lambertw(-5 * mp.exp(-5)).real
 WIEN_FREQUENCY = 3 + mp.lambertw(-3 * mp.exp(-3)).real
@@ -92,8 +93,27 @@ def stefan(x):
     return {"sigma": C.sigma, "M": M, "P": M * A}
 
 
+def photon_gas_inputs(rng):
+    while True:
+        yield {"T": temperature(rng)}
+        yield {"T": rng.log_uniform(1e-80, 1e-50)}
+        yield {"T": rng.log_uniform(1e75, 1e105)}
+        yield {"T": refused_value(rng)}
+
+
+def photon_gas(x):
+    T = x["T"]
+    if not positive(T):
+        raise Domain("T > 0")
+    kT = C.k_B * T
+    u = mp.pi ** 2 / 15 * kT ** 4 / (C.hbar * C.c) ** 3
+    n = 2 * ZETA3 / mp.pi ** 2 * (kT / (C.hbar * C.c)) ** 3
+    return {"u": u, "n": n, "mean_E_eV": u / n / C.eV, "mean_E_over_kT": mp.pi ** 4 / (30 * ZETA3), "pressure": u / 3}
+
+
 CASES = [
     Case("planck_spectral_radiance", planck_inputs, planck),
     Case("wien_peak", wien_inputs, wien),
     Case("stefan_boltzmann", stefan_inputs, stefan),
+    Case("photon_gas", photon_gas_inputs, photon_gas),
 ]
