@@ -36,12 +36,6 @@ ov::PyResult planck_at(const Term& lam, const Term& T) {
                   {"x", to_float(x)}});
 }
 
-// Whether T^4 and the exitance are normal doubles (checks of plain code).
-bool exitance_in_doubles(double T, double emissivity) {
-  const double T4 = std::pow(T, 4);
-  return std::isnormal(T4) && std::isnormal(emissivity * SIGMA_SB.value * T4);
-}
-
 // The Stefan-Boltzmann law at the temperature T, a Float or, in a Wide
 // region, a multiprecision value.
 ov::PyResult exitance_at(const Term& T, const Term& emissivity, const Term& A) {
@@ -72,6 +66,11 @@ ov::PyResult photon_gas_at(const Term& T) {
 }
 
 }  // namespace
+
+bool exitance_in_doubles(double T, double emissivity) {
+  const double T4 = std::pow(T, 4);
+  return std::isnormal(T4) && std::isnormal(emissivity * SIGMA_SB.value * T4);
+}
 
 ov::PyResult planck_spectral_radiance_body(Term lam, Term T) {
   Body body;

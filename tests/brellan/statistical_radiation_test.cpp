@@ -79,6 +79,20 @@ INSTANTIATE_TEST_SUITE_P(
         // x2 = 0.83: the Bernoulli series in earnest.
         Case{"blackbody_band_fraction", R"({"lam1":"400 nm","lam2":"3000 nm","T":"5778 K"})",
              "F_band=0.85653493045 F_below_lam2=0.978780420073 M_band=54133606.9535"},
+        // Bands whose tails nearly cancel, integrated between their edges:
+        // both fractions near 1, and a band of relative width 2e-9.
+        Case{"blackbody_band_fraction", R"({"lam1":"0.001 m","lam2":"0.002 m","T":"1e10 K"})",
+             "F_band=1.33770058002e-28 F_below_lam1=1.0 F_below_lam2=1.0 M_band=75852.6314948"},
+        Case{"blackbody_band_fraction", R"({"lam1":"5e-7 m","lam2":"5.00000001e-7 m","T":"5778 K"})",
+             "F_band=1.31108692361e-09 F_below_lam1=0.24806407157 F_below_lam2=0.248064072881 "
+             "M_band=0.0828616109883"},
+        // T^4 beyond the doubles while the exitance is not; exponents past
+        // 700, where the tails leave the normal doubles.
+        Case{"blackbody_band_fraction", R"({"lam1":"1 m","lam2":"2 m","T":"1e100 K"})",
+             "F_band=1.33770058079e-307 M_band=7.58526315386e+85"},
+        Case{"blackbody_band_fraction", R"({"lam1":"2e-8 m","lam2":"2.1e-8 m","T":"1000 K"})",
+             "F_band=1.40519627398e-290 F_below_lam1=2.15657809334e-305 F_below_lam2=1.40519627398e-290 "
+             "M_band=7.96798900592e-286"},
         // Fermi-Dirac: at the Fermi level, far above, far below, x = 40, and
         // negative energies.
         Case{"fermi_dirac_occupation", R"({"E":"8.01088317e-19 J","mu":"8.01088317e-19 J","T":"300 K"})",

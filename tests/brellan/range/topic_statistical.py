@@ -2,6 +2,7 @@
 from harness import C, Case, Domain, mp, mpf
 
 TINY, HUGE = 1e-300, 1e300
+PI4_15 = mp.pi ** 4 / 15
 ZETA3 = mp.zeta(3)
 # The roots of x = 5 (1 - e^-x) and x = 3 (1 - e^-x) other than 0.
 WIEN_WAVELENGTH = 5 + mp.lambertw(-5 * mp.exp(-5)).real
@@ -111,9 +112,66 @@ def photon_gas(x):
     return {"u": u, "n": n, "mean_E_eV": u / n / C.eV, "mean_E_over_kT": mp.pi ** 4 / (30 * ZETA3), "pressure": u / 3}
 
 
+def planck_between(a, b):
+    """The integral of t^3/(e^t - 1) from a to b (a < b <= inf), by quadrature
+    of integrands scaled to order 1 (the quadrature's tolerance is absolute):
+    below t = 1 in u = t/s with s = min(b, 1), above it as e^-a a^3 times an
+    integral in s = t - a."""
+    if b <= a:
+        return mpf(0)
+    if a < 1:
+        s = min(b, 1)
+        with mp.workdps(30):
+            head = s ** 3 * mp.quad(lambda u: u * u * (s * u / mp.expm1(s * u)), [a / s, 1])
+        return head + (planck_between(mpf(1), b) if b > 1 else 0)
+    if a > NEGLIGIBLE:
+        return mpf(0)
+    width = b - a
+    edges = sorted({mpf(0)} | {min(width, mpf(s)) for s in (1, 10, 60, 250)})
+    with mp.workdps(30):
+        scaled = mp.quad(lambda s: (1 + s / a) ** 3 * mp.exp(-s) / -mp.expm1(-a - s), edges)
+    return mp.exp(-a) * a ** 3 * scaled
+
+
+def below_fraction(x):
+    """F(0 -> lambda) of the wavelength with h c/(lambda k T) = x."""
+    if x < 1:
+        return 1 - planck_between(mpf(0), x) / PI4_15
+    return planck_between(x, mp.inf) / PI4_15
+
+
+def band_inputs(rng):
+    while True:
+        T = temperature(rng)
+        lams = sorted([rng.log_uniform(TINY, HUGE), rng.log_uniform(TINY, HUGE)])
+        yield {"lam1": lams[0], "lam2": lams[1], "T": T}
+        x1 = mpf(rng.log_uniform(1e-12, 1e3))
+        lam1 = at_reduced_energy(x1, T)
+        yield {"lam1": lam1, "lam2": at_reduced_energy(x1 / rng.log_uniform(1.0 + 1e-15, 1e4), T), "T": T}
+        yield {"lam1": lam1, "lam2": rng.above(lam1), "T": T}
+        lam1 = at_reduced_energy(mpf(rng.uniform(690, 800)), T)
+        yield {"lam1": lam1, "lam2": rng.above(lam1, farthest=1.0), "T": T}
+        yield {"lam1": 0.001, "lam2": 0.002, "T": rng.log_uniform(1e3, HUGE)}
+        yield {"lam1": lam1, "lam2": rng.choice((lam1, lam1 / 2)), "T": T}
+        yield {"lam1": refused_value(rng), "lam2": 1.0, "T": T}
+        yield {"lam1": 1e-6, "lam2": 1e-5, "T": refused_value(rng)}
+
+
+def band(x):
+    lam1, lam2, T = x["lam1"], x["lam2"], x["T"]
+    if not (0 < lam1 < lam2 and T > 0):
+        raise Domain("0 < lam1 < lam2 and T > 0")
+    x1 = C.h * C.c / (lam1 * C.k_B * T)
+    x2 = C.h * C.c / (lam2 * C.k_B * T)
+    F_band = planck_between(x2, x1) / PI4_15
+    return {"F_band": F_band, "F_below_lam1": below_fraction(x1), "F_below_lam2": below_fraction(x2),
+            "M_band": F_band * C.sigma * T ** 4}
+
+
 CASES = [
     Case("planck_spectral_radiance", planck_inputs, planck),
     Case("wien_peak", wien_inputs, wien),
     Case("stefan_boltzmann", stefan_inputs, stefan),
     Case("photon_gas", photon_gas_inputs, photon_gas),
+    Case("blackbody_band_fraction", band_inputs, band),
 ]
