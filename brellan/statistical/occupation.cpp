@@ -1,13 +1,27 @@
 // Fermi-Dirac and Bose-Einstein occupations and the two-level system.
+#include <cmath>
+
 #include "brellan/constants.h"
 #include "brellan/statistical/radiation.h"
+#include "brellan/statistical/wide.h"
 
 namespace brellan {
+
+namespace {
+
+// The reduced energy E/(k T). Below the normal doubles k T loses its digits
+// (or is 0), and E/k is divided by T instead.
+Term reduced_energy(const Term& E, const Term& T) {
+  if (std::isnormal(K_B.value * double_of(T)) || Body::halted()) return E / (Term(K_B) * T);
+  return E / K_B / T;
+}
+
+}  // namespace
 
 ov::PyResult fermi_dirac_occupation_body(Term E, Term mu, Term T) {
   Body body;
   refuse_when(T <= 0, "the temperature must be positive");
-  Term x = (E - mu) / (Term(K_B) * T);
+  Term x = reduced_energy(E - mu, T);
   // The exponential of -|x| only, and neither probability as 1 minus the
   // other: no overflow, no cancellation.
   const bool above = holds(0 < x);

@@ -105,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
              "f=4.24835425529e-18 one_minus_f=1.0 x=40.0"},
         Case{"fermi_dirac_occupation", R"({"E":"-1e-20 J","mu":"-2e-20 J","T":"300 K"})",
              "f=0.0820869584907 one_minus_f=0.917913041509 x=2.41432350535"},
+        // k T below the normal doubles, and k T of 0.0: E/k is divided by T.
+        Case{"fermi_dirac_occupation", R"({"E":"1e-320 J","mu":"0 J","T":"1e-298 K"})",
+             "f=0.00071473060141 one_minus_f=0.999285269399 x=7.24288988137"},
+        Case{"fermi_dirac_occupation", R"({"E":"1 J","mu":"0 J","T":"1e-302 K"})", "f=0.0 one_minus_f=1.0 x=null"},
         // Bose-Einstein: x = ln 2, x = 1e-10 (no cancellation), x past 745.
         Case{"bose_einstein_occupation", R"({"E":"2.870978885078724e-21 J","mu":"0 J","T":"300 K"})",
              "n=1.0 x=0.69314718056 classical_limit=0.5"},
@@ -171,9 +175,6 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Radiation, Fails,
     testing::Values(
-        // k T is 0.0.
-        Failing{R"({"key":"fermi_dirac_occupation","inputs":{"E":"1 J","mu":"0 J","T":"1e-302 K"}})",
-                "INVALID_INPUT", "Fermi-Dirac occupation of a state: these inputs lead to a division by zero."},
         Failing{R"({"key":"wien_peak","inputs":{}})", "NEEDS_INPUT",
                 "wien_peak needs T (temperature of the blackbody). Example: solve('wien_peak', T='5778 K')."},
         Failing{R"({"key":"blackbody_band_fraction","inputs":{"lam1":"400 nm","lam2":"700 nm"}})", "NEEDS_INPUT",

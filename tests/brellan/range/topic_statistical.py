@@ -24,9 +24,23 @@ def refused_value(rng):
     return rng.choice((0.0, -rng.log_uniform(TINY, HUGE), -1.0))
 
 
+def reduced(energy, T):
+    """E/(k T)."""
+    return energy / (C.k_B * T)
+
+
 def bose(x):
     """1/(e^x - 1) for x > 0."""
     return mp.exp(-x) if x > NEGLIGIBLE else 1 / mp.expm1(x)
+
+
+def fermi(x):
+    """1/(e^x + 1)."""
+    if x > NEGLIGIBLE:
+        return mpf(0)
+    if x < -NEGLIGIBLE:
+        return mpf(1)
+    return 1 / (mp.exp(x) + 1)
 
 
 # ----- blackbody radiation ---------------------------------------------------------
@@ -168,10 +182,45 @@ def band(x):
             "M_band": F_band * C.sigma * T ** 4}
 
 
+# ----- occupations and levels -------------------------------------------------------------
+
+def energy_pair(rng, T):
+    """E and mu whose reduced difference spans small to large, either sign."""
+    mu = rng.signed_log(TINY, HUGE)
+    gap = rng.signed_log(1e-12, 1e3) * 1.380649e-23 * T
+    return mu + gap, mu
+
+
+def occupation_inputs(rng, above_only):
+    while True:
+        T = temperature(rng)
+        E, mu = rng.signed_log(TINY, HUGE), rng.signed_log(TINY, HUGE)
+        if above_only and E < mu:
+            E, mu = mu, E
+        yield {"E": E, "mu": mu, "T": T}
+        E, mu = energy_pair(rng, T)
+        if above_only and E < mu:
+            E, mu = mu, E
+        yield {"E": E, "mu": mu, "T": T}
+        E = rng.signed_log(TINY, 1e-280)
+        yield {"E": abs(E) if above_only else E, "mu": 0.0, "T": rng.log_uniform(TINY, 1e-280)}
+        yield rng.choice(({"E": 1.0, "mu": rng.choice((1.0, 2.0)), "T": T},
+                          {"E": 1.0, "mu": 0.0, "T": refused_value(rng)}))
+
+
+def fermi_dirac(x):
+    E, mu, T = x["E"], x["mu"], x["T"]
+    if not positive(T):
+        raise Domain("T > 0")
+    xr = reduced(E - mu, T)
+    return {"f": fermi(xr), "one_minus_f": fermi(-xr), "x": xr}
+
+
 CASES = [
     Case("planck_spectral_radiance", planck_inputs, planck),
     Case("wien_peak", wien_inputs, wien),
     Case("stefan_boltzmann", stefan_inputs, stefan),
     Case("photon_gas", photon_gas_inputs, photon_gas),
     Case("blackbody_band_fraction", band_inputs, band),
+    Case("fermi_dirac_occupation", lambda rng: occupation_inputs(rng, False), fermi_dirac),
 ]
