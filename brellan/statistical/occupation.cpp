@@ -1,5 +1,6 @@
 // Fermi-Dirac and Bose-Einstein occupations and the two-level system.
 #include <cmath>
+#include <limits>
 
 #include "brellan/constants.h"
 #include "brellan/statistical/radiation.h"
@@ -34,10 +35,13 @@ ov::PyResult fermi_dirac_occupation_body(Term E, Term mu, Term T) {
 ov::PyResult bose_einstein_occupation_body(Term E, Term mu, Term T) {
   Body body;
   refuse_when(T <= 0, "the temperature must be positive");
-  Term x = (E - mu) / (Term(K_B) * T);
-  refuse_when(x <= 0, "a Bose-Einstein occupation needs E > mu");
-  // expm1 keeps small x exact; from x = 700 on, e^-x is the same double.
-  Term n = holds(x < 700) ? Term(1 / expm1(x)) : Term(exp(-x));
+  Term x = reduced_energy(E - mu, T);
+  refuse_unless(mu < E, "a Bose-Einstein occupation needs E > mu");
+  // expm1 keeps small x exact; from x = 700 on, e^-x is the same double. An
+  // x below the doubles leaves 1/x beyond them.
+  Term n = holds(x == 0)     ? Term(std::numeric_limits<double>::infinity())
+           : holds(x < 700) ? Term(1 / expm1(x))
+                             : Term(exp(-x));
   return outputs({{"n", n}, {"x", x}, {"classical_limit", exp(-x)}});
 }
 

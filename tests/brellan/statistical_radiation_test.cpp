@@ -115,6 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"bose_einstein_occupation", R"({"E":"1.380649e-33 J","mu":"0 J","T":"1 K"})",
              "n=9999999999.5 x=1e-10"},
         Case{"bose_einstein_occupation", R"({"E":"1e-17 J","mu":"0 J","T":"300 K"})", "n=0.0 classical_limit=0.0"},
+        Case{"bose_einstein_occupation", R"({"E":"3e-320 J","mu":"0 J","T":"1e-298 K"})",
+             "n=3.65896853329e-10 x=21.7286696441 classical_limit=3.65896853195e-10"},
         // Two-level system: C/k = 2 (ln 2)^2/9 and S/k = ln 1.5 + (ln 2)/3
         // at x = ln 2; a gap far above kT leaves S/k = ln g0.
         Case{"two_level_thermodynamics", R"({"dE":"2.870978885078724e-21 J","T":"300 K","g0":1,"g1":1})",
@@ -165,6 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"bose_einstein_occupation", R"({"E":"0.01 eV","mu":"0.02 eV","T":"300 K"})", kBoseE},
                     Case{"bose_einstein_occupation", R"({"E":"0.01 eV","mu":"0.01 eV","T":"300 K"})", kBoseE},
                     Case{"bose_einstein_occupation", R"({"E":"0.01 eV","mu":"0.02 eV","T":"0 K"})", kBoseT},
+                    // E > mu, and x = (E - mu)/k T below the doubles: n = 1/x is beyond them.
+                    Case{"bose_einstein_occupation", R"({"E":"1e-300 J","mu":"0 J","T":"1e300 K"})",
+                         "Bose-Einstein occupation of a mode: the result is beyond the range of numbers this program "
+                         "computes with (about 1.8e308); try less extreme inputs."},
                     Case{"two_level_thermodynamics", R"({"dE":"0 J","T":"300 K","g0":1,"g1":1})", kTwoLevel},
                     Case{"two_level_thermodynamics", R"({"dE":"2.870978885078724e-21 J","T":"0 K","g0":1,"g1":1})",
                          kTwoLevel},

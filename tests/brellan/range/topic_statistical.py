@@ -216,6 +216,14 @@ def fermi_dirac(x):
     return {"f": fermi(xr), "one_minus_f": fermi(-xr), "x": xr}
 
 
+def bose_einstein(x):
+    E, mu, T = x["E"], x["mu"], x["T"]
+    if not (positive(T) and E > mu):
+        raise Domain("T > 0 and E > mu")
+    xr = reduced(E - mu, T)
+    return {"n": bose(xr), "x": xr, "classical_limit": mp.exp(-xr) if xr < NEGLIGIBLE else mpf(0)}
+
+
 CASES = [
     Case("planck_spectral_radiance", planck_inputs, planck),
     Case("wien_peak", wien_inputs, wien),
@@ -223,4 +231,5 @@ CASES = [
     Case("photon_gas", photon_gas_inputs, photon_gas),
     Case("blackbody_band_fraction", band_inputs, band),
     Case("fermi_dirac_occupation", lambda rng: occupation_inputs(rng, False), fermi_dirac),
+    Case("bose_einstein_occupation", lambda rng: occupation_inputs(rng, True), bose_einstein),
 ]
