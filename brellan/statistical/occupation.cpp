@@ -17,6 +17,37 @@ Term reduced_energy(const Term& E, const Term& T) {
   return E / K_B / T;
 }
 
+// Whether e^-x, the upper population and its energy dE p1 are normal
+// doubles (checks of plain code).
+bool two_level_in_doubles(double x, double g0, double g1, double dE) {
+  const double b = std::exp(-x);
+  const double p1 = g1 * b / (g0 + g1 * b);
+  return std::isnormal(b) && std::isnormal(p1) && std::isnormal(dE * p1);
+}
+
+// Past this x, e^-x is below 1e-868: times any degeneracy, gap or power of
+// x the outputs form it is far below the doubles, while log1p of it stays
+// within the multiprecision library's reach.
+constexpr double kTwoLevelCap = 2000.0;
+
+// The two levels from x and b = e^-x: Floats, or in a Wide region a
+// multiprecision b. While Z is below 2 g0, the rounded sum has lost its small
+// part, and ln Z is ln g0 + ln(1 + g1 b/g0).
+ov::PyResult two_level_at(const Term& x, const Term& b, const Term& dE, const Term& g0, const Term& g1) {
+  Term Z = g0 + g1 * b;
+  Term p1 = g1 * b / Z;
+  Term p0 = g0 / Z;
+  const bool near_g0 = b.ok() && (b.value().is_mpf() || double_of(Z) < 2 * double_of(g0));
+  Term log_Z = near_g0 ? Term(wide_log(g0) + wide_log1p(g1 * b / g0)) : Term(log(Z));
+  return outputs({{"Z", to_float(Z)},
+                  {"p0", to_float(p0)},
+                  {"p1", to_float(p1)},
+                  {"ratio", to_float(g1 / g0 * b)},
+                  {"U_eV", to_float(dE * p1 / EV)},
+                  {"C_over_k", to_float(x * x * p0 * p1)},
+                  {"S_over_k", to_float(log_Z + x * p1)}});
+}
+
 }  // namespace
 
 ov::PyResult fermi_dirac_occupation_body(Term E, Term mu, Term T) {
@@ -49,21 +80,16 @@ ov::PyResult two_level_thermodynamics_body(Term dE, Term T, Term g0, Term g1) {
   Body body;
   refuse_when(dE <= 0 || T <= 0 || g0 < 1 || g1 < 1,
               "the gap and temperature must be positive and the degeneracies at least 1");
-  Term x = dE / (Term(K_B) * T);
+  Term x = reduced_energy(dE, T);
   Term b = exp(-x);
-  Term Z = g0 + g1 * b;
-  Term p1 = g1 * b / Z;
-  Term p0 = g0 / Z;
-  // Once the upper level's population underflows to 0, x^2 p1 and x p1 are
-  // 0 too (x may have passed the range of doubles, and 0 times it is not a number).
-  const bool empty_upper = holds(p1 == 0);
-  return outputs({{"Z", Z},
-                  {"p0", p0},
-                  {"p1", p1},
-                  {"ratio", g1 / g0 * b},
-                  {"U_eV", dE * p1 / EV},
-                  {"C_over_k", empty_upper ? Term(0.0) : Term(x * x * p0 * p1)},
-                  {"S_over_k", empty_upper ? Term(log(Z)) : Term(log(Z) + x * p1)}});
+  if (two_level_in_doubles(double_of(x), double_of(g0), double_of(g1), double_of(dE)) || Body::halted())
+    return two_level_at(x, b, dE, g0, g1);
+  // e^-x, the upper population or its energy below the normal doubles: from
+  // multiprecision values, x capped where every output but Z, p0 and S has
+  // long been 0.
+  Wide wide;
+  Term y = min(x, kTwoLevelCap);
+  return two_level_at(y, wide_exp(-mpf(y)), dE, g0, g1);
 }
 
 }  // namespace brellan

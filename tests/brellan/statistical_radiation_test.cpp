@@ -126,7 +126,14 @@ INSTANTIATE_TEST_SUITE_P(
              "Z=2.0 p0=1.0 p1=0.0 ratio=0.0 U_eV=0.0 C_over_k=0.0 S_over_k=0.69314718056"},
         // x * x overflows while p1 is 0: C/k and S/k keep their limits.
         Case{"two_level_thermodynamics", R"({"dE":"1 J","T":"1e-150 K","g0":1,"g1":1})",
-             "p1=0.0 C_over_k=0.0 S_over_k=0.0"}));
+             "p1=0.0 C_over_k=0.0 S_over_k=0.0"},
+        // Z rounds to 1 while ln Z = ln(1 + e^-x) does not (x = 48.5), and
+        // e^-x below the doubles (x = 720) times the largest degeneracy.
+        Case{"two_level_thermodynamics", R"({"dE":"6.69614765e-22 J","T":"1 K","g0":1,"g1":1})",
+             "Z=1.0 p1=8.64405711304e-22 C_over_k=2.03329833441e-18 S_over_k=4.27880827095e-20"},
+        Case{"two_level_thermodynamics", R"({"dE":"9.940672800000001e-21 J","T":"1 K","g0":1,"g1":9223372036854775807})",
+             "p1=1.87440207555e-294 ratio=1.87440207555e-294 U_eV=1.16296900936e-295 C_over_k=9.71690035966e-289 "
+             "S_over_k=1.35144389647e-291"}));
 
 const char* const kPlanck =
     "Spectral radiance of a blackbody (Planck's law): the wavelength and the temperature must be positive.";

@@ -224,6 +224,41 @@ def bose_einstein(x):
     return {"n": bose(xr), "x": xr, "classical_limit": mp.exp(-xr) if xr < NEGLIGIBLE else mpf(0)}
 
 
+def degeneracy(rng):
+    return rng.choice((1, 1, 2, rng.log_int(1, 1000), rng.log_int(1, 10 ** 18), 2 ** 63 - 1))
+
+
+def two_level_inputs(rng):
+    # kT ln 2 at 300 K, and a gap of 48.5 kT at which Z rounds to 1.
+    yield {"dE": 2.870978885078724e-21, "T": 300.0, "g0": 1, "g1": 1}
+    yield {"dE": 6.69614765e-22, "T": 1.0, "g0": 1, "g1": 1}
+    while True:
+        T = temperature(rng)
+        yield {"dE": rng.log_uniform(TINY, HUGE), "T": T, "g0": degeneracy(rng), "g1": degeneracy(rng)}
+        yield {"dE": rng.log_uniform(1e-12, 800) * 1.380649e-23 * T, "T": T,
+               "g0": degeneracy(rng), "g1": degeneracy(rng)}
+        yield {"dE": rng.log_uniform(30, 60) * 1.380649e-23 * T, "T": T, "g0": 1, "g1": 1}
+        yield {"dE": rng.log_uniform(600, 800) * 1.380649e-23 * T, "T": T,
+               "g0": degeneracy(rng), "g1": degeneracy(rng)}
+        yield rng.choice(({"dE": refused_value(rng), "T": T, "g0": 1, "g1": 1},
+                          {"dE": 1e-21, "T": refused_value(rng), "g0": 1, "g1": 1},
+                          {"dE": 1e-21, "T": 300.0, "g0": rng.choice((0, -1)), "g1": 1},
+                          {"dE": 1e-21, "T": 300.0, "g0": 1, "g1": 0}))
+
+
+def two_level(x):
+    dE, T, g0, g1 = x["dE"], x["T"], x["g0"], x["g1"]
+    if not (positive(dE, T) and g0 >= 1 and g1 >= 1):
+        raise Domain("dE, T > 0 and g0, g1 >= 1")
+    xr = reduced(dE, T)
+    b = mp.exp(-xr) if xr < NEGLIGIBLE else mpf(0)
+    Z = g0 + g1 * b
+    p1 = g1 * b / Z
+    p0 = g0 / Z
+    return {"Z": Z, "p0": p0, "p1": p1, "ratio": mpf(g1) / g0 * b, "U_eV": dE * p1 / C.eV,
+            "C_over_k": xr ** 2 * p0 * p1, "S_over_k": mp.log(g0) + mp.log1p(g1 * b / g0) + xr * p1}
+
+
 CASES = [
     Case("planck_spectral_radiance", planck_inputs, planck),
     Case("wien_peak", wien_inputs, wien),
@@ -232,4 +267,5 @@ CASES = [
     Case("blackbody_band_fraction", band_inputs, band),
     Case("fermi_dirac_occupation", lambda rng: occupation_inputs(rng, False), fermi_dirac),
     Case("bose_einstein_occupation", lambda rng: occupation_inputs(rng, True), bose_einstein),
+    Case("two_level_thermodynamics", two_level_inputs, two_level),
 ]
