@@ -14,13 +14,13 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 
 // Whether Planck's law keeps to the normal doubles: lam k T, lam^5,
-// 2 h c^2/lam^5 and the occupation (checks of plain code).
+// 2 h c^2/lam^5 and the occupation.
 bool planck_in_doubles(double lam, double T) {
+  const double lam_k_T = lam * K_B.value * T;
+  const double x = H_PLANCK.value * C_LIGHT.value / lam_k_T;
   const double lam5 = std::pow(lam, 5);
-  const double x = H_PLANCK.value * C_LIGHT.value / (lam * K_B.value * T);
-  const double occupation = 700 < x ? std::exp(-x) : 1 / std::expm1(x);
-  return std::isnormal(lam * K_B.value * T) && std::isnormal(lam5) &&
-         std::isnormal(2 * H_PLANCK.value * C_LIGHT.value * C_LIGHT.value / lam5) && std::isnormal(occupation);
+  return all_normal({lam * K_B.value, lam_k_T, lam5, 2 * H_PLANCK.value * C_LIGHT.value * C_LIGHT.value / lam5,
+                     700 < x ? std::exp(-x) : 1 / std::expm1(x)});
 }
 
 // Planck's law at the wavelength lam, a Float or, in a Wide region, a
@@ -43,14 +43,15 @@ ov::PyResult exitance_at(const Term& T, const Term& emissivity, const Term& A) {
   return outputs({{"sigma", SIGMA_SB}, {"M", to_float(M)}, {"P", to_float(M * A)}});
 }
 
-// Whether (k T)^4, both densities and n k T are normal doubles (checks of
-// plain code).
+// Whether the photon gas keeps to the normal doubles: k T and its fourth
+// power, both densities and n k T.
 bool photon_gas_in_doubles(double T) {
   const double kT = K_B.value * T;
   const double hbar_c = HBAR.value * C_LIGHT.value;
-  const double u = kPi * kPi / 15 * std::pow(kT, 4) / std::pow(hbar_c, 3);
+  const double kT4 = std::pow(kT, 4);
+  const double u = kPi * kPi / 15 * kT4 / std::pow(hbar_c, 3);
   const double n = 2 * ZETA_3.value / (kPi * kPi) * std::pow(kT / hbar_c, 3);
-  return std::isnormal(std::pow(kT, 4)) && std::isnormal(u) && std::isnormal(n) && std::isnormal(n * kT);
+  return all_normal({kT, kT4, kPi * kPi / 15 * kT4, u, n, n * K_B.value, n * K_B.value * T});
 }
 
 // The photon gas at the temperature T, a Float or, in a Wide region, a
@@ -69,7 +70,7 @@ ov::PyResult photon_gas_at(const Term& T) {
 
 bool exitance_in_doubles(double T, double emissivity) {
   const double T4 = std::pow(T, 4);
-  return std::isnormal(T4) && std::isnormal(emissivity * SIGMA_SB.value * T4);
+  return all_normal({emissivity * SIGMA_SB.value, T4, emissivity * SIGMA_SB.value * T4});
 }
 
 ov::PyResult planck_spectral_radiance_body(Term lam, Term T) {

@@ -196,12 +196,12 @@ ov::PyResult band_wide(const Term& lam1, const Term& lam2, const Term& T) {
                   {"M_band", to_float(F_band * SIGMA_SB * pow(mpf(T), 4))}});
 }
 
-// Whether lam k T is a normal double and h c/(lam k T) at most 700 for both
-// wavelengths (checks of plain code).
+// Whether lam k and lam k T are normal doubles and h c/(lam k T) at most
+// 700 for both wavelengths (checks of plain code).
 bool exponents_in_doubles(double lam1, double lam2, double T) {
   for (const double lam : {lam1, lam2}) {
-    if (!std::isnormal(lam * K_B.value * T) || !(H_PLANCK.value * C_LIGHT.value / (lam * K_B.value * T) <= 700))
-      return false;
+    const double lam_k_T = lam * K_B.value * T;
+    if (!all_normal({lam * K_B.value, lam_k_T}) || !(H_PLANCK.value * C_LIGHT.value / lam_k_T <= 700)) return false;
   }
   return true;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cmath>
+#include <initializer_list>
 
 #include "brellan/body.h"
 #include "engine/numlib/library.h"
@@ -23,9 +24,14 @@ class Wide {
   PrecisionRegion bits_;
 };
 
-// Whether a step holds a double of the normal range: a Float that is not
-// zero, subnormal, infinite or NaN. A check of plain code, counted nowhere.
-inline bool normal(const Term& x) { return x.ok() && x.value().is_float() && std::isnormal(x.value().as_float()); }
+// Whether each double is of the normal range: not zero, subnormal, infinite
+// or NaN. A check of plain code on the values a formula's Floats take on the
+// way, which decides whether the Floats serve.
+inline bool all_normal(std::initializer_list<double> xs) {
+  for (const double x : xs)
+    if (!std::isnormal(x)) return false;
+  return true;
+}
 
 // The double of a Float or Int step, for a check of plain code (NaN for
 // any other step).
