@@ -1,8 +1,11 @@
 // The thermal de Broglie wavelength, the Fermi sphere of an electron gas and
 // the Fermi energies built on it, and Bose-Einstein condensation.
+#include <cmath>
+
 #include "brellan/constants.h"
 #include "brellan/nuclear/common.h"
 #include "brellan/statistical/gases.h"
+#include "brellan/statistical/wide.h"
 
 namespace brellan {
 
@@ -13,10 +16,26 @@ constexpr double kPi = 3.141592653589793;
 
 }  // namespace
 
+Term thermal_wavelength(const Term& m, const Term& T) {
+  return Term(H_PLANCK) / wide_sqrt(Term(2) * kPi * m * K_B * T);
+}
+
+bool thermal_product_normal(double m, double T) {
+  return all_normal({2 * kPi * m, 2 * kPi * m * K_B.value, 2 * kPi * m * K_B.value * T});
+}
+
+Term wide_thermal_wavelength(const Term& m, const Term& T) {
+  Wide wide;
+  return to_float(thermal_wavelength(mpf(m), T));
+}
+
 ov::PyResult thermal_de_broglie_wavelength_body(Term m, Term T) {
   Body body;
   refuse_when(m <= 0 || T <= 0, "the mass and the temperature must be positive");
-  Term lam = Term(H_PLANCK) / sqrt(Term(2) * kPi * m * K_B * T);
+  // 2 pi m k T beyond the normal doubles, the wavelength itself within
+  // them: from multiprecision values.
+  Term lam = thermal_product_normal(double_of(m), double_of(T)) || Body::halted() ? thermal_wavelength(m, T)
+                                                                                 : wide_thermal_wavelength(m, T);
   // n_Q as a power of the unrounded wavelength, not 1 over a cube.
   return outputs({{"lambda_th", lam}, {"lambda_th_nm", lam * 1e9}, {"n_Q", pow(lam, -Term(3))}});
 }

@@ -56,10 +56,11 @@ inline constexpr char kExp[] = "exp";
 inline constexpr char kExpm1[] = "expm1";
 inline constexpr char kLog[] = "log";
 inline constexpr char kLog1p[] = "log1p";
+inline constexpr char kSqrt[] = "sqrt";
 }  // namespace notation
 
-// exp, expm1, log and log1p that keep a multiprecision argument's range: one
-// formula serves the doubles and a Wide region alike.
+// exp, expm1, log, log1p and sqrt that keep a multiprecision argument's
+// range: one formula serves the doubles and a Wide region alike.
 #define BRELLAN_WIDE_MATH(NAME, FN, TEXT)                                                  \
   template <notation::TermLike A>                                                          \
   auto NAME(A&& x) {                                                                       \
@@ -69,6 +70,7 @@ BRELLAN_WIDE_MATH(wide_exp, Exp, notation::kExp)
 BRELLAN_WIDE_MATH(wide_expm1, Expm1, notation::kExpm1)
 BRELLAN_WIDE_MATH(wide_log, Log, notation::kLog)
 BRELLAN_WIDE_MATH(wide_log1p, Log1p, notation::kLog1p)
+BRELLAN_WIDE_MATH(wide_sqrt, Sqrt, notation::kSqrt)
 #undef BRELLAN_WIDE_MATH
 
 }  // namespace brellan

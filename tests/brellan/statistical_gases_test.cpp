@@ -41,6 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
              "lambda_th=4.30347543667e-09 lambda_th_nm=4.30347543667 n_Q=1.25470611518e+25"},
         Case{"thermal_de_broglie_wavelength", R"({"m":"6.646e-27 kg","T":"300 K"})",
              "lambda_th=5.03829576057e-11 lambda_th_nm=0.0503829576057 n_Q=7.81896061871e+30"},
+        // 2 pi m k T below the doubles, the wavelength an ordinary number.
+        Case{"thermal_de_broglie_wavelength", R"({"m":"1e-300 kg","T":"1e-300 K"})",
+             "lambda_th=7.11417352277e+277 lambda_th_nm=7.11417352277e+286 n_Q=0.0"},
         // Classical side (log(y) start); degenerate side (the T = 0 start),
         // mu/E_F = 1 - (pi^2/12)(T/T_F)^2 to that order; a root just inside
         // the lower bound.

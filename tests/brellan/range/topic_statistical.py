@@ -259,6 +259,28 @@ def two_level(x):
             "C_over_k": xr ** 2 * p0 * p1, "S_over_k": mp.log(g0) + mp.log1p(g1 * b / g0) + xr * p1}
 
 
+# ----- gases -----------------------------------------------------------------------------
+
+def thermal_wavelength(m, T):
+    return C.h / mp.sqrt(2 * mp.pi * m * C.k_B * T)
+
+
+def thermal_inputs(rng):
+    while True:
+        yield {"m": rng.log_uniform(TINY, HUGE), "T": temperature(rng)}
+        yield {"m": rng.log_uniform(TINY, HUGE), "T": temperature(rng)}
+        yield {"m": rng.log_uniform(TINY, HUGE), "T": temperature(rng)}
+        yield rng.choice(({"m": refused_value(rng), "T": 300.0}, {"m": 1e-26, "T": refused_value(rng)}))
+
+
+def thermal(x):
+    m, T = x["m"], x["T"]
+    if not positive(m, T):
+        raise Domain("m > 0 and T > 0")
+    lam = thermal_wavelength(m, T)
+    return {"lambda_th": lam, "lambda_th_nm": lam * 10 ** 9, "n_Q": lam ** -3}
+
+
 CASES = [
     Case("planck_spectral_radiance", planck_inputs, planck),
     Case("wien_peak", wien_inputs, wien),
@@ -268,4 +290,5 @@ CASES = [
     Case("fermi_dirac_occupation", lambda rng: occupation_inputs(rng, False), fermi_dirac),
     Case("bose_einstein_occupation", lambda rng: occupation_inputs(rng, True), bose_einstein),
     Case("two_level_thermodynamics", two_level_inputs, two_level),
+    Case("thermal_de_broglie_wavelength", thermal_inputs, thermal),
 ]
