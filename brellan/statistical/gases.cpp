@@ -14,6 +14,20 @@ namespace {
 // pi as the gas formulas write it.
 constexpr double kPi = 3.141592653589793;
 
+// 3 pi^2 n, under the cube root of the Fermi sphere, as a plain double.
+double fermi_sphere_factor(double n) { return 3 * (kPi * kPi) * n; }
+
+// The free-electron outputs from the density n: a Float or, in a Wide
+// region, a multiprecision value.
+ov::PyResult free_electrons_at(const Term& n) {
+  auto [k_F, E_F] = nuclear::unpack<2>(fermi_sphere(n));
+  return outputs({{"E_F_eV", to_float(E_F / EV)},
+                  {"E_F", to_float(E_F)},
+                  {"T_F", to_float(E_F / K_B)},
+                  {"k_F", to_float(k_F)},
+                  {"v_F", to_float(Term(HBAR) * k_F / M_ELECTRON)}});
+}
+
 }  // namespace
 
 Term thermal_wavelength(const Term& m, const Term& T) {
@@ -51,12 +65,10 @@ ov::PyResult fermi_sphere(Term n) {
 ov::PyResult fermi_energy_free_electrons_body(Term n) {
   Body body;
   refuse_when(n <= 0, "the electron density must be positive");
-  auto [k_F, E_F] = nuclear::unpack<2>(fermi_sphere(n));
-  return outputs({{"E_F_eV", E_F / EV},
-                  {"E_F", E_F},
-                  {"T_F", E_F / K_B},
-                  {"k_F", k_F},
-                  {"v_F", Term(HBAR) * k_F / M_ELECTRON}});
+  if (all_normal({double_of(n), fermi_sphere_factor(double_of(n))}) || Body::halted()) return free_electrons_at(n);
+  // 3 pi^2 n beyond the normal doubles: from multiprecision values.
+  Wide wide;
+  return free_electrons_at(mpf(n));
 }
 
 ov::PyResult fermi_energy_metal_body(Term rho, Term M, Term z) {

@@ -59,6 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"fermi_energy_free_electrons", R"({"n":"1e-300 1/m^3"})",
              "E_F_eV=3.64645005904e-219 E_F=5.84225708164e-238 T_F=4.23152957895e-215 k_F=3.09366772628e-100 "
              "v_F=3.58146599129e-104"},
+        // 3 pi^2 n beyond the doubles.
+        Case{"fermi_energy_free_electrons", R"({"n":"1e308 1/m^3"})",
+             "E_F_eV=7.85603850267e+186 E_F=1.25867613248e+168 T_F=9.11655411678e+190 k_F=1.43595335732e+103 "
+             "v_F=1.66236925531e+99"},
         // Copper, and the largest valence the engine lets through: n times 8,
         // E_F times 4, v_F times 2.
         Case{"fermi_energy_metal", R"({"rho":"8960 kg/m^3","M":"0.063546 kg/mol","z":1})",

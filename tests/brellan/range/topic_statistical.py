@@ -281,6 +281,28 @@ def thermal(x):
     return {"lambda_th": lam, "lambda_th_nm": lam * 10 ** 9, "n_Q": lam ** -3}
 
 
+def fermi_sphere_outputs(n):
+    k_F = (3 * mp.pi ** 2 * n) ** (mpf(1) / 3)
+    E_F = C.hbar ** 2 * k_F ** 2 / (2 * C.m_e)
+    return k_F, E_F
+
+
+def free_electrons_inputs(rng):
+    while True:
+        yield {"n": rng.log_uniform(TINY, HUGE)}
+        yield {"n": rng.log_uniform(HUGE, 1.7e308)}
+        yield {"n": rng.log_uniform(TINY, HUGE)}
+        yield {"n": refused_value(rng)}
+
+
+def free_electrons(x):
+    n = x["n"]
+    if not positive(n):
+        raise Domain("n > 0")
+    k_F, E_F = fermi_sphere_outputs(n)
+    return {"E_F_eV": E_F / C.eV, "E_F": E_F, "T_F": E_F / C.k_B, "k_F": k_F, "v_F": C.hbar * k_F / C.m_e}
+
+
 CASES = [
     Case("planck_spectral_radiance", planck_inputs, planck),
     Case("wien_peak", wien_inputs, wien),
@@ -291,4 +313,5 @@ CASES = [
     Case("bose_einstein_occupation", lambda rng: occupation_inputs(rng, True), bose_einstein),
     Case("two_level_thermodynamics", two_level_inputs, two_level),
     Case("thermal_de_broglie_wavelength", thermal_inputs, thermal),
+    Case("fermi_energy_free_electrons", free_electrons_inputs, free_electrons),
 ]
