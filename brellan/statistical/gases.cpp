@@ -28,6 +28,16 @@ ov::PyResult free_electrons_at(const Term& n) {
                   {"v_F", to_float(Term(HBAR) * k_F / M_ELECTRON)}});
 }
 
+// The metal's outputs from its electron density n: a Float or, in a Wide
+// region, a multiprecision value.
+ov::PyResult metal_at(const Term& n) {
+  auto [k_F, E_F] = nuclear::unpack<2>(fermi_sphere(n));
+  return outputs({{"n", to_float(n)},
+                  {"E_F_eV", to_float(E_F / EV)},
+                  {"T_F", to_float(E_F / K_B)},
+                  {"v_F", to_float(Term(HBAR) * k_F / M_ELECTRON)}});
+}
+
 }  // namespace
 
 Term thermal_wavelength(const Term& m, const Term& T) {
@@ -74,9 +84,14 @@ ov::PyResult fermi_energy_free_electrons_body(Term n) {
 ov::PyResult fermi_energy_metal_body(Term rho, Term M, Term z) {
   Body body;
   refuse_when(rho <= 0 || M <= 0 || z < 1, "density and molar mass must be positive and the valence at least 1");
-  Term n = z * rho * N_A / M;
-  auto [k_F, E_F] = nuclear::unpack<2>(fermi_sphere(n));
-  return outputs({{"n", n}, {"E_F_eV", E_F / EV}, {"T_F", E_F / K_B}, {"v_F", Term(HBAR) * k_F / M_ELECTRON}});
+  const double z_rho = double_of(z) * double_of(rho);
+  const double n = z_rho * N_A.value / double_of(M);
+  if (all_normal({z_rho, z_rho * N_A.value, n, fermi_sphere_factor(n)}) || Body::halted())
+    return metal_at(z * rho * N_A / M);
+  // z rho N_A or the density beyond the normal doubles, while the Fermi
+  // wave number, say, is an ordinary number: from multiprecision values.
+  Wide wide;
+  return metal_at(mpf(z) * rho * N_A / M);
 }
 
 ov::PyResult bec_critical_temperature_body(Term n, Term m) {

@@ -69,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
              "n=8.49123173915e+28 E_F_eV=7.04450906557 T_F=81748.1331088 v_F=1574167.93855"},
         Case{"fermi_energy_metal", R"({"rho":"8960 kg/m^3","M":"0.063546 kg/mol","z":8})",
              "n=6.79298539132e+29 E_F_eV=28.1780362623 T_F=326992.532435 v_F=3148335.87709"},
+        // A density beyond the doubles, its Fermi energy within them.
+        Case{"fermi_energy_metal", R"({"rho":"1e300 kg/m^3","M":"0.063546 kg/mol","z":1})",
+             "n=null E_F_eV=1.63297195417e+198 T_F=1.89498526342e+202 v_F=7.57905501513e+104"},
         // Rubidium-87; n lambda^3 is zeta(3/2) whatever the inputs.
         Case{"bec_critical_temperature", R"({"n":"1e+20 1/m^3","m":"1.443e-25 kg"})",
              "T_c=3.98375106058e-07 lambda_c=2.96718887712e-07 n_lambda3=2.61237534869"},

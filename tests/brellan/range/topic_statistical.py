@@ -303,6 +303,26 @@ def free_electrons(x):
     return {"E_F_eV": E_F / C.eV, "E_F": E_F, "T_F": E_F / C.k_B, "k_F": k_F, "v_F": C.hbar * k_F / C.m_e}
 
 
+def metal_inputs(rng):
+    while True:
+        yield {"rho": rng.log_uniform(TINY, HUGE), "M": rng.log_uniform(TINY, HUGE), "z": rng.randint(1, 8)}
+        yield {"rho": rng.log_uniform(1e200, HUGE), "M": rng.log_uniform(1e100, HUGE), "z": rng.randint(1, 8)}
+        yield {"rho": rng.log_uniform(TINY, 1e-200), "M": rng.log_uniform(TINY, 1e-100), "z": rng.randint(1, 8)}
+        yield {"rho": rng.log_uniform(TINY, HUGE), "M": rng.log_uniform(TINY, HUGE), "z": rng.randint(1, 8)}
+        yield rng.choice(({"rho": refused_value(rng), "M": 0.063546, "z": 1},
+                          {"rho": 8960.0, "M": refused_value(rng), "z": 1},
+                          {"rho": 8960.0, "M": 0.063546, "z": rng.choice((0, 9))}))
+
+
+def metal(x):
+    rho, M, z = x["rho"], x["M"], x["z"]
+    if not (positive(rho, M) and 1 <= z <= 8):
+        raise Domain("rho, M > 0 and 1 <= z <= 8")
+    n = z * rho * C.N_A / M
+    k_F, E_F = fermi_sphere_outputs(n)
+    return {"n": n, "E_F_eV": E_F / C.eV, "T_F": E_F / C.k_B, "v_F": C.hbar * k_F / C.m_e}
+
+
 CASES = [
     Case("planck_spectral_radiance", planck_inputs, planck),
     Case("wien_peak", wien_inputs, wien),
@@ -314,4 +334,5 @@ CASES = [
     Case("two_level_thermodynamics", two_level_inputs, two_level),
     Case("thermal_de_broglie_wavelength", thermal_inputs, thermal),
     Case("fermi_energy_free_electrons", free_electrons_inputs, free_electrons),
+    Case("fermi_energy_metal", metal_inputs, metal),
 ]
