@@ -28,6 +28,17 @@ ov::PyResult free_electrons_at(const Term& n) {
                   {"v_F", to_float(Term(HBAR) * k_F / M_ELECTRON)}});
 }
 
+// T_c = (2 pi hbar^2/(m k)) (n/zeta(3/2))^(2/3), m a Float or, in a Wide
+// region, a multiprecision value; and as a Float from multiprecision values.
+Term critical_temperature(const Term& n, const Term& m) {
+  Term a = Term(2) * kPi * pow(Term(HBAR), 2) / (m * K_B);
+  return a * pow(n / ZETA_3_2, Term(2) / 3);
+}
+Term wide_critical_temperature(const Term& n, const Term& m) {
+  Wide wide;
+  return to_float(critical_temperature(n, mpf(m)));
+}
+
 // The metal's outputs from its electron density n: a Float or, in a Wide
 // region, a multiprecision value.
 ov::PyResult metal_at(const Term& n) {
@@ -97,8 +108,12 @@ ov::PyResult fermi_energy_metal_body(Term rho, Term M, Term z) {
 ov::PyResult bec_critical_temperature_body(Term n, Term m) {
   Body body;
   refuse_when(n <= 0 || m <= 0, "the density and the mass must be positive");
-  Term a = Term(2) * kPi * pow(Term(HBAR), 2) / (m * K_B);
-  Term T_c = a * pow(n / ZETA_3_2, Term(2) / 3);
+  // m k or the prefactor beyond the normal doubles: from multiprecision
+  // values.
+  const double m_k = double_of(m) * K_B.value;
+  Term T_c = all_normal({m_k, 2 * kPi * (HBAR.value * HBAR.value) / m_k}) || Body::halted()
+                 ? critical_temperature(n, m)
+                 : wide_critical_temperature(n, m);
   // The wavelength at T_c from n lambda^3 = zeta(3/2) itself.
   return outputs({{"T_c", T_c}, {"lambda_c", pow(Term(ZETA_3_2) / n, Term(1) / 3)}, {"n_lambda3", ZETA_3_2}});
 }

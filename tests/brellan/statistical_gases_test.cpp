@@ -77,6 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
              "T_c=3.98375106058e-07 lambda_c=2.96718887712e-07 n_lambda3=2.61237534869"},
         Case{"bec_critical_temperature", R"({"n":"8e+20 1/m^3","m":"2.886e-25 kg"})",
              "T_c=7.96750212116e-07 lambda_c=1.48359443856e-07 n_lambda3=2.61237534869"},
+        // m k of 0.0, and a prefactor below the doubles.
+        Case{"bec_critical_temperature", R"({"n":"1e+20 1/m^3","m":"1e-302 kg"})", "T_c=5.74855278042e+270"},
+        Case{"bec_critical_temperature", R"({"n":"1e+300 1/m^3","m":"1e300 kg"})",
+             "T_c=2.6682418395e-145 lambda_c=1.37724707593e-100"},
         // x = 1: e/(e - 1)^2 and 1/(e - 1); x = 0.001: the classical limit;
         // x = 300: the second formula, only the zero-point energy left.
         Case{"einstein_oscillator", R"({"theta_E":"300 K","T":"300 K"})",
@@ -157,11 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Gases, Fails,
     testing::Values(
-        // lam ** -3 past the double range; m k is 0.0.
+        // lam ** -3 past the double range.
         Failing{R"({"key":"thermal_de_broglie_wavelength","inputs":{"m":"1e100 kg","T":"1e100 K"}})",
                 "INVALID_INPUT", "Thermal de Broglie wavelength: these inputs lead to a number beyond range."},
-        Failing{R"({"key":"bec_critical_temperature","inputs":{"n":"1e+20 1/m^3","m":"1e-302 kg"}})",
-                "INVALID_INPUT", "Bose-Einstein condensation temperature: these inputs lead to a division by zero."},
         Failing{R"({"key":"fermi_gas_chemical_potential","inputs":{"n":"1e+28 1/m^3","T":"100000 K"}})",
                 "NEEDS_INPUT",
                 "fermi_gas_chemical_potential needs m (particle mass). Example: solve('fermi_gas_chemical_potential', "

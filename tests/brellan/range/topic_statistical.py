@@ -4,6 +4,7 @@ from harness import C, Case, Domain, mp, mpf
 TINY, HUGE = 1e-300, 1e300
 PI4_15 = mp.pi ** 4 / 15
 ZETA3 = mp.zeta(3)
+ZETA3_2 = mp.zeta(mpf(3) / 2)
 # The roots of x = 5 (1 - e^-x) and x = 3 (1 - e^-x) other than 0.
 WIEN_WAVELENGTH = 5 + mp.lambertw(-5 * mp.exp(-5)).real
 WIEN_FREQUENCY = 3 + mp.lambertw(-3 * mp.exp(-3)).real
@@ -323,6 +324,22 @@ def metal(x):
     return {"n": n, "E_F_eV": E_F / C.eV, "T_F": E_F / C.k_B, "v_F": C.hbar * k_F / C.m_e}
 
 
+def bec_inputs(rng):
+    while True:
+        yield {"n": rng.log_uniform(TINY, HUGE), "m": rng.log_uniform(TINY, HUGE)}
+        yield {"n": rng.log_uniform(TINY, HUGE), "m": rng.log_uniform(TINY, HUGE)}
+        yield {"n": rng.log_uniform(TINY, HUGE), "m": rng.log_uniform(TINY, HUGE)}
+        yield rng.choice(({"n": refused_value(rng), "m": 1.443e-25}, {"n": 1e20, "m": refused_value(rng)}))
+
+
+def bec(x):
+    n, m = x["n"], x["m"]
+    if not positive(n, m):
+        raise Domain("n > 0 and m > 0")
+    T_c = 2 * mp.pi * C.hbar ** 2 / (m * C.k_B) * (n / ZETA3_2) ** (mpf(2) / 3)
+    return {"T_c": T_c, "lambda_c": (ZETA3_2 / n) ** (mpf(1) / 3), "n_lambda3": ZETA3_2}
+
+
 CASES = [
     Case("planck_spectral_radiance", planck_inputs, planck),
     Case("wien_peak", wien_inputs, wien),
@@ -335,4 +352,5 @@ CASES = [
     Case("thermal_de_broglie_wavelength", thermal_inputs, thermal),
     Case("fermi_energy_free_electrons", free_electrons_inputs, free_electrons),
     Case("fermi_energy_metal", metal_inputs, metal),
+    Case("bec_critical_temperature", bec_inputs, bec),
 ]
