@@ -62,10 +62,16 @@ bool has_runtime_wording(const std::string& message) {
 }
 
 // One sentence: a single line ending in one full stop (a period inside a
-// number, a unit or a quoted value does not end a sentence).
+// number, a unit or a quoted value, of "e.g." or of an ellipsis such as
+// "-59 ... 59" does not end a sentence).
 bool one_sentence(const std::string& message) {
   if (message.empty() || message.back() != '.' || message.find('\n') != std::string::npos) return false;
-  return message.find(". ") == std::string::npos || message.find("(e.g. ") != std::string::npos;
+  for (std::size_t at = message.find(". "); at != std::string::npos; at = message.find(". ", at + 1)) {
+    const bool ellipsis = at >= 2 && message.compare(at - 2, 3, "...") == 0;
+    const bool eg = at >= 3 && message.compare(at - 3, 4, "e.g.") == 0;
+    if (!ellipsis && !eg) return false;
+  }
+  return true;
 }
 
 TEST(Edges, EveryWorkedExampleAnswersSoundlyAtTheEdges) {

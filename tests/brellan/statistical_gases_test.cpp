@@ -53,6 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"fermi_gas_chemical_potential", kGasDegenerate.c_str(),
              "eta=19.5989814396 mu_eV=1.68890954664 mu_over_EF=0.997859632433 T_over_TF=0.0509138515952"},
         Case{"fermi_gas_chemical_potential", kGasDilute.c_str(), "mu_eV=-1.51194582834 eta=-58.4846758794"},
+        // k T and E_F below the normal doubles.
+        Case{"fermi_gas_chemical_potential", R"({"n":"1e-188 1/m^3","T":"1e-300 K","m":"1e136 kg"})",
+             "mu_eV=-1.73512728379e-303 eta=-20.135316008 E_F_eV=1.54179251453e-310 mu_over_EF=-11253961.006 "
+             "T_over_TF=558916.532603"},
         // Copper's electrons, and a density so low every output is tiny.
         Case{"fermi_energy_free_electrons", R"({"n":"8.47e+28 1/m^3"})",
              "E_F_eV=7.03276129381 E_F=1.12677258174e-18 T_F=81611.8058785 k_F=13586308449.7 v_F=1572854.8107"},
@@ -137,9 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"fermi_gas_chemical_potential", kGasTooDilute.c_str(),
              "Chemical potential of an ideal Fermi gas: mu/kT lies outside -59 ... 59: the gas is either classical "
              "(use the Boltzmann limit) or fully degenerate."},
-        // n lambda^3 / 2 underflows to 0.0 and log refuses it.
+        // n lambda^3 / 2 below the doubles: mu/kT far below -59.
         Case{"fermi_gas_chemical_potential", kGasUnderflow.c_str(),
-             "Chemical potential of an ideal Fermi gas: these inputs lie outside the domain of log."},
+             "Chemical potential of an ideal Fermi gas: mu/kT lies outside -59 ... 59: the gas is either classical "
+             "(use the Boltzmann limit) or fully degenerate."},
         Case{"fermi_energy_free_electrons", R"({"n":"-1 m^-3"})", kFreeElectrons},
         Case{"fermi_energy_free_electrons", R"({"n":"0 m^-3"})", kFreeElectrons},
         Case{"fermi_energy_metal", R"({"rho":"0 kg/m^3","M":"0.063546 kg/mol","z":1})", kMetal},

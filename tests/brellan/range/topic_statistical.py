@@ -282,6 +282,79 @@ def thermal(x):
     return {"lambda_th": lam, "lambda_th_nm": lam * 10 ** 9, "n_Q": lam ** -3}
 
 
+def fermi_energy(n, m):
+    return C.hbar ** 2 * (3 * mp.pi ** 2 * n) ** (mpf(2) / 3) / (2 * m)
+
+
+def fermi_half(eta, derivative=False):
+    """F_1/2(eta), the integral of sqrt(t)/(1 + e^(t - eta)) dt from 0 to
+    infinity, or its derivative in eta: for eta <= 0 as Gamma(3/2)
+    (-Li_s(-e^eta)) with s = 3/2 or 1/2, above it by quadrature in t = u^2."""
+    if eta <= 0:
+        order = mpf(1) / 2 if derivative else mpf(3) / 2
+        return -mp.gamma(mpf(3) / 2) * mp.re(mp.polylog(order, -mp.exp(eta)))
+    if derivative:
+        integrand = lambda u: 2 * u * u * fermi(u * u - eta) * fermi(eta - u * u)  # noqa: E731
+    else:
+        integrand = lambda u: 2 * u * u * fermi(u * u - eta)  # noqa: E731
+    return mp.quad(integrand, [0, mp.sqrt(eta), mp.sqrt(eta + 120)])
+
+
+ETA_LOW = fermi_half(mpf(-59))
+ETA_HIGH = fermi_half(mpf(59))
+
+
+def solve_eta(target):
+    """The root of F_1/2(eta) = target: Newton steps at 20 digits from the
+    classical or the degenerate limit, then findroot at 50 digits."""
+    with mp.workdps(20):
+        eta = mp.log(target / mp.gamma(mpf(3) / 2)) if target < 1 else (mpf(3) * target / 2) ** (mpf(2) / 3)
+        for _ in range(100):
+            step = (fermi_half(eta) - target) / fermi_half(eta, derivative=True)
+            eta -= step
+            if abs(step) < mpf("1e-12") * max(1, abs(eta)):
+                break
+    return mp.findroot(lambda e: fermi_half(e) - target, eta)
+
+
+def degenerate_gas(rng):
+    """A gas whose degeneracy n lambda^3 / 2 lies between the classical and
+    the degenerate limits of the capability."""
+    while True:
+        m, T = rng.log_uniform(TINY, HUGE), temperature(rng)
+        n = 2 * mpf(rng.log_uniform(1e-27, 300.0)) / thermal_wavelength(mpf(m), mpf(T)) ** 3
+        if mpf(TINY) <= n <= mpf(HUGE):
+            return {"n": float(n), "T": T, "m": m}
+
+
+def fermi_gas_inputs(rng):
+    while True:
+        yield {"n": rng.log_uniform(TINY, HUGE), "T": temperature(rng), "m": rng.log_uniform(TINY, HUGE)}
+        yield degenerate_gas(rng)
+        yield degenerate_gas(rng)
+        yield degenerate_gas(rng)
+        yield degenerate_gas(rng)
+        yield rng.choice(({"n": refused_value(rng), "T": 300.0, "m": 9.1093837139e-31},
+                          {"n": 1e28, "T": refused_value(rng), "m": 9.1093837139e-31},
+                          {"n": 1e28, "T": 1e5, "m": refused_value(rng)}))
+
+
+def fermi_gas(x):
+    n, T, m = x["n"], x["T"], x["m"]
+    if not positive(n, T, m):
+        raise Domain("n, T, m > 0")
+    kT = C.k_B * T
+    E_F = fermi_energy(n, m)
+    if kT < mpf("0.02") * E_F:
+        raise Domain("T >= 0.02 T_F")
+    target = n * thermal_wavelength(m, T) ** 3 / 2 * mp.sqrt(mp.pi) / 2
+    if not ETA_LOW < target < ETA_HIGH:
+        raise Domain("|mu/kT| < 59")
+    eta = solve_eta(target)
+    mu = eta * kT
+    return {"mu_eV": mu / C.eV, "eta": eta, "E_F_eV": E_F / C.eV, "mu_over_EF": mu / E_F, "T_over_TF": kT / E_F}
+
+
 def fermi_sphere_outputs(n):
     k_F = (3 * mp.pi ** 2 * n) ** (mpf(1) / 3)
     E_F = C.hbar ** 2 * k_F ** 2 / (2 * C.m_e)
@@ -350,6 +423,7 @@ CASES = [
     Case("bose_einstein_occupation", lambda rng: occupation_inputs(rng, True), bose_einstein),
     Case("two_level_thermodynamics", two_level_inputs, two_level),
     Case("thermal_de_broglie_wavelength", thermal_inputs, thermal),
+    Case("fermi_gas_chemical_potential", fermi_gas_inputs, fermi_gas, count=150),
     Case("fermi_energy_free_electrons", free_electrons_inputs, free_electrons),
     Case("fermi_energy_metal", metal_inputs, metal),
     Case("bec_critical_temperature", bec_inputs, bec),
