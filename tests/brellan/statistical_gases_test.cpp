@@ -86,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"bec_critical_temperature", R"({"n":"1e+300 1/m^3","m":"1e300 kg"})",
              "T_c=2.6682418395e-145 lambda_c=1.37724707593e-100"},
         // x = 1: e/(e - 1)^2 and 1/(e - 1); x = 0.001: the classical limit;
-        // x = 300: the second formula, only the zero-point energy left.
+        // x = 300: the second formula, only the zero-point energy left, S/k =
+        // (x + 1) e^-x; x = 47.75, where 1 - e^-x rounds to 1; x below the
+        // doubles, n = 1/x beyond them.
         Case{"einstein_oscillator", R"({"theta_E":"300 K","T":"300 K"})",
              "n_mean=0.581976706869 U_eV=0.0279712615949 C_over_k=0.920673594208 C_molar=22.9647185477 "
              "S_over_k=1.04065185226"},
@@ -94,7 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
              "n_mean=999.500083333 C_over_k=0.999999916667 C_molar=24.9433857758"},
         Case{"einstein_oscillator", R"({"theta_E":"300 K","T":"1 K"})",
              "n_mean=5.14820022241e-131 U_eV=0.0129259998932 C_over_k=4.63338020017e-126 "
-             "S_over_k=1.54446006672e-128"},
+             "S_over_k=1.54960826695e-128"},
+        Case{"einstein_oscillator", R"({"theta_E":"47.75 K","T":"1 K"})",
+             "n_mean=1.82994690519e-21 C_over_k=4.17239331551e-18 S_over_k=8.9209911628e-20"},
+        Case{"einstein_oscillator", R"({"theta_E":"1e-300 K","T":"1e300 K"})",
+             "n_mean=null U_eV=8.61733326215e+295 C_over_k=1.0 C_molar=24.9433878545 S_over_k=1382.5510558"},
         // 4 pi^4/15 at x = 500 and at the limit x = 600; one interval at
         // x = 2/3; two at x = 343/300; x^3/3 and 3R at x = 1e-6.
         Case{"debye_heat_capacity", R"({"T":"1 K","theta_D":"500 K"})",

@@ -413,6 +413,33 @@ def bec(x):
     return {"T_c": T_c, "lambda_c": (ZETA3_2 / n) ** (mpf(1) / 3), "n_lambda3": ZETA3_2}
 
 
+# ----- solids ------------------------------------------------------------------------------
+
+def solid_inputs(rng, theta, limit):
+    while True:
+        yield {theta: rng.log_uniform(TINY, HUGE), "T": temperature(rng)}
+        T = temperature(rng)
+        yield {theta: min(T * rng.log_uniform(1e-12, limit), 1.7e308), "T": T}
+        yield {theta: T * rng.choice((1.0, 300.0, 600.0, rng.above(600.0), 709.0, 710.0)), "T": T}
+        yield {theta: rng.log_uniform(TINY, HUGE), "T": temperature(rng)}
+        yield rng.choice(({theta: refused_value(rng), "T": T}, {theta: 300.0, "T": refused_value(rng)}))
+
+
+def einstein(x):
+    theta, T = x["theta_E"], x["T"]
+    if not positive(theta, T):
+        raise Domain("theta_E > 0 and T > 0")
+    xr = theta / T
+    if xr > NEGLIGIBLE:
+        n = C_k = S = mpf(0)
+    else:
+        n = 1 / mp.expm1(xr)
+        C_k = xr ** 2 * mp.exp(xr) / mp.expm1(xr) ** 2
+        S = xr * n - (mp.log(-mp.expm1(-xr)) if xr < 1 else mp.log1p(-mp.exp(-xr)))
+    U = C.k_B * theta * (n + mpf(1) / 2) / C.eV
+    return {"n_mean": n, "U_eV": U, "C_over_k": C_k, "C_molar": 3 * C.R * C_k, "S_over_k": S}
+
+
 CASES = [
     Case("planck_spectral_radiance", planck_inputs, planck),
     Case("wien_peak", wien_inputs, wien),
@@ -427,4 +454,5 @@ CASES = [
     Case("fermi_energy_free_electrons", free_electrons_inputs, free_electrons),
     Case("fermi_energy_metal", metal_inputs, metal),
     Case("bec_critical_temperature", bec_inputs, bec),
+    Case("einstein_oscillator", lambda rng: solid_inputs(rng, "theta_E", 1e4), einstein),
 ]
