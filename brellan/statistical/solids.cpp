@@ -59,6 +59,17 @@ ov::PyResult einstein_asymptotic(const Term& theta_E, const Term& x) {
                   {"S_over_k", to_float(wide_exp(wide_log1p(y) - y))}});
 }
 
+// The Debye outputs where theta_D/T or (T/theta_D)^3 leave the normal
+// doubles: the integral and its ratio from a multiprecision x at 25 digits.
+ov::PyResult debye_wide(const Term& T, const Term& theta_D) {
+  PrecisionRegion digits("workdps", 25);
+  Term I = debye_heat_integral(mpf(theta_D) / T);
+  Term C_over_3R = 3 * pow(mpf(T) / theta_D, 3) * I;
+  return outputs({{"C_molar", to_float(Term(3) * R_GAS * C_over_3R)},
+                  {"C_over_3R", to_float(C_over_3R)},
+                  {"debye_integral", to_float(I)}});
+}
+
 }  // namespace
 
 ov::PyResult einstein_oscillator_body(Term theta_E, Term T) {
@@ -82,6 +93,8 @@ ov::PyResult debye_heat_capacity_body(Term T, Term theta_D) {
   refuse_when(T <= 0 || theta_D <= 0, "the temperature and the Debye temperature must be positive");
   Term x = theta_D / T;
   refuse_when(600 < x, "T is below theta_D/600: use the T^3 law (the integral equals 4 pi^4/15 to double precision)");
+  const double ratio = double_of(T) / double_of(theta_D);
+  if (!all_normal({double_of(x), ratio, std::pow(ratio, 3)}) && !Body::halted()) return debye_wide(T, theta_D);
   Term I = debye_integral(x);
   Term C_over_3R = 3 * pow(T / theta_D, 3) * I;
   return outputs({{"C_molar", Term(3) * R_GAS * C_over_3R}, {"C_over_3R", C_over_3R}, {"debye_integral", I}});

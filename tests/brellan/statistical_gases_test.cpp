@@ -112,7 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"debye_heat_capacity", R"({"T":"300 K","theta_D":"343 K"})",
              "C_molar=23.3862272812 C_over_3R=0.937572210223 debye_integral=0.467091611179"},
         Case{"debye_heat_capacity", R"({"T":"1e6 K","theta_D":"1 K"})",
-             "C_molar=24.9433878545 C_over_3R=1.0 debye_integral=3.33333333333e-19"}));
+             "C_molar=24.9433878545 C_over_3R=1.0 debye_integral=3.33333333333e-19"},
+        // (T/theta_D)^3 beyond the doubles, and theta_D/T below them.
+        Case{"debye_heat_capacity", R"({"T":"1e120 K","theta_D":"1 K"})",
+             "C_molar=24.9433878545 C_over_3R=1.0 debye_integral=0.0"},
+        Case{"debye_heat_capacity", R"({"T":"1e300 K","theta_D":"1e-300 K"})",
+             "C_molar=24.9433878545 C_over_3R=1.0 debye_integral=0.0"}));
 
 const char* const kWavelength = "Thermal de Broglie wavelength: the mass and the temperature must be positive.";
 const char* const kGasPositive =

@@ -440,6 +440,28 @@ def einstein(x):
     return {"n_mean": n, "U_eV": U, "C_over_k": C_k, "C_molar": 3 * C.R * C_k, "S_over_k": S}
 
 
+def debye(x):
+    T, theta = x["T"], x["theta_D"]
+    if not positive(T, theta):
+        raise Domain("T > 0 and theta_D > 0")
+    xr = theta / T
+    if xr > 600:
+        raise Domain("theta_D/T <= 600")
+    # In u = t/x, with the integrand scaled to order 1 (the quadrature's
+    # tolerance is absolute): x^3 times the integral of u^2 (x u)^2 e^(x u)/(e^(x u) - 1)^2.
+    with mp.workdps(30):
+        scaled = mp.quad(lambda u: u * u * (xr * u) ** 2 * mp.exp(xr * u) / mp.expm1(xr * u) ** 2,
+                         [0, min(1 / xr, 1), 1])
+    integral = xr ** 3 * scaled
+    ratio = 3 * (T / theta) ** 3 * integral
+    return {"C_molar": 3 * C.R * ratio, "C_over_3R": ratio, "debye_integral": integral}
+
+
+def debye_inputs(rng):
+    for x in solid_inputs(rng, "theta_D", 600.0):
+        yield {"T": x["T"], "theta_D": x["theta_D"]}
+
+
 CASES = [
     Case("planck_spectral_radiance", planck_inputs, planck),
     Case("wien_peak", wien_inputs, wien),
@@ -455,4 +477,5 @@ CASES = [
     Case("fermi_energy_metal", metal_inputs, metal),
     Case("bec_critical_temperature", bec_inputs, bec),
     Case("einstein_oscillator", lambda rng: solid_inputs(rng, "theta_E", 1e4), einstein),
+    Case("debye_heat_capacity", debye_inputs, debye),
 ]
