@@ -21,11 +21,11 @@ double fermi_sphere_factor(double n) { return 3 * (kPi * kPi) * n; }
 // region, a multiprecision value.
 ov::PyResult free_electrons_at(const Term& n) {
   auto [k_F, E_F] = nuclear::unpack<2>(fermi_sphere(n));
-  return outputs({{"E_F_eV", to_float(E_F / EV)},
-                  {"E_F", to_float(E_F)},
-                  {"T_F", to_float(E_F / K_B)},
-                  {"k_F", to_float(k_F)},
-                  {"v_F", to_float(Term(HBAR) * k_F / M_ELECTRON)}});
+  return outputs({{"E_F_eV", as_float(E_F / EV)},
+                  {"E_F", as_float(E_F)},
+                  {"T_F", as_float(E_F / K_B)},
+                  {"k_F", as_float(k_F)},
+                  {"v_F", as_float(Term(HBAR) * k_F / M_ELECTRON)}});
 }
 
 // T_c = (2 pi hbar^2/(m k)) (n/zeta(3/2))^(2/3), m a Float or, in a Wide
@@ -43,10 +43,10 @@ Term wide_critical_temperature(const Term& n, const Term& m) {
 // region, a multiprecision value.
 ov::PyResult metal_at(const Term& n) {
   auto [k_F, E_F] = nuclear::unpack<2>(fermi_sphere(n));
-  return outputs({{"n", to_float(n)},
-                  {"E_F_eV", to_float(E_F / EV)},
-                  {"T_F", to_float(E_F / K_B)},
-                  {"v_F", to_float(Term(HBAR) * k_F / M_ELECTRON)}});
+  return outputs({{"n", as_float(n)},
+                  {"E_F_eV", as_float(E_F / EV)},
+                  {"T_F", as_float(E_F / K_B)},
+                  {"v_F", as_float(Term(HBAR) * k_F / M_ELECTRON)}});
 }
 
 }  // namespace

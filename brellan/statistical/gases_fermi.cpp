@@ -73,17 +73,17 @@ ov::PyResult fermi_gas_at(const Term& n, const Term& T, const Term& m) {
   refuse_when(Term(K_B) * T < 0.02 * E_F,
               "T is below 0.02 T_F: the gas is fully degenerate (mu = E_F to within the Sommerfeld correction); "
               "give a higher temperature");
-  Term F_target = to_float(y * sqrt(Term(kPi)) / 2);
-  Term degeneracy = to_float(y);
+  Term F_target = as_float(y * sqrt(Term(kPi)) / 2);
+  Term degeneracy = as_float(y);
   refuse_when(degeneracy == 0, kOutsideRange);
   Term eta = solve_for_eta(F_target, degeneracy);
   refuse_unless(-Term(59.0) < eta && eta < 59.0, kOutsideRange);
   Term mu = eta * K_B * T;
-  return outputs({{"mu_eV", to_float(mu / EV)},
+  return outputs({{"mu_eV", as_float(mu / EV)},
                   {"eta", eta},
-                  {"E_F_eV", to_float(E_F / EV)},
-                  {"mu_over_EF", to_float(mu / E_F)},
-                  {"T_over_TF", to_float(Term(K_B) * T / E_F)}});
+                  {"E_F_eV", as_float(E_F / EV)},
+                  {"mu_over_EF", as_float(mu / E_F)},
+                  {"T_over_TF", as_float(Term(K_B) * T / E_F)}});
 }
 
 }  // namespace

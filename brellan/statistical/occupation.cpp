@@ -17,12 +17,11 @@ Term reduced_energy(const Term& E, const Term& T) {
   return E / K_B / T;
 }
 
-// Whether e^-x, the upper population and its energy dE p1 are normal
+// Whether b = e^-x, the upper population and its energy dE p1 are normal
 // doubles (checks of plain code).
-bool two_level_in_doubles(double x, double g0, double g1, double dE) {
-  const double b = std::exp(-x);
+bool two_level_in_doubles(double b, double g0, double g1, double dE) {
   const double p1 = g1 * b / (g0 + g1 * b);
-  return std::isnormal(b) && std::isnormal(p1) && std::isnormal(dE * p1);
+  return all_normal({b, p1, dE * p1});
 }
 
 // Past this x, e^-x is below 1e-868: times any degeneracy, gap or power of
@@ -30,22 +29,27 @@ bool two_level_in_doubles(double x, double g0, double g1, double dE) {
 // within the multiprecision library's reach.
 constexpr double kTwoLevelCap = 2000.0;
 
+// ln Z. While g1 b is below a thousandth of g0 (and always with a
+// multiprecision b), the rounded sum Z has lost digits of it, and ln Z is
+// ln g0 + ln(1 + g1 b/g0).
+Term log_partition(const Term& Z, const Term& b, const Term& g0, const Term& g1) {
+  const bool near_g0 = b.ok() && (b.value().is_mpf() || double_of(Z) < 1.001 * double_of(g0));
+  return near_g0 ? Term(wide_log(g0) + wide_log1p(g1 * b / g0)) : Term(log(Z));
+}
+
 // The two levels from x and b = e^-x: Floats, or in a Wide region a
-// multiprecision b. While Z is below 2 g0, the rounded sum has lost its small
-// part, and ln Z is ln g0 + ln(1 + g1 b/g0).
+// multiprecision b.
 ov::PyResult two_level_at(const Term& x, const Term& b, const Term& dE, const Term& g0, const Term& g1) {
   Term Z = g0 + g1 * b;
   Term p1 = g1 * b / Z;
   Term p0 = g0 / Z;
-  const bool near_g0 = b.ok() && (b.value().is_mpf() || double_of(Z) < 2 * double_of(g0));
-  Term log_Z = near_g0 ? Term(wide_log(g0) + wide_log1p(g1 * b / g0)) : Term(log(Z));
-  return outputs({{"Z", to_float(Z)},
-                  {"p0", to_float(p0)},
-                  {"p1", to_float(p1)},
-                  {"ratio", to_float(g1 / g0 * b)},
-                  {"U_eV", to_float(dE * p1 / EV)},
-                  {"C_over_k", to_float(x * x * p0 * p1)},
-                  {"S_over_k", to_float(log_Z + x * p1)}});
+  return outputs({{"Z", as_float(Z)},
+                  {"p0", as_float(p0)},
+                  {"p1", as_float(p1)},
+                  {"ratio", as_float(g1 / g0 * b)},
+                  {"U_eV", as_float(dE * p1 / EV)},
+                  {"C_over_k", as_float(x * x * p0 * p1)},
+                  {"S_over_k", as_float(log_partition(Z, b, g0, g1) + x * p1)}});
 }
 
 }  // namespace
@@ -82,7 +86,7 @@ ov::PyResult two_level_thermodynamics_body(Term dE, Term T, Term g0, Term g1) {
               "the gap and temperature must be positive and the degeneracies at least 1");
   Term x = reduced_energy(dE, T);
   Term b = exp(-x);
-  if (two_level_in_doubles(double_of(x), double_of(g0), double_of(g1), double_of(dE)) || Body::halted())
+  if (two_level_in_doubles(double_of(b), double_of(g0), double_of(g1), double_of(dE)) || Body::halted())
     return two_level_at(x, b, dE, g0, g1);
   // e^-x, the upper population or its energy below the normal doubles: from
   // multiprecision values, x capped where every output but Z, p0 and S has

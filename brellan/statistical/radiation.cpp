@@ -14,13 +14,14 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 
 // Whether Planck's law keeps to the normal doubles: lam k T, lam^5,
-// 2 h c^2/lam^5 and the occupation.
+// 2 h c^2/lam^5 and the occupation, which is normal while x is and lies
+// below 708.
 bool planck_in_doubles(double lam, double T) {
   const double lam_k_T = lam * K_B.value * T;
   const double x = H_PLANCK.value * C_LIGHT.value / lam_k_T;
-  const double lam5 = std::pow(lam, 5);
-  return all_normal({lam * K_B.value, lam_k_T, lam5, 2 * H_PLANCK.value * C_LIGHT.value * C_LIGHT.value / lam5,
-                     700 < x ? std::exp(-x) : 1 / std::expm1(x)});
+  const double lam5 = lam * lam * (lam * lam) * lam;
+  return all_normal({lam * K_B.value, lam_k_T, lam5, 2 * H_PLANCK.value * C_LIGHT.value * C_LIGHT.value / lam5, x}) &&
+         x < 708.0;
 }
 
 // Planck's law at the wavelength lam, a Float or, in a Wide region, a
@@ -30,27 +31,28 @@ ov::PyResult planck_at(const Term& lam, const Term& T) {
   // 1/(e^x - 1) without overflow: past x = 700 it equals e^-x in doubles.
   Term occupation = holds(700 < x) ? Term(wide_exp(-x)) : Term(1 / wide_expm1(x));
   Term B = Term(2) * H_PLANCK * C_LIGHT * C_LIGHT / pow(lam, 5) * occupation;
-  return outputs({{"B_lambda", to_float(B)},
-                  {"B_lambda_per_nm", to_float(B * 1e-09)},
-                  {"occupation", to_float(occupation)},
-                  {"x", to_float(x)}});
+  return outputs({{"B_lambda", as_float(B)},
+                  {"B_lambda_per_nm", as_float(B * 1e-09)},
+                  {"occupation", as_float(occupation)},
+                  {"x", as_float(x)}});
 }
 
 // The Stefan-Boltzmann law at the temperature T, a Float or, in a Wide
 // region, a multiprecision value.
 ov::PyResult exitance_at(const Term& T, const Term& emissivity, const Term& A) {
   Term M = emissivity * SIGMA_SB * pow(T, 4);
-  return outputs({{"sigma", SIGMA_SB}, {"M", to_float(M)}, {"P", to_float(M * A)}});
+  return outputs({{"sigma", SIGMA_SB}, {"M", as_float(M)}, {"P", as_float(M * A)}});
 }
 
 // Whether the photon gas keeps to the normal doubles: k T and its fourth
 // power, both densities and n k T.
 bool photon_gas_in_doubles(double T) {
+  constexpr double hbar_c = HBAR.value * C_LIGHT.value;
   const double kT = K_B.value * T;
-  const double hbar_c = HBAR.value * C_LIGHT.value;
-  const double kT4 = std::pow(kT, 4);
-  const double u = kPi * kPi / 15 * kT4 / std::pow(hbar_c, 3);
-  const double n = 2 * ZETA_3.value / (kPi * kPi) * std::pow(kT / hbar_c, 3);
+  const double kT4 = kT * kT * (kT * kT);
+  const double u = kPi * kPi / 15 * kT4 / (hbar_c * hbar_c * hbar_c);
+  const double q = kT / hbar_c;
+  const double n = 2 * ZETA_3.value / (kPi * kPi) * (q * q * q);
   return all_normal({kT, kT4, kPi * kPi / 15 * kT4, u, n, n * K_B.value, n * K_B.value * T});
 }
 
@@ -59,11 +61,11 @@ bool photon_gas_in_doubles(double T) {
 ov::PyResult photon_gas_at(const Term& T) {
   Term u = pow(Term(kPi), 2) / 15 * pow(Term(K_B) * T, 4) / pow(Term(HBAR) * C_LIGHT, 3);
   Term n = Term(2) * ZETA_3 / pow(Term(kPi), 2) * pow(Term(K_B) * T / (Term(HBAR) * C_LIGHT), 3);
-  return outputs({{"u", to_float(u)},
-                  {"n", to_float(n)},
-                  {"mean_E_eV", to_float(u / n / EV)},
-                  {"mean_E_over_kT", to_float(u / (n * K_B * T))},
-                  {"pressure", to_float(u / 3)}});
+  return outputs({{"u", as_float(u)},
+                  {"n", as_float(n)},
+                  {"mean_E_eV", as_float(u / n / EV)},
+                  {"mean_E_over_kT", as_float(u / (n * K_B * T))},
+                  {"pressure", as_float(u / 3)}});
 }
 
 }  // namespace

@@ -27,20 +27,26 @@ Term debye_integral(const Term& x) {
 // Below this x, e^-x is a normal double (it leaves them at 708.4).
 constexpr double kNormalExpBound = 708.0;
 
+// S/k = x n - ln(1 - e^-x): ln(-expm1(-x)) up to x = 1, log1p(-e^-x) beyond,
+// where 1 - e^-x rounds to 1 from x = 37 on.
+Term einstein_entropy(const Term& x, const Term& n) {
+  Term xn = x * n;
+  const bool small = x.ok() && (x.value().is_mpf() ? holds(x <= 1) : double_of(x) <= 1);
+  return xn - (small ? Term(wide_log(-wide_expm1(-x))) : Term(log1p(-exp(-x))));
+}
+
 // The oscillator's outputs where e^-x is a normal double: x a Float or, in a
-// Wide region, a multiprecision value (x below the normal doubles). Past
-// x = 1, ln(1 - e^-x) is log1p(-e^-x): 1 - e^-x rounds to 1 from x = 37 on.
+// Wide region, a multiprecision value (x below the normal doubles).
 ov::PyResult einstein_exact(const Term& theta_E, const Term& x) {
   Term m = wide_expm1(x);
   Term n = 1 / m;
   // From x = 300 on, e^x/(e^x - 1)^2 is e^-x in doubles.
   Term C = holds(x < 300) ? Term(x * x * wide_exp(x) / (m * m)) : Term(x * x * wide_exp(-x));
-  Term log_vacancy = holds(x <= 1) ? Term(wide_log(-wide_expm1(-x))) : Term(log1p(-exp(-x)));
-  return outputs({{"n_mean", to_float(n)},
-                  {"U_eV", to_float(Term(K_B) * theta_E * (n + 0.5) / EV)},
-                  {"C_over_k", to_float(C)},
-                  {"C_molar", to_float(Term(3) * R_GAS * C)},
-                  {"S_over_k", to_float(x * n - log_vacancy)}});
+  return outputs({{"n_mean", as_float(n)},
+                  {"U_eV", as_float(Term(K_B) * theta_E * (n + 0.5) / EV)},
+                  {"C_over_k", as_float(C)},
+                  {"C_molar", as_float(Term(3) * R_GAS * C)},
+                  {"S_over_k", as_float(einstein_entropy(x, n))}});
 }
 
 // From kNormalExpBound on, e^-x is below 1e-307, and the outputs are their

@@ -33,6 +33,11 @@ inline bool all_normal(std::initializer_list<double> xs) {
   return true;
 }
 
+// A step's value as a Float: a Float as it is, without a runtime call; a
+// multiprecision value through float(), 0.0 below the subnormals and
+// infinity beyond the largest double.
+inline Term as_float(const Term& x) { return x.ok() && x.value().is_float() ? x : Term(to_float(x)); }
+
 // The double of a Float or Int step, for a check of plain code (NaN for
 // any other step).
 inline double double_of(const Term& x) {

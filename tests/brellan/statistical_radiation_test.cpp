@@ -131,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
         // e^-x below the doubles (x = 720) times the largest degeneracy.
         Case{"two_level_thermodynamics", R"({"dE":"6.69614765e-22 J","T":"1 K","g0":1,"g1":1})",
              "Z=1.0 p1=8.64405711304e-22 C_over_k=2.03329833441e-18 S_over_k=4.27880827095e-20"},
-        Case{"two_level_thermodynamics", R"({"dE":"9.940672800000001e-21 J","T":"1 K","g0":1,"g1":9223372036854775807})",
+        Case{"two_level_thermodynamics",
+             R"({"dE":"9.940672800000001e-21 J","T":"1 K","g0":1,"g1":9223372036854775807})",
              "p1=1.87440207555e-294 ratio=1.87440207555e-294 U_eV=1.16296900936e-295 C_over_k=9.71690035966e-289 "
              "S_over_k=1.35144389647e-291"}));
 
