@@ -62,10 +62,16 @@ bool has_runtime_wording(const std::string& message) {
 }
 
 // One sentence: a single line ending in one full stop (a period inside a
-// number, a unit or a quoted value does not end a sentence).
+// number, a unit or a quoted value, of "e.g." or of an ellipsis such as
+// "-59 ... 59" does not end a sentence).
 bool one_sentence(const std::string& message) {
   if (message.empty() || message.back() != '.' || message.find('\n') != std::string::npos) return false;
-  return message.find(". ") == std::string::npos || message.find("(e.g. ") != std::string::npos;
+  for (std::size_t at = message.find(". "); at != std::string::npos; at = message.find(". ", at + 1)) {
+    const bool ellipsis = at >= 2 && message.compare(at - 2, 3, "...") == 0;
+    const bool eg = at >= 3 && message.compare(at - 3, 4, "e.g.") == 0;
+    if (!ellipsis && !eg) return false;
+  }
+  return true;
 }
 
 TEST(Edges, EveryWorkedExampleAnswersSoundlyAtTheEdges) {
@@ -110,15 +116,11 @@ TEST(Edges, NamedRequestsAreRefusedInPlainSentences) {
       {R"({"key":"rest_energy","inputs":{"m":"1e300 kg"}})",
        "Rest energy (mass-energy equivalence): the result is beyond the range of numbers this program computes "
        "with (about 1.8e308); try less extreme inputs."},
-      {R"({"key":"fermi_energy_metal","inputs":{"rho":"1e300 kg/m^3","M":"63.546 g/mol","z":1}})",
-       "Fermi energy of a metal from its density: the result is beyond the range of numbers this program computes "
-       "with (about 1.8e308); try less extreme inputs."},
       {R"({"key":"larmor_precession","inputs":{"particle":"proton","B":"1e300 T","t":"1e300 s"}})",
        "Larmor precession of a spin-1/2: these inputs lead to a number beyond range."},
-      {R"({"key":"photon_gas","inputs":{"T":"1e-300 K"}})",
-       "Energy and photon density of blackbody radiation: these inputs lead to a division by zero."},
       {R"({"key":"stefan_boltzmann","inputs":{"T":"1e300 K","emissivity":1,"A":"1 m^2"}})",
-       "Radiated power (Stefan-Boltzmann law): these inputs lead to a number beyond range."},
+       "Radiated power (Stefan-Boltzmann law): the result is beyond the range of numbers this program computes "
+       "with (about 1.8e308); try less extreme inputs."},
   };
   for (const auto& c : cases) {
     ov::JsonParse p = ov::parse_json(ov::solve_json(package, c.request));

@@ -41,6 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
              "lambda_th=4.30347543667e-09 lambda_th_nm=4.30347543667 n_Q=1.25470611518e+25"},
         Case{"thermal_de_broglie_wavelength", R"({"m":"6.646e-27 kg","T":"300 K"})",
              "lambda_th=5.03829576057e-11 lambda_th_nm=0.0503829576057 n_Q=7.81896061871e+30"},
+        // 2 pi m k T below the doubles, the wavelength an ordinary number.
+        Case{"thermal_de_broglie_wavelength", R"({"m":"1e-300 kg","T":"1e-300 K"})",
+             "lambda_th=7.11417352277e+277 lambda_th_nm=7.11417352277e+286 n_Q=0.0"},
         // Classical side (log(y) start); degenerate side (the T = 0 start),
         // mu/E_F = 1 - (pi^2/12)(T/T_F)^2 to that order; a root just inside
         // the lower bound.
@@ -50,25 +53,42 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"fermi_gas_chemical_potential", kGasDegenerate.c_str(),
              "eta=19.5989814396 mu_eV=1.68890954664 mu_over_EF=0.997859632433 T_over_TF=0.0509138515952"},
         Case{"fermi_gas_chemical_potential", kGasDilute.c_str(), "mu_eV=-1.51194582834 eta=-58.4846758794"},
+        // k T and E_F below the normal doubles.
+        Case{"fermi_gas_chemical_potential", R"({"n":"1e-188 1/m^3","T":"1e-300 K","m":"1e136 kg"})",
+             "mu_eV=-1.73512728379e-303 eta=-20.135316008 E_F_eV=1.54179251453e-310 mu_over_EF=-11253961.006 "
+             "T_over_TF=558916.532603"},
         // Copper's electrons, and a density so low every output is tiny.
         Case{"fermi_energy_free_electrons", R"({"n":"8.47e+28 1/m^3"})",
              "E_F_eV=7.03276129381 E_F=1.12677258174e-18 T_F=81611.8058785 k_F=13586308449.7 v_F=1572854.8107"},
         Case{"fermi_energy_free_electrons", R"({"n":"1e-300 1/m^3"})",
              "E_F_eV=3.64645005904e-219 E_F=5.84225708164e-238 T_F=4.23152957895e-215 k_F=3.09366772628e-100 "
              "v_F=3.58146599129e-104"},
+        // 3 pi^2 n beyond the doubles.
+        Case{"fermi_energy_free_electrons", R"({"n":"1e308 1/m^3"})",
+             "E_F_eV=7.85603850267e+186 E_F=1.25867613248e+168 T_F=9.11655411678e+190 k_F=1.43595335732e+103 "
+             "v_F=1.66236925531e+99"},
         // Copper, and the largest valence the engine lets through: n times 8,
         // E_F times 4, v_F times 2.
         Case{"fermi_energy_metal", R"({"rho":"8960 kg/m^3","M":"0.063546 kg/mol","z":1})",
              "n=8.49123173915e+28 E_F_eV=7.04450906557 T_F=81748.1331088 v_F=1574167.93855"},
         Case{"fermi_energy_metal", R"({"rho":"8960 kg/m^3","M":"0.063546 kg/mol","z":8})",
              "n=6.79298539132e+29 E_F_eV=28.1780362623 T_F=326992.532435 v_F=3148335.87709"},
+        // A density beyond the doubles, its Fermi energy within them.
+        Case{"fermi_energy_metal", R"({"rho":"1e300 kg/m^3","M":"0.063546 kg/mol","z":1})",
+             "n=null E_F_eV=1.63297195417e+198 T_F=1.89498526342e+202 v_F=7.57905501513e+104"},
         // Rubidium-87; n lambda^3 is zeta(3/2) whatever the inputs.
         Case{"bec_critical_temperature", R"({"n":"1e+20 1/m^3","m":"1.443e-25 kg"})",
              "T_c=3.98375106058e-07 lambda_c=2.96718887712e-07 n_lambda3=2.61237534869"},
         Case{"bec_critical_temperature", R"({"n":"8e+20 1/m^3","m":"2.886e-25 kg"})",
              "T_c=7.96750212116e-07 lambda_c=1.48359443856e-07 n_lambda3=2.61237534869"},
+        // m k of 0.0, and a prefactor below the doubles.
+        Case{"bec_critical_temperature", R"({"n":"1e+20 1/m^3","m":"1e-302 kg"})", "T_c=5.74855278042e+270"},
+        Case{"bec_critical_temperature", R"({"n":"1e+300 1/m^3","m":"1e300 kg"})",
+             "T_c=2.6682418395e-145 lambda_c=1.37724707593e-100"},
         // x = 1: e/(e - 1)^2 and 1/(e - 1); x = 0.001: the classical limit;
-        // x = 300: the second formula, only the zero-point energy left.
+        // x = 300: the second formula, only the zero-point energy left, S/k =
+        // (x + 1) e^-x; x = 47.75, where 1 - e^-x rounds to 1; x below the
+        // doubles, n = 1/x beyond them.
         Case{"einstein_oscillator", R"({"theta_E":"300 K","T":"300 K"})",
              "n_mean=0.581976706869 U_eV=0.0279712615949 C_over_k=0.920673594208 C_molar=22.9647185477 "
              "S_over_k=1.04065185226"},
@@ -76,7 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
              "n_mean=999.500083333 C_over_k=0.999999916667 C_molar=24.9433857758"},
         Case{"einstein_oscillator", R"({"theta_E":"300 K","T":"1 K"})",
              "n_mean=5.14820022241e-131 U_eV=0.0129259998932 C_over_k=4.63338020017e-126 "
-             "S_over_k=1.54446006672e-128"},
+             "S_over_k=1.54960826695e-128"},
+        Case{"einstein_oscillator", R"({"theta_E":"47.75 K","T":"1 K"})",
+             "n_mean=1.82994690519e-21 C_over_k=4.17239331551e-18 S_over_k=8.9209911628e-20"},
+        Case{"einstein_oscillator", R"({"theta_E":"1e-300 K","T":"1e300 K"})",
+             "n_mean=null U_eV=8.61733326215e+295 C_over_k=1.0 C_molar=24.9433878545 S_over_k=1382.5510558"},
         // 4 pi^4/15 at x = 500 and at the limit x = 600; one interval at
         // x = 2/3; two at x = 343/300; x^3/3 and 3R at x = 1e-6.
         Case{"debye_heat_capacity", R"({"T":"1 K","theta_D":"500 K"})",
@@ -88,7 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"debye_heat_capacity", R"({"T":"300 K","theta_D":"343 K"})",
              "C_molar=23.3862272812 C_over_3R=0.937572210223 debye_integral=0.467091611179"},
         Case{"debye_heat_capacity", R"({"T":"1e6 K","theta_D":"1 K"})",
-             "C_molar=24.9433878545 C_over_3R=1.0 debye_integral=3.33333333333e-19"}));
+             "C_molar=24.9433878545 C_over_3R=1.0 debye_integral=3.33333333333e-19"},
+        // (T/theta_D)^3 beyond the doubles, and theta_D/T below them.
+        Case{"debye_heat_capacity", R"({"T":"1e120 K","theta_D":"1 K"})",
+             "C_molar=24.9433878545 C_over_3R=1.0 debye_integral=0.0"},
+        Case{"debye_heat_capacity", R"({"T":"1e300 K","theta_D":"1e-300 K"})",
+             "C_molar=24.9433878545 C_over_3R=1.0 debye_integral=0.0"}));
 
 const char* const kWavelength = "Thermal de Broglie wavelength: the mass and the temperature must be positive.";
 const char* const kGasPositive =
@@ -123,9 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"fermi_gas_chemical_potential", kGasTooDilute.c_str(),
              "Chemical potential of an ideal Fermi gas: mu/kT lies outside -59 ... 59: the gas is either classical "
              "(use the Boltzmann limit) or fully degenerate."},
-        // n lambda^3 / 2 underflows to 0.0 and log refuses it.
+        // n lambda^3 / 2 below the doubles: mu/kT far below -59.
         Case{"fermi_gas_chemical_potential", kGasUnderflow.c_str(),
-             "Chemical potential of an ideal Fermi gas: these inputs lie outside the domain of log."},
+             "Chemical potential of an ideal Fermi gas: mu/kT lies outside -59 ... 59: the gas is either classical "
+             "(use the Boltzmann limit) or fully degenerate."},
         Case{"fermi_energy_free_electrons", R"({"n":"-1 m^-3"})", kFreeElectrons},
         Case{"fermi_energy_free_electrons", R"({"n":"0 m^-3"})", kFreeElectrons},
         Case{"fermi_energy_metal", R"({"rho":"0 kg/m^3","M":"0.063546 kg/mol","z":1})", kMetal},
@@ -147,11 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Gases, Fails,
     testing::Values(
-        // lam ** -3 past the double range; m k is 0.0.
+        // lam ** -3 past the double range.
         Failing{R"({"key":"thermal_de_broglie_wavelength","inputs":{"m":"1e100 kg","T":"1e100 K"}})",
                 "INVALID_INPUT", "Thermal de Broglie wavelength: these inputs lead to a number beyond range."},
-        Failing{R"({"key":"bec_critical_temperature","inputs":{"n":"1e+20 1/m^3","m":"1e-302 kg"}})",
-                "INVALID_INPUT", "Bose-Einstein condensation temperature: these inputs lead to a division by zero."},
         Failing{R"({"key":"fermi_gas_chemical_potential","inputs":{"n":"1e+28 1/m^3","T":"100000 K"}})",
                 "NEEDS_INPUT",
                 "fermi_gas_chemical_potential needs m (particle mass). Example: solve('fermi_gas_chemical_potential', "

@@ -34,22 +34,42 @@ INSTANTIATE_TEST_SUITE_P(
              "occupation=20850.5440186 x=4.79592292501e-05 B_lambda=2.4833893924e-12"},
         Case{"planck_spectral_radiance", R"({"lam":"1 nm","T":"300 K"})",
              "B_lambda=0.0 B_lambda_per_nm=0.0 occupation=0.0 x=47959.2292501"},
+        // lam^5 past the doubles (2 c k T/lam^4), and an occupation below
+        // them times a prefactor beyond them (e^-x 2 h c^2/lam^5).
+        Case{"planck_spectral_radiance", R"({"lam":"1e62 m","T":"300 K"})",
+             "B_lambda=2.48344894407e-260 occupation=2.08510440146e+66 x=4.79592292501e-67"},
+        Case{"planck_spectral_radiance", R"({"lam":"1e-70 m","T":"2e65 K"})",
+             "B_lambda=4.46167709594e+21 x=719.388438752"},
         // Wien: the frequency peak is not c/lambda_max; b does not depend on T.
         Case{"wien_peak", R"({"T":"5778 K"})",
              "lambda_max=5.01518164622e-07 lambda_max_nm=501.518164622 nu_max=339684330277000.0 b=0.00289777195519"},
         Case{"wien_peak", R"({"T":"1000 K"})", "lambda_max_nm=2897.77195519 b=0.00289777195519"},
+        // x' k T below the normal doubles.
+        Case{"wien_peak", R"({"T":"1e-296 K"})", "lambda_max=2.89777195519e+293 nu_max=5.87892575765e-286"},
         // Stefan-Boltzmann.
         Case{"stefan_boltzmann", R"({"T":"1000 K","emissivity":1,"A":"1 m^2"})",
              "sigma=5.67037441918e-08 M=56703.7441918 P=56703.7441918"},
         Case{"stefan_boltzmann", R"({"T":"5778 K","emissivity":1,"A":"6.09e18 m^2"})",
              "M=63200699.7368 P=3.84892261397e+26"},
-        // Photon gas: the cosmic background, and a temperature at which the
-        // fourth power underflows while the photon density does not.
+        // T^4 beyond the doubles while M is not; M below them while P is not.
+        Case{"stefan_boltzmann", R"({"T":"1.2e77 K","emissivity":1,"A":"1 m^2"})",
+             "M=1.17580883956e+301 P=1.17580883956e+301"},
+        Case{"stefan_boltzmann", R"({"T":"1e-80 K","emissivity":1,"A":"1e300 m^2"})", "M=0.0 P=5.67037441918e-28"},
+        // Photon gas: the cosmic background; (k T)^4 below the doubles while
+        // u is not; u below them while n is not; both below them, and u
+        // beyond them, while the mean energy is an ordinary number.
         Case{"photon_gas", R"({"T":"2.725 K"})",
              "u=4.17173825088e-14 n=410500842.694 mean_E_eV=0.000634296923199 mean_E_over_kT=2.70117803292 "
              "pressure=1.39057941696e-14"},
         Case{"photon_gas", R"({"T":"1e-60 K"})",
-             "u=0.0 n=2.02868460339e-173 mean_E_eV=0.0 mean_E_over_kT=0.0 pressure=0.0"},
+             "u=7.56573325028e-256 n=2.02868460339e-173 mean_E_eV=2.327695131e-64 mean_E_over_kT=2.70117803292 "
+             "pressure=2.52191108343e-256"},
+        Case{"photon_gas", R"({"T":"1e-80 K"})",
+             "u=0.0 n=2.02868460339e-233 mean_E_eV=2.327695131e-84 mean_E_over_kT=2.70117803292 pressure=0.0"},
+        Case{"photon_gas", R"({"T":"1e-300 K"})",
+             "u=0.0 n=0.0 mean_E_eV=2.327695131e-304 mean_E_over_kT=2.70117803292"},
+        Case{"photon_gas", R"({"T":"1e90 K"})",
+             "u=null n=2.02868460339e+277 mean_E_eV=2.327695131e+86 mean_E_over_kT=2.70117803292 pressure=null"},
         // Band fraction: the whole spectrum (2001 underflowing terms, then
         // the Bernoulli series) and the visible band (two exponential series).
         Case{"blackbody_band_fraction", R"({"lam1":"1e-12 m","lam2":"1 m","T":"5778 K"})",
@@ -59,6 +79,20 @@ INSTANTIATE_TEST_SUITE_P(
         // x2 = 0.83: the Bernoulli series in earnest.
         Case{"blackbody_band_fraction", R"({"lam1":"400 nm","lam2":"3000 nm","T":"5778 K"})",
              "F_band=0.85653493045 F_below_lam2=0.978780420073 M_band=54133606.9535"},
+        // Bands whose tails nearly cancel, integrated between their edges:
+        // both fractions near 1, and a band of relative width 2e-9.
+        Case{"blackbody_band_fraction", R"({"lam1":"0.001 m","lam2":"0.002 m","T":"1e10 K"})",
+             "F_band=1.33770058002e-28 F_below_lam1=1.0 F_below_lam2=1.0 M_band=75852.6314948"},
+        Case{"blackbody_band_fraction", R"({"lam1":"5e-7 m","lam2":"5.00000001e-7 m","T":"5778 K"})",
+             "F_band=1.31108692361e-09 F_below_lam1=0.24806407157 F_below_lam2=0.248064072881 "
+             "M_band=0.0828616109883"},
+        // T^4 beyond the doubles while the exitance is not; exponents past
+        // 700, where the tails leave the normal doubles.
+        Case{"blackbody_band_fraction", R"({"lam1":"1 m","lam2":"2 m","T":"1e100 K"})",
+             "F_band=1.33770058079e-307 M_band=7.58526315386e+85"},
+        Case{"blackbody_band_fraction", R"({"lam1":"2e-8 m","lam2":"2.1e-8 m","T":"1000 K"})",
+             "F_band=1.40519627398e-290 F_below_lam1=2.15657809334e-305 F_below_lam2=1.40519627398e-290 "
+             "M_band=7.96798900592e-286"},
         // Fermi-Dirac: at the Fermi level, far above, far below, x = 40, and
         // negative energies.
         Case{"fermi_dirac_occupation", R"({"E":"8.01088317e-19 J","mu":"8.01088317e-19 J","T":"300 K"})",
@@ -71,12 +105,18 @@ INSTANTIATE_TEST_SUITE_P(
              "f=4.24835425529e-18 one_minus_f=1.0 x=40.0"},
         Case{"fermi_dirac_occupation", R"({"E":"-1e-20 J","mu":"-2e-20 J","T":"300 K"})",
              "f=0.0820869584907 one_minus_f=0.917913041509 x=2.41432350535"},
+        // k T below the normal doubles, and k T of 0.0: E/k is divided by T.
+        Case{"fermi_dirac_occupation", R"({"E":"1e-320 J","mu":"0 J","T":"1e-298 K"})",
+             "f=0.00071473060141 one_minus_f=0.999285269399 x=7.24288988137"},
+        Case{"fermi_dirac_occupation", R"({"E":"1 J","mu":"0 J","T":"1e-302 K"})", "f=0.0 one_minus_f=1.0 x=null"},
         // Bose-Einstein: x = ln 2, x = 1e-10 (no cancellation), x past 745.
         Case{"bose_einstein_occupation", R"({"E":"2.870978885078724e-21 J","mu":"0 J","T":"300 K"})",
              "n=1.0 x=0.69314718056 classical_limit=0.5"},
         Case{"bose_einstein_occupation", R"({"E":"1.380649e-33 J","mu":"0 J","T":"1 K"})",
              "n=9999999999.5 x=1e-10"},
         Case{"bose_einstein_occupation", R"({"E":"1e-17 J","mu":"0 J","T":"300 K"})", "n=0.0 classical_limit=0.0"},
+        Case{"bose_einstein_occupation", R"({"E":"3e-320 J","mu":"0 J","T":"1e-298 K"})",
+             "n=3.65896853329e-10 x=21.7286696441 classical_limit=3.65896853195e-10"},
         // Two-level system: C/k = 2 (ln 2)^2/9 and S/k = ln 1.5 + (ln 2)/3
         // at x = ln 2; a gap far above kT leaves S/k = ln g0.
         Case{"two_level_thermodynamics", R"({"dE":"2.870978885078724e-21 J","T":"300 K","g0":1,"g1":1})",
@@ -86,7 +126,15 @@ INSTANTIATE_TEST_SUITE_P(
              "Z=2.0 p0=1.0 p1=0.0 ratio=0.0 U_eV=0.0 C_over_k=0.0 S_over_k=0.69314718056"},
         // x * x overflows while p1 is 0: C/k and S/k keep their limits.
         Case{"two_level_thermodynamics", R"({"dE":"1 J","T":"1e-150 K","g0":1,"g1":1})",
-             "p1=0.0 C_over_k=0.0 S_over_k=0.0"}));
+             "p1=0.0 C_over_k=0.0 S_over_k=0.0"},
+        // Z rounds to 1 while ln Z = ln(1 + e^-x) does not (x = 48.5), and
+        // e^-x below the doubles (x = 720) times the largest degeneracy.
+        Case{"two_level_thermodynamics", R"({"dE":"6.69614765e-22 J","T":"1 K","g0":1,"g1":1})",
+             "Z=1.0 p1=8.64405711304e-22 C_over_k=2.03329833441e-18 S_over_k=4.27880827095e-20"},
+        Case{"two_level_thermodynamics",
+             R"({"dE":"9.940672800000001e-21 J","T":"1 K","g0":1,"g1":9223372036854775807})",
+             "p1=1.87440207555e-294 ratio=1.87440207555e-294 U_eV=1.16296900936e-295 C_over_k=9.71690035966e-289 "
+             "S_over_k=1.35144389647e-291"}));
 
 const char* const kPlanck =
     "Spectral radiance of a blackbody (Planck's law): the wavelength and the temperature must be positive.";
@@ -127,6 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"bose_einstein_occupation", R"({"E":"0.01 eV","mu":"0.02 eV","T":"300 K"})", kBoseE},
                     Case{"bose_einstein_occupation", R"({"E":"0.01 eV","mu":"0.01 eV","T":"300 K"})", kBoseE},
                     Case{"bose_einstein_occupation", R"({"E":"0.01 eV","mu":"0.02 eV","T":"0 K"})", kBoseT},
+                    // E > mu, and x = (E - mu)/k T below the doubles: n = 1/x is beyond them.
+                    Case{"bose_einstein_occupation", R"({"E":"1e-300 J","mu":"0 J","T":"1e300 K"})",
+                         "Bose-Einstein occupation of a mode: the result is beyond the range of numbers this program "
+                         "computes with (about 1.8e308); try less extreme inputs."},
                     Case{"two_level_thermodynamics", R"({"dE":"0 J","T":"300 K","g0":1,"g1":1})", kTwoLevel},
                     Case{"two_level_thermodynamics", R"({"dE":"2.870978885078724e-21 J","T":"0 K","g0":1,"g1":1})",
                          kTwoLevel},
@@ -137,16 +189,6 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Radiation, Fails,
     testing::Values(
-        // lam ** 5 past the double range; T ** 4 likewise; (n k) T underflows.
-        Failing{R"({"key":"planck_spectral_radiance","inputs":{"lam":"1e62 m","T":"300 K"}})", "INVALID_INPUT",
-                "Spectral radiance of a blackbody (Planck's law): these inputs lead to a number beyond range."},
-        Failing{R"({"key":"stefan_boltzmann","inputs":{"T":"1.2e77 K","emissivity":1,"A":"1 m^2"}})",
-                "INVALID_INPUT", "Radiated power (Stefan-Boltzmann law): these inputs lead to a number beyond range."},
-        Failing{R"({"key":"photon_gas","inputs":{"T":"1e-80 K"}})", "INVALID_INPUT",
-                "Energy and photon density of blackbody radiation: these inputs lead to a division by zero."},
-        // k T is 0.0.
-        Failing{R"({"key":"fermi_dirac_occupation","inputs":{"E":"1 J","mu":"0 J","T":"1e-302 K"}})",
-                "INVALID_INPUT", "Fermi-Dirac occupation of a state: these inputs lead to a division by zero."},
         Failing{R"({"key":"wien_peak","inputs":{}})", "NEEDS_INPUT",
                 "wien_peak needs T (temperature of the blackbody). Example: solve('wien_peak', T='5778 K')."},
         Failing{R"({"key":"blackbody_band_fraction","inputs":{"lam1":"400 nm","lam2":"700 nm"}})", "NEEDS_INPUT",

@@ -1,0 +1,81 @@
+// Formulas whose doubles would leave the normal range although their
+// results do not: a power of a tiny wavelength, e^-x past x = 708, k T of a
+// tiny temperature. A body that meets one runs the formula in a Wide region,
+// where mpf(x) and every number made from it is a multiprecision value with
+// an exponent far beyond those of doubles, and takes each result back with
+// to_float (0.0 below the subnormals, infinity beyond the largest double).
+#pragma once
+
+#include <cmath>
+#include <initializer_list>
+
+#include "brellan/body.h"
+#include "engine/numlib/library.h"
+
+namespace brellan {
+
+// A region of 64-bit working precision; the precision it found is back when
+// it ends.
+class Wide {
+ public:
+  Wide() : bits_("workprec", 64) {}
+
+ private:
+  PrecisionRegion bits_;
+};
+
+// Whether each double is of the normal range: not zero, subnormal, infinite
+// or NaN. A check of plain code on the values a formula's Floats take on the
+// way, which decides whether the Floats serve.
+inline bool all_normal(std::initializer_list<double> xs) {
+  for (const double x : xs)
+    if (!std::isnormal(x)) return false;
+  return true;
+}
+
+// A step's value as a Float: a Float as it is, without a runtime call; a
+// multiprecision value through float(), 0.0 below the subnormals and
+// infinity beyond the largest double.
+inline Term as_float(const Term& x) { return x.ok() && x.value().is_float() ? x : Term(to_float(x)); }
+
+// The double of a Float or Int step, for a check of plain code (NaN for
+// any other step).
+inline double double_of(const Term& x) {
+  if (!x.ok()) return std::nan("");
+  if (x.value().is_float()) return x.value().as_float();
+  if (x.value().is_small_int()) return static_cast<double>(x.value().small_int());
+  return std::nan("");
+}
+
+namespace notation {
+// math.<F>(x) of a Float, mpmath's function of that name (at the working
+// precision) of a multiprecision value.
+template <ov::MathFn F, const char* Name>
+struct MathOrMpmath {
+  static ov::PyResult call(const ov::Value& x) {
+    if (x.is_mpf()) return ov::mpmath_call(Name, std::span(&x, 1));
+    return Math<F>::call(x);
+  }
+};
+inline constexpr char kExp[] = "exp";
+inline constexpr char kExpm1[] = "expm1";
+inline constexpr char kLog[] = "log";
+inline constexpr char kLog1p[] = "log1p";
+inline constexpr char kSqrt[] = "sqrt";
+}  // namespace notation
+
+// exp, expm1, log, log1p and sqrt that keep a multiprecision argument's
+// range: one formula serves the doubles and a Wide region alike.
+#define BRELLAN_WIDE_MATH(NAME, FN, TEXT)                                                  \
+  template <notation::TermLike A>                                                          \
+  auto NAME(A&& x) {                                                                       \
+    return notation::unary<notation::MathOrMpmath<ov::MathFn::FN, TEXT>>(std::forward<A>(x)); \
+  }
+BRELLAN_WIDE_MATH(wide_exp, Exp, notation::kExp)
+BRELLAN_WIDE_MATH(wide_expm1, Expm1, notation::kExpm1)
+BRELLAN_WIDE_MATH(wide_log, Log, notation::kLog)
+BRELLAN_WIDE_MATH(wide_log1p, Log1p, notation::kLog1p)
+BRELLAN_WIDE_MATH(wide_sqrt, Sqrt, notation::kSqrt)
+#undef BRELLAN_WIDE_MATH
+
+}  // namespace brellan
