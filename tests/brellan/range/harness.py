@@ -1,4 +1,4 @@
-"""What every range test shares: the constants, seeded samplers, the rules that
+"""What every range test shares: the constants, reproducible samplers, the rules that
 judge an answer against its reference, and the check for ill-conditioned inputs.
 
 A topic script (topic_<name>.py) lists its capabilities as `Case` records. Each

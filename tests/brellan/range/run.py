@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Runs one topic's range test: makes each capability's seeded requests, has the
+"""Runs one topic's range test: makes each capability's reproducible requests, has the
 model answer them all (through the program named first), judges every answer
 against its reference and prints a line per capability; exits 1 on any
 disagreement that is not ill-conditioned.
 
-    run.py SOLVE_LINES TOPIC [--only KEY] [--count N] [--seed N] [--show N]
+    run.py SOLVE_LINES TOPIC [--only KEY] [--count N] [--series N] [--show N]
 """
 import argparse
 import importlib
@@ -18,8 +18,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
 
-def requests_of(case, seed, count):
-    rng = harness.Sampler(f"{seed}:{case.key}")
+def requests_of(case, series, count):
+    rng = harness.Sampler(f"{series}:{case.key}")
     inputs = []
     for x in case.inputs(rng):
         inputs.append(x)
@@ -45,7 +45,7 @@ def main():
     ap.add_argument("topic")
     ap.add_argument("--only", help="one capability key")
     ap.add_argument("--count", type=int, help="requests a capability (default: its own)")
-    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--series", type=int, default=1, help="which reproducible series of draws")
     ap.add_argument("--show", type=int, default=5, help="disagreements shown a capability")
     args = ap.parse_args()
 
@@ -54,7 +54,7 @@ def main():
     if not cases:
         sys.exit(f"no capability {args.only!r} in topic {args.topic}")
 
-    batches = [(c, requests_of(c, args.seed, args.count or c.count)) for c in cases]
+    batches = [(c, requests_of(c, args.series, args.count or c.count)) for c in cases]
     lines = [json.dumps({"key": c.key, "inputs": x}) for c, xs in batches for x in xs]
     answers = iter(answer_all(args.program, lines))
 
