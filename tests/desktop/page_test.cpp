@@ -659,7 +659,11 @@ TEST_F(Page, NoWindowsDrawingEndsInACallbackSoTheSwitchersDimmingFindsNone) {
   // The toolkit's own switcher, fed Ctrl+Tab directly: every panel is
   // highlighted and dimmed behind in turn.
   ImGuiIO& io = ImGui::GetIO();
-  const ImGuiIO saved = io;
+  // Only the flags and the key map are put back; the IO record itself holds
+  // vectors that are not copied.
+  const ImGuiConfigFlags saved_flags = io.ConfigFlags;
+  int saved_keys[ImGuiKey_COUNT];
+  std::copy(std::begin(io.KeyMap), std::end(io.KeyMap), std::begin(saved_keys));
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   io.KeyMap[ImGuiKey_Tab] = kTab;
   io.KeyMap[ImGuiKey_Space] = kSpace;
@@ -672,8 +676,8 @@ TEST_F(Page, NoWindowsDrawingEndsInACallbackSoTheSwitchersDimmingFindsNone) {
   }
   io.KeyCtrl = false;
   frame(app);
-  io.ConfigFlags = saved.ConfigFlags;
-  std::copy(std::begin(saved.KeyMap), std::end(saved.KeyMap), std::begin(io.KeyMap));
+  io.ConfigFlags = saved_flags;
+  std::copy(std::begin(saved_keys), std::end(saved_keys), std::begin(io.KeyMap));
   ASSERT_NE(app.capability_page(), nullptr);
   EXPECT_EQ(app.capability_page()->form.rows[0].value, before);
 }
