@@ -20,6 +20,7 @@ inline constexpr double kHPlanck{6.62607015e-34};
 inline constexpr double kEV{1.602176634e-19};
 }  // namespace detail
 
+inline constexpr Constant PI{detail::kPi};                                 // pi in double precision
 inline constexpr Constant HBAR{detail::kHPlanck / (2.0 * detail::kPi)};  // J s, in double precision
 inline constexpr Constant K_B{1.380649e-23};                             // J/K
 inline constexpr Constant ZETA_3_2{2.612375348685488};                   // zeta(3/2)

@@ -4,7 +4,6 @@
 // the notation's own, brellan/body.h).
 #pragma once
 
-#include <cstddef>
 #include <utility>
 
 #include "brellan/body.h"
@@ -78,12 +77,6 @@ inline Term fraction_text(const Term& x) {
   Body body;
   if (holds(!whole(x))) return text_of(numerator(x)) + "/" + text_of(denominator(x));
   return text_of(numerator(x));
-}
-
-// Item i of a Tuple.
-inline Term item(const Term& tuple, std::size_t i) {
-  if (Body::halted() || !tuple.ok()) return Term::stand_in();
-  return Term(tuple.value().tuple_items().at(i));
 }
 
 }  // namespace brellan::exact

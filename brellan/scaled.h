@@ -16,7 +16,7 @@
 // running body as the script's does.
 //
 // A formula reads as on Terms once its first operand is Scaled:
-// Scaled(n) * kPi * HBAR / L. The value leaves as a Float Term, rounded once
+// Scaled(n) * PI * HBAR / L. The value leaves as a Float Term, rounded once
 // (to a subnormal, to 0.0 below them, to infinity beyond the largest double).
 #pragma once
 

@@ -6,8 +6,9 @@
 
 #include <mpfr.h>
 
-#include "brellan/exact.h"
+#include "brellan/body_ops.h"
 #include "brellan/constants.h"
+#include "brellan/exact.h"
 #include "engine/mp/mpfloat.h"
 
 namespace brellan {

@@ -9,7 +9,6 @@ namespace brellan {
 namespace {
 
 // The largest scattering angle, pi in double precision.
-constexpr double kPi = 3.141592653589793;
 
 // The energy h c / x of a photon of wavelength x.
 Term hc_over(const Term& x) {
@@ -93,7 +92,7 @@ ov::PyResult photoelectric_effect_body(Term lam, Term W) {
 ov::PyResult compton_scattering_body(Term lam, Term theta) {
   Body body;
   refuse_when(lam <= 0, "the wavelength must be positive");
-  refuse_unless(0 <= theta && theta <= kPi, "the scattering angle must lie between 0 and 180 degrees");
+  refuse_unless(0 <= theta && theta <= PI, "the scattering angle must lie between 0 and 180 degrees");
   Term lambda_C = Term(H_PLANCK) / (Term(M_ELECTRON) * C_LIGHT);
   Term shift = 2 * lambda_C * pow(sin(theta / 2), 2);
   Term lam_prime = lam + shift;

@@ -9,7 +9,7 @@
 #include <mpfr.h>
 
 #include "brellan/constants.h"
-#include "brellan/relativity/lorentz.h"
+#include "brellan/lorentz.h"
 #include "brellan/scaled.h"
 #include "engine/mp/mpfloat.h"
 #include "engine/mp/numbers.h"

@@ -1,11 +1,9 @@
 // The Coulomb barrier between two nuclei and the liquid-drop mass formula.
+#include "brellan/body_ops.h"
 #include "brellan/constants.h"
-#include "brellan/nuclear/common.h"
 #include "brellan/nuclear/procedures.h"
 
 namespace brellan {
-
-using namespace nuclear;
 
 ov::PyResult coulomb_barrier_body(Term Z1, Term A1, Term Z2, Term A2, Term r0) {
   Body body;

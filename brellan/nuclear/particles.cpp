@@ -1,11 +1,9 @@
 // Lorentz factor, lab lifetime and mean decay length of a tabulated particle.
+#include "brellan/body_ops.h"
 #include "brellan/constants.h"
-#include "brellan/nuclear/common.h"
 #include "brellan/nuclear/procedures.h"
 
 namespace brellan {
-
-using namespace nuclear;
 
 namespace {
 

@@ -3,12 +3,10 @@
 #include <initializer_list>
 #include <limits>
 
-#include "brellan/nuclear/common.h"
+#include "brellan/body_ops.h"
 #include "brellan/nuclear/procedures.h"
 
 namespace brellan {
-
-using namespace nuclear;
 
 namespace {
 

@@ -10,10 +10,8 @@ namespace {
 
 using gates::chop;
 using gates::complex_number;
-using gates::item;
 using gates::list_from;
 using gates::matrix;
-using gates::real;
 
 // M U, the new gate multiplying from the left.
 Term times(const Term& M, const Term& U) {
@@ -45,7 +43,7 @@ Quaternion unit_form(const Term& U) {
 // Within 1e-9 of a half turn n and -n are the same rotation: the first
 // clearly non-zero component is made positive.
 Term settle_half_turn(const Term& n, const Term& theta) {
-  if (!holds(Term(3.141592653589793) - theta < 1e-9)) return n;
+  if (!holds(Term(PI) - theta < 1e-9)) return n;
   for (int k = 0; k < 3; ++k) {
     Term c = item(n, k);
     if (!holds(1e-9 < abs(c))) continue;

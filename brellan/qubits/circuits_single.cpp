@@ -13,9 +13,7 @@ namespace {
 
 using gates::call;
 using gates::chop;
-using gates::item;
 using gates::list_from;
-using gates::real;
 
 constexpr double kR = 0.7071067811865475;
 
@@ -42,11 +40,6 @@ Term complex_of(std::initializer_list<Term> parts) {
   return notation::apply([&] {
     return gates::with_values(parts, [](std::span<const ov::Value> values) { return ov::mpmath_call("mpc", values); });
   });
-}
-
-// The imaginary part.
-Term imag(const Term& x) {
-  return notation::apply([&] { return ov::attr_imag(x.value()); });
 }
 
 // The first amplitude of modulus above 1e-9, else the Int 1.
@@ -112,7 +105,7 @@ ov::PyResult single_qubit_circuit_body(Term start, Term gates_text, Term /*rever
     state = apply_gate_step(state.value(), step);
     if (Body::halted()) return Body::first_error();
   }
-  return single_qubit_readout(item(state, 0).value(), item(state, 1).value());
+  return single_qubit_readout(Term(item(state, 0)).value(), Term(item(state, 1)).value());
 }
 
 }  // namespace brellan

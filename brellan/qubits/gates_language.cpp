@@ -16,7 +16,6 @@ namespace {
 
 using gates::call;
 using gates::is_none;
-using gates::item;
 
 constexpr int kMaxGates = 500;
 constexpr std::string_view kGiveSingle =
@@ -192,7 +191,7 @@ ov::PyResult parse_angle(const ov::Value& text_value) {
   if (is_none(m) || (is_none(number) && is_none(pi))) refuse(unreadable);
   if (Body::halted()) return Body::first_error();
   Term v = is_none(number) ? Term(1.0) : Term(ov::builtin_float(number.value()));
-  if (!is_none(pi)) v = v * 3.141592653589793;
+  if (!is_none(pi)) v = v * PI;
   Term denominator = group(m, 4);
   if (!Body::halted() && !is_none(denominator)) {
     // A zero denominator (one that reads as zero, too) names no angle.

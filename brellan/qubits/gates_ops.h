@@ -1,6 +1,6 @@
-// Small steps of the gate code in the body notation: subscripts, method
-// calls, 2x2 matrices and the chopping of rounding noise. Each runs only
-// while the running body has not failed, and a failure becomes the body's.
+// Small steps of the gate code in the body notation: method calls, 2x2
+// matrices and the chopping of rounding noise. Each runs only while the
+// running body has not failed, and a failure becomes the body's.
 #pragma once
 
 #include <cmath>
@@ -12,18 +12,13 @@
 #include <vector>
 
 #include "brellan/body.h"
+#include "brellan/body_ops.h"
 #include "brellan/checks.h"
 #include "engine/script/builtins.h"
 #include "engine/script/methods.h"
 #include "engine/script/value.h"
 
 namespace brellan::gates {
-
-// x[i] and x[i][j].
-inline Term item(const Term& x, const Term& i) {
-  return notation::apply([&] { return ov::value_getitem(x.value(), i.value()); });
-}
-inline Term item(const Term& x, int i, int j) { return item(item(x, i), j); }
 
 // f(values) of the Terms' values, side by side on the stack when there are
 // a few of them (the common call).
@@ -49,15 +44,8 @@ inline Term call(const Term& obj, std::string_view name, std::initializer_list<T
   });
 }
 
-// x.real.
-inline Term real(const Term& x) {
-  return notation::apply([&] { return ov::attr_real(x.value()); });
-}
-
 // The Float 0.0 when |x| <= 1e-12, else x.
-inline Term chop(const Term& x) {
-  return notation::apply([&] { return chop_small(x.value(), ov::Value::from_float(1.0)); });
-}
+inline Term chop(const Term& x) { return brellan::chop(x, 1.0); }
 
 // The part of a + b that its double s lost to rounding (Knuth's two-sum,
 // exact in doubles).

@@ -16,7 +16,6 @@ namespace brellan {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 // A bound on the relative rounding of theta and of a phase in doubles.
 constexpr double kPhaseRounding = 2e-15;
 // The relative error a probability may carry.
@@ -44,7 +43,7 @@ bool clear_of_whole(const Term& x) {
 // The four outputs in doubles, or none where their rounding is not bounded.
 std::optional<Grover> in_doubles(const Term& N, const Term& M, const Term& k) {
   Term theta = asin(sqrt(M / N));
-  Term quarter_turns = kPi / (4 * theta);
+  Term quarter_turns = PI / (4 * theta);
   Term k_opt = floor(quarter_turns);
   Term phase = (2 * k + 1) * theta;
   Term sine = sin(phase);

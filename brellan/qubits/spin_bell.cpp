@@ -13,7 +13,6 @@ namespace brellan {
 
 namespace {
 
-using gates::item;
 using ov::Value;
 
 // The part of x - y that its double d lost to rounding; 0 for angles that

@@ -18,11 +18,10 @@ namespace {
 
 using ov::Value;
 
-constexpr double kPi = 3.141592653589793;
 
 // The refusal of a polar angle outside [0, pi] (NaN included).
 void require_polar(const Term& angle, const char* symbol) {
-  refuse_unless(0 <= angle && angle <= kPi,
+  refuse_unless(0 <= angle && angle <= PI,
                 std::string(symbol) + " (polar angle) must lie between 0 and 180 degrees");
 }
 
@@ -30,7 +29,7 @@ void require_polar(const Term& angle, const char* symbol) {
 // this far.
 Term gyromagnetic_ratio(const Term& particle) {
   if (Body::halted()) return Term::stand_in();
-  return gates::item(Term(gyromagnetic_ratios()), particle);
+  return item(Term(gyromagnetic_ratios()), particle);
 }
 
 // cos((theta + theta_n)/2), with the part of the sum that its double lost
@@ -154,7 +153,7 @@ ov::PyResult larmor_precession_body(Term particle, Term B, Term t) {
   Body body;
   refuse_when(B <= 0 || t < 0, "the field must be positive and the time non-negative");
   Term omega_L = gates::finite_or_overflow(gyromagnetic_ratio(particle) * B);
-  Term f_L = omega_L / (Term(2) * kPi);
+  Term f_L = omega_L / (Term(2) * PI);
   auto [Sx_mean, half] = precession(omega_L, t);
   return outputs({{"omega_L", omega_L}, {"f_L", f_L}, {"Sx_mean", Sx_mean}, {"P_plus_x", pow(half, 2)}});
 }
@@ -165,7 +164,7 @@ ov::PyResult rabi_oscillation_body(Term Omega, Term Delta, Term t) {
   Term W = hypot(Omega, Delta);
   Term P_max = pow(Omega / W, 2);
   Term P = excited(P_max, W, t);
-  return outputs({{"P_excited", P}, {"W", W}, {"P_max", P_max}, {"period", Term(2) * kPi / W}});
+  return outputs({{"P_excited", P}, {"W", W}, {"P_max", P_max}, {"period", Term(2) * PI / W}});
 }
 
 }  // namespace brellan

@@ -12,10 +12,8 @@ namespace brellan {
 
 namespace {
 
-using gates::real;
 using ov::Value;
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kLn2 = 0.6931471805599453;
 const char* const kTooLong = "a Bloch vector has length at most 1";
 
@@ -30,10 +28,6 @@ template <class A, class B>
 auto complex(A&& re, B&& im) {
   return notation::binary<notation::Call<&complex_of>>(std::forward<A>(re), std::forward<B>(im));
 }
-// x.imag.
-Term imag(const Term& x) {
-  return notation::apply([&] { return ov::attr_imag(x.value()); });
-}
 
 // A vector input as a new List of three Floats, or the refusal naming it
 // (`symbol` is a text literal).
@@ -45,14 +39,12 @@ Term vector3(const Term& v, const char* symbol) {
 // underflow on the way.
 Term length_of(const Term& v) {
   Body body;
-  using gates::item;
   return hypot(hypot(item(v, 0), item(v, 1)), item(v, 2));
 }
 
 // |a - b| of two three-component Lists, likewise.
 Term distance_of(const Term& a, const Term& b) {
   Body body;
-  using gates::item;
   return hypot(hypot(item(a, 0) - item(b, 0), item(a, 1) - item(b, 1)), item(a, 2) - item(b, 2));
 }
 
@@ -72,14 +64,14 @@ Term azimuth(const Term& alpha, const Term& beta) {
   Body body;
   Term phi = 0.0;
   if (!holds(alpha == 0 || beta == 0)) {
-    phi = mod(phase(beta) - phase(alpha), Term(2) * kPi);
-    if (holds(phi < 1e-3 || Term(2) * kPi - 1e-3 < phi)) {
+    phi = mod(phase(beta) - phase(alpha), Term(2) * PI);
+    if (holds(phi < 1e-3 || Term(2) * PI - 1e-3 < phi)) {
       Term u = alpha / abs(alpha);
       Term v = beta / abs(beta);
-      phi = mod(phase(gates::call(u, "conjugate", {}) * v), Term(2) * kPi);
+      phi = mod(phase(gates::call(u, "conjugate", {}) * v), Term(2) * PI);
     }
   }
-  if (holds(Term(2) * kPi - 1e-12 < phi)) phi = 0.0;
+  if (holds(Term(2) * PI - 1e-12 < phi)) phi = 0.0;
   return result(phi);
 }
 

@@ -1,7 +1,7 @@
 // Lorentz factor, time dilation, length contraction; rest energy, energy and
 // momentum.
 #include "brellan/constants.h"
-#include "brellan/relativity/lorentz.h"
+#include "brellan/lorentz.h"
 #include "brellan/relativity/procedures.h"
 #include "brellan/relativity/wide.h"
 

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "brellan/constants.h"
-#include "brellan/relativity/lorentz.h"
+#include "brellan/lorentz.h"
 #include "brellan/relativity/procedures.h"
 #include "brellan/relativity/wide.h"
 
@@ -57,7 +57,7 @@ ov::PyResult relativistic_doppler_body(Term f, Term v, Term motion) {
 
 ov::PyResult relativistic_aberration_body(Term theta, Term v) {
   Body body;
-  refuse_unless(0 <= theta && theta <= 3.141592653589793, "the angle must lie between 0 and 180 degrees");
+  refuse_unless(0 <= theta && theta <= PI, "the angle must lie between 0 and 180 degrees");
   Term beta = require_subluminal(v);
   Term ct = cos(theta);
   Term st = sin(theta);

@@ -2,8 +2,8 @@
 // the Fermi energies built on it, and Bose-Einstein condensation.
 #include <cmath>
 
+#include "brellan/body_ops.h"
 #include "brellan/constants.h"
-#include "brellan/nuclear/common.h"
 #include "brellan/statistical/gases.h"
 #include "brellan/statistical/wide.h"
 
@@ -12,15 +12,14 @@ namespace brellan {
 namespace {
 
 // pi as the gas formulas write it.
-constexpr double kPi = 3.141592653589793;
 
 // 3 pi^2 n, under the cube root of the Fermi sphere, as a plain double.
-double fermi_sphere_factor(double n) { return 3 * (kPi * kPi) * n; }
+double fermi_sphere_factor(double n) { return 3 * (PI.value * PI.value) * n; }
 
 // The free-electron outputs from the density n: a Float or, in a Wide
 // region, a multiprecision value.
 ov::PyResult free_electrons_at(const Term& n) {
-  auto [k_F, E_F] = nuclear::unpack<2>(fermi_sphere(n));
+  auto [k_F, E_F] = unpack<2>(fermi_sphere(n));
   return outputs({{"E_F_eV", as_float(E_F / EV)},
                   {"E_F", as_float(E_F)},
                   {"T_F", as_float(E_F / K_B)},
@@ -31,7 +30,7 @@ ov::PyResult free_electrons_at(const Term& n) {
 // T_c = (2 pi hbar^2/(m k)) (n/zeta(3/2))^(2/3), m a Float or, in a Wide
 // region, a multiprecision value; and as a Float from multiprecision values.
 Term critical_temperature(const Term& n, const Term& m) {
-  Term a = Term(2) * kPi * pow(Term(HBAR), 2) / (m * K_B);
+  Term a = Term(2) * PI * pow(Term(HBAR), 2) / (m * K_B);
   return a * pow(n / ZETA_3_2, Term(2) / 3);
 }
 Term wide_critical_temperature(const Term& n, const Term& m) {
@@ -42,7 +41,7 @@ Term wide_critical_temperature(const Term& n, const Term& m) {
 // The metal's outputs from its electron density n: a Float or, in a Wide
 // region, a multiprecision value.
 ov::PyResult metal_at(const Term& n) {
-  auto [k_F, E_F] = nuclear::unpack<2>(fermi_sphere(n));
+  auto [k_F, E_F] = unpack<2>(fermi_sphere(n));
   return outputs({{"n", as_float(n)},
                   {"E_F_eV", as_float(E_F / EV)},
                   {"T_F", as_float(E_F / K_B)},
@@ -52,11 +51,11 @@ ov::PyResult metal_at(const Term& n) {
 }  // namespace
 
 Term thermal_wavelength(const Term& m, const Term& T) {
-  return Term(H_PLANCK) / wide_sqrt(Term(2) * kPi * m * K_B * T);
+  return Term(H_PLANCK) / wide_sqrt(Term(2) * PI * m * K_B * T);
 }
 
 bool thermal_product_normal(double m, double T) {
-  return all_normal({2 * kPi * m, 2 * kPi * m * K_B.value, 2 * kPi * m * K_B.value * T});
+  return all_normal({2 * PI.value * m, 2 * PI.value * m * K_B.value, 2 * PI.value * m * K_B.value * T});
 }
 
 Term wide_thermal_wavelength(const Term& m, const Term& T) {
@@ -77,7 +76,7 @@ ov::PyResult thermal_de_broglie_wavelength_body(Term m, Term T) {
 
 ov::PyResult fermi_sphere(Term n) {
   Body body;
-  Term k_F = pow(Term(3) * pow(Term(kPi), 2) * n, Term(1) / 3);
+  Term k_F = pow(Term(3) * pow(Term(PI), 2) * n, Term(1) / 3);
   Term E_F = pow(Term(HBAR), 2) * pow(k_F, 2) / (Term(2) * M_ELECTRON);
   if (Body::halted()) return Body::first_error();
   return ov::tuple_from_vec({k_F.value(), E_F.value()});
@@ -111,7 +110,7 @@ ov::PyResult bec_critical_temperature_body(Term n, Term m) {
   // m k or the prefactor beyond the normal doubles: from multiprecision
   // values.
   const double m_k = double_of(m) * K_B.value;
-  Term T_c = all_normal({m_k, 2 * kPi * (HBAR.value * HBAR.value) / m_k}) || Body::halted()
+  Term T_c = all_normal({m_k, 2 * PI.value * (HBAR.value * HBAR.value) / m_k}) || Body::halted()
                  ? critical_temperature(n, m)
                  : wide_critical_temperature(n, m);
   // The wavelength at T_c from n lambda^3 = zeta(3/2) itself.

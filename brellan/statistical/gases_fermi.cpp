@@ -2,8 +2,8 @@
 // F_1/2(eta) = (sqrt(pi)/2) n lambda^3/2 solved for eta = mu/kT.
 #include <cmath>
 
+#include "brellan/body_ops.h"
 #include "brellan/constants.h"
-#include "brellan/nuclear/common.h"
 #include "brellan/statistical/gases.h"
 #include "brellan/statistical/wide.h"
 
@@ -12,7 +12,6 @@ namespace brellan {
 namespace {
 
 // pi as the gas formulas write it.
-constexpr double kPi = 3.141592653589793;
 
 // The Newton iteration's bracket and its bound on the number of steps.
 constexpr double kBracket = 60.0;
@@ -22,7 +21,7 @@ constexpr int kNewtonSteps = 200;
 // the degenerate limit of F_1/2(eta) = (2/3) eta^(3/2); clamped into
 // [lo + 1, hi - 1].
 Term starting_eta(const Term& y, const Term& lo, const Term& hi) {
-  Term eta0 = holds(y < 1) ? Term(log(y)) : Term(pow(Term(3) * sqrt(Term(kPi)) * y / 4, Term(2) / 3));
+  Term eta0 = holds(y < 1) ? Term(log(y)) : Term(pow(Term(3) * sqrt(Term(PI)) * y / 4, Term(2) / 3));
   return min(max(eta0, lo + 1), hi - 1);
 }
 
@@ -34,7 +33,7 @@ Term solve_for_eta(const Term& F_target, const Term& y) {
   Term hi = kBracket;
   Term eta = starting_eta(y, lo, hi);
   for (int step = 0; step < kNewtonSteps && !Body::halted(); ++step) {
-    auto [F, D] = nuclear::unpack<2>(fermi_half_integral(eta));
+    auto [F, D] = unpack<2>(fermi_half_integral(eta));
     Term r = F - F_target;
     if (holds(0 < r)) {
       hi = min(hi, eta);
@@ -57,9 +56,9 @@ constexpr const char* kOutsideRange =
 // E_F are normal doubles at every step (checks of plain code).
 bool fermi_gas_in_doubles(double n, double T, double m) {
   if (!thermal_product_normal(m, T)) return false;
-  const double lambda3 = std::pow(H_PLANCK.value / std::sqrt(2 * kPi * m * K_B.value * T), 3);
-  const double E_F = HBAR.value * HBAR.value * std::pow(3 * (kPi * kPi) * n, 2.0 / 3) / (2 * m);
-  return all_normal({lambda3, n * lambda3, K_B.value * T, 3 * (kPi * kPi) * n, E_F});
+  const double lambda3 = std::pow(H_PLANCK.value / std::sqrt(2 * PI.value * m * K_B.value * T), 3);
+  const double E_F = HBAR.value * HBAR.value * std::pow(3 * (PI.value * PI.value) * n, 2.0 / 3) / (2 * m);
+  return all_normal({lambda3, n * lambda3, K_B.value * T, 3 * (PI.value * PI.value) * n, E_F});
 }
 
 // The gas at T and m: Floats or, in a Wide region, multiprecision values,
@@ -69,11 +68,11 @@ bool fermi_gas_in_doubles(double n, double T, double m) {
 ov::PyResult fermi_gas_at(const Term& n, const Term& T, const Term& m) {
   Term lambda = thermal_wavelength(m, T);
   Term y = n * pow(lambda, 3) / 2;
-  Term E_F = pow(Term(HBAR), 2) * pow(Term(3) * pow(Term(kPi), 2) * n, Term(2) / 3) / (2 * m);
+  Term E_F = pow(Term(HBAR), 2) * pow(Term(3) * pow(Term(PI), 2) * n, Term(2) / 3) / (2 * m);
   refuse_when(Term(K_B) * T < 0.02 * E_F,
               "T is below 0.02 T_F: the gas is fully degenerate (mu = E_F to within the Sommerfeld correction); "
               "give a higher temperature");
-  Term F_target = as_float(y * sqrt(Term(kPi)) / 2);
+  Term F_target = as_float(y * sqrt(Term(PI)) / 2);
   Term degeneracy = as_float(y);
   refuse_when(degeneracy == 0, kOutsideRange);
   Term eta = solve_for_eta(F_target, degeneracy);

@@ -11,7 +11,6 @@ namespace brellan {
 namespace {
 
 // pi as the photon-gas formulas write it.
-constexpr double kPi = 3.141592653589793;
 
 // Whether Planck's law keeps to the normal doubles: lam k T, lam^5,
 // 2 h c^2/lam^5 and the occupation, which is normal while x is and lies
@@ -50,17 +49,17 @@ bool photon_gas_in_doubles(double T) {
   constexpr double hbar_c = HBAR.value * C_LIGHT.value;
   const double kT = K_B.value * T;
   const double kT4 = kT * kT * (kT * kT);
-  const double u = kPi * kPi / 15 * kT4 / (hbar_c * hbar_c * hbar_c);
+  const double u = PI.value * PI.value / 15 * kT4 / (hbar_c * hbar_c * hbar_c);
   const double q = kT / hbar_c;
-  const double n = 2 * ZETA_3.value / (kPi * kPi) * (q * q * q);
-  return all_normal({kT, kT4, kPi * kPi / 15 * kT4, u, n, n * K_B.value, n * K_B.value * T});
+  const double n = 2 * ZETA_3.value / (PI.value * PI.value) * (q * q * q);
+  return all_normal({kT, kT4, PI.value * PI.value / 15 * kT4, u, n, n * K_B.value, n * K_B.value * T});
 }
 
 // The photon gas at the temperature T, a Float or, in a Wide region, a
 // multiprecision value.
 ov::PyResult photon_gas_at(const Term& T) {
-  Term u = pow(Term(kPi), 2) / 15 * pow(Term(K_B) * T, 4) / pow(Term(HBAR) * C_LIGHT, 3);
-  Term n = Term(2) * ZETA_3 / pow(Term(kPi), 2) * pow(Term(K_B) * T / (Term(HBAR) * C_LIGHT), 3);
+  Term u = pow(Term(PI), 2) / 15 * pow(Term(K_B) * T, 4) / pow(Term(HBAR) * C_LIGHT, 3);
+  Term n = Term(2) * ZETA_3 / pow(Term(PI), 2) * pow(Term(K_B) * T / (Term(HBAR) * C_LIGHT), 3);
   return outputs({{"u", as_float(u)},
                   {"n", as_float(n)},
                   {"mean_E_eV", as_float(u / n / EV)},

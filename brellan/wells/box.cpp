@@ -9,7 +9,6 @@ namespace brellan {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 // a - sin(a) without cancellation: the first three terms of its series when a
 // is at most 0.001.
@@ -26,13 +25,13 @@ ov::PyResult infinite_well_levels_body(Term m, Term L, Term n) {
   Body body;
   refuse_when(m <= 0 || L <= 0, "the mass and the width must be positive");
   require_whole(n, "n");
-  Scaled E = pow(Scaled(n) * kPi * HBAR / L, 2) / (Scaled(2) * m);
+  Scaled E = pow(Scaled(n) * PI * HBAR / L, 2) / (Scaled(2) * m);
   // The ground state from its own formula, not E / n^2.
-  Scaled E1 = pow(Scaled(kPi) * HBAR / L, 2) / (Scaled(2) * m);
+  Scaled E1 = pow(Scaled(PI) * HBAR / L, 2) / (Scaled(2) * m);
   return outputs({{"E", E},
                   {"E_eV", E / EV},
                   {"E1_eV", E1 / EV},
-                  {"p", n * kPi * HBAR / L},
+                  {"p", n * PI * HBAR / L},
                   {"wavelength", Scaled(2) * L / n}});
 }
 
@@ -44,7 +43,7 @@ ov::PyResult infinite_well_transition_body(Term m, Term L, Term n_upper, Term n_
   // n_u^2 - n_l^2 as an exact product, never a difference of squares; the
   // energy scaled, as the levels'.
   Term levels = (n_upper - n_lower) * (n_upper + n_lower);
-  Scaled dE = Scaled(levels) * pow(Scaled(kPi) * HBAR / L, 2) / (Scaled(2) * m);
+  Scaled dE = Scaled(levels) * pow(Scaled(PI) * HBAR / L, 2) / (Scaled(2) * m);
   return outputs({{"E_photon_eV", dE / EV},
                   {"lam", Scaled(H_PLANCK) * C_LIGHT / dE},
                   {"lambda_nm", Scaled(H_PLANCK) * C_LIGHT / dE * 1e9},
@@ -60,10 +59,10 @@ ov::PyResult infinite_well_probability_body(Term n, Term L, Term x1, Term x2) {
   Body body;
   require_whole(n, "n");
   refuse_when(L <= 0 || !(0 <= x1 && x1 < x2 && x2 <= L), "need 0 <= x1 < x2 <= L");
-  Term a = Scaled(n) * kPi * (Scaled(x2) - x1) / L;
-  Term b = Scaled(n) * kPi * (Scaled(x1) + x2) / L;
+  Term a = Scaled(n) * PI * (Scaled(x2) - x1) / L;
+  Term b = Scaled(n) * PI * (Scaled(x1) + x2) / L;
   Term d = a_minus_sin(a);
-  Term P = (d + 2 * pow(sin(b / 2), 2) * sin(a)) / (n * kPi);
+  Term P = (d + 2 * pow(sin(b / 2), 2) * sin(a)) / (n * PI);
   return outputs({{"P", P}, {"classical", (x2 - x1) / L}});
 }
 
@@ -73,9 +72,9 @@ ov::PyResult infinite_well_uncertainty_body(Term n, Term L) {
   Body body;
   require_whole(n, "n");
   refuse_when(L <= 0, "the width must be positive");
-  Scaled mean_x2 = Scaled(L) * L * (Term(1) / 3 - 1 / (2 * pow(n * kPi, 2)));
+  Scaled mean_x2 = Scaled(L) * L * (Term(1) / 3 - 1 / (2 * pow(n * PI, 2)));
   Scaled dx = sqrt(mean_x2 - Scaled(L) * L / 4);
-  Scaled dp = Scaled(n) * kPi * HBAR / L;
+  Scaled dp = Scaled(n) * PI * HBAR / L;
   return outputs({{"x_mean", L / 2},
                   {"dx", dx},
                   {"dx_over_L", dx / L},

@@ -14,7 +14,6 @@ namespace brellan {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kSmallestNormal = 2.2250738585072014e-308;
 
 // f(x), the call of a Function value with one argument.
@@ -69,7 +68,7 @@ auto item(A&& xs, B&& i) {
 // The number of states: the smallest n from 1 up with n pi/2 not below z0.
 Term state_count(const Term& z0) {
   Term n = 1;
-  while (holds(n * kPi / 2 < z0)) n = n + 1;
+  while (holds(n * PI / 2 < z0)) n = n + 1;
   return n;
 }
 
@@ -88,8 +87,8 @@ Term state_roots(const Term& n, const Term& z0) {
   const std::optional<std::int64_t> count = machine_int(n);
   for (std::int64_t i = 0; count && i < *count && !Body::halted(); ++i) {
     const Term k = static_cast<int>(i);
-    Term lo = k * kPi / 2;
-    Term hi = min((k + 1) * kPi / 2, z0);
+    Term lo = k * PI / 2;
+    Term hi = min((k + 1) * PI / 2, z0);
     if (holds(z0 <= lo)) break;
     Term f = state_equation(k, z0);
     Term z = bisect_root(f, lo, hi);
@@ -145,7 +144,7 @@ ov::PyResult finite_square_well_body(Term V0, Term a, Term m) {
   Term n = state_count(z0);
   // The highest state within a relative 1e-9 of the top: its energy is not
   // determined.
-  refuse_when(abs(z0 - (n - 1) * kPi / 2) <= 1e-9 * z0 && 1 < n,
+  refuse_when(abs(z0 - (n - 1) * PI / 2) <= 1e-9 * z0 && 1 < n,
               "a bound state sits exactly at the top of the well; its energy is not determined to the stated "
               "precision");
   // E = 2 hbar^2 z^2/(m a^2) of a root, in eV.

@@ -11,7 +11,7 @@
 #include "brellan/body.h"
 #include "brellan/checks.h"
 #include "brellan/constants.h"
-#include "brellan/relativity/lorentz.h"
+#include "brellan/lorentz.h"
 #include "brellan/relativity/procedures.h"
 #include "brellan/residual.h"
 #include "brellan/tidy.h"

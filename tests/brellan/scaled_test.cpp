@@ -41,8 +41,12 @@ TEST(WellsScaled, SameBitsAsDoublesAmongTheNormalNumbers) {
     ASSERT_EQ((Scaled(c) - a * b).to_double(), c - ab) << a << " " << b << " " << c;
     ASSERT_EQ(sqrt(Scaled(a) * b).to_double(), std::sqrt(ab)) << a << " " << b;
     ASSERT_EQ(Scaled(a) * b < c, ab < c) << a << " " << b << " " << c;
-    if (std::isnormal(std::pow(ab, 2.0))) ASSERT_EQ(pow(Scaled(a) * b, 2).to_double(), std::pow(ab, 2.0)) << ab;
-    if (std::isnormal(std::pow(ab, 1.5))) ASSERT_EQ(pow(Scaled(a) * b, 1.5).to_double(), std::pow(ab, 1.5)) << ab;
+    if (std::isnormal(std::pow(ab, 2.0))) {
+      ASSERT_EQ(pow(Scaled(a) * b, 2).to_double(), std::pow(ab, 2.0)) << ab;
+    }
+    if (std::isnormal(std::pow(ab, 1.5))) {
+      ASSERT_EQ(pow(Scaled(a) * b, 1.5).to_double(), std::pow(ab, 1.5)) << ab;
+    }
   }
   EXPECT_GT(compared, 10000);
 }

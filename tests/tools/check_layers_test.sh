@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The layer check on a copy of the tree: clean as it is, and failing, naming
 # file and line, on each form of include that breaks the table: a sibling, a
-# layer above, the <...> form and paths relative to the includer.
+# layer above, the <...> form and paths relative to the includer; among the
+# model's topics, one topic's folder from another's and a topic from the
+# model's shared parts (only the dispatcher reaches the topics).
 set -euo pipefail
 src=${1:?usage: check_layers_test.sh PROJECT_ROOT}
 work=$(mktemp -d)
@@ -21,6 +23,10 @@ engine/base/json.cpp|#include "../../desktop/app/app.h"|relative to its own fold
 engine/figures/svg.cpp|#include "../ask/question.h"|relative to its own folder
 desktop/math/box.cpp|#include "desktop/model/compute.h"|(desktop/model) from desktop/math
 brellan/model.cpp|#include "desktop/views/frame.h"|(desktop/views) from brellan
+brellan/statistical/gases.cpp|#include "brellan/nuclear/procedures.h"|(brellan/nuclear) from brellan/statistical
+brellan/atomic/photons_matter.cpp|#include "brellan/relativity/wide.h"|(brellan/relativity) from brellan/atomic
+brellan/model.cpp|#include "brellan/qubits/bodies.h"|(brellan/qubits) from brellan
+brellan/body.cpp|#include "../brellan/wells/bodies.h"|relative to its own folder
 '
 failed=0
 while IFS='|' read -r file line want; do

@@ -1,22 +1,41 @@
-// Runtime operations of the nuclear bodies that the body notation writes as
-// functions: subscripts, the remainder, the clean-up of tiny values,
-// reads of the per-thread tables and the unpacking of a table row.
+// The body notation's general operations beyond its arithmetic and
+// functions (brellan/body.h): subscripts, the parts of a complex number, the
+// clean-up of tiny values, reads of the per-thread tables and the unpacking
+// of a table row. The ones that are runtime operations are formulas like
+// the notation's own functions, and charge what the runtime charges.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "brellan/body.h"
 #include "brellan/checks.h"
+#include "engine/script/builtins.h"
 
-namespace brellan::nuclear {
+namespace brellan {
 
 // container[key].
 template <class A, class B>
   requires notation::Pair<A, B>
 auto item(A&& container, B&& key) {
   return notation::binary<notation::Call<&ov::value_getitem>>(std::forward<A>(container), std::forward<B>(key));
+}
+// x[i][j].
+template <notation::TermLike A>
+auto item(A&& x, int i, int j) {
+  return item(item(std::forward<A>(x), i), j);
+}
+
+// x.real and x.imag.
+template <notation::TermLike A>
+auto real(A&& x) {
+  return notation::unary<notation::Call<&ov::attr_real>>(std::forward<A>(x));
+}
+template <notation::TermLike A>
+auto imag(A&& x) {
+  return notation::unary<notation::Call<&ov::attr_imag>>(std::forward<A>(x));
 }
 
 // The Float 0.0 when |x| <= 1e-12 * scale, else x.
@@ -32,7 +51,6 @@ inline Term read(ov::PyResult (*getter)()) {
   return notation::apply([getter] { return getter(); });
 }
 
-// The n items of a Tuple, unpacked in order.
 namespace detail {
 template <std::size_t... I>
 std::array<Term, sizeof...(I)> stand_ins(std::index_sequence<I...>) {
@@ -40,6 +58,8 @@ std::array<Term, sizeof...(I)> stand_ins(std::index_sequence<I...>) {
 }
 }  // namespace detail
 
+// The first N items of an iterable row, unpacked in order (stand-ins for
+// the ones it lacks, and for all once the body has failed).
 template <std::size_t N>
 std::array<Term, N> unpack(const Term& row) {
   std::array<Term, N> out = detail::stand_ins(std::make_index_sequence<N>{});
@@ -53,4 +73,4 @@ std::array<Term, N> unpack(const Term& row) {
   return out;
 }
 
-}  // namespace brellan::nuclear
+}  // namespace brellan

@@ -1,14 +1,14 @@
-#include "brellan/relativity/lorentz.h"
+#include "brellan/lorentz.h"
 
 #include "brellan/constants.h"
-#include "brellan/relativity/wide.h"
+#include "brellan/wide_math.h"
 
 namespace brellan {
 
 namespace {
 
 // sqrt((1.0 - beta) * (1.0 + beta)), of a Float or a multiprecision beta.
-Term root_term(const Term& beta) { return root((1.0 - beta) * (1.0 + beta)); }
+Term root_term(const Term& beta) { return wide_sqrt((1.0 - beta) * (1.0 + beta)); }
 
 }  // namespace
 

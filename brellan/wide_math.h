@@ -1,0 +1,44 @@
+// exp, expm1, log, log1p and sqrt that keep a multiprecision argument's
+// range: math's function of a Float, mpmath's function of that name (at the
+// working precision) of a multiprecision value, so that one formula serves
+// doubles and multiprecision numbers alike.
+#pragma once
+
+#include <span>
+#include <utility>
+
+#include "brellan/body.h"
+#include "engine/numlib/library.h"
+
+namespace brellan {
+
+namespace notation {
+// math.<F>(x) of a Float, mpmath's function of that name (at the working
+// precision) of a multiprecision value.
+template <ov::MathFn F, const char* Name>
+struct MathOrMpmath {
+  static ov::PyResult call(const ov::Value& x) {
+    if (x.is_mpf()) return ov::mpmath_call(Name, std::span(&x, 1));
+    return Math<F>::call(x);
+  }
+};
+inline constexpr char kExp[] = "exp";
+inline constexpr char kExpm1[] = "expm1";
+inline constexpr char kLog[] = "log";
+inline constexpr char kLog1p[] = "log1p";
+inline constexpr char kSqrt[] = "sqrt";
+}  // namespace notation
+
+#define BRELLAN_WIDE_MATH(NAME, FN, TEXT)                                                  \
+  template <notation::TermLike A>                                                          \
+  auto NAME(A&& x) {                                                                       \
+    return notation::unary<notation::MathOrMpmath<ov::MathFn::FN, TEXT>>(std::forward<A>(x)); \
+  }
+BRELLAN_WIDE_MATH(wide_exp, Exp, notation::kExp)
+BRELLAN_WIDE_MATH(wide_expm1, Expm1, notation::kExpm1)
+BRELLAN_WIDE_MATH(wide_log, Log, notation::kLog)
+BRELLAN_WIDE_MATH(wide_log1p, Log1p, notation::kLog1p)
+BRELLAN_WIDE_MATH(wide_sqrt, Sqrt, notation::kSqrt)
+#undef BRELLAN_WIDE_MATH
+
+}  // namespace brellan
