@@ -13,12 +13,17 @@
 namespace brellan {
 
 namespace notation {
+// mpmath's function `name` of x, out of the way of the common Float.
+[[gnu::cold, gnu::noinline]] inline ov::PyResult mpmath_of(const char* name, const ov::Value& x) {
+  return ov::mpmath_call(name, std::span(&x, 1));
+}
 // math.<F>(x) of a Float, mpmath's function of that name (at the working
 // precision) of a multiprecision value.
 template <ov::MathFn F, const char* Name>
 struct MathOrMpmath {
   static ov::PyResult call(const ov::Value& x) {
-    if (x.is_mpf()) return ov::mpmath_call(Name, std::span(&x, 1));
+    if (x.is_mpf()) [[unlikely]]
+      return mpmath_of(Name, x);
     return Math<F>::call(x);
   }
 };

@@ -1,17 +1,12 @@
 #include "brellan/relativity/wide.h"
 
 #include <cmath>
-#include <span>
-
-#include "engine/numlib/library.h"
 
 namespace brellan {
 
 namespace {
 
 bool finite_number(const ov::Value& x) { return x.is_float() && std::isfinite(x.as_float()); }
-
-ov::PyResult mpmath_sqrt(const ov::Value& x) { return ov::mpmath_call("sqrt", std::span(&x, 1)); }
 
 }  // namespace
 
@@ -21,8 +16,6 @@ Term hypot_of(const Term& a, const Term& b) {
 }
 
 namespace wide {
-
-Term mp_sqrt(const Term& x) { return notation::unary<notation::Call<&mpmath_sqrt>>(x); }
 
 bool extreme_items(const Term& x) {
   if (!x.ok() || !x.value().is_list()) return false;

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "brellan/body.h"
+#include "brellan/wide_math.h"
 
 namespace brellan {
 
@@ -27,8 +28,6 @@ struct Computed {
 };
 
 namespace wide {
-// mpmath.sqrt(x).
-Term mp_sqrt(const Term& x);
 // Whether a magnitude is finite, not zero and outside [2^-500, 2^500].
 inline bool extreme_magnitude(double a) {
   return a != 0.0 && (a < 0x1p-500 || (a > 0x1p500 && a <= std::numeric_limits<double>::max()));
@@ -70,11 +69,7 @@ inline Term not_positive(const Term& x) {
 }
 
 // math.sqrt of a Float, mpmath.sqrt of a multiprecision number.
-[[gnu::always_inline]] inline Term root(const Term& x) {
-  if (is_wide(x)) [[unlikely]]
-    return wide::mp_sqrt(x);
-  return sqrt(x);
-}
+[[gnu::always_inline]] inline Term root(const Term& x) { return wide_sqrt(x); }
 // sqrt(a^2 + b^2): math.hypot of Floats, root(a * a + b * b) of
 // multiprecision numbers.
 Term hypot_of(const Term& a, const Term& b);
