@@ -1,8 +1,7 @@
 // The body notation's general operations beyond its arithmetic and
 // functions (brellan/body.h): subscripts, the parts of a complex number, the
 // clean-up of tiny values, reads of the per-thread tables and the unpacking
-// of a table row. The ones that are runtime operations are formulas like
-// the notation's own functions, and charge what the runtime charges.
+// of a table row. Each charges what the runtime's operation charges.
 #pragma once
 
 #include <array>
@@ -16,17 +15,15 @@
 
 namespace brellan {
 
-// container[key].
-template <class A, class B>
-  requires notation::Pair<A, B>
-auto item(A&& container, B&& key) {
-  return notation::binary<notation::Call<&ov::value_getitem>>(std::forward<A>(container), std::forward<B>(key));
+// container[key], run where C++ calls it, as read() and unpack() are: a
+// subscript charges no work, and the common call takes it as a step of its
+// own; give it one where its failure must come after an operation of the
+// formula around it.
+inline Term item(const Term& container, const Term& key) {
+  return notation::apply([&] { return ov::value_getitem(container.value(), key.value()); });
 }
 // x[i][j].
-template <notation::TermLike A>
-auto item(A&& x, int i, int j) {
-  return item(item(std::forward<A>(x), i), j);
-}
+inline Term item(const Term& x, int i, int j) { return item(item(x, i), j); }
 
 // x.real and x.imag.
 template <notation::TermLike A>

@@ -45,8 +45,10 @@ Term pairing_term(const Term& c, const Term& Z, const Term& A) {
 // left out: depends on A alone.
 Term most_stable_z(const Term& c, const Term& A, const Term& A13) {
   Body body;
-  Term n = 4 * item(c, "aA") + item(c, "aC") / A13;
-  Term d = 8 * item(c, "aA") / A + 2 * item(c, "aC") / A13;
+  Term aA = item(c, "aA");
+  Term aC = item(c, "aC");
+  Term n = 4 * aA + aC / A13;
+  Term d = 8 * aA / A + 2 * aC / A13;
   return n / d;
 }
 

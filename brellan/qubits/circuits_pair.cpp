@@ -55,7 +55,7 @@ Term apply_cnot(const Term& op, const Term& s) {
   for (int i = 0; i < 4; ++i) {
     Term b = bits_of(i);
     if (holds(item(b, control))) {
-      Term flipped = step([&] { return ov::value_bitxor(Term(item(b, target)).value(), ov::Value::from_int(1)); });
+      Term flipped = step([&] { return ov::value_bitxor(item(b, target).value(), ov::Value::from_int(1)); });
       set_item(b, target, flipped);
       set_item(next, index_of(b), item(s, i));
     } else {

@@ -105,7 +105,7 @@ ov::PyResult single_qubit_circuit_body(Term start, Term gates_text, Term /*rever
     state = apply_gate_step(state.value(), step);
     if (Body::halted()) return Body::first_error();
   }
-  return single_qubit_readout(Term(item(state, 0)).value(), Term(item(state, 1)).value());
+  return single_qubit_readout(item(state, 0).value(), item(state, 1).value());
 }
 
 }  // namespace brellan

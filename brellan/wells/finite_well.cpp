@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 
+#include "brellan/body_ops.h"
 #include "brellan/constants.h"
 #include "brellan/scaled.h"
 #include "brellan/wells/tunnelling.h"
@@ -57,12 +58,6 @@ ov::PyResult odd_state(const ov::Value& z0_value, std::span<const ov::Value> arg
 template <notation::TermLike A>
 auto len(A&& x) {
   return notation::unary<notation::Call<&ov::builtin_len>>(std::forward<A>(x));
-}
-
-// xs[i].
-template <class A, class B>
-auto item(A&& xs, B&& i) {
-  return notation::binary<notation::Call<&ov::value_getitem>>(std::forward<A>(xs), std::forward<B>(i));
 }
 
 // The number of states: the smallest n from 1 up with n pi/2 not below z0.
