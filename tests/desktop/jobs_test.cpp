@@ -146,8 +146,11 @@ TEST(TicketRule, EveryMessageIsDroppedOffTheCapabilityPage) {
 
 // --- Compute jobs ------------------------------------------------------------------------
 
+// What the fakes saw. Two jobs may draw at once (the ticket test), so the
+// figure fake records under a lock.
 struct Recorded {
   static inline std::atomic<int> runs{0};
+  static inline std::mutex drawing;
   static inline float scale = 0.0f;
   static inline bool dark = false;
   static inline std::string request;
@@ -162,6 +165,7 @@ ComputeRun solved_run(const ModelEntry& entry, const CapabilityForm& form) {
 ComputeRun refused_run(const ModelEntry&, const CapabilityForm&) { return run_with("INVALID_INPUT", false); }
 ComputeRun throwing_run(const ModelEntry&, const CapabilityForm&) { throw std::out_of_range("index"); }
 std::vector<Figure> two_figures(const ModelEntry&, std::string_view request, bool dark, float scale) {
+  std::lock_guard<std::mutex> lock(Recorded::drawing);
   Recorded::scale = scale;
   Recorded::dark = dark;
   Recorded::request = std::string(request);
