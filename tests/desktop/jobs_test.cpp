@@ -88,7 +88,7 @@ TEST(TicketRule, AStaleOutcomeIsDroppedAndTheNewestApplied) {
   App app = app_on_capability_page();
   app.job_ticket = 2;
   app.capability_page()->busy = true;
-  ComputeOutcome stale{result_with("SOLVED", true), std::string(kRequest), {figure("a")}, 1, false};
+  ComputeOutcome stale{result_with("SOLVED", true), std::string(kRequest), {figure("a")}, 1, false, {}};
   app.job_sender.send(std::move(stale));
   drain_job_channel(app, no_gui);
   CapabilityPage& page = *app.capability_page();
@@ -96,9 +96,9 @@ TEST(TicketRule, AStaleOutcomeIsDroppedAndTheNewestApplied) {
   EXPECT_FALSE(page.result.has_value());
   EXPECT_TRUE(page.figures.empty());
 
-  app.job_sender.send(ComputeOutcome{result_with("INVALID_INPUT", false), "", {}, 1, true});
+  app.job_sender.send(ComputeOutcome{result_with("INVALID_INPUT", false), "", {}, 1, true, {}});
   app.job_sender.send(
-      ComputeOutcome{result_with("SOLVED", true), std::string(kRequest), {figure("a"), figure("b")}, 2, true});
+      ComputeOutcome{result_with("SOLVED", true), std::string(kRequest), {figure("a"), figure("b")}, 2, true, {}});
   drain_job_channel(app, no_gui);
   EXPECT_FALSE(page.busy);
   ASSERT_TRUE(page.result.has_value());
@@ -109,7 +109,7 @@ TEST(TicketRule, AStaleOutcomeIsDroppedAndTheNewestApplied) {
   EXPECT_FALSE(page.figures[0].texture.has_value()) << "a figure without an image has no texture";
   EXPECT_TRUE(page.figures_dark);
 
-  app.job_sender.send(ComputeOutcome{result_with("INVALID_INPUT", false), "", {}, 2, false});
+  app.job_sender.send(ComputeOutcome{result_with("INVALID_INPUT", false), "", {}, 2, false, {}});
   drain_job_channel(app, no_gui);
   EXPECT_EQ(page.result->outcome, "INVALID_INPUT");
   EXPECT_TRUE(page.figures.empty()) << "an outcome without figures empties the list";
@@ -137,7 +137,7 @@ TEST(TicketRule, EveryMessageIsDroppedOffTheCapabilityPage) {
     App app = make_app();
     if (overview) app.page = OverviewPage{kModelId};
     app.job_sender.send(FigureSet{{figure("a")}, 0, false});
-    app.job_sender.send(ComputeOutcome{result_with("SOLVED", true), "", {}, 0, false});
+    app.job_sender.send(ComputeOutcome{result_with("SOLVED", true), "", {}, 0, false, {}});
     drain_job_channel(app, no_gui);
     EXPECT_FALSE(app.job_receiver.try_receive().has_value()) << "all waiting messages are taken";
     EXPECT_EQ(app.capability_page(), nullptr);
