@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "brellan/exact.h"
 #include "brellan/qubits/gates.h"
 #include "brellan/qubits/gates_count.h"
 #include "brellan/qubits/gates_ops.h"
@@ -125,6 +126,24 @@ Term record(const std::vector<Term>& fields) {
   });
 }
 
+// The angle a gate's matrix is formed from: theta, the angle as read, except
+// for a multiple of pi of two turns or more. Every gate matrix repeats after
+// two turns, so that one is taken modulo two turns on the exact fraction its
+// text writes before pi enters; pi times the multiple in doubles would carry
+// pi's rounding, a multiple of it, into the amplitudes (10001pi/2 into the
+// 12th digit). A check of plain code keeps every other angle as it was.
+Term matrix_angle(const Term& angle_text, const Term& theta) {
+  if (!finite_float(theta) || std::fabs(theta.value().as_float()) < 4 * PI.value) return theta;
+  Term m = call(Term(angle_pattern().value()), "fullmatch", {angle_text});
+  if (is_none(group(m, 3))) return theta;
+  Term number = group(m, 2);
+  Term denominator = group(m, 4);
+  Term half_turns = is_none(number) ? Term(1) : Term(exact::fraction(number));
+  if (!is_none(denominator)) half_turns = half_turns / exact::fraction(denominator);
+  if (holds(group(m, 1) == "-")) half_turns = -half_turns;
+  return to_float(mod(half_turns, 4)) * PI;
+}
+
 // The step of an angle gate NAME (with its qubit in the two-qubit language).
 Term angle_step(const Term& name, const Term& angle_text, const std::string& qubit_digit,
                 std::initializer_list<Term> head) {
@@ -134,7 +153,8 @@ Term angle_step(const Term& name, const Term& angle_text, const std::string& qub
     return Term::stand_in();
   }
   Term theta = parse_angle(angle_text.value());
-  Term m = notation::apply([&] { return gate_matrix(name.value(), theta.value()); });
+  Term angle = matrix_angle(angle_text, theta);
+  Term m = notation::apply([&] { return gate_matrix(name.value(), angle.value()); });
   std::vector<Term> fields(head);
   fields.push_back(theta);
   fields.push_back(m);

@@ -244,6 +244,17 @@ TEST(SingleQubitGates, ReadsStepsWithNamesAnglesAndMatrices) {
   EXPECT_EQ(step_names(brellan::parse_gates_single(str("H,\nX"))), (std::vector<std::string>{"H", "X"}));
 }
 
+// The step keeps the angle as read; its matrix is the one of the angle two
+// turns at most from zero (1000001pi/2 is pi/2 and 250000 turns).
+TEST(SingleQubitGates, AnAngleOfManyTurnsKeepsItsValueAndGetsTheNearMatrix) {
+  ov::PyResult far = brellan::parse_gates_single(str("Rx(1000001pi/2)"));
+  ov::PyResult near = brellan::parse_gates_single(str("Rx(pi/2)"));
+  ASSERT_TRUE(far.ok() && near.ok());
+  const auto& far_step = far.value().list_items()[0].tuple_items();
+  expect_float(far_step[1], 1000001 * 3.141592653589793 / 2, "the angle as read");
+  EXPECT_EQ(ov::value_repr(far_step[2]), ov::value_repr(near.value().list_items()[0].tuple_items()[2]));
+}
+
 TEST(SingleQubitGates, FiveHundredGatesReadAndANonStrIsRefused) {
   ov::PyResult many = brellan::parse_gates_single(ov::value_from_str(repeated("H ", 500)));
   ASSERT_TRUE(many.ok());
@@ -486,6 +497,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"single_qubit_circuit", R"j({"start":"0","gates":"H, Rz(pi/2)"})j",
              "alpha_re=0.707106781187 beta_im=0.707106781187 by=1.0 p0=0.5 p1=0.5"},
         Case{"single_qubit_circuit", R"j({"start":"0","gates":"\u017fdg"})j", "beta_re=0.0 p0=1.0"},
+        // Multiples of pi of many turns: the matrix is formed two turns at most
+        // from the identity, on the exact fraction the text writes.
+        Case{"single_qubit_circuit", R"j({"start":"0","gates":"Rx(10001pi/2)"})j",
+             "alpha_re=0.707106781187 beta_im=-0.707106781187 p0=0.5 p1=0.5 by=-1.0 bz=0.0"},
+        Case{"single_qubit_circuit", R"j({"start":"0","gates":"Rx(-1000001.5pi/3)"})j",
+             "alpha_re=0.965925826289 beta_im=-0.258819045103 by=-0.5 bz=0.866025403784"},
+        Case{"single_qubit_circuit", R"j({"start":"0","gates":"Rx(99999999999999999999pi)"})j",
+             "alpha_re=0.0 beta_re=1.0 beta_im=0.0 p1=1.0 bz=-1.0"},
         // Two qubits.
         Case{"two_qubit_circuit", R"j({"start":"00","gates":"H0 CNOT01"})j",
              "p00=0.5 p01=0.0 p10=0.0 p11=0.5 concurrence=1.0 p_q0_is_1=0.5 p_q1_is_1=0.5"},
@@ -508,6 +527,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"two_qubit_circuit", R"j({"start":"01","gates":"cx10"})j", "p11=1.0"},
         Case{"two_qubit_circuit", R"j({"start":"00","gates":"rz1(pi/2)"})j", "p00=1.0"},
         Case{"two_qubit_circuit", R"j({"start":"00","gates":"Rz1 (pi/2)"})j", "p00=1.0"},
+        Case{"two_qubit_circuit", R"j({"start":"00","gates":"Ry0(1000001pi/3) CNOT01"})j",
+             "p00=0.75 p11=0.25 concurrence=0.866025403784"},
         // The rotation of a gate list.
         Case{"gate_rotation_axis", R"j({"gates":"H"})j",
              "angle=3.14159265359 angle_deg=180.0 nx=0.707106781187 ny=0.0 nz=0.707106781187"},
@@ -537,6 +558,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"gate_rotation_axis", R"j({"gates":"Rx(3pi/2)"})j",
              "angle=1.57079632679 angle_deg=90.0 nx=-1.0 ny=0.0 nz=0.0"},
         Case{"gate_rotation_axis", R"j({"gates":"Rx(pi)"})j", "angle=3.14159265359 angle_deg=180.0 nx=1.0 ny=0.0 nz=0.0"},
+        Case{"gate_rotation_axis", R"j({"gates":"Rx(1000001pi/2)"})j",
+             "angle=1.57079632679 angle_deg=90.0 nx=1.0 ny=0.0 nz=0.0"},
         Case{"gate_rotation_axis", R"j({"gates":"Rx(-pi)"})j", "angle=3.14159265359 angle_deg=180.0 nx=1.0 ny=0.0 nz=0.0"},
         Case{"gate_rotation_axis", R"j({"gates":"Rx(3.1415926535)"})j",
              "angle=3.1415926535 angle_deg=179.999999995 nx=1.0 ny=0.0 nz=0.0"},

@@ -149,7 +149,9 @@ def exact_text(x):
 def angle_text(rng):
     kind = rng.random()
     if kind < 0.3:
-        num, den = rng.randint(1, 64), rng.randint(1, 64)
+        # Now and then a multiple of many turns, whose pi must not scale with it.
+        num = rng.randint(1, 64) if rng.random() < 0.8 else rng.randint(65, 10 ** 9)
+        den = rng.randint(1, 64)
         sign = rng.choice(("", "", "-", "+"))
         form = rng.choice(("{s}{n}pi/{d}", "{s}{n}*pi/{d}", "{s}{n} pi / {d}", "{s}pi/{d}", "{s}{n}pi",
                            "{s}π/{d}", "{s}{n}π", "{s}pi"))
