@@ -77,8 +77,9 @@ hold_key() {  # key
   xdotool keyup "$1"
 }
 
-# The title each capability's page shows when the program opens it.
-for step in "${steps[@]}"; do
+# The title each later capability's page shows when the program opens it
+# (the first one is the page the measured run opens with).
+for step in "${steps[@]:1}"; do
   key=${step%%|*}
   start_app --open "brellan/$key"
   sleep 2
@@ -106,7 +107,6 @@ check_title() {  # capability
 first=${steps[0]%%|*}
 start_app --open "brellan/$first"
 sleep "$wait_s"
-check_title "$first"
 resident "$first"
 
 for step in "${steps[@]:1}"; do

@@ -8,8 +8,6 @@ namespace brellan {
 
 namespace {
 
-// The largest scattering angle, pi in double precision.
-
 // The energy h c / x of a photon of wavelength x.
 Term hc_over(const Term& x) {
   Body body;

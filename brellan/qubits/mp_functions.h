@@ -3,23 +3,18 @@
 // give Mpf values at that precision, at 53 bits Floats.
 #pragma once
 
-#include <span>
-#include <string_view>
 #include <utility>
 
 #include "brellan/body.h"
-#include "engine/numlib/library.h"
+#include "brellan/wide_math.h"
 
 namespace brellan::mpfn {
 
-inline ov::PyResult call(std::string_view name, const ov::Value& x) {
-  return ov::mpmath_call(name, std::span(&x, 1));
-}
-inline ov::PyResult cos(const ov::Value& x) { return call("cos", x); }
-inline ov::PyResult sin(const ov::Value& x) { return call("sin", x); }
-inline ov::PyResult sqrt(const ov::Value& x) { return call("sqrt", x); }
-inline ov::PyResult asin(const ov::Value& x) { return call("asin", x); }
-inline ov::PyResult atan(const ov::Value& x) { return call("atan", x); }
+inline ov::PyResult cos(const ov::Value& x) { return notation::mpmath_of("cos", x); }
+inline ov::PyResult sin(const ov::Value& x) { return notation::mpmath_of("sin", x); }
+inline ov::PyResult sqrt(const ov::Value& x) { return notation::mpmath_of("sqrt", x); }
+inline ov::PyResult asin(const ov::Value& x) { return notation::mpmath_of("asin", x); }
+inline ov::PyResult atan(const ov::Value& x) { return notation::mpmath_of("atan", x); }
 
 // F(x) as a step of a formula, e.g. of<&mpfn::sin>(B / 2).
 template <ov::PyResult (*F)(const ov::Value&), class A>

@@ -15,7 +15,7 @@ Term magnitude(const Term& v) {
   if (v.ok() && v.value().is_list() && v.value().list_items()[0].is_mpf()) {
     const auto& xs = v.value().list_items();
     Term x(xs[0]), y(xs[1]), z(xs[2]);
-    return root(x * x + y * y + z * z);
+    return wide_sqrt(x * x + y * y + z * z);
   }
   return sqrt(sum(list_of(v, [](const Term& x) -> Term { return x * x; })));
 }
@@ -44,7 +44,7 @@ Computed<4> pair_of(const Term& E1, const Term& v1, const Term& E2, const Term& 
     return left_to_wide({"M", "P", "beta_cm", "gamma_cm"});
   refuse_when(not_positive(M2), "the pair has no rest frame (zero invariant mass)");
   // sqrt(M2) is taken once for M and again for gamma_cm.
-  return {{{"M", root(M2)}, {"P", P}, {"beta_cm", P / E}, {"gamma_cm", E / root(M2)}}, true};
+  return {{{"M", wide_sqrt(M2)}, {"P", P}, {"beta_cm", P / E}, {"gamma_cm", E / wide_sqrt(M2)}}, true};
 }
 
 // sqrt_s, available, beta_cm and gamma_cm of a beam m1, E1 on a target m2;
@@ -53,9 +53,9 @@ Computed<4> pair_of(const Term& E1, const Term& v1, const Term& E2, const Term& 
 Computed<4> collision(const Term& m1, const Term& E1, const Term& m2) {
   Term s = m1 * m1 + m2 * m2 + 2 * E1 * m2;
   if (finite_float(s) && !normal_float(s)) return left_to_wide({"sqrt_s", "available", "beta_cm", "gamma_cm"});
-  Term sqrt_s = root(s);
+  Term sqrt_s = wide_sqrt(s);
   Term p2 = (E1 - m1) * (E1 + m1);
-  Term p = root(p2);
+  Term p = wide_sqrt(p2);
   // E1 + m2 is formed once for beta_cm and again for gamma_cm.
   Computed<4> out{{{"sqrt_s", sqrt_s},
                    {"available", sqrt_s - m1 - m2},

@@ -86,9 +86,9 @@ Computed<4> interval(const Term& dt, const Term& dx) {
   if (holds(abs(a - b) <= 1e-12 * (a + b)))
     return {{{"s2", 0.0}, {"nature", "lightlike"}, {"tau", 0.0}, {"proper_length", 0.0}}, sized};
   if (holds(0 < s2))
-    return {{{"s2", s2}, {"nature", "timelike"}, {"tau", root(s2) / C_LIGHT}, {"proper_length", 0.0}},
+    return {{{"s2", s2}, {"nature", "timelike"}, {"tau", wide_sqrt(s2) / C_LIGHT}, {"proper_length", 0.0}},
             sized && normal_float(s2)};
-  return {{{"s2", s2}, {"nature", "spacelike"}, {"tau", 0.0}, {"proper_length", root(-s2)}}, sized && normal_float(s2)};
+  return {{{"s2", s2}, {"nature", "spacelike"}, {"tau", 0.0}, {"proper_length", wide_sqrt(-s2)}}, sized && normal_float(s2)};
 }
 
 }  // namespace

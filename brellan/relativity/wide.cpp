@@ -11,7 +11,7 @@ bool finite_number(const ov::Value& x) { return x.is_float() && std::isfinite(x.
 }  // namespace
 
 Term hypot_of(const Term& a, const Term& b) {
-  if (is_wide(a) || is_wide(b)) return root(a * a + b * b);
+  if (is_wide(a) || is_wide(b)) return wide_sqrt(a * a + b * b);
   return hypot(a, b);
 }
 

@@ -68,9 +68,7 @@ inline Term not_positive(const Term& x) {
   return x <= 0;
 }
 
-// math.sqrt of a Float, mpmath.sqrt of a multiprecision number.
-[[gnu::always_inline]] inline Term root(const Term& x) { return wide_sqrt(x); }
-// sqrt(a^2 + b^2): math.hypot of Floats, root(a * a + b * b) of
+// sqrt(a^2 + b^2): math.hypot of Floats, wide_sqrt(a * a + b * b) of
 // multiprecision numbers.
 Term hypot_of(const Term& a, const Term& b);
 

@@ -11,8 +11,6 @@ namespace brellan {
 
 namespace {
 
-// pi as the gas formulas write it.
-
 // 3 pi^2 n, under the cube root of the Fermi sphere, as a plain double.
 double fermi_sphere_factor(double n) { return 3 * (PI.value * PI.value) * n; }
 

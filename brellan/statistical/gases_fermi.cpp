@@ -11,8 +11,6 @@ namespace brellan {
 
 namespace {
 
-// pi as the gas formulas write it.
-
 // The Newton iteration's bracket and its bound on the number of steps.
 constexpr double kBracket = 60.0;
 constexpr int kNewtonSteps = 200;

@@ -10,8 +10,6 @@ namespace brellan {
 
 namespace {
 
-// pi as the photon-gas formulas write it.
-
 // Whether Planck's law keeps to the normal doubles: lam k T, lam^5,
 // 2 h c^2/lam^5 and the occupation, which is normal while x is and lies
 // below 708.

@@ -1,6 +1,7 @@
 // The finite square well: its bound states as roots of the even- and
 // odd-parity conditions, found by bisection over script Functions.
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 
@@ -14,8 +15,6 @@
 namespace brellan {
 
 namespace {
-
-constexpr double kSmallestNormal = 2.2250738585072014e-308;
 
 // f(x), the call of a Function value with one argument.
 Term call(const Term& f, const Term& x) {
@@ -146,7 +145,7 @@ ov::PyResult finite_square_well_body(Term V0, Term a, Term m) {
   const auto energy_eV = [&](const Scaled& z) {
     return Term(Scaled(2) * HBAR * HBAR * z * z / (Scaled(m) * a * a) / EV);
   };
-  Term energies_eV = holds(z0 * z0 < kSmallestNormal)
+  Term energies_eV = holds(z0 * z0 < std::numeric_limits<double>::min())
                          ? weak_well_energies(energy_eV(strength))
                          : list_of(state_roots(n, z0), [&](const Term& z) { return energy_eV(z); });
   return outputs({{"n_bound", to_float(len(energies_eV))},

@@ -42,8 +42,7 @@ double long_phase_sine_squared(double E, double V0, double a, double m) {
   mpfr_sqrt(x.raw(), x.raw(), MPFR_RNDN);
   mpfr_mul_d(x.raw(), x.raw(), a, MPFR_RNDN);
   mpfr_mul_2ui(x.raw(), x.raw(), 1, MPFR_RNDN);
-  ov::MpFloat pi(p);
-  mpfr_const_pi(pi.raw(), MPFR_RNDN);
+  const ov::MpFloat pi = ov::mp_const_pi(p);
   mpfr_mul(x.raw(), x.raw(), pi.raw(), MPFR_RNDN);
   const ov::MpFloat h = ov::mpf_from_decimal("6.62607015e-34", p);
   mpfr_div(x.raw(), x.raw(), h.raw(), MPFR_RNDN);

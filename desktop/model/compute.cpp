@@ -121,12 +121,14 @@ std::optional<SentInput> sent_input(const CapabilityForm& form, const FormRow& r
   return sent;
 }
 
+// The input text a row sends, if it sends one.
+std::optional<std::string> sent_text(const CapabilityForm& form, const FormRow& row) {
+  std::optional<SentInput> sent = sent_input(form, row);
+  return sent ? std::optional<std::string>(std::move(sent->input)) : std::nullopt;
+}
 std::optional<std::string> sent_text(const CapabilityForm& form, std::string_view symbol) {
-  for (const FormRow& row : form.rows) {
-    if (row.symbol != symbol) continue;
-    std::optional<SentInput> sent = sent_input(form, row);
-    return sent ? std::optional<std::string>(std::move(sent->input)) : std::nullopt;
-  }
+  for (const FormRow& row : form.rows)
+    if (row.symbol == symbol) return sent_text(form, row);
   return std::nullopt;
 }
 
@@ -305,7 +307,7 @@ std::vector<std::string> previous_inputs(const CapabilityForm& computed, const C
   if (computed.target != now.target && computed.target) changed.push_back("find " + *computed.target);
   for (const FormRow& row : computed.rows) {
     if (computed.target && row.symbol == *computed.target) continue;
-    const std::optional<std::string> before = sent_text(computed, row.symbol);
+    const std::optional<std::string> before = sent_text(computed, row);
     if (before == sent_text(now, row.symbol)) continue;
     changed.push_back(before ? row.symbol + " = " + *before : row.symbol + " empty");
   }

@@ -530,21 +530,23 @@ void draw_frame(GLFWwindow* window, App& app, GuiContext& gui, FontTexture& font
   glfwSwapBuffers(window);
 }
 
+// Whether the environment variable is set to a text that is not empty.
+bool env_set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
 // For the start-up benchmark only: with TAMSEL_EXIT_AFTER_FIRST_FRAME set,
 // the process ends as soon as its first frame is presented, after writing
 // "first-frame <wall clock in ns> <resident KiB>" to stdout.
-bool exit_after_first_frame() {
-  const char* value = std::getenv("TAMSEL_EXIT_AFTER_FIRST_FRAME");
-  return value != nullptr && *value != '\0';
-}
+bool exit_after_first_frame() { return env_set("TAMSEL_EXIT_AFTER_FIRST_FRAME"); }
 
 // For the window tests only (a build with the tests): with TAMSEL_FRAME_LOG
 // set, the line "frame" goes to stdout after each presented frame, so that a
 // test waits for the frames an input brings rather than for a time.
 bool log_frames() {
 #ifdef TAMSEL_WINDOW_TEST_HOOKS
-  const char* value = std::getenv("TAMSEL_FRAME_LOG");
-  return value != nullptr && *value != '\0';
+  return env_set("TAMSEL_FRAME_LOG");
 #else
   return false;
 #endif

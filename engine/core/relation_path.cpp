@@ -199,7 +199,7 @@ Answer solve_for_target(const Relation& relation, const Package& package, const 
 Answer solve_relation_capability(const Package& package, std::string_view key, const RequestInputs& inputs,
                                  const std::optional<std::string>& target) {
   const Relation* relation = find_procedure(package.relations, key);
-  if (!relation) return make_answer(Outcome::InvalidInput, "unknown capability '" + cut_quoted(std::string(key)) + "'");
+  if (!relation) return make_answer(Outcome::InvalidInput, unknown_capability_message(key));
   KnownValues known;
   if (auto refusal = read_quantities(*relation, package, key, inputs, known)) return std::move(*refusal);
   std::optional<std::string> solve_for;

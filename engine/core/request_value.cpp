@@ -59,6 +59,10 @@ std::string not_an_input_message(std::string name, std::string_view key, std::st
   return out;
 }
 
+std::string unknown_capability_message(std::string_view key) {
+  return "unknown capability '" + cut_quoted(std::string(key)) + "'";
+}
+
 EngineValue number_engine_value(std::string_view written) {
   const std::size_t digits_from = !written.empty() && written[0] == '-' ? 1 : 0;
   bool all_digits = digits_from < written.size();

@@ -56,6 +56,8 @@ std::string cut_quoted(std::string text);
 // "'{name}' is not an input of {key}. It takes: {takes}." with the name cut
 // as cut_quoted cuts it.
 std::string not_an_input_message(std::string name, std::string_view key, std::string_view takes);
+// "unknown capability '{key}'" with the key cut as cut_quoted cuts it.
+std::string unknown_capability_message(std::string_view key);
 // More bytes than kQuotedValueChars characters can take: a writer may stop
 // once its text is this long, since it will be cut anyway.
 inline constexpr std::size_t kQuotedStopBytes = 4 * kQuotedValueChars + 4;

@@ -283,7 +283,7 @@ Answer solve_procedure(const Package& package, const Procedure& proc, std::strin
 
 Answer solve_native(const Package& package, std::string_view key, const RequestInputs& inputs) {
   const Procedure* proc = find_procedure(package, key);
-  if (!proc) return make_answer(Outcome::InvalidInput, "unknown capability '" + cut_quoted(std::string(key)) + "'");
+  if (!proc) return make_answer(Outcome::InvalidInput, unknown_capability_message(key));
   return solve_procedure(package, *proc, key, inputs);
 }
 

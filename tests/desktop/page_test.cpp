@@ -533,7 +533,7 @@ TEST_F(Page, ResetDuringAJobRestoresTheExampleAndItsTicketWins) {
   // However late it comes.
   ComputeResult late;
   late.outcome = "INVALID_INPUT";
-  app.job_sender.send(ComputeOutcome{late, "{}", {}, refused, false});
+  app.job_sender.send(ComputeOutcome{late, "{}", {}, refused, false, {}});
   frame(app);
   EXPECT_EQ(page.result->outcome, "SOLVED");
 }
@@ -581,7 +581,7 @@ TEST_F(Page, TheNoFigureLineFollowsASolvedResultOnceTheJobIsDone) {
   CapabilityPage& page = *app.capability_page();
   constexpr std::string_view kNoFigure = "No figure is drawn for these inputs.";
   // A solved outcome without figures.
-  app.job_sender.send(ComputeOutcome{*page.result, "{}", {}, app.job_ticket, false});
+  app.job_sender.send(ComputeOutcome{*page.result, "{}", {}, app.job_ticket, false, {}});
   std::string text = frame_text(app);
   EXPECT_TRUE(shows(text, "What this means"));
   EXPECT_TRUE(shows(text, kNoFigure)) << text;
@@ -611,7 +611,7 @@ TEST_F(Page, OutcomesReplaceTheFiguresAndReleaseTexturesAfterRendering) {
   CapabilityPage& page = *app.capability_page();
   const std::uint64_t ticket = app.job_ticket;
   ComputeResult solved = *page.result;
-  app.job_sender.send(ComputeOutcome{solved, "{}", {figure_with_image("a"), figure_with_image("b")}, ticket, true});
+  app.job_sender.send(ComputeOutcome{solved, "{}", {figure_with_image("a"), figure_with_image("b")}, ticket, true, {}});
   frame(app);
   ASSERT_EQ(page.figures.size(), 2u);
   EXPECT_TRUE(page.figures_dark) << "drawn in the theme of the computation";
@@ -620,13 +620,13 @@ TEST_F(Page, OutcomesReplaceTheFiguresAndReleaseTexturesAfterRendering) {
   store_.deleted.clear();
   ComputeResult refused;
   refused.outcome = "INVALID_INPUT";
-  app.job_sender.send(ComputeOutcome{refused, "{}", {}, ticket, false});
+  app.job_sender.send(ComputeOutcome{refused, "{}", {}, ticket, false, {}});
   frame(app);
   EXPECT_TRUE(page.figures.empty());
   EXPECT_EQ(store_.deleted.size(), 2u);
 
   // A page replaced within a frame: its textures go only after the render.
-  app.job_sender.send(ComputeOutcome{solved, "{}", {figure_with_image("c")}, ticket, false});
+  app.job_sender.send(ComputeOutcome{solved, "{}", {figure_with_image("c")}, ticket, false, {}});
   frame(app);
   store_.deleted.clear();
   begin_frame(app);
@@ -687,7 +687,7 @@ TEST_F(Page, ALateRerenderOfASwitchedBackThemeIsDropped) {
   settle(app);
   CapabilityPage& page = *app.capability_page();
   const std::uint64_t ticket = app.job_ticket;
-  app.job_sender.send(ComputeOutcome{*page.result, "{}", {figure_with_image("light")}, ticket, false});
+  app.job_sender.send(ComputeOutcome{*page.result, "{}", {figure_with_image("light")}, ticket, false, {}});
   frame(app);
   // Light, dark, light: the dark re-render arrives after the second switch.
   app.dark = false;
@@ -708,7 +708,7 @@ TEST_F(Page, HomeDuringAComputeDropsTheResult) {
   frame(app);
   // Held back: however quickly the job ends, its outcome arrives only after
   // the click.
-  ComputeOutcome outcome{ComputeResult{}, "{}", {figure_with_image("late")}, app.job_ticket, false};
+  ComputeOutcome outcome{ComputeResult{}, "{}", {figure_with_image("late")}, app.job_ticket, false, {}};
   outcome.result.outcome = "SOLVED";
   outcome.result.solved = true;
   click(app, ImVec2(40.0f, 9.0f + kTopRowHeight / 2.0f));
