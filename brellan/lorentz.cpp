@@ -5,12 +5,7 @@
 
 namespace brellan {
 
-namespace {
-
-// sqrt((1.0 - beta) * (1.0 + beta)), of a Float or a multiprecision beta.
-Term root_term(const Term& beta) { return wide_sqrt((1.0 - beta) * (1.0 + beta)); }
-
-}  // namespace
+Term inverse_gamma(const Term& beta) { return wide_sqrt((1.0 - beta) * (1.0 + beta)); }
 
 ov::PyResult require_subluminal(const Term& v) {
   Body body;
@@ -20,12 +15,12 @@ ov::PyResult require_subluminal(const Term& v) {
 
 ov::PyResult gamma_from_beta(const Term& beta) {
   Body body;
-  return result(1.0 / root_term(beta));
+  return result(1.0 / inverse_gamma(beta));
 }
 
 ov::PyResult gamma_minus_one(const Term& beta) {
   Body body;
-  Term s = root_term(beta);
+  Term s = inverse_gamma(beta);
   return result(beta * beta / (s * (1.0 + s)));
 }
 

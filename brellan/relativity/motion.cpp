@@ -23,7 +23,7 @@ Computed<3> dilated(const Term& t0, const Term& beta) {
 // L, gamma and L0 - L of a rod of proper length L0 at beta; L0 (gamma - 1)
 // may pass the largest double before the factor s brings it back.
 Computed<3> contracted(const Term& L0, const Term& beta) {
-  Term s = wide_sqrt((1 - beta) * (1 + beta));
+  Term s = inverse_gamma(beta);
   Computed<3> out{{{"L", L0 * s}, {"gamma", 1 / s}, {"shortening", L0 * gamma_minus_one(beta) * s}}, false};
   out.in_range = zero(beta) || (square_normal(beta) && all_normal(out.outputs));
   return out;

@@ -11,9 +11,6 @@ namespace brellan {
 
 namespace {
 
-// 3 pi^2 n, under the cube root of the Fermi sphere, as a plain double.
-double fermi_sphere_factor(double n) { return 3 * (PI.value * PI.value) * n; }
-
 // The free-electron outputs from the density n: a Float or, in a Wide
 // region, a multiprecision value.
 ov::PyResult free_electrons_at(const Term& n) {
@@ -46,7 +43,16 @@ ov::PyResult metal_at(const Term& n) {
                   {"v_F", as_float(Term(HBAR) * k_F / M_ELECTRON)}});
 }
 
+// The thermal wavelength as a Float from multiprecision values, where
+// 2 pi m k T leaves the normal doubles.
+Term wide_thermal_wavelength(const Term& m, const Term& T) {
+  Wide wide;
+  return to_float(thermal_wavelength(mpf(m), T));
+}
+
 }  // namespace
+
+double fermi_sphere_factor(double n) { return 3 * (PI.value * PI.value) * n; }
 
 Term thermal_wavelength(const Term& m, const Term& T) {
   return Term(H_PLANCK) / wide_sqrt(Term(2) * PI * m * K_B * T);
@@ -54,11 +60,6 @@ Term thermal_wavelength(const Term& m, const Term& T) {
 
 bool thermal_product_normal(double m, double T) {
   return all_normal({2 * PI.value * m, 2 * PI.value * m * K_B.value, 2 * PI.value * m * K_B.value * T});
-}
-
-Term wide_thermal_wavelength(const Term& m, const Term& T) {
-  Wide wide;
-  return to_float(thermal_wavelength(mpf(m), T));
 }
 
 ov::PyResult thermal_de_broglie_wavelength_body(Term m, Term T) {

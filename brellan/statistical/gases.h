@@ -14,12 +14,12 @@ namespace brellan {
 ov::PyResult thermal_de_broglie_wavelength_body(Term m, Term T);
 
 // h/sqrt(2 pi m k T), of Floats or, in a Wide region, of multiprecision
-// values; whether 2 pi m k T is a normal double at every step (a check of
-// plain code), where the Floats serve; and the wavelength as a Float from
-// multiprecision values, where they do not.
+// values; and whether 2 pi m k T is a normal double at every step (a check
+// of plain code), where the Floats serve.
 Term thermal_wavelength(const Term& m, const Term& T);
 bool thermal_product_normal(double m, double T);
-Term wide_thermal_wavelength(const Term& m, const Term& T);
+// 3 pi^2 n, under the cube root of the Fermi sphere, as a plain double.
+double fermi_sphere_factor(double n);
 
 // The chemical potential of an ideal spin-1/2 Fermi gas, from the density
 // equation solved for mu/kT by a safeguarded Newton iteration.

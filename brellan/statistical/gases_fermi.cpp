@@ -55,8 +55,8 @@ constexpr const char* kOutsideRange =
 bool fermi_gas_in_doubles(double n, double T, double m) {
   if (!thermal_product_normal(m, T)) return false;
   const double lambda3 = std::pow(H_PLANCK.value / std::sqrt(2 * PI.value * m * K_B.value * T), 3);
-  const double E_F = HBAR.value * HBAR.value * std::pow(3 * (PI.value * PI.value) * n, 2.0 / 3) / (2 * m);
-  return all_normal({lambda3, n * lambda3, K_B.value * T, 3 * (PI.value * PI.value) * n, E_F});
+  const double E_F = HBAR.value * HBAR.value * std::pow(fermi_sphere_factor(n), 2.0 / 3) / (2 * m);
+  return all_normal({lambda3, n * lambda3, K_B.value * T, fermi_sphere_factor(n), E_F});
 }
 
 // The gas at T and m: Floats or, in a Wide region, multiprecision values,

@@ -63,6 +63,11 @@ class Constants:
 C = Constants
 
 
+def positive(*xs):
+    """Whether every value is above zero (a domain test of the references)."""
+    return all(x > 0 for x in xs)
+
+
 class Domain(Exception):
     """The inputs lie outside the capability's domain: the answer must refuse."""
 

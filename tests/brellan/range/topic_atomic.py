@@ -5,14 +5,10 @@ from fractions import Fraction
 
 import mpmath
 
-from harness import C, Case, Domain, mp, mpf
+from harness import C, Case, Domain, mp, mpf, positive
 
 HC = C.h * C.c
 C_PI = mpf(math.pi)       # the largest scattering angle, pi as a double
-
-
-def positive(*xs):
-    return all(x > 0 for x in xs)
 
 
 # ----- photons and matter waves -----------------------------------------------

@@ -1,5 +1,5 @@
 """Statistical physics over its whole accepted range."""
-from harness import C, Case, Domain, mp, mpf
+from harness import C, Case, Domain, mp, mpf, positive
 
 TINY, HUGE = 1e-300, 1e300
 PI4_15 = mp.pi ** 4 / 15
@@ -10,10 +10,6 @@ WIEN_WAVELENGTH = 5 + mp.lambertw(-5 * mp.exp(-5)).real
 WIEN_FREQUENCY = 3 + mp.lambertw(-3 * mp.exp(-3)).real
 # Past this reduced energy e^-x is far below every double the outputs scale it by.
 NEGLIGIBLE = mpf(10) ** 5
-
-
-def positive(*values):
-    return all(v > 0 for v in values)
 
 
 def temperature(rng):
@@ -268,9 +264,8 @@ def thermal_wavelength(m, T):
 
 def thermal_inputs(rng):
     while True:
-        yield {"m": rng.log_uniform(TINY, HUGE), "T": temperature(rng)}
-        yield {"m": rng.log_uniform(TINY, HUGE), "T": temperature(rng)}
-        yield {"m": rng.log_uniform(TINY, HUGE), "T": temperature(rng)}
+        for _ in range(3):
+            yield {"m": rng.log_uniform(TINY, HUGE), "T": temperature(rng)}
         yield rng.choice(({"m": refused_value(rng), "T": 300.0}, {"m": 1e-26, "T": refused_value(rng)}))
 
 

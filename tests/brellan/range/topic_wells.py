@@ -1,14 +1,10 @@
 """Wells and tunnelling over their whole accepted range."""
 import functools
 
-from harness import C, Case, Domain, mp, mpf
+from harness import C, Case, Domain, mp, mpf, positive
 
 PI = mp.pi
 TINY, HUGE = 1e-300, 1e300
-
-
-def positive(*xs):
-    return all(x > 0 for x in xs)
 
 
 def whole_in(n, lo, hi):
