@@ -20,12 +20,7 @@
 namespace {
 
 void solve_request(benchmark::State& state, const char* request) {
-  const brellan::Model& model = brellan::get_model();
-  if (!bench::answers_as_meant(state, ov::solve_json(model.package, request))) return;
-  for (auto _ : state) {
-    std::string out = ov::solve_json(model.package, request);
-    benchmark::DoNotOptimize(out);
-  }
+  bench::time_solve(state, brellan::get_model().package, request);
 }
 
 #define WORKED(name, request) BENCHMARK_CAPTURE(solve_request, name, request)->Unit(benchmark::kMicrosecond)
@@ -137,14 +132,7 @@ std::string times(const std::string& unit, int n) {
   return out;
 }
 void solve_gates(benchmark::State& state, std::string request, const char* outcome) {
-  const brellan::Model& model = brellan::get_model();
-  const std::uint64_t before = ov::WORK_COUNT;
-  if (!bench::answers_as_meant(state, ov::solve_json(model.package, request), outcome)) return;
-  state.counters["work"] = static_cast<double>(ov::WORK_COUNT - before);
-  for (auto _ : state) {
-    std::string out = ov::solve_json(model.package, request);
-    benchmark::DoNotOptimize(out);
-  }
+  bench::time_solve(state, brellan::get_model().package, request, outcome, true);
 }
 #define GATES_ANSWERING(outcome, name, key, start, gates) \
   BENCHMARK_CAPTURE(solve_gates, name, gate_request(key, start, gates), outcome)->Unit(benchmark::kMicrosecond)
@@ -204,14 +192,7 @@ READ(read_pair_500_gates, brellan::parse_gates_pair, times("Rz0(1) CX01 ", 250))
 // Quantum gates: spin and qubit states.
 // "work" is the work units of one solve (the body and its self-check).
 void solve_counted(benchmark::State& state, const char* request) {
-  const brellan::Model& model = brellan::get_model();
-  const std::uint64_t before = ov::WORK_COUNT;
-  if (!bench::answers_as_meant(state, ov::solve_json(model.package, request))) return;
-  state.counters["work"] = static_cast<double>(ov::WORK_COUNT - before);
-  for (auto _ : state) {
-    std::string out = ov::solve_json(model.package, request);
-    benchmark::DoNotOptimize(out);
-  }
+  bench::time_solve(state, brellan::get_model().package, request, "SOLVED", true);
 }
 #define SPIN(name, request) BENCHMARK_CAPTURE(solve_counted, name, request)->Unit(benchmark::kMicrosecond)
 SPIN(spin_rotation_wigner_d,

@@ -55,11 +55,7 @@ const ov::Package& package() {
 void BM_SolveJson(benchmark::State& state) {
   const ov::Package& pkg = package();
   constexpr std::string_view request = R"({"key":"well","inputs":{"L":"2.5 nm","E0":"1.2 eV","n":3}})";
-  if (!bench::answers_as_meant(state, ov::solve_json(pkg, request))) return;
-  for (auto _ : state) {
-    std::string out = ov::solve_json(pkg, request);
-    benchmark::DoNotOptimize(out);
-  }
+  bench::time_solve(state, pkg, request);
 }
 BENCHMARK(BM_SolveJson)->Unit(benchmark::kMicrosecond);
 
@@ -67,11 +63,7 @@ BENCHMARK(BM_SolveJson)->Unit(benchmark::kMicrosecond);
 void BM_SolveJsonWindowRequest(benchmark::State& state) {
   const ov::Package& pkg = package();
   constexpr std::string_view request = R"({"key":"well","inputs":{"L":"2.5 nm","E0":"1.2 eV","n":3},"target":null})";
-  if (!bench::answers_as_meant(state, ov::solve_json(pkg, request))) return;
-  for (auto _ : state) {
-    std::string out = ov::solve_json(pkg, request);
-    benchmark::DoNotOptimize(out);
-  }
+  bench::time_solve(state, pkg, request);
 }
 BENCHMARK(BM_SolveJsonWindowRequest)->Unit(benchmark::kMicrosecond);
 

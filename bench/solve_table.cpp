@@ -15,12 +15,7 @@
 namespace {
 
 void solve_request(benchmark::State& state, const std::string& request) {
-  const brellan::Model& model = brellan::get_model();
-  if (!bench::answers_as_meant(state, ov::solve_json(model.package, request))) return;
-  for (auto _ : state) {
-    std::string out = ov::solve_json(model.package, request);
-    benchmark::DoNotOptimize(out);
-  }
+  bench::time_solve(state, brellan::get_model().package, request);
 }
 
 // The request of the first form documented for `key`; empty when none is.
