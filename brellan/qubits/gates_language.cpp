@@ -126,15 +126,48 @@ Term record(const std::vector<Term>& fields) {
   });
 }
 
-// The angle a gate's matrix is formed from: theta, the angle as read, except
-// for a multiple of pi of two turns or more. Every gate matrix repeats after
-// two turns, so that one is taken modulo two turns on the exact fraction its
-// text writes before pi enters; pi times the multiple in doubles would carry
-// pi's rounding, a multiple of it, into the amplitudes (10001pi/2 into the
-// 12th digit). A check of plain code keeps every other angle as it was.
-Term matrix_angle(const Term& angle_text, const Term& theta) {
+// The angle pattern's match of the whole text: None when it does not match.
+Term angle_match(const Term& text) {
+  const ov::PyResult& pattern = angle_pattern();
+  if (!pattern.ok()) return Term(pattern);
+  return call(Term(pattern.value()), "fullmatch", {text});
+}
+
+// The radians of an angle text from its match, or the refusal naming the
+// text: the number (1.0 without one), times the Float pi when the text has
+// pi, over the denominator, negated for a "-".
+Term angle_radians(const Term& m, const Term& text) {
+  if (Body::halted()) return Term::stand_in();
+  Term number = is_none(m) ? Term(ov::Value::none()) : group(m, 2);
+  Term pi = is_none(m) ? Term(ov::Value::none()) : group(m, 3);
+  const std::string unreadable =
+      "cannot read the angle " + ov::value_repr(text.value()) + " (write e.g. 0.5, pi/4, -3pi/2)";
+  if (is_none(m) || (is_none(number) && is_none(pi))) refuse(unreadable);
+  if (Body::halted()) return Term::stand_in();
+  Term v = is_none(number) ? Term(1.0) : Term(ov::builtin_float(number.value()));
+  if (!is_none(pi)) v = v * PI;
+  Term denominator = group(m, 4);
+  if (!Body::halted() && !is_none(denominator)) {
+    // A zero denominator (one that reads as zero, too) names no angle.
+    Term d(ov::builtin_float(denominator.value()));
+    refuse_when(d == 0.0, unreadable);
+    if (!Body::halted()) v = v / d;
+  }
+  // Neither does a quotient of two numbers too large to hold (NaN).
+  if (!Body::halted() && is_nan(v)) refuse(unreadable);
+  if (holds(group(m, 1) == "-")) v = -v;
+  return v;
+}
+
+// The angle a gate's matrix is formed from: theta, the angle as read from
+// the match m, except for a multiple of pi of two turns or more. Every gate
+// matrix repeats after two turns, so that one is taken modulo two turns on
+// the exact fraction its text writes before pi enters; pi times the multiple
+// in doubles would carry pi's rounding, a multiple of it, into the amplitudes
+// (10001pi/2 into the 12th digit). A check of plain code keeps every other
+// angle as it was.
+Term matrix_angle(const Term& m, const Term& theta) {
   if (!finite_float(theta) || std::fabs(theta.value().as_float()) < 4 * PI.value) return theta;
-  Term m = call(Term(angle_pattern().value()), "fullmatch", {angle_text});
   if (is_none(group(m, 3))) return theta;
   Term number = group(m, 2);
   Term denominator = group(m, 4);
@@ -152,8 +185,9 @@ Term angle_step(const Term& name, const Term& angle_text, const std::string& qub
     refuse(n + " needs an angle, e.g. " + n + qubit_digit + "(pi/2)");
     return Term::stand_in();
   }
-  Term theta = parse_angle(angle_text.value());
-  Term angle = matrix_angle(angle_text, theta);
+  Term match = angle_match(angle_text);
+  Term theta = angle_radians(match, angle_text);
+  Term angle = matrix_angle(match, theta);
   Term m = notation::apply([&] { return gate_matrix(name.value(), angle.value()); });
   std::vector<Term> fields(head);
   fields.push_back(theta);
@@ -201,28 +235,7 @@ const ov::PyResult& angle_pattern() {
 ov::PyResult parse_angle(const ov::Value& text_value) {
   Body body;
   const Term text(text_value);
-  const ov::PyResult& pattern = angle_pattern();
-  if (!pattern.ok()) return pattern;
-  Term m = call(Term(pattern.value()), "fullmatch", {text});
-  Term number = is_none(m) ? Term(ov::Value::none()) : group(m, 2);
-  Term pi = is_none(m) ? Term(ov::Value::none()) : group(m, 3);
-  const std::string unreadable =
-      "cannot read the angle " + ov::value_repr(text_value) + " (write e.g. 0.5, pi/4, -3pi/2)";
-  if (is_none(m) || (is_none(number) && is_none(pi))) refuse(unreadable);
-  if (Body::halted()) return Body::first_error();
-  Term v = is_none(number) ? Term(1.0) : Term(ov::builtin_float(number.value()));
-  if (!is_none(pi)) v = v * PI;
-  Term denominator = group(m, 4);
-  if (!Body::halted() && !is_none(denominator)) {
-    // A zero denominator (one that reads as zero, too) names no angle.
-    Term d(ov::builtin_float(denominator.value()));
-    refuse_when(d == 0.0, unreadable);
-    if (!Body::halted()) v = v / d;
-  }
-  // Neither does a quotient of two numbers too large to hold (NaN).
-  if (!Body::halted() && is_nan(v)) refuse(unreadable);
-  if (holds(group(m, 1) == "-")) v = -v;
-  return result(v);
+  return result(angle_radians(angle_match(text), text));
 }
 
 ov::PyResult parse_gates_single(const ov::Value& gates_value) {
