@@ -10,7 +10,6 @@
 // the rounding of beta itself (180 degrees is not a double), so an element
 // of at most 1e-12 is shown as 0 only where that rounding alone could make
 // it.
-#include <array>
 #include <cstdint>
 #include <utility>
 
@@ -29,23 +28,6 @@ using exact::half_whole;
 using exact::whole;
 
 const char* const kQuantumNumbers = "need j >= 0, |m|, |m'| <= j with j - m and j - m' whole";
-
-// n! for n up to 20, where it fits a machine integer.
-constexpr std::array<std::int64_t, 21> kSmallFactorials = [] {
-  std::array<std::int64_t, 21> f{1};
-  for (std::size_t n = 1; n < f.size(); ++n) f[n] = f[n - 1] * static_cast<std::int64_t>(n);
-  return f;
-}();
-
-// n! of a whole exact n, an exact Int: from the table up to 20! (the common
-// case, without big-integer arithmetic), else math.factorial.
-Term factorial_of(const Term& n) {
-  if (Body::halted()) return Term::stand_in();
-  const Value& v = n.value();
-  if (v.is_int() && v.as_int() >= 0 && v.as_int() < static_cast<std::int64_t>(kSmallFactorials.size()))
-    return Term(Value::from_int(kSmallFactorials[static_cast<std::size_t>(v.as_int())]));
-  return exact::fact(n);
-}
 
 // Whether a factorial argument of the pass is negative; all four are tested.
 bool any_negative(const Term (&q)[4]) {
@@ -76,11 +58,11 @@ Term wigner_sum(const Element& e, Numerator numerator) {
     Term e1 = int_of(2 * e.J) + int_of(e.M - e.MP) - 2 * k;
     Term e2 = mu + 2 * k;
     Term term = numerator(sign, e1, e2) /
-                (factorial_of(q[0]) * factorial_of(q[1]) * factorial_of(q[2]) * factorial_of(q[3]));
+                (exact::fact(q[0]) * exact::fact(q[1]) * exact::fact(q[2]) * exact::fact(q[3]));
     total = add_to(total, term);
   }
-  Term F = factorial_of(int_of(e.J + e.MP)) * factorial_of(int_of(e.J - e.MP)) * factorial_of(int_of(e.J + e.M)) *
-           factorial_of(int_of(e.J - e.M));
+  Term F = exact::fact(int_of(e.J + e.MP)) * exact::fact(int_of(e.J - e.MP)) * exact::fact(int_of(e.J + e.M)) *
+           exact::fact(int_of(e.J - e.M));
   return result(mpfn::of<&mpfn::sqrt>(F) * total);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/script/math.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -550,10 +551,20 @@ PyResult math_comb(const Value& n_value, const Value& k_value) {
   return err_unsupported("an integer beyond 64 bits");
 }
 
+// n! for n up to 20, the factorials a machine integer holds.
+constexpr std::array<std::int64_t, 21> kSmallFactorials = [] {
+  std::array<std::int64_t, 21> f{1};
+  for (std::size_t n = 1; n < f.size(); ++n) f[n] = f[n - 1] * static_cast<std::int64_t>(n);
+  return f;
+}();
+
 PyResult math_factorial(const Value& n_value) {
   if (!n_value.is_int()) return err_type("factorial() only accepts integral values");
   const std::int64_t n = n_value.as_int();
   if (n < 0) return err_value("factorial() not defined for negative values");
+  // The common small n without big-integer arithmetic.
+  if (n < static_cast<std::int64_t>(kSmallFactorials.size()))
+    return Value::from_int(kSmallFactorials[static_cast<std::size_t>(n)]);
   if (n > 200000) return err_unsupported("an integer beyond 64 bits");
   return bigint_to_value_checked(range_product(2, n));
 }
