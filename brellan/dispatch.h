@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "brellan/procedure.h"
+#include "brellan/shared/procedure.h"
 #include "engine/core/native.h"
 #include "engine/core/pack.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "brellan/dispatch.h"
-#include "brellan/once.h"
+#include "brellan/shared/once.h"
 #include "data/embedded.h"
 #include "engine/script/value.h"
 

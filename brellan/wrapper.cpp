@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "brellan/body.h"
+#include "brellan/shared/body.h"
 #include "brellan/residual.h"
 #include "engine/core/bridge.h"
 #include "engine/script/builtins.h"

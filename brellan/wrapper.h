@@ -10,7 +10,7 @@
 #include <array>
 #include <string>
 
-#include "brellan/procedure.h"
+#include "brellan/shared/procedure.h"
 #include "engine/core/native.h"
 #include "engine/script/value.h"
 

@@ -41,10 +41,8 @@ find engine brellan desktop -type f \( -name '*.h' -o -name '*.cpp' \) -print0 |
         }
       }
     }
-    # The table row of a path: a row naming the file itself, else its
-    # longest prefix ending at a "/".
+    # The table row of a path: its longest prefix ending at a "/".
     function folder_of(path,    p, best) {
-      if (path in folders) return path
       best = ""
       for (p in folders)
         if (index(path, p "/") == 1 && length(p) > length(best)) best = p

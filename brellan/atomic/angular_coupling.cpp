@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "brellan/exact.h"
+#include "brellan/shared/exact.h"
 #include "brellan/atomic/angular_momentum.h"
 
 namespace brellan {

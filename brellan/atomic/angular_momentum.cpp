@@ -6,9 +6,9 @@
 
 #include <mpfr.h>
 
-#include "brellan/body_ops.h"
-#include "brellan/constants.h"
-#include "brellan/exact.h"
+#include "brellan/shared/body_ops.h"
+#include "brellan/shared/constants.h"
+#include "brellan/shared/exact.h"
 #include "engine/mp/mpfloat.h"
 
 namespace brellan {

@@ -4,7 +4,7 @@
 // coupling procedures comes from angular_momentum_coupling.
 #pragma once
 
-#include "brellan/body.h"
+#include "brellan/shared/body.h"
 
 namespace brellan {
 

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "brellan/procedure.h"
+#include "brellan/shared/procedure.h"
 #include "brellan/atomic/angular_momentum.h"
 #include "brellan/atomic/hydrogen.h"
 #include "brellan/atomic/photons.h"

@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "brellan/checks.h"
-#include "brellan/constants.h"
-#include "brellan/tidy.h"
+#include "brellan/shared/checks.h"
+#include "brellan/shared/constants.h"
+#include "brellan/shared/tidy.h"
 #include "engine/script/builtins.h"
 #include "engine/script/format.h"
 #include "engine/script/methods.h"

@@ -23,8 +23,8 @@
 
 #include <gmpxx.h>
 
-#include "brellan/checks.h"
-#include "brellan/constants.h"
+#include "brellan/shared/checks.h"
+#include "brellan/shared/constants.h"
 #include "engine/numlib/library.h"
 #include "engine/mp/mpfloat.h"
 #include "engine/numlib/zetagamma.h"

@@ -1,8 +1,8 @@
 // Photon energy, the photoelectric effect and Compton scattering.
 #include "brellan/atomic/photons.h"
 
-#include "brellan/constants.h"
-#include "brellan/scaled.h"
+#include "brellan/shared/constants.h"
+#include "brellan/shared/scaled.h"
 
 namespace brellan {
 

@@ -8,9 +8,9 @@
 
 #include <mpfr.h>
 
-#include "brellan/constants.h"
-#include "brellan/lorentz.h"
-#include "brellan/scaled.h"
+#include "brellan/shared/constants.h"
+#include "brellan/shared/lorentz.h"
+#include "brellan/shared/scaled.h"
 #include "engine/mp/mpfloat.h"
 #include "engine/mp/numbers.h"
 

@@ -1,7 +1,7 @@
 // Two-body decay at rest and the Q value and threshold of a reaction.
 #include <array>
 
-#include "brellan/constants.h"
+#include "brellan/shared/constants.h"
 #include "brellan/nuclear/procedures.h"
 
 namespace brellan {

@@ -1,6 +1,6 @@
 // The Coulomb barrier between two nuclei and the liquid-drop mass formula.
-#include "brellan/body_ops.h"
-#include "brellan/constants.h"
+#include "brellan/shared/body_ops.h"
+#include "brellan/shared/constants.h"
 #include "brellan/nuclear/procedures.h"
 
 namespace brellan {

@@ -1,6 +1,6 @@
 // Lorentz factor, lab lifetime and mean decay length of a tabulated particle.
-#include "brellan/body_ops.h"
-#include "brellan/constants.h"
+#include "brellan/shared/body_ops.h"
+#include "brellan/shared/constants.h"
 #include "brellan/nuclear/procedures.h"
 
 namespace brellan {

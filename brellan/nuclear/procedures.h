@@ -5,7 +5,7 @@
 // Value error refusing the inputs.
 #pragma once
 
-#include "brellan/body.h"
+#include "brellan/shared/body.h"
 
 namespace brellan {
 

@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <limits>
 
-#include "brellan/body_ops.h"
+#include "brellan/shared/body_ops.h"
 #include "brellan/nuclear/procedures.h"
 
 namespace brellan {

@@ -16,7 +16,7 @@
 
 #include <string_view>
 
-#include "brellan/body.h"
+#include "brellan/shared/body.h"
 #include "engine/script/value.h"
 
 namespace brellan {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "brellan/exact.h"
+#include "brellan/shared/exact.h"
 #include "brellan/qubits/gates.h"
 #include "brellan/qubits/gates_count.h"
 #include "brellan/qubits/gates_ops.h"

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "brellan/body.h"
-#include "brellan/body_ops.h"
-#include "brellan/checks.h"
+#include "brellan/shared/body.h"
+#include "brellan/shared/body_ops.h"
+#include "brellan/shared/checks.h"
 #include "engine/script/builtins.h"
 #include "engine/script/methods.h"
 #include "engine/script/value.h"

@@ -5,8 +5,8 @@
 
 #include <utility>
 
-#include "brellan/body.h"
-#include "brellan/wide_math.h"
+#include "brellan/shared/body.h"
+#include "brellan/shared/wide_math.h"
 
 namespace brellan::mpfn {
 

@@ -9,7 +9,7 @@
 // its outputs, or a Value error refusing the inputs.
 #pragma once
 
-#include "brellan/body.h"
+#include "brellan/shared/body.h"
 #include "engine/script/value.h"
 
 namespace brellan {

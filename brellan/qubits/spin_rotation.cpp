@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "brellan/exact.h"
+#include "brellan/shared/exact.h"
 #include "brellan/qubits/gates_ops.h"
 #include "brellan/qubits/mp_functions.h"
 #include "brellan/qubits/spin.h"

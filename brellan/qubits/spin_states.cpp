@@ -3,7 +3,7 @@
 // their Bloch vectors (mixed when shorter than 1).
 #include <span>
 
-#include "brellan/checks.h"
+#include "brellan/shared/checks.h"
 #include "brellan/qubits/gates_ops.h"
 #include "brellan/qubits/spin.h"
 #include "engine/numlib/library.h"

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "brellan/procedure.h"
+#include "brellan/shared/procedure.h"
 #include "brellan/relativity/procedures.h"
 
 namespace brellan {

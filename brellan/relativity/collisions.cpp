@@ -1,8 +1,8 @@
 // Invariant mass of two particles and the centre-of-mass energy of a
 // fixed-target collision, in natural units (GeV, c = 1).
-#include "brellan/checks.h"
+#include "brellan/shared/checks.h"
 #include "brellan/relativity/procedures.h"
-#include "brellan/relativity/wide.h"
+#include "brellan/shared/rerun.h"
 
 namespace brellan {
 
@@ -28,31 +28,22 @@ void check_particle(int i, const Term& E, const Term& p) {
   refuse_when(E <= 0 || E < mag * (Term(1) - 1e-12), kNeeds[i - 1]);
 }
 
-// M, P, beta_cm and gamma_cm of two particles, after their checks; left to
-// the run on multiprecision numbers, before any check, for an extreme energy
-// or momentum, and, before the pair's own check, for an M^2 that has left the
-// normal doubles.
+// M, P, beta_cm and gamma_cm of two particles, after their checks.
 Computed<4> pair_of(const Term& E1, const Term& v1, const Term& E2, const Term& v2) {
-  if (extreme(E1) || extreme(v1) || extreme(E2) || extreme(v2)) return left_to_wide({"M", "P", "beta_cm", "gamma_cm"});
   check_particle(1, E1, v1);
   check_particle(2, E2, v2);
   Term E = E1 + E2;
   Term sum = pairwise(v1, v2, [](const Term& a, const Term& b) -> Term { return a + b; });
   Term P = magnitude(sum);
   Term M2 = (E - P) * (E + P);
-  if (extreme(sum) || (finite_float(M2) && !normal_float(M2) && M2.value().as_float() > 0.0))
-    return left_to_wide({"M", "P", "beta_cm", "gamma_cm"});
   refuse_when(not_positive(M2), "the pair has no rest frame (zero invariant mass)");
   // sqrt(M2) is taken once for M and again for gamma_cm.
-  return {{{"M", wide_sqrt(M2)}, {"P", P}, {"beta_cm", P / E}, {"gamma_cm", E / wide_sqrt(M2)}}, true};
+  return {{{"M", wide_sqrt(M2)}, {"P", P}, {"beta_cm", P / E}, {"gamma_cm", E / wide_sqrt(M2)}}};
 }
 
-// sqrt_s, available, beta_cm and gamma_cm of a beam m1, E1 on a target m2;
-// left to the run on multiprecision numbers, before its root is taken, for
-// an s that has left the normal doubles towards zero.
+// sqrt_s, available, beta_cm and gamma_cm of a beam m1, E1 on a target m2.
 Computed<4> collision(const Term& m1, const Term& E1, const Term& m2) {
   Term s = m1 * m1 + m2 * m2 + 2 * E1 * m2;
-  if (finite_float(s) && !normal_float(s)) return left_to_wide({"sqrt_s", "available", "beta_cm", "gamma_cm"});
   Term sqrt_s = wide_sqrt(s);
   Term p2 = (E1 - m1) * (E1 + m1);
   Term p = wide_sqrt(p2);
@@ -60,23 +51,14 @@ Computed<4> collision(const Term& m1, const Term& E1, const Term& m2) {
   Computed<4> out{{{"sqrt_s", sqrt_s},
                    {"available", sqrt_s - m1 - m2},
                    {"beta_cm", p / (E1 + m2)},
-                   {"gamma_cm", (E1 + m2) / sqrt_s}},
-                  false};
+                   {"gamma_cm", (E1 + m2) / sqrt_s}}};
   // Below a quarter of sqrt_s (and on multiprecision numbers, which come with
   // extreme inputs) the available energy is a difference of nearly equal
   // numbers; it equals 2 m2 (E1 - m1) / (sqrt_s + m1 + m2), which is not.
   Term& available = out.outputs[1].value;
-  bool numerator_normal = true;
   if (is_wide(available) ||
-      (finite_float(available) && available.value().as_float() < 0.25 * sqrt_s.value().as_float())) {
-    Term numerator = 2 * m2 * (E1 - m1);
-    numerator_normal = normal_float(numerator);
-    available = numerator / (sqrt_s + m1 + m2);
-  }
-  // s is normal, and so are p^2, every output and the steps between, but for
-  // a beam at rest, which has no momentum.
-  const bool at_rest = finite_float(E1) && finite_float(m1) && E1.value().as_float() == m1.value().as_float();
-  out.in_range = normal_float(s) && (at_rest || (normal_float(p2) && numerator_normal && all_normal(out.outputs)));
+      (finite_float(available) && available.value().as_float() < 0.25 * sqrt_s.value().as_float()))
+    available = 2 * m2 * (E1 - m1) / (sqrt_s + m1 + m2);
   return out;
 }
 

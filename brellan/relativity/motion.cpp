@@ -1,9 +1,9 @@
 // Lorentz factor, time dilation, length contraction; rest energy, energy and
 // momentum.
-#include "brellan/constants.h"
-#include "brellan/lorentz.h"
+#include "brellan/shared/constants.h"
+#include "brellan/shared/lorentz.h"
 #include "brellan/relativity/procedures.h"
-#include "brellan/relativity/wide.h"
+#include "brellan/shared/rerun.h"
 
 namespace brellan {
 
@@ -16,17 +16,14 @@ constexpr const char* kMassPositive = "the mass must be positive";
 // the square of beta, which a tiny speed takes below the normal doubles.
 Computed<3> dilated(const Term& t0, const Term& beta) {
   Term gamma = gamma_from_beta(beta);
-  return {{{"t", gamma * t0}, {"gamma", gamma}, {"difference", gamma_minus_one(beta) * t0}},
-          zero(beta) || square_normal(beta)};
+  return {{{"t", gamma * t0}, {"gamma", gamma}, {"difference", gamma_minus_one(beta) * t0}}};
 }
 
 // L, gamma and L0 - L of a rod of proper length L0 at beta; L0 (gamma - 1)
 // may pass the largest double before the factor s brings it back.
 Computed<3> contracted(const Term& L0, const Term& beta) {
   Term s = inverse_gamma(beta);
-  Computed<3> out{{{"L", L0 * s}, {"gamma", 1 / s}, {"shortening", L0 * gamma_minus_one(beta) * s}}, false};
-  out.in_range = zero(beta) || (square_normal(beta) && all_normal(out.outputs));
-  return out;
+  return {{{"L", L0 * s}, {"gamma", 1 / s}, {"shortening", L0 * gamma_minus_one(beta) * s}}};
 }
 
 // p, E, K, E0, gamma, E_MeV, K_MeV and pc_MeV of a mass m at v = beta c.
@@ -34,17 +31,14 @@ Computed<8> moving(const Term& m, const Term& v, const Term& beta) {
   Term gamma = gamma_from_beta(beta);
   Term E0 = m * C_LIGHT * C_LIGHT;
   // The outputs in MeV form their products again rather than reuse E, K and p.
-  Computed<8> out{{{"p", gamma * m * v},
+  return {{{"p", gamma * m * v},
                    {"E", gamma * E0},
                    {"K", gamma_minus_one(beta) * E0},
                    {"E0", E0},
                    {"gamma", gamma},
                    {"E_MeV", gamma * E0 / MEV},
                    {"K_MeV", gamma_minus_one(beta) * E0 / MEV},
-                   {"pc_MeV", gamma * m * v * C_LIGHT / MEV}},
-                  false};
-  out.in_range = zero(v) || (square_normal(beta) && all_normal(out.outputs));
-  return out;
+                   {"pc_MeV", gamma * m * v * C_LIGHT / MEV}}};
 }
 
 // E, K, v, beta, gamma, E_MeV and K_MeV of a mass m with momentum p.
@@ -54,16 +48,13 @@ Computed<7> energetic(const Term& m, const Term& p) {
   Term E = hypot_of(pc, mc2);
   Term K = pc * pc / (E + mc2);
   // v and beta each divide pc by E.
-  Computed<7> out{{{"E", E},
+  return {{{"E", E},
                    {"K", K},
                    {"v", pc / E * C_LIGHT},
                    {"beta", pc / E},
                    {"gamma", E / mc2},
                    {"E_MeV", E / MEV},
-                   {"K_MeV", K / MEV}},
-                  false};
-  out.in_range = zero(p) || (normal_float(mc2) && square_normal(pc) && all_normal(out.outputs));
-  return out;
+                   {"K_MeV", K / MEV}}};
 }
 
 // v, beta, gamma, p and pc_MeV of a mass m with kinetic energy K.
@@ -73,10 +64,7 @@ Computed<5> kinetic(const Term& m, const Term& K) {
   Term pc2 = K * (K + 2 * mc2);
   Term pc = wide_sqrt(pc2);
   Term beta = pc / (K + mc2);
-  Computed<5> out{{{"v", beta * C_LIGHT}, {"beta", beta}, {"gamma", gamma}, {"p", pc / C_LIGHT}, {"pc_MeV", pc / MEV}},
-                  false};
-  out.in_range = normal_float(mc2) && ((zero(K) && zero(pc2)) || (normal_float(pc2) && all_normal(out.outputs)));
-  return out;
+  return {{{"v", beta * C_LIGHT}, {"beta", beta}, {"gamma", gamma}, {"p", pc / C_LIGHT}, {"pc_MeV", pc / MEV}}};
 }
 
 }  // namespace

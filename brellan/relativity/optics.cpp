@@ -1,10 +1,10 @@
 // Velocity addition, Doppler shift, aberration; the spacetime interval.
 #include <cmath>
 
-#include "brellan/constants.h"
-#include "brellan/lorentz.h"
+#include "brellan/shared/constants.h"
+#include "brellan/shared/lorentz.h"
 #include "brellan/relativity/procedures.h"
-#include "brellan/relativity/wide.h"
+#include "brellan/shared/rerun.h"
 
 namespace brellan {
 
@@ -72,23 +72,17 @@ ov::PyResult relativistic_aberration_body(Term theta, Term v) {
 
 namespace {
 
-// Whether a distance is zero or a normal double that a sum with another
-// cannot take beyond range.
-bool summable(const Term& x) { return zero(x) || (normal_float(x) && std::fabs(x.value().as_float()) <= 0x1p1022); }
-
 // s2, nature, tau and proper length of events dt and dx apart.
 Computed<4> interval(const Term& dt, const Term& dx) {
   Term a = C_LIGHT * abs(dt);
   Term b = abs(dx);
   Term s2 = (a - b) * (a + b);
-  const bool sized = summable(a) && summable(b);
   // The lightlike test forms a - b and a + b again.
   if (holds(abs(a - b) <= 1e-12 * (a + b)))
-    return {{{"s2", 0.0}, {"nature", "lightlike"}, {"tau", 0.0}, {"proper_length", 0.0}}, sized};
+    return {{{"s2", 0.0}, {"nature", "lightlike"}, {"tau", 0.0}, {"proper_length", 0.0}}};
   if (holds(0 < s2))
-    return {{{"s2", s2}, {"nature", "timelike"}, {"tau", wide_sqrt(s2) / C_LIGHT}, {"proper_length", 0.0}},
-            sized && normal_float(s2)};
-  return {{{"s2", s2}, {"nature", "spacelike"}, {"tau", 0.0}, {"proper_length", wide_sqrt(-s2)}}, sized && normal_float(s2)};
+    return {{{"s2", s2}, {"nature", "timelike"}, {"tau", wide_sqrt(s2) / C_LIGHT}, {"proper_length", 0.0}}};
+  return {{{"s2", s2}, {"nature", "spacelike"}, {"tau", 0.0}, {"proper_length", wide_sqrt(-s2)}}};
 }
 
 }  // namespace

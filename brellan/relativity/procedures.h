@@ -4,7 +4,7 @@
 // error refusing the inputs.
 #pragma once
 
-#include "brellan/body.h"
+#include "brellan/shared/body.h"
 
 namespace brellan {
 

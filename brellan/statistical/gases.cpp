@@ -2,8 +2,8 @@
 // the Fermi energies built on it, and Bose-Einstein condensation.
 #include <cmath>
 
-#include "brellan/body_ops.h"
-#include "brellan/constants.h"
+#include "brellan/shared/body_ops.h"
+#include "brellan/shared/constants.h"
 #include "brellan/statistical/gases.h"
 #include "brellan/statistical/wide.h"
 

@@ -6,7 +6,7 @@
 
 #include <span>
 
-#include "brellan/body.h"
+#include "brellan/shared/body.h"
 
 namespace brellan {
 

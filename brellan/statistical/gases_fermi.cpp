@@ -2,8 +2,8 @@
 // F_1/2(eta) = (sqrt(pi)/2) n lambda^3/2 solved for eta = mu/kT.
 #include <cmath>
 
-#include "brellan/body_ops.h"
-#include "brellan/constants.h"
+#include "brellan/shared/body_ops.h"
+#include "brellan/shared/constants.h"
 #include "brellan/statistical/gases.h"
 #include "brellan/statistical/wide.h"
 

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <limits>
 
-#include "brellan/constants.h"
+#include "brellan/shared/constants.h"
 #include "brellan/statistical/radiation.h"
 #include "brellan/statistical/wide.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "brellan/constants.h"
+#include "brellan/shared/constants.h"
 #include "brellan/statistical/radiation.h"
 #include "brellan/statistical/wide.h"
 #include "engine/script/fraction.h"

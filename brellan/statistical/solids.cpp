@@ -2,7 +2,7 @@
 // with its integral from the multiprecision library's series.
 #include <cmath>
 
-#include "brellan/constants.h"
+#include "brellan/shared/constants.h"
 #include "brellan/statistical/gases.h"
 #include "brellan/statistical/wide.h"
 #include "engine/numlib/zetagamma.h"

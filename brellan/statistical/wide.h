@@ -9,8 +9,8 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "brellan/body.h"
-#include "brellan/wide_math.h"
+#include "brellan/shared/body.h"
+#include "brellan/shared/wide_math.h"
 
 namespace brellan {
 

@@ -1,9 +1,9 @@
 // The particle in a one-dimensional box with infinitely high walls: levels,
 // transitions, the probability of an interval and the spreads.
-#include "brellan/checks.h"
-#include "brellan/constants.h"
+#include "brellan/shared/checks.h"
+#include "brellan/shared/constants.h"
 #include "brellan/wells/box_oscillator.h"
-#include "brellan/scaled.h"
+#include "brellan/shared/scaled.h"
 
 namespace brellan {
 

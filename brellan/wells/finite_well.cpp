@@ -5,9 +5,9 @@
 #include <optional>
 #include <span>
 
-#include "brellan/body_ops.h"
-#include "brellan/constants.h"
-#include "brellan/scaled.h"
+#include "brellan/shared/body_ops.h"
+#include "brellan/shared/constants.h"
+#include "brellan/shared/scaled.h"
 #include "brellan/wells/tunnelling.h"
 #include "engine/script/builtins.h"
 #include "engine/script/methods.h"

@@ -1,7 +1,7 @@
 // The levels of the one-dimensional quantum harmonic oscillator.
-#include "brellan/constants.h"
+#include "brellan/shared/constants.h"
 #include "brellan/wells/box_oscillator.h"
-#include "brellan/scaled.h"
+#include "brellan/shared/scaled.h"
 
 namespace brellan {
 

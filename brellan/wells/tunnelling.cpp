@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "brellan/constants.h"
-#include "brellan/scaled.h"
+#include "brellan/shared/constants.h"
+#include "brellan/shared/scaled.h"
 #include "brellan/wells/tunnelling.h"
 #include "engine/mp/mpfloat.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "brellan/atomic/angular_momentum.h"
-#include "brellan/exact.h"
+#include "brellan/shared/exact.h"
 #include "brellan/dispatch.h"
 #include "brellan/model.h"
 #include "engine/base/json.h"

@@ -2,7 +2,7 @@
 // runtime operation's result (the same bits, the same error), the left
 // operand's error wins, `and`/`or` stop at the deciding operand, and a body
 // runs nothing after its first error.
-#include "brellan/body.h"
+#include "brellan/shared/body.h"
 
 #include <gtest/gtest.h>
 

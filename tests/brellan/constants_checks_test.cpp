@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <limits>
 
-#include "brellan/body.h"
-#include "brellan/checks.h"
-#include "brellan/constants.h"
-#include "brellan/lorentz.h"
+#include "brellan/shared/body.h"
+#include "brellan/shared/checks.h"
+#include "brellan/shared/constants.h"
+#include "brellan/shared/lorentz.h"
 #include "brellan/relativity/procedures.h"
 #include "brellan/residual.h"
-#include "brellan/tidy.h"
+#include "brellan/shared/tidy.h"
 #include "engine/script/arith.h"
 #include "engine/script/worklimit.h"
 

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "brellan/body.h"
+#include "brellan/shared/body.h"
 #include "brellan/dispatch.h"
 #include "brellan/model.h"
-#include "brellan/once.h"
+#include "brellan/shared/once.h"
 #include "brellan/wrapper.h"
 #include "data/embedded.h"
 #include "engine/core/solve.h"

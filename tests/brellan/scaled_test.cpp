@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "brellan/body.h"
-#include "brellan/scaled.h"
+#include "brellan/shared/body.h"
+#include "brellan/shared/scaled.h"
 #include "engine/script/worklimit.h"
 #include "tests/xorshift.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "brellan/constants.h"
+#include "brellan/shared/constants.h"
 #include "brellan/model.h"
 #include "brellan/statistical/gases.h"
 #include "engine/ask/forms.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "brellan/constants.h"
+#include "brellan/shared/constants.h"
 #include "brellan/model.h"
 #include "brellan/statistical/radiation.h"
 #include "engine/ask/forms.h"

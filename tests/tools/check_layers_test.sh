@@ -2,8 +2,8 @@
 # The layer check on a copy of the tree: clean as it is, and failing, naming
 # file and line, on each form of include that breaks the table: a sibling, a
 # layer above, the <...> form and paths relative to the includer; among the
-# model's topics, one topic's folder from another's and a topic from the
-# model's shared parts (only the dispatcher reaches the topics).
+# model's topics, one topic's folder from another's, a topic from the
+# model's shared parts and the model's root from a topic.
 set -euo pipefail
 src=${1:?usage: check_layers_test.sh PROJECT_ROOT}
 work=$(mktemp -d)
@@ -25,8 +25,10 @@ desktop/math/box.cpp|#include "desktop/model/compute.h"|(desktop/model) from des
 brellan/model.cpp|#include "desktop/views/frame.h"|(desktop/views) from brellan
 brellan/statistical/gases.cpp|#include "brellan/nuclear/procedures.h"|(brellan/nuclear) from brellan/statistical
 brellan/atomic/photons_matter.cpp|#include "brellan/relativity/wide.h"|(brellan/relativity) from brellan/atomic
-brellan/model.cpp|#include "brellan/qubits/bodies.h"|(brellan/qubits) from brellan
-brellan/body.cpp|#include "../brellan/wells/bodies.h"|relative to its own folder
+brellan/shared/body.cpp|#include "../wells/bodies.h"|relative to its own folder
+brellan/shared/lorentz.cpp|#include "brellan/relativity/procedures.h"|(brellan/relativity) from brellan/shared
+brellan/shared/checks.cpp|#include "brellan/wrapper.h"|(brellan) from brellan/shared
+brellan/wells/box.cpp|#include "brellan/dispatch.h"|(brellan) from brellan/wells
 '
 failed=0
 while IFS='|' read -r file line want; do

@@ -6,8 +6,8 @@
 
 #include <utility>
 
-#include "brellan/body.h"
-#include "brellan/checks.h"
+#include "brellan/shared/body.h"
+#include "brellan/shared/checks.h"
 #include "engine/script/format.h"
 #include "engine/script/fraction.h"
 

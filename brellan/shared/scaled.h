@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "brellan/body.h"
+#include "brellan/shared/body.h"
 
 namespace brellan {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <utility>
 
-#include "brellan/body.h"
+#include "brellan/shared/body.h"
 #include "engine/numlib/library.h"
 
 namespace brellan {
@@ -45,5 +45,23 @@ BRELLAN_WIDE_MATH(wide_log, Log, notation::kLog)
 BRELLAN_WIDE_MATH(wide_log1p, Log1p, notation::kLog1p)
 BRELLAN_WIDE_MATH(wide_sqrt, Sqrt, notation::kSqrt)
 #undef BRELLAN_WIDE_MATH
+
+// Whether x is a multiprecision number.
+inline bool is_wide(const Term& x) { return x.ok() && x.value().is_mpf(); }
+
+// x <= 0 of a Float; not 0 < x of a multiprecision number, which <= would
+// compare as a double (a tiny positive x as zero).
+inline Term not_positive(const Term& x) {
+  if (is_wide(x)) [[unlikely]]
+    return !(0 < x);
+  return x <= 0;
+}
+
+// sqrt(a^2 + b^2): math.hypot of Floats, wide_sqrt(a * a + b * b) of
+// multiprecision numbers.
+inline Term hypot_of(const Term& a, const Term& b) {
+  if (is_wide(a) || is_wide(b)) return wide_sqrt(a * a + b * b);
+  return hypot(a, b);
+}
 
 }  // namespace brellan

@@ -52,7 +52,7 @@
 #include <utility>
 #include <vector>
 
-#include "brellan/constants.h"
+#include "brellan/shared/constants.h"
 #include "engine/mp/mpfloat.h"
 #include "engine/script/arith.h"
 #include "engine/script/builtins.h"
@@ -102,6 +102,27 @@ class Body {
   // if one did: it is kept until the next body starts, so that the wrapper
   // can name it in the refusal.
   static std::optional<ov::MathFn> failing_function() noexcept { return failing_function_; }
+
+  // A run inside the running body whose failure can be undone, so that
+  // another run decides (a formula's run on doubles, before its rerun).
+  class Trial {
+   public:
+    Trial() noexcept : failed_before_(failed_) {}
+    Trial(const Trial&) = delete;
+    Trial& operator=(const Trial&) = delete;
+    // Whether the body failed during the trial.
+    bool failed() const noexcept { return failed_ && !failed_before_; }
+    // Forgets the failure the trial met, if it met one.
+    void undo() noexcept {
+      if (!failed()) return;
+      current_->first_.reset();
+      failed_ = false;
+      failing_function_.reset();
+    }
+
+   private:
+    bool failed_before_;
+  };
 
  private:
   Body* outer_;

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "brellan/body.h"
-#include "brellan/checks.h"
+#include "brellan/shared/body.h"
+#include "brellan/shared/checks.h"
 #include "engine/script/builtins.h"
 
 namespace brellan {

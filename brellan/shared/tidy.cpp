@@ -1,4 +1,4 @@
-#include "brellan/tidy.h"
+#include "brellan/shared/tidy.h"
 
 #include <cmath>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "brellan/body.h"
+#include "brellan/shared/body.h"
 
 #include <bit>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <span>
 #include <unordered_map>
 
-#include "brellan/tidy.h"
+#include "brellan/shared/tidy.h"
 #include "engine/numlib/library.h"
 #include "engine/script/worklimit.h"
 

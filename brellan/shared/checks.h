@@ -3,7 +3,7 @@
 // runtime operation is returned unchanged.
 #pragma once
 
-#include "brellan/body.h"
+#include "brellan/shared/body.h"
 #include "engine/script/value.h"
 
 namespace brellan {

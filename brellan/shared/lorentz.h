@@ -2,7 +2,7 @@
 // a speed.
 #pragma once
 
-#include "brellan/body.h"
+#include "brellan/shared/body.h"
 
 namespace brellan {
 

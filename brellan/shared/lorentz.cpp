@@ -1,7 +1,7 @@
-#include "brellan/lorentz.h"
+#include "brellan/shared/lorentz.h"
 
-#include "brellan/constants.h"
-#include "brellan/wide_math.h"
+#include "brellan/shared/constants.h"
+#include "brellan/shared/wide_math.h"
 
 namespace brellan {
 

@@ -1,6 +1,6 @@
-#include "brellan/checks.h"
+#include "brellan/shared/checks.h"
 
-#include "brellan/body.h"
+#include "brellan/shared/body.h"
 
 #include <cmath>
 #include <string>

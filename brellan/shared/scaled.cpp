@@ -1,4 +1,4 @@
-#include "brellan/scaled.h"
+#include "brellan/shared/scaled.h"
 
 #include <algorithm>
 #include <cmath>
