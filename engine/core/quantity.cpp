@@ -1,6 +1,9 @@
 #include "engine/core/quantity.h"
 
+#include <mpfr.h>
+
 #include <cmath>
+#include <string>
 
 #include "engine/base/num.h"
 #include "engine/base/unicode.h"
@@ -103,6 +106,54 @@ std::optional<std::pair<double, std::string_view>> split_quantity(const EngineVa
 
 namespace {
 
+// The relative difference between a typed number and its double beyond
+// which the 12 significant digits an answer shows could be wrong.
+constexpr double kTypedDigits = 1e-13;
+
+// Whether x lies outside the normal doubles: zero or subnormal.
+bool below_normal(double x) { return x == 0.0 || std::fpclassify(x) == FP_SUBNORMAL; }
+
+// The decimal number at the start of a text value; empty for another value.
+std::string_view typed_number(const EngineValue& value) {
+  if (value.kind() != EngineValue::Kind::Text) return {};
+  std::string_view t = trimmed_start(value.as_text());
+  return t.empty() ? t : t.substr(0, number_length(t));
+}
+
+// |held - exact| <= kTypedDigits |exact|, exact = text * factor + offset
+// computed with 160 bits (a decimal's error there is far below the bound).
+bool close_to_typed(std::string_view text, double held, double factor, double offset) {
+  const std::string digits(text);
+  mpfr_t exact, error;
+  mpfr_inits2(160, exact, error, static_cast<mpfr_ptr>(nullptr));
+  mpfr_strtofr(exact, digits.c_str(), nullptr, 10, MPFR_RNDN);
+  mpfr_mul_d(exact, exact, factor, MPFR_RNDN);
+  mpfr_add_d(exact, exact, offset, MPFR_RNDN);
+  mpfr_sub_d(error, exact, held, MPFR_RNDN);
+  mpfr_abs(error, error, MPFR_RNDN);
+  mpfr_abs(exact, exact, MPFR_RNDN);
+  mpfr_mul_d(exact, exact, kTypedDigits, MPFR_RNDN);
+  const bool close = mpfr_lessequal_p(error, exact) != 0;
+  mpfr_clears(exact, error, static_cast<mpfr_ptr>(nullptr));
+  return close;
+}
+
+}  // namespace
+
+bool holds_typed_digits(const EngineValue& value, double number, double held, double factor, double offset) {
+  if (!below_normal(held) && !below_normal(number)) return true;  // the common case: a normal double
+  const std::string_view text = typed_number(value);
+  return text.empty() || close_to_typed(text, held, factor, offset);
+}
+
+Answer lost_digits_answer(std::string_view symbol, const EngineValue& value) {
+  return make_answer(Outcome::InvalidInput, std::string(symbol) + ": " + engine_value_text(value) +
+                                                " is too close to zero for this program's numbers to hold it to 12 "
+                                                "significant digits.");
+}
+
+namespace {
+
 // A quantity as given and in SI, its unit a view as split_quantity gives it.
 struct QuantityView {
   double number = 0;
@@ -120,8 +171,10 @@ std::variant<QuantityView, Answer> read_quantity(std::string_view symbol, const 
     return make_answer(Outcome::InvalidInput, std::string(symbol) + " is a " + underscores_to_spaces(kind.name) +
                                                   ": its unit must be like " + kind.unit + ", not '" +
                                                   std::string(quantity->second) + "'.");
-  const double si = quantity->first * unit->factor + (kind.difference ? 0.0 : unit->offset);
+  const double offset = kind.difference ? 0.0 : unit->offset;
+  const double si = quantity->first * unit->factor + offset;
   if (!std::isfinite(si)) return not_finite_answer(symbol, value);
+  if (!holds_typed_digits(value, quantity->first, si, unit->factor, offset)) return lost_digits_answer(symbol, value);
   return QuantityView{quantity->first, quantity->second, si};
 }
 

@@ -44,6 +44,18 @@ Answer unreadable_quantity_answer(std::string_view symbol, const EngineValue& va
 // INVALID_INPUT "{}: {} is not a finite number." with the value as written.
 Answer not_finite_answer(std::string_view symbol, const EngineValue& value);
 
+// Whether `held`, the double of a value (its number times factor, plus
+// offset), keeps the value's typed digits to the 12 significant digits an
+// answer shows. Only a value that leaves the normal doubles (zero, or a
+// subnormal) can lose them: "5e-324" is held as 4.94e-324 and "1e-400" as 0.
+// A value not given as text was a double already, and is held as it is.
+bool holds_typed_digits(const EngineValue& value, double number, double held, double factor = 1.0,
+                        double offset = 0.0);
+
+// INVALID_INPUT "{}: {} is too close to zero for this program's numbers to
+// hold it to 12 significant digits." with the value as written.
+Answer lost_digits_answer(std::string_view symbol, const EngineValue& value);
+
 // A number given without a unit ("3/4", " 1 2 ", true); none when it does not read.
 std::optional<double> read_plain_number(const EngineValue& value);
 

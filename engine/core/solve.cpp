@@ -72,6 +72,7 @@ std::optional<Answer> read_number_input(const Package& package, const InputSpec&
   if (!kind) {
     auto x = read_plain_number(value);
     if (!x) return make_answer(Outcome::InvalidInput, symbol + "=" + engine_value_text(value) + " is not a number.");
+    if (std::isfinite(*x) && !holds_typed_digits(value, *x, *x)) return lost_digits_answer(symbol, value);
     si_value = *x;
   } else {
     auto quantity = quantity_si_value(symbol, value, *kind);

@@ -317,7 +317,7 @@ TEST(Hydrogen, RadialProbabilityAtTheEndsOfTheDoubles) {
     ASSERT_EQ(outcome(far), "SOLVED") << nlZ;
     EXPECT_EQ(output(far, "P_inside"), "1.0") << nlZ;
     EXPECT_EQ(output(far, "P_outside"), "0.0") << nlZ;
-    ov::Json near = ask("hydrogen_radial_probability", std::string("{") + nlZ + R"(,"R":"5e-324 m"})");
+    ov::Json near = ask("hydrogen_radial_probability", std::string("{") + nlZ + R"(,"R":"4.9406564584124654e-324 m"})");
     ASSERT_EQ(outcome(near), "SOLVED") << nlZ;
     EXPECT_EQ(output(near, "P_inside"), "0.0") << nlZ;
     EXPECT_EQ(output(near, "P_outside"), "1.0") << nlZ;

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"fermi_dirac_occupation", R"({"E":"-1e-20 J","mu":"-2e-20 J","T":"300 K"})",
              "f=0.0820869584907 one_minus_f=0.917913041509 x=2.41432350535"},
         // k T below the normal doubles, and k T of 0.0: E/k is divided by T.
-        Case{"fermi_dirac_occupation", R"({"E":"1e-320 J","mu":"0 J","T":"1e-298 K"})",
+        Case{"fermi_dirac_occupation", R"({"E":"9.9998886718268301e-321 J","mu":"0 J","T":"1e-298 K"})",
              "f=0.00071473060141 one_minus_f=0.999285269399 x=7.24288988137"},
         Case{"fermi_dirac_occupation", R"({"E":"1 J","mu":"0 J","T":"1e-302 K"})", "f=0.0 one_minus_f=1.0 x=null"},
         // Bose-Einstein: x = ln 2, x = 1e-10 (no cancellation), x past 745.
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"bose_einstein_occupation", R"({"E":"1.380649e-33 J","mu":"0 J","T":"1 K"})",
              "n=9999999999.5 x=1e-10"},
         Case{"bose_einstein_occupation", R"({"E":"1e-17 J","mu":"0 J","T":"300 K"})", "n=0.0 classical_limit=0.0"},
-        Case{"bose_einstein_occupation", R"({"E":"3e-320 J","mu":"0 J","T":"1e-298 K"})",
+        Case{"bose_einstein_occupation", R"({"E":"2.999966601548049e-320 J","mu":"0 J","T":"1e-298 K"})",
              "n=3.65896853329e-10 x=21.7286696441 classical_limit=3.65896853195e-10"},
         // Two-level system: C/k = 2 (ln 2)^2/9 and S/k = ln 1.5 + (ln 2)/3
         // at x = ln 2; a gap far above kT leaves S/k = ln g0.

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 2 m V0 does: the one state lies at the top to every digit.
         Case{"finite_square_well", R"({"V0":"10 eV","a":"1e-170 m","m":"9.1093837139e-31 kg"})",
              "n_bound=1.0 E1_eV=10.0 energies_eV=[10.0] z0=8.10043862956e-161"},
-        Case{"finite_square_well", R"({"V0":"1e-320 J","a":"0.5 nm","m":"1e-320 kg"})",
+        Case{"finite_square_well", R"({"V0":"9.9998886718268301e-321 J","a":"0.5 nm","m":"9.9998886718268301e-321 kg"})",
              "n_bound=1.0 E1_eV=6.24143958888e-302 z0=3.35254032615e-296"},
         Case{"step_potential", R"({"E":"4 eV","V0":"3 eV"})",
              "R=0.111111111111 T=0.888888888889 k2_over_k1=0.5"},

@@ -71,6 +71,34 @@ TEST(NonFiniteInputs, InfinitiesNeverReachAProcedure) {
   EXPECT_LT(cut.find("message")->as_string().size(), long_text.size());
 }
 
+TEST(TinyInputs, ReadToTheDigitsAnAnswerShowsOrRefused) {
+  // A typed number whose double has lost digits (a subnormal, or zero for a
+  // number below the subnormals) is refused with that reason, as a quantity
+  // (its unit's factor included) and as a plain number; one its double holds
+  // to 12 digits, or a double given as a JSON number, reaches the procedure.
+  const char* refused[][2] = {
+      {R"({"x":"5e-324 m","E":1,"V0":1})", "x: '5e-324 m' is too close to zero"},
+      {R"({"x":"1e-400 m","E":1,"V0":1})", "x: '1e-400 m' is too close to zero"},
+      {R"({"x":"1e-307 nm","E":1,"V0":1})", "x: '1e-307 nm' is too close to zero"},
+      {R"({"x":"1e-315 m","E":1,"V0":1})", "x: '1e-315 m' is too close to zero"},
+      {R"({"q":"5e-324","E":1,"V0":1})", "q: '5e-324' is too close to zero"},
+  };
+  for (auto [inputs, message] : refused) {
+    Json a = answer_of(request("k", inputs));
+    EXPECT_EQ(a.find("outcome")->as_string(), "INVALID_INPUT") << inputs;
+    EXPECT_EQ(a.find("message")->as_string().rfind(message, 0), 0u) << a.find("message")->as_string();
+  }
+  const char* held[] = {
+      R"({"x":"4.9406564584124654e-324 m","E":1,"V0":1})",
+      R"({"x":"1e-310 m","E":1,"V0":1})",
+      R"({"x":"0 m","E":1,"V0":1})",
+      R"({"x":"2.2250738585072014e-308 m","E":1,"V0":1})",
+      R"({"x":5e-324,"E":1,"V0":1})",
+  };
+  for (const char* inputs : held)
+    EXPECT_EQ(answer_of(request("k", inputs)).find("outcome")->as_string(), "SOLVED") << inputs;
+}
+
 TEST(RequestSize, TooLargeOrTooDeepIsRefusedUnread) {
   ASSERT_EQ(answer_of(request("k", R"({"E":1,"V0":1})")).find("outcome")->as_string(), "SOLVED");
   std::string deep = R"({"key":"k","inputs":{"x":)" + std::string(60000, '[') + std::string(60000, ']') + "}}";
