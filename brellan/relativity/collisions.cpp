@@ -28,6 +28,18 @@ void check_particle(int i, const Term& E, const Term& p) {
   refuse_when(E <= 0 || E < mag * (Term(1) - 1e-12), kNeeds[i - 1]);
 }
 
+// The share of E^2 below which M^2 = (E - P)(E + P) of doubles may be the
+// rounding of its terms rather than the pair's mass.
+constexpr double kNearlyMassless = 1e-12;
+
+// Whether M2 and E are doubles and M2 is at most that share of E^2 (a check
+// of plain code, counted nowhere).
+bool nearly_massless(const Term& M2, const Term& E) {
+  if (!finite_float(M2) || !finite_float(E)) return false;
+  const double e = E.value().as_float();
+  return M2.value().as_float() <= kNearlyMassless * e * e;
+}
+
 // M, P, beta_cm and gamma_cm of two particles, after their checks.
 Computed<4> pair_of(const Term& E1, const Term& v1, const Term& E2, const Term& v2) {
   check_particle(1, E1, v1);
@@ -36,6 +48,9 @@ Computed<4> pair_of(const Term& E1, const Term& v1, const Term& E2, const Term& 
   Term sum = pairwise(v1, v2, [](const Term& a, const Term& b) -> Term { return a + b; });
   Term P = magnitude(sum);
   Term M2 = (E - P) * (E + P);
+  // A pair nearly without mass: E - P is lost to the doubles' rounding, and
+  // multiprecision numbers form it again from the inputs.
+  if (nearly_massless(M2, E)) return on_wider_numbers<pair_of>(E1, v1, E2, v2);
   refuse_when(not_positive(M2), "the pair has no rest frame (zero invariant mass)");
   // sqrt(M2) is taken once for M and again for gamma_cm.
   return {{{"M", wide_sqrt(M2)}, {"P", P}, {"beta_cm", P / E}, {"gamma_cm", E / wide_sqrt(M2)}}};

@@ -64,6 +64,16 @@ bool left_the_doubles(const Body::Trial& trial);
 
 }  // namespace rerun
 
+// Formulas(inputs...) on the Float inputs as multiprecision numbers of
+// kRerunDigits digits, each number it gives rounded once to its double. A
+// formula calls it itself where its doubles lose to rounding what
+// multiprecision numbers keep (a difference of nearly equal numbers).
+template <auto Formulas, class... In>
+auto on_wider_numbers(const In&... inputs) {
+  PrecisionRegion digits("workdps", Term(kRerunDigits));
+  return rerun::narrowed(Formulas(rerun::widened(inputs)...));
+}
+
 // Formulas(inputs...) on doubles; run once more on the inputs as
 // multiprecision numbers where that run left the normal doubles, unless an
 // input is not finite or the body had failed before. Formulas gives a Term
@@ -76,8 +86,7 @@ auto computed(const In&... inputs) {
   if (!rerun::left_the_doubles(trial) || !(rerun::finite(inputs) && ...)) [[likely]]
     return result;
   trial.undo();
-  PrecisionRegion digits("workdps", Term(kRerunDigits));
-  return rerun::narrowed(Formulas(rerun::widened(inputs)...));
+  return on_wider_numbers<Formulas>(inputs...);
 }
 
 }  // namespace brellan
