@@ -275,6 +275,8 @@ Figure figure_of(const ov::Json& element, bool dark, float scale) {
 // --- The request ------------------------------------------------------------------------
 
 ov::Json explanation_value(std::string_view type, std::string_view text) {
+  // A choice is its text as written: "01" is a state, not the number 1.
+  if (type == "choice") return ov::Json::string(std::string(text));
   if (type == "boolean") {
     if (equals_ignoring_ascii_case(text, "true")) return ov::Json::boolean(true);
     if (equals_ignoring_ascii_case(text, "false")) return ov::Json::boolean(false);
@@ -284,6 +286,22 @@ ov::Json explanation_value(std::string_view type, std::string_view text) {
   return ov::Json::string(std::string(text));
 }
 
+namespace {
+
+// The explanation's value of a row's text: typed by explanation_value, but a
+// plain number written with the unit its label names is the number the engine
+// reads ("1 GeV/c" for "momentum in GeV/c" is 1, "25 %" for "(or in %)" 0.25).
+ov::Json explained_value(const FormRow& row, std::string_view text) {
+  ov::Json value = explanation_value(row.type, text);
+  if (row.type != "number" || !value.is_string()) return value;
+  const ov::EngineValue typed = ov::EngineValue::text(std::string(text));
+  if (ov::read_plain_number(typed)) return value;
+  const std::optional<double> x = ov::read_labelled_number(typed, row.meaning);
+  return x ? ov::Json::number(*x) : value;
+}
+
+}  // namespace
+
 RequestParts build_request(const CapabilityForm& form) {
   Members inputs;
   Members explained;
@@ -292,7 +310,7 @@ RequestParts build_request(const CapabilityForm& form) {
     if (!sent) continue;
     put_member(inputs, row.symbol, ov::Json::string(std::move(sent->input)));
     put_member(explained, row.symbol,
-               ov::Json::object({{"value", explanation_value(row.type, sent->number)},
+               ov::Json::object({{"value", explained_value(row, sent->number)},
                                  {"unit", ov::Json::string(std::move(sent->unit))}}));
   }
   const ov::Json request = ov::Json::object({{"key", ov::Json::string(form.key)},

@@ -37,8 +37,9 @@ RequestParts build_request(const CapabilityForm& form);
 // when they are forms of different capabilities.
 std::vector<std::string> previous_inputs(const CapabilityForm& computed, const CapabilityForm& now);
 
-// The typed value of a trimmed value text for the explanation: a boolean
-// (boolean rows only), an integer, a finite decimal number, else the text.
+// The typed value of a trimmed value text for the explanation: a choice's
+// text as written, a boolean (boolean rows only), an integer, a finite
+// decimal number, else the text.
 ov::Json explanation_value(std::string_view type, std::string_view text);
 
 // One output of a solved response: its symbol, its JSON value and the unit as

@@ -226,4 +226,33 @@ std::optional<double> read_plain_number(const EngineValue& value) {
   return read_float_literal(text);
 }
 
+namespace {
+
+// Whether a label names the unit as "in <unit>", the unit ending the label or
+// followed by a blank, a comma or a closing bracket ("momentum in GeV/c",
+// "(or in %)").
+bool label_names_unit(std::string_view meaning, std::string_view unit) {
+  const std::string named = "in " + std::string(unit);
+  for (std::size_t at = meaning.find(named); at != std::string_view::npos; at = meaning.find(named, at + 1)) {
+    const std::size_t end = at + named.size();
+    const bool starts = at == 0 || meaning[at - 1] == ' ' || meaning[at - 1] == '(';
+    if (starts && (end == meaning.size() || std::string_view(" ,)").find(meaning[end]) != std::string_view::npos))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<double> read_labelled_number(const EngineValue& value, std::string_view meaning) {
+  if (std::optional<double> x = read_plain_number(value)) return x;
+  const auto split = split_quantity(value, {});
+  if (!split || split->second.empty() || !label_names_unit(meaning, split->second)) return std::nullopt;
+  // A unit of no dimension scales the number ("25 %" is 0.25); any other is
+  // the unit the plain number is read in.
+  const Fallible<Unit> unit = read_unit(split->second);
+  if (unit.ok() && unit->dim.dimensionless()) return split->first * unit->factor;
+  return split->first;
+}
+
 }  // namespace ov

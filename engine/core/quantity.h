@@ -59,4 +59,9 @@ Answer lost_digits_answer(std::string_view symbol, const EngineValue& value);
 // A number given without a unit ("3/4", " 1 2 ", true); none when it does not read.
 std::optional<double> read_plain_number(const EngineValue& value);
 
+// A plain number, or a number followed by the unit that the input's label
+// names as "in <unit>": "1 GeV/c" is 1 for "momentum in GeV/c", and a
+// percentage is its fraction ("25 %" is 0.25) for a label ending "(or in %)".
+std::optional<double> read_labelled_number(const EngineValue& value, std::string_view meaning);
+
 }  // namespace ov

@@ -64,13 +64,14 @@ Answer not_an_input_answer(const Procedure& proc, std::string_view key, const st
 }
 
 // A number input: a quantity of its kind in SI, or a plain number when its
-// kind is "number" or unknown to the package.
+// kind is "number" or unknown to the package (also written with the unit its
+// label names).
 std::optional<Answer> read_number_input(const Package& package, const InputSpec& decl, const std::string& symbol,
                                         const EngineValue& value, ProcedureInputs& in) {
   double si_value;
   const Kind* kind = decl.kind == "number" ? nullptr : find_kind(package, decl.kind);
   if (!kind) {
-    auto x = read_plain_number(value);
+    auto x = read_labelled_number(value, decl.meaning);
     if (!x) return make_answer(Outcome::InvalidInput, symbol + "=" + engine_value_text(value) + " is not a number.");
     if (std::isfinite(*x) && !holds_typed_digits(value, *x, *x)) return lost_digits_answer(symbol, value);
     si_value = *x;

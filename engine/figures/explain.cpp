@@ -49,6 +49,24 @@ std::optional<std::string> number_text(const Json& v) {
   return format_number(*x, 6);
 }
 
+struct CountedNoun {
+  std::string_view one;
+  std::string_view many;
+};
+
+// The noun a placeholder's "NAME|one|many" counts: both forms non-empty, for a
+// kind that writes a value. An empty noun when the text names no noun; none
+// when its bars do not give two forms.
+std::optional<CountedNoun> counted_noun(std::string_view text, PlaceholderKind kind) {
+  const std::size_t bar = text.find('|');
+  if (bar == std::string_view::npos) return CountedNoun{};
+  const std::size_t second = text.find('|', bar + 1);
+  if (kind == PlaceholderKind::Unit || second == std::string_view::npos) return std::nullopt;
+  const CountedNoun noun{text.substr(bar + 1, second - bar - 1), text.substr(second + 1)};
+  if (noun.one.empty() || noun.many.empty() || noun.many.find('|') != std::string_view::npos) return std::nullopt;
+  return noun;
+}
+
 }  // namespace
 
 std::optional<Placeholder> parse_placeholder(std::string_view rest) {
@@ -71,12 +89,15 @@ std::optional<Placeholder> parse_placeholder(std::string_view rest) {
   }
   const std::size_t close = rest.find('}', colon + 1);
   if (close == std::string_view::npos) return std::nullopt;
-  const std::string_view name = rest.substr(colon + 1, close - colon - 1);
+  std::string_view name = rest.substr(colon + 1, close - colon - 1);
+  const std::optional<CountedNoun> noun = counted_noun(name, kind);
+  if (!noun) return std::nullopt;
+  name = name.substr(0, name.find('|'));
   if (name.empty() || !(ascii_letter(name[0]) || name[0] == '_')) return std::nullopt;
   for (char c : name) {
     if (!(ascii_letter(c) || ascii_digit(c) || c == '_')) return std::nullopt;
   }
-  return Placeholder{kind, name, close + 1};
+  return Placeholder{kind, name, close + 1, noun->one, noun->many};
 }
 
 std::optional<std::string> fill_explanation(std::string_view tmpl, const Json& result) {
@@ -136,6 +157,10 @@ std::optional<std::string> fill_explanation(std::string_view tmpl, const Json& r
     if (!unit.empty()) {
       out += ' ';
       out += unit;
+    }
+    if (!ph->one.empty()) {
+      out += ' ';
+      out += *text == "1" ? ph->one : ph->many;
     }
   }
   if (!complete) return std::nullopt;

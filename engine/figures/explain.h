@@ -13,13 +13,17 @@
 namespace ov::fig {
 
 // The four placeholders: {in:NAME}, {out:NAME}, {val:NAME} (outputs, then
-// inputs) and {unit:NAME} (the unit alone).
+// inputs) and {unit:NAME} (the unit alone). The first three may count a noun:
+// {in:n|photon|photons} writes the value, then the first words when the value
+// is written "1" ("1 photon"), else the second ("2 photons").
 enum class PlaceholderKind { In, Out, Val, Unit };
 
 struct Placeholder {
   PlaceholderKind kind = PlaceholderKind::In;
   std::string_view name;
   std::size_t consumed = 0;  // bytes after the opening brace, through the closing one
+  std::string_view one;      // the counted noun's words after a value of 1; empty when none is counted
+  std::string_view many;     // and after any other value
 };
 
 // Reads a placeholder from the text that follows an opening brace. None when

@@ -130,7 +130,8 @@ TEST(ExplanationValue, TypesTheValueText) {
       {"number", "1e3", "1000.0"},    {"number", ".5", "0.5"},      {"number", "-2.50", "-2.5"},
       {"number", "1.5.2", R"("1.5.2")"}, {"number", "3 + 4", R"("3 + 4")"}, {"number", "-", R"("-")"},
       {"number", "1e999", R"("1e999")"}, {"number", "e5", R"("e5")"}, {"number", "2 eV", R"("2 eV")"},
-      {"vector", "[1, 2]", R"("[1, 2]")"},
+      {"vector", "[1, 2]", R"("[1, 2]")"}, {"choice", "01", R"("01")"}, {"choice", "00", R"("00")"},
+      {"choice", "+i", R"("+i")"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(explanation_value(c.type, c.text).dump(), c.json) << c.type << " " << c.text;

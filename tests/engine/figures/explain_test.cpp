@@ -22,7 +22,7 @@ const char* const kResult = R"({
   "inputs": {"E": {"value": 2, "unit": "eV"}, "n": {"value": 3}, "x": {"value": "ab"},
              "one": {"value": 0.3, "unit": "1"}, "nul": {"value": 2, "unit": null},
              "empty": {"value": 2, "unit": ""}, "odd": {"value": 1, "unit": ["m"]},
-             "bad": 5, "novalue": {"unit": "m"}, "flag": {"value": true}},
+             "bad": 5, "novalue": {"unit": "m"}, "flag": {"value": true}, "k": {"value": 1.0}},
   "outputs": {"T": {"value": 1.5, "unit": "K"}, "n": {"unit": "m"}, "list": {"value": [1, null]}}
 })";
 
@@ -61,6 +61,13 @@ TEST(FillExplanation, Placeholders) {
       {"{rate: {in:E}", "{rate: 2 eV"},
       {"{in:_a1}", std::nullopt},
       {"\u00e9{in:x}\u00e9", "\u00e9ab\u00e9"},
+      // A counted noun: the first words after a value written 1, else the second.
+      {"{in:n|photon|photons}", "3 photons"},
+      {"{val:k|half-life has|half-lives have} passed", "1 half-life has passed"},
+      {"{in:E|photon|photons}", "2 eV photons"},
+      {"{out:missing|a|b}", std::nullopt},
+      {"{in:n|photon} {in:n||x} {in:n|a|} {in:n|a|b|c} {unit:E|a|b} {in:n}",
+       "{in:n|photon} {in:n||x} {in:n|a|} {in:n|a|b|c} {unit:E|a|b} 3"},
   };
   for (const auto& c : cases) EXPECT_EQ(fill(c.tmpl, kResult), c.out) << c.tmpl;
 }

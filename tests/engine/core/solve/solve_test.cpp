@@ -345,6 +345,28 @@ TEST(ReadPlainNumber, Forms) {
   EXPECT_FALSE(read_plain_number(EngineValue::json(Json::null())));
 }
 
+// A plain number may carry the unit its label names: the number as it is, or
+// a percentage as its fraction; a unit the label does not name is refused.
+TEST(ReadLabelledNumber, TheUnitTheLabelNames) {
+  const struct {
+    const char *text, *meaning;
+    std::optional<double> read;
+  } cases[] = {
+      {"1 GeV/c", "momentum in GeV/c", 1.0},
+      {" 2.5GeV/c ", "momentum in GeV/c", 2.5},
+      {"3/4", "momentum in GeV/c", 0.75},
+      {"1 MeV/c", "momentum in GeV/c", std::nullopt},
+      {"1 GeV", "momentum in GeV/c", std::nullopt},
+      {"25 %", "fraction remaining, 0 < f <= 1 (or in %)", 0.25},
+      {"25%", "fraction remaining, 0 < f <= 1 (or in %)", 0.25},
+      {"25 %", "fraction remaining", std::nullopt},
+      {"1 GeV/c", "momentum within GeV/c", std::nullopt},
+      {"1 GeV/c", "momentum in GeV/cm", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(read_labelled_number(EngineValue::text(c.text), c.meaning), c.read) << c.text << " / " << c.meaning;
+}
+
 // The answer is written through a fixed buffer that a long text outgrows:
 // texts, numbers and rows that end at, cross or start past its edge (moved
 // byte by byte by the message's length), a text longer than the buffer, and

@@ -1,0 +1,359 @@
+// The explanation templates of the model filled as the desktop fills them,
+// at the inputs a student might type: each capability's form with one input
+// changed at a time (a whole number at 1, 2 and a large value, a choice at
+// every option, a quantity at a small, its worked and a large value), the
+// request built from the form, solved, and both templates filled from the
+// answer. Every filled text is read as a sentence about those inputs.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "brellan/model.h"
+#include "desktop/model/compute.h"
+#include "desktop/model/form.h"
+#include "desktop/model/model_data.h"
+#include "engine/base/json.h"
+#include "engine/base/num.h"
+#include "engine/core/solve_json.h"
+#include "engine/core/units.h"
+#include "engine/figures/explain.h"
+
+namespace tamsel {
+namespace {
+
+// --- Filling at varied inputs ------------------------------------------------------------
+
+struct Filled {
+  std::string key;
+  std::string which;   // "standard" or "short"
+  std::string inputs;  // what was changed from the worked example ("n = 1"), or "worked example"
+  std::string text;
+  CapabilityForm form;  // as computed
+  ov::Json data;        // the inputs and outputs the text was filled from  // the inputs and outputs the text was filled from
+};
+
+std::string number_text(double x) {
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
+  return std::string(buffer, end);
+}
+
+// The values a row is tried at besides its worked example.
+std::vector<std::string> tried_values(const FormRow& row) {
+  if (row.type == "choice") return row.choices;
+  if (row.type == "integer") return {"1", "2", "1000"};
+  if (row.type != "number") return {};
+  const std::optional<double> x = ov::parse_decimal(row.value);
+  if (!x || *x == 0) return {};
+  std::vector<std::string> values = {number_text(*x * 1e-3), number_text(*x * 1e3)};
+  if (*x == std::floor(*x)) values.insert(values.end(), {"1", "2", "1000"});
+  if (*x > 0 && *x < 1) values.push_back("0.5");
+  return values;
+}
+
+// The explanation data of the form's computed answer; none when it is not solved.
+std::optional<ov::Json> solved_data(const CapabilityForm& form) {
+  const RequestParts parts = build_request(form);
+  ov::JsonParse parsed = ov::parse_json(ov::solve_json(brellan::get_model().package, parts.text));
+  if (!parsed.ok()) return std::nullopt;
+  const ov::Json* outcome = parsed.value->find("outcome");
+  if (outcome == nullptr || !outcome->is_string() || outcome->as_string() != "SOLVED") return std::nullopt;
+  return explanation_data(parts.explanation_inputs, response_outputs(*parsed.value, form.target));
+}
+
+const ModelDescription& description() { return model_description(*model_position(kModelId)); }
+
+// Every template of every capability, filled at the worked example and at
+// each changed input the capability solves.
+const std::vector<Filled>& filled_templates() {
+  static const std::vector<Filled> filled = [] {
+    std::vector<Filled> out;
+    for (const auto& [key, templates] : description().explain) {
+      const std::optional<CapabilityForm> form = build_form(key);
+      if (!form) continue;
+      const CapabilityForm& base = *form;
+      std::vector<std::pair<std::string, CapabilityForm>> cases = {{"worked example", base}};
+      for (std::size_t i = 0; i < base.rows.size(); ++i) {
+        for (const std::string& value : tried_values(base.rows[i])) {
+          if (value == base.rows[i].value) continue;
+          CapabilityForm changed = base;
+          changed.rows[i].value = value;
+          cases.emplace_back(base.rows[i].symbol + " = " + value, std::move(changed));
+        }
+      }
+      for (const auto& [inputs, changed] : cases) {
+        const std::optional<ov::Json> data = solved_data(changed);
+        if (!data) continue;
+        for (const auto& [which, tmpl] : {std::pair{"standard", &templates.standard}, {"short", &templates.short_}}) {
+          if (!*tmpl) continue;
+          out.push_back(Filled{key, which, inputs,
+                               ov::fig::fill_explanation(**tmpl, *data).value_or("(does not fill)"), changed, *data});
+        }
+      }
+    }
+    return out;
+  }();
+  return filled;
+}
+
+// --- Reading a filled text ---------------------------------------------------------------
+
+// One blank-separated word of a text, without the brackets and punctuation
+// around it; `ends_clause` when a comma, semicolon, colon or full stop ends it.
+struct Word {
+  std::string text;
+  bool ends_clause = false;
+  bool closes = false;  // a closing bracket followed it
+};
+
+std::vector<Word> words_of(std::string_view text) {
+  std::vector<Word> words;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t end = std::min(text.find_first_of(" \n", pos), text.size());
+    std::string_view w = text.substr(pos, end - pos);
+    pos = end + 1;
+    while (!w.empty() && (w.front() == '(' || w.front() == '"')) w.remove_prefix(1);
+    bool ends_clause = false, closes = false;
+    while (!w.empty() && std::string_view(".,;:)\"").find(w.back()) != std::string_view::npos) {
+      ends_clause = ends_clause || w.back() != ')';
+      closes = closes || w.back() == ')';
+      w.remove_suffix(1);
+    }
+    if (!w.empty()) words.push_back(Word{std::string(w), ends_clause, closes});
+  }
+  return words;
+}
+
+bool is_number_word(std::string_view w) { return !w.empty() && ov::parse_decimal(std::string(w)).has_value(); }
+
+// A unit the engine reads, its squares and cubes written as superscripts too.
+bool is_unit_word(std::string w) {
+  for (const auto& [sup, caret] : {std::pair{"²", "^2"}, {"³", "^3"}})
+    for (std::size_t at = w.find(sup); at != std::string::npos; at = w.find(sup)) w.replace(at, 3, caret);
+  return !w.empty() && !is_number_word(w) && ov::read_unit(w).ok();
+}
+
+// Unit names spelled out, which a filled value's own unit makes a repetition
+// when they follow it ("1/s per second", "J in joules").
+const std::set<std::string> kSpelledUnits = {
+    "second", "seconds", "joule",  "joules",  "becquerel", "becquerels", "metre",  "metres", "meter",
+    "meters", "kelvin",  "kelvins", "radian", "radians",   "degree",     "degrees", "hertz", "tesla",
+    "teslas", "watt",    "watts",   "volt",   "volts",     "electronvolts", "pascal", "pascals", "kilowatt-hours"};
+
+// Plural nouns that do not end in "s", and words ending in "s" that are no
+// plural noun where they may follow a number (besides singulars in "-ss" and
+// "-us").
+const std::set<std::string> kIrregularPlurals = {"nuclei", "radii", "quanta", "half-lives"};
+const std::set<std::string> kNotPlural = {"is", "was", "has", "its", "this", "thus", "plus", "as", "times", "less",
+                                          "lies", "holds", "gives", "equals", "means", "remains", "corresponds"};
+
+bool is_plural_noun(const std::string& w) {
+  if (kIrregularPlurals.count(w)) return true;
+  if (w.size() < 4 || w.back() != 's' || w.ends_with("ss") || w.ends_with("us") || kNotPlural.count(w)) return false;
+  for (char c : w)
+    if (!((c >= 'a' && c <= 'z') || c == '-')) return false;
+  return true;
+}
+
+// --- The faults a filled text may show ------------------------------------------------------
+
+// "1 photons", "1 bound states": a count of one before a plural noun, at
+// once or after one word. A one that names ("level 1", "Z = 1") or that a
+// unit follows ("1 m moves") counts nothing.
+const std::set<std::string> kLinkWords = {"in", "of", "to", "from", "at", "the", "a", "an", "and", "or", "with", "for", "by"};
+
+std::optional<std::string> one_before_plural(const std::vector<Word>& words) {
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    if (words[i].text != "1" || words[i].ends_clause || words[i].closes) continue;
+    if (i > 0 && (words[i - 1].text == "=" || words[i - 1].text == "level")) continue;
+    if (is_unit_word(words[i + 1].text)) continue;
+    for (std::size_t j = i + 1; j < std::min(words.size(), i + 3); ++j) {
+      if (is_number_word(words[j].text) || kLinkWords.count(words[j].text)) break;
+      if (is_plural_noun(words[j].text)) return "\"1 ... " + words[j].text + "\"";
+      if (words[j].ends_clause) break;
+    }
+  }
+  return std::nullopt;
+}
+
+// "5 kWh kilowatt-hours", "1 s seconds": a value with its unit symbol, then
+// within four words the unit named again.
+std::optional<std::string> unit_named_twice(const std::vector<Word>& words) {
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    if (!is_number_word(words[i - 1].text) || words[i - 1].closes || !is_unit_word(words[i].text)) continue;
+    for (std::size_t j = i + 1; j < std::min(words.size(), i + 5) && !is_number_word(words[j].text); ++j) {
+      if (kSpelledUnits.count(words[j].text) || (j == i + 1 && is_unit_word(words[j].text)))
+        return "\"" + words[i - 1].text + " " + words[i].text + " ... " + words[j].text + "\"";
+      if (words[j].ends_clause) break;
+    }
+  }
+  return std::nullopt;
+}
+
+// "starting from 1" for the choice "01": a chosen option that the text names
+// appears as it is written among the choices.
+std::optional<std::string> choice_rewritten(const Filled& f, std::string_view tmpl, const std::vector<Word>& words) {
+  for (const FormRow& row : f.form.rows) {
+    if (row.type != "choice" || tmpl.find("{in:" + row.symbol + "}") == std::string_view::npos) continue;
+    bool found = false;
+    for (const Word& w : words) found = found || w.text == row.value;
+    if (!found) return "the choice " + row.symbol + " = " + row.value + " is not written as it is";
+  }
+  return std::nullopt;
+}
+
+// "[0.0864729] eV": a list of numbers written in brackets.
+std::optional<std::string> bracketed_list(std::string_view text) {
+  for (std::size_t at = text.find('['); at != std::string_view::npos; at = text.find('[', at + 1)) {
+    const char next = at + 1 < text.size() ? text[at + 1] : ' ';
+    if ((next >= '0' && next <= '9') || next == '-' || next == '.') return "\"" + std::string(text.substr(at, 12)) + "\"";
+  }
+  return std::nullopt;
+}
+
+// The unit a dimensionless input's label names ("momentum in GeV/c"), when it
+// is a unit of a dimension; empty otherwise.
+std::string label_unit(std::string_view meaning) {
+  const std::size_t in = meaning.rfind(" in ");
+  if (in == std::string_view::npos) return {};
+  std::string_view unit = meaning.substr(in + 4);
+  unit = unit.substr(0, unit.find_first_of("), "));
+  const ov::Fallible<ov::Unit> read = ov::read_unit(unit);
+  if (!read.ok() || read.value().dim == ov::Dimension{}) return {};
+  return std::string(unit);
+}
+
+// "converts the input momentum 1 into": the value of a quantity that carries
+// no unit of its own in the data (a dimensionless input whose label names a
+// unit, an output the description gives a unit) written without any unit
+// after it.
+std::optional<std::string> value_without_unit(const Filled& f, const std::vector<Word>& words) {
+  std::vector<std::pair<std::string, std::string>> quantities;  // value text, unit
+  for (const FormRow& row : f.form.rows) {
+    const ov::Json* entry = f.data.find("inputs")->find(row.symbol);
+    if (entry == nullptr || !entry->find("unit")->as_string().empty()) continue;
+    if (const std::string unit = label_unit(row.meaning); !unit.empty())
+      quantities.emplace_back(ov::fig::value_text(*entry->find("value")).value_or(""), unit);
+  }
+  const CapData& cap = description().caps.at(f.key);
+  for (const Output& out : cap.outputs) {
+    const ov::Json* entry = f.data.find("outputs")->find(out.symbol);
+    if (entry == nullptr || out.unit.empty() || out.unit == "1") continue;
+    if (!entry->find("unit")->is_string() || !entry->find("unit")->as_string().empty()) continue;
+    quantities.emplace_back(ov::fig::value_text(*entry->find("value")).value_or(""), out.unit);
+  }
+  for (const auto& [value, unit] : quantities) {
+    bool seen = false, with_unit = false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (words[i].text != value) continue;
+      seen = true;
+      with_unit = with_unit || (i + 1 < words.size() && !words[i].ends_clause && is_unit_word(words[i + 1].text));
+    }
+    if (seen && !with_unit) return "\"" + value + "\" without its unit " + unit;
+  }
+  return std::nullopt;
+}
+
+// "-3.4 eV below the limit", "z = -0.5 is positive": a negative value said,
+// in its own clause, to lie below or to be positive.
+std::optional<std::string> negative_said_positive(const std::vector<Word>& words) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (words[i].text.size() < 2 || words[i].text[0] != '-' || !is_number_word(words[i].text)) continue;
+    for (std::size_t j = i; j < words.size() && (j == i || !words[j - 1].ends_clause); ++j) {
+      if (j > i && words[j].text == "below") return "\"" + words[i].text + " ... below\"";
+      if (j > i && words[j].text == "positive" && words[j - 1].text == "is")
+        return "\"" + words[i].text + " ... is positive\"";
+    }
+  }
+  return std::nullopt;
+}
+
+// A number and its unit stay on one line: no line break beside a digit.
+std::optional<std::string> number_broken_across_lines(std::string_view text) {
+  for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) {
+    const bool digit_before = i > 0 && text[i - 1] >= '0' && text[i - 1] <= '9';
+    const bool digit_after = i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9';
+    if (digit_before || digit_after) return "a line break beside a digit";
+  }
+  return std::nullopt;
+}
+
+std::string_view template_of(const Filled& f) {
+  const Explain& e = description().explain.at(f.key);
+  return f.which == std::string("standard") ? *e.standard : *e.short_;
+}
+
+// --- The tests ----------------------------------------------------------------------------
+
+TEST(Explanations, EveryTemplateFillsAtTheWorkedExampleAndBeyond) {
+  std::set<std::string> at_example, beyond;
+  for (const Filled& f : filled_templates()) {
+    EXPECT_NE(f.text, "(does not fill)") << f.key << " " << f.which << " at " << f.inputs;
+    (f.inputs == "worked example" ? at_example : beyond).insert(f.key + " " + f.which);
+  }
+  EXPECT_EQ(at_example.size(), 142u);
+  // Every template is also filled at changed inputs, but for the three
+  // capabilities whose inputs are all vectors or gate texts.
+  EXPECT_EQ(beyond.size(), 136u);
+}
+
+TEST(Explanations, ReadRightForTheInputsGiven) {
+  // One failure per capability, template and kind of fault: its first case.
+  std::set<std::string> reported;
+  const bool print = std::getenv("TAMSEL_PRINT_EXPLANATIONS") != nullptr;
+  for (const Filled& f : filled_templates()) {
+    if (print) std::cout << f.key << " / " << f.which << " at " << f.inputs << ":\n" << f.text << "\n\n";
+    const std::vector<Word> words = words_of(f.text);
+    const std::pair<const char*, std::optional<std::string>> faults[] = {
+        {"one before a plural", one_before_plural(words)},
+        {"unit named twice", unit_named_twice(words)},
+        {"choice rewritten", choice_rewritten(f, template_of(f), words)},
+        {"list in brackets", bracketed_list(f.text)},
+        {"value without its unit", value_without_unit(f, words)},
+        {"negative said below or positive", negative_said_positive(words)},
+        {"number broken", number_broken_across_lines(f.text)},
+    };
+    for (const auto& [what, fault] : faults) {
+      if (!fault || !reported.insert(f.key + f.which + what).second) continue;
+      ADD_FAILURE() << f.key << " " << f.which << " at " << f.inputs << ": " << what << ": " << *fault << " in\n"
+                    << f.text;
+    }
+  }
+}
+
+// A value typed with the unit its label names is read as the label says: the
+// answer is the plain number's, and the explanation names the unit once.
+TEST(Explanations, TheUnitALabelNamesIsAccepted) {
+  const struct {
+    const char *key, *symbol, *typed, *plain, *explained;
+  } cases[] = {
+      {"particle_decay_length", "p", "1 GeV/c", "1", "the input momentum 1 GeV/c into"},
+      {"radioactive_dating_age", "fraction", "25 %", "0.25", "the remaining fraction of 0.25,"},
+  };
+  const ov::Package& package = brellan::get_model().package;
+  for (const auto& c : cases) {
+    CapabilityForm form = *build_form(c.key);
+    auto run_with = [&](const char* value) {
+      for (FormRow& row : form.rows)
+        if (row.symbol == c.symbol) row.value = value;
+      return run_capability(package, &description(), form).result;
+    };
+    const ComputeResult typed = run_with(c.typed), plain = run_with(c.plain);
+    ASSERT_TRUE(typed.solved) << c.typed << ": " << typed.message;
+    ASSERT_EQ(typed.rows.size(), plain.rows.size());
+    for (std::size_t i = 0; i < typed.rows.size(); ++i) EXPECT_EQ(typed.rows[i].full_text, plain.rows[i].full_text);
+    EXPECT_NE(typed.explanation.value_or("").find(c.explained), std::string::npos) << *typed.explanation;
+  }
+}
+
+}  // namespace
+}  // namespace tamsel
