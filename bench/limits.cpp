@@ -117,11 +117,26 @@ std::vector<Row> slowest_requests() {
   };
 }
 
+// Requests whose numbers leave the doubles on the way and come back: an
+// occupation e^-x with x past 745 and a Poisson weight e^-|alpha|^2 with
+// |alpha| of 100 and more, each at one of the slowest sizes of its kind.
+const char* const kBeyondDoubles[][3] = {
+    {"two_level_thermodynamics_dE_over_kT_11604", "two_level_thermodynamics",
+     R"({"T":"1 K","dE":"1 eV","g0":1,"g1":1})"},
+    {"two_level_thermodynamics_dE_over_kT_1e19", "two_level_thermodynamics",
+     R"({"T":"1e-10 K","dE":"1e10 eV","g0":1,"g1":1})"},
+    {"coherent_state_photon_statistics_alpha_100", "coherent_state_photon_statistics", R"({"alpha":100,"n":3})"},
+    {"coherent_state_photon_statistics_alpha_1e5", "coherent_state_photon_statistics", R"({"alpha":100000,"n":10})"},
+};
+
+void add(const char* name, const char* key, const std::string& inputs) {
+  const std::string request = R"({"key":")" + std::string(key) + R"(","inputs":)" + inputs + "}";
+  benchmark::RegisterBenchmark(name, solve_request, request)->Unit(benchmark::kMillisecond);
+}
+
 int register_table() {
-  for (const Row& row : slowest_requests()) {
-    const std::string request = R"({"key":")" + std::string(row.key) + R"(","inputs":)" + row.inputs + "}";
-    benchmark::RegisterBenchmark(row.key, solve_request, request)->Unit(benchmark::kMillisecond);
-  }
+  for (const Row& row : slowest_requests()) add(row.key, row.key, row.inputs);
+  for (const auto& [name, key, inputs] : kBeyondDoubles) add(name, key, inputs);
   return 0;
 }
 

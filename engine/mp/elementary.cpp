@@ -48,34 +48,18 @@ MpFloat apply(MpfrUnary f, const MpFloat& x, std::uint64_t p) {
   return r;
 }
 
-// expm1 and log1p with guard bits that grow with the smallness of x.
+// expm1 and log1p by the library's own functions: rounded correctly to p
+// bits for every argument, and as cheap for a tiny one (far below the
+// doubles, where they are x rounded or one step from it) as for any other.
 PyResultOf<MpFloat> small_argument(bool expm1, const MpFloat& x, std::uint64_t p) {
   if (x.is_zero()) return x;
-  std::uint64_t g = 16;
-  // |x| = 0.m * 2^e with 1/2 <= 0.m < 1: |x| < 1 exactly when e <= 0, and
-  // then 16 + ceil(-log2 |x|) = 16 + 1 - e, from the exponent of x itself so
-  // that a number below the double range keeps its guard.
-  if (!x.is_nan() && !x.is_inf() && mpfr_get_exp(x.raw()) <= 0) {
-    g = 16 + static_cast<std::uint64_t>(1 - static_cast<std::int64_t>(mpfr_get_exp(x.raw())));
+  if (expm1) return apply(mpfr_expm1, x, p);
+  if (!x.is_nan()) {
+    const int side = mpfr_cmp_si(x.raw(), -1);
+    if (side == 0) return neg_inf(p);
+    if (side < 0) return mpc_error();
   }
-  if (g > 4096) {
-    return err_unsupported(expm1 ? "mpmath.expm1 of a tiny argument" : "mpmath.log1p of a tiny argument");
-  }
-  // Worked at q bits, each step rounded to nearest, then rounded to p bits.
-  const std::uint64_t q = p + g + 64;
-  if (expm1) {
-    MpFloat r = mp_exp(x, q);
-    mpfr_sub_ui(r.raw(), r.raw(), 1, MPFR_RNDN);
-    mpfr_prec_round(r.raw(), mp_clamp_prec(p), MPFR_RNDN);
-    return r;
-  }
-  MpFloat s(q);
-  mpfr_add_ui(s.raw(), x.raw(), 1, MPFR_RNDN);
-  if (s.is_zero()) return neg_inf(p);
-  if (mpfr_sgn(s.raw()) < 0) return mpc_error();
-  mpfr_log(s.raw(), s.raw(), MPFR_RNDN);
-  mpfr_prec_round(s.raw(), mp_clamp_prec(p), MPFR_RNDN);
-  return s;
+  return apply(mpfr_log1p, x, p);
 }
 
 PyResultOf<MpFloat> quotient(const MpFloat& num, const MpFloat& den, std::uint64_t p) {

@@ -9,14 +9,27 @@ when the inputs lie outside the capability's domain. A reference never calls
 the model's code.
 
 An expected output is
-- a number (mpf or int): the answer must agree to 1e-9 relative; 0 only where
-  the true value is below the smallest subnormal; null only where it is beyond
-  the double range; within a few units of the last place for a subnormal;
+- a number (mpf or int): the answer must agree to 1e-11 relative (the 12
+  digits an answer shows); 0 only where the true value is below the smallest
+  subnormal; null only where it is beyond the double range; within a few units
+  of the last place for a subnormal;
 - `Near(value, scale)`: a value that is itself a difference of terms of size
-  `scale`, agreeing within 1e-9 of the scale;
+  `scale`, agreeing within 1e-11 of the scale;
 - a text, a bool or None (null): equal as written;
 - a list: element by element;
 - `SKIP`: not compared (say why where it is used).
+
+A refusal is right only where the inputs lie outside the domain (INVALID_INPUT
+with a reason of the capability's own, not one of the sentences that refuse a
+failed computation) or where the asked output (the answer's `solved_for`) is
+beyond the doubles (INVALID_INPUT with the range reason). INTERNAL_ERROR is
+never right. An outcome a few ulps from a domain's edge is judged by the edge,
+not by conditioning: conditioning excuses only the values of a solved answer
+to inputs inside the domain.
+
+Draws reach the ends of the doubles: wherever a range of draws reaches 1e-290
+or 1e290, a few draws are subnormal, at the smallest normal double, or within
+a few ulps of the largest double.
 """
 import math
 import random
@@ -30,12 +43,21 @@ except ImportError:
 
 mp.dps = 50
 
-RELATIVE = mpf("1e-9")
+RELATIVE = mpf("1e-11")
 DBL_MAX = mpf(sys.float_info.max)
 DBL_MIN = mpf(sys.float_info.min)           # smallest normal
 SUBNORMAL = mpf(2) ** -1074                # smallest subnormal
 SUBNORMAL_SLACK = 4 * SUBNORMAL             # what a subnormal result may be off by
 ULPS = 4                                    # how far inputs move to test conditioning
+EXTREMES = 0.05                             # share of draws at the ends of the doubles
+TINY_END, HUGE_END = 1e-290, 1e290          # ranges reaching these reach the ends
+
+# The sentences that refuse a computation that failed, not inputs outside the
+# domain: a refusal of inputs inside the domain with one of them is wrong, and
+# so is a domain's refusal with one of them instead of its own reason.
+RANGE_REASON = "the result is beyond the range of numbers this program computes with"
+FAILED_COMPUTATION = (RANGE_REASON, "these inputs lead to a number beyond range",
+                      "these inputs lie outside the domain of ", "these inputs lead to a division by zero")
 
 
 class Constants:
@@ -85,19 +107,38 @@ SKIP = object()
 
 class Case:
     """One capability's range test: `inputs(rng)` yields input dicts (values as
-    JSON takes them), `reference(x)` gives the expected outputs."""
+    JSON takes them), `reference(x)` gives the expected outputs; `pinned`
+    inputs, once answered wrongly, are sent before the draws every time."""
 
-    def __init__(self, key, inputs, reference, count=300):
+    def __init__(self, key, inputs, reference, count=300, pinned=()):
         self.key, self.inputs, self.reference, self.count = key, inputs, reference, count
+        self.pinned = list(pinned)
 
 
 class Sampler(random.Random):
     """Seeded draws over the ranges capabilities accept."""
 
     def log_uniform(self, lo, hi):
-        """A float drawn log-uniformly between lo and hi (both > 0)."""
+        """A float drawn log-uniformly between lo and hi (both > 0); a range
+        reaching TINY_END or HUGE_END also reaches the end of the doubles."""
+        if lo <= TINY_END and self.random() < EXTREMES:
+            return self.tiny_end()
+        if hi >= HUGE_END and self.random() < EXTREMES:
+            return self.huge_end()
         a, b = math.log10(lo), math.log10(hi)
         return min(max(10.0 ** self.uniform(a, b), lo), hi)
+
+    def tiny_end(self):
+        """A subnormal, or a number a few ulps from the smallest normal or the
+        smallest subnormal."""
+        return self.choice((
+            lambda: 10.0 ** self.uniform(-323.3, -307.7),
+            lambda: nudged(sys.float_info.min, self.randint(-3, 3)),
+            lambda: nudged(5e-324, self.randint(0, 3))))()
+
+    def huge_end(self):
+        """The largest double or one a few ulps below it."""
+        return nudged(sys.float_info.max, -self.randint(0, 4))
 
     def signed_log(self, lo, hi):
         """A log-uniform magnitude with a random sign."""
@@ -177,16 +218,36 @@ def reference_of(case, inputs):
         return "domain", str(why)
 
 
+def refused_for_range(answer, want):
+    """Whether the answer refuses with the range reason an asked output that
+    is beyond the doubles (or within the tolerance of their end)."""
+    asked = want.get(answer.get("solved_for"))
+    if asked is None or RANGE_REASON not in answer.get("message", ""):
+        return False
+    if isinstance(asked, Near):
+        asked = asked.value
+    return beyond_range(asked) or (isinstance(asked, (mpf, int)) and not isinstance(asked, bool)
+                                   and abs(mpf(asked)) >= DBL_MAX * (1 - RELATIVE))
+
+
+def failed_computation(message):
+    return any(sentence in message for sentence in FAILED_COMPUTATION)
+
+
 def judge(answer, expected):
     """None when the answer is right; else the reason it is not."""
-    outcome = answer.get("outcome")
+    outcome, message = answer.get("outcome"), answer.get("message", "")
     kind, want = expected
     if kind == "domain":
-        return None if outcome != "SOLVED" else f"solved inputs outside the domain ({want})"
-    if outcome != "SOLVED":
-        if outcome == "INVALID_INPUT" and any(beyond_range(w) for w in want.values()):
+        if outcome == "INVALID_INPUT" and not failed_computation(message):
             return None
-        return f"{outcome}: {answer.get('message')}"
+        if outcome == "SOLVED":
+            return f"solved inputs outside the domain ({want})"
+        return f"{outcome} for inputs outside the domain ({want}), not their reason: {message}"
+    if outcome != "SOLVED":
+        if outcome == "INVALID_INPUT" and refused_for_range(answer, want):
+            return None
+        return f"{outcome}: {message}"
     got = {row[0]: row[1] for row in answer.get("values", [])}
     missing = [s for s in got if s not in want]
     if missing:
@@ -195,6 +256,37 @@ def judge(answer, expected):
     if wrong:
         return "; ".join(f"{s}: got {got.get(s, '(absent)')}, want {show(want[s])}" for s in wrong)
     return None
+
+
+def shown_digit_units(got, want):
+    """How far a solved number lies from its expected value, in units of the
+    expected value's 12th significant digit (the last an answer shows); None
+    where that is no measure (texts, nulls, zeros, subnormals)."""
+    scale = want
+    if isinstance(want, Near):
+        scale, want = want.scale, want.value
+    if (isinstance(want, bool) or not isinstance(want, (mpf, int)) or isinstance(got, bool)
+            or not isinstance(got, (int, float)) or beyond_range(want) or abs(mpf(scale)) < DBL_MIN):
+        return None
+    unit = mpf(10) ** (mpmath.floor(mpmath.log10(abs(mpf(scale)))) - 11)
+    return abs(mpf(got) - mpf(want)) / unit
+
+
+def worst_units(answer, expected):
+    """(units, symbol) of the solved answer's output farthest from its
+    reference in shown_digit_units, list items included; None when there are
+    none to measure."""
+    if expected[0] != "values" or answer.get("outcome") != "SOLVED":
+        return None
+    worst = None
+    for symbol, got in ((row[0], row[1]) for row in answer.get("values", [])):
+        want = expected[1].get(symbol)
+        pairs = zip(got, want) if isinstance(got, list) and isinstance(want, (list, tuple)) else [(got, want)]
+        for g, w in pairs:
+            units = shown_digit_units(g, w)
+            if units is not None and (worst is None or units > worst[0]):
+                worst = (units, symbol)
+    return worst
 
 
 def show(want):
@@ -250,22 +342,21 @@ def distance(got, want):
 def ill_conditioned(case, inputs, expected, answer):
     """Whether the answer's error is within what the exact answer itself does
     when the inputs move a few ulps: there the double inputs do not decide the
-    answer to the digits shown, and its error is not the model's fault."""
-    others = [reference_of(case, near) for near in neighbours(inputs)]
-    solved = answer.get("outcome") == "SOLVED"
-    if expected[0] == "domain":
-        return solved and any(kind == "values" for kind, _ in others)
-    if not solved:
-        return any(kind == "domain" or any(beyond_range(w) for w in want.values()) for kind, want in others)
+    answer to the digits shown, and its error is not the model's fault. Only
+    the values of a solved answer inside the domain are excused: an outcome is
+    judged by the domain's edge alone (inputs outside refused with their
+    reason, inputs inside answered), however near the edge they lie."""
+    if expected[0] == "domain" or answer.get("outcome") != "SOLVED":
+        return False
+    # A neighbour outside the domain says nothing of how far the answer moves
+    # within it: an input on the domain's edge is answered exactly.
+    others = [want for kind, want in (reference_of(case, near) for near in neighbours(inputs)) if kind == "values"]
     got = {row[0]: row[1] for row in answer.get("values", [])}
     for symbol, want in expected[1].items():
         if agrees(got.get(symbol), want):
             continue
         error = distance(got.get(symbol), want)
-        # A neighbour outside the domain says nothing of how far the answer
-        # moves within it: an input on the domain's edge is answered exactly.
-        moves = [distance(other[symbol], want) if symbol in other else mpmath.inf
-                 for kind, other in others if kind == "values"]
+        moves = [distance(other[symbol], want) if symbol in other else mpmath.inf for other in others]
         if not moves or max(moves) < error:
             return False
     return True

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Runs one topic's range test: makes each capability's reproducible requests, has the
 model answer them all (through the program named first), judges every answer
-against its reference and prints a line per capability; exits 1 on any
-disagreement that is not ill-conditioned.
+against its reference and prints a line per capability, with the worst error of
+its agreeing answers in units of the 12th significant digit (u12, the last digit
+an answer shows; the tolerance is 1 to 10 of them); exits 1 on any disagreement
+that is not ill-conditioned.
 
     run.py SOLVE_LINES TOPIC [--only KEY] [--count N] [--series N] [--show N]
 """
 import argparse
 import importlib
 import json
+import math
 import os
 import subprocess
 import sys
@@ -20,12 +23,24 @@ import harness  # noqa: E402
 
 def requests_of(case, series, count):
     rng = harness.Sampler(f"{series}:{case.key}")
-    inputs = []
+    inputs = list(case.pinned)
     for x in case.inputs(rng):
+        if not finite(x):       # a draw scaled past the doubles is no request
+            continue
         inputs.append(x)
-        if len(inputs) >= count:
+        if len(inputs) >= count + len(case.pinned):
             break
     return inputs
+
+
+def finite(v):
+    if isinstance(v, float):
+        return math.isfinite(v)
+    if isinstance(v, dict):
+        return all(finite(x) for x in v.values())
+    if isinstance(v, list):
+        return all(finite(x) for x in v)
+    return True
 
 
 def answer_all(program, lines):
@@ -60,12 +75,15 @@ def main():
 
     failed = 0
     for case, xs in batches:
-        bad, ill = [], 0
+        bad, ill, worst = [], 0, None
         for x in xs:
             answer = next(answers)
             expected = harness.reference_of(case, x)
             why = harness.judge(answer, expected)
             if why is None:
+                units = harness.worst_units(answer, expected)
+                if units and (worst is None or units[0] > worst[0]):
+                    worst = units
                 continue
             if harness.ill_conditioned(case, x, expected, answer):
                 ill += 1
@@ -73,7 +91,8 @@ def main():
             bad.append((x, why))
         failed += len(bad)
         print(f"{case.key}: {len(xs)} requests, {len(bad)} disagreements"
-              + (f" ({ill} ill-conditioned accepted)" if ill else ""))
+              + (f" ({ill} ill-conditioned accepted)" if ill else "")
+              + (f", worst {float(worst[0]):.3g} u12 ({worst[1]})" if worst else ""))
         for x, why in bad[:args.show]:
             print(f"    {json.dumps(x)}\n        {why}")
     print(f"range {args.topic}: {sum(len(xs) for _, xs in batches)} requests, {failed} disagreements")

@@ -259,13 +259,20 @@ def decay_chain_parent_daughter(x):
 
 
 CASES = [
-    Case("two_body_decay", two_body_decay_inputs, two_body_decay),
+    Case("two_body_decay", two_body_decay_inputs, two_body_decay,
+         pinned=[{"M": 1.7e308, "m1": 1e308, "m2": 0.0}]),
     Case("nuclear_reaction_threshold", nuclear_reaction_threshold_inputs, nuclear_reaction_threshold),
     Case("coulomb_barrier", coulomb_barrier_inputs, coulomb_barrier),
     Case("semi_empirical_mass_formula", semi_empirical_mass_formula_inputs, semi_empirical_mass_formula),
-    Case("particle_decay_length", particle_decay_length_inputs, particle_decay_length),
-    Case("radioactive_decay_law", decay_law_inputs, radioactive_decay_law),
+    Case("particle_decay_length", particle_decay_length_inputs, particle_decay_length,
+         pinned=[{"particle": "K_S0", "p": 1.7e308}]),
+    Case("radioactive_decay_law", decay_law_inputs, radioactive_decay_law,
+         pinned=[{"T_half": 5e-324, "N0": 1e20, "t": 1.0}, {"T_half": 1e-310, "N0": 1e20, "t": 1.0},
+                 {"T_half": 1e-310, "N0": 1e10, "t": 0.0}]),
     Case("radioactive_dating_age", dating_inputs, radioactive_dating_age),
     Case("nuclide_decay", nuclide_decay_inputs, nuclide_decay),
-    Case("decay_chain_parent_daughter", decay_chain_inputs, decay_chain_parent_daughter),
+    Case("decay_chain_parent_daughter", decay_chain_inputs, decay_chain_parent_daughter,
+         pinned=[{"T_half_P": 1e-300, "T_half_D": 2e-300, "N0": 1e20, "t": 1e-305},
+                 {"T_half_P": 1e-300, "T_half_D": 1.0, "N0": 1.0, "t": 1e200},
+                 {"T_half_P": 4.9e-324, "T_half_D": 1.0, "N0": 1.0, "t": 2.0}]),
 ]

@@ -699,16 +699,20 @@ def rabi_oscillation(x):
 
 
 CASES = [
-    Case("single_qubit_circuit", single_inputs, single_qubit_circuit),
+    Case("single_qubit_circuit", single_inputs, single_qubit_circuit,
+         pinned=[{"start": "0", "gates": "Rx(1" + "0" * 1000 + ")"}]),
     Case("two_qubit_circuit", pair_inputs, two_qubit_circuit),
     Case("gate_rotation_axis", rotation_inputs, gate_rotation_axis),
     Case("spin_rotation_wigner_d", wigner_inputs, spin_rotation_wigner_d),
     Case("spin_half_measurement", spin_measurement_inputs, spin_half_measurement),
-    Case("larmor_precession", larmor_inputs, larmor_precession),
-    Case("qubit_state_bloch", bloch_inputs, qubit_state_bloch),
+    Case("larmor_precession", larmor_inputs, larmor_precession,
+         pinned=[{"particle": "electron", "B": 1e300, "t": 0.0}]),
+    Case("qubit_state_bloch", bloch_inputs, qubit_state_bloch,
+         pinned=[{"a_re": 1.7e308, "a_im": 1.7e308, "b_re": 0.0, "b_im": 0.0}]),
     Case("qubit_fidelity", fidelity_inputs, qubit_fidelity),
     Case("qubit_entropy_purity", entropy_inputs, qubit_entropy_purity),
     Case("grover_search", grover_inputs, grover_search),
     Case("chsh_bell_test", chsh_inputs, chsh_bell_test),
-    Case("rabi_oscillation", rabi_inputs, rabi_oscillation),
+    Case("rabi_oscillation", rabi_inputs, rabi_oscillation,
+         pinned=[{"Omega": 1.7e308, "Delta": 1.7e308, "t": 0.0}]),
 ]

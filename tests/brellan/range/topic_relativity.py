@@ -1,7 +1,7 @@
 """Special relativity over its whole accepted range."""
 import math
 
-from harness import C, Case, Domain, mp, mpf
+from harness import C, Case, Domain, mp, mpf, nudged
 
 C_DOUBLE = 299792458.0
 V_TOP = math.nextafter(C_DOUBLE, 0.0)     # the fastest speed below c
@@ -60,6 +60,8 @@ def lorentz_factor_inputs(rng):
         yield {"v": rng.log_uniform(1e-300, 2.99792457e8)}
         yield {"v": rng.below(2.99792458e8)}
         yield {"v": 0.0}
+        if rng.random() < 0.1:               # the fastest speeds below c, c itself
+            yield {"v": nudged(C_DOUBLE, -rng.randint(0, 4))}
         if rng.random() < 0.3:
             yield {"v": bad_speed(rng)}
 
@@ -397,7 +399,8 @@ CASES = [
     Case("time_dilation", proper_inputs("t0"), time_dilation),
     Case("length_contraction", proper_inputs("L0"), length_contraction),
     Case("rest_energy", rest_energy_inputs, rest_energy),
-    Case("relativistic_momentum_energy", momentum_energy_inputs, relativistic_momentum_energy),
+    Case("relativistic_momentum_energy", momentum_energy_inputs, relativistic_momentum_energy,
+         pinned=[{"m": 1e-315, "v": 179875474.8}]),
     Case("relativistic_energy_from_momentum", mass_and("p", lambda m: m * C_DOUBLE, 1e20),
          relativistic_energy_from_momentum),
     Case("relativistic_speed_from_kinetic_energy", mass_and("K", lambda m: m * C_DOUBLE ** 2, 1e30),

@@ -268,10 +268,10 @@ TEST(MpLibrary, ElementaryAtWorkingPrecision) {
   PyResult em = call("expm1", {mpf_value(tiny)});
   EXPECT_TRUE(mpfr_equal_p(as_mpf(em).raw(), tiny.raw()));
   EXPECT_TRUE(call("expm1", {I(0)})->is_mpf());
-  expect_error(call("expm1", {mpf_value(mpf_from_decimal("1e-2000", 100))}), PyErrorKind::Unsupported,
-               "mpmath.expm1 of a tiny argument");
-  expect_error(call("log1p", {mpf_value(mpf_from_decimal("1e-2000", 100))}), PyErrorKind::Unsupported,
-               "mpmath.log1p of a tiny argument");
+  // Far below the doubles x is its own expm1 and log1p.
+  MpFloat tinier = mpf_from_decimal("1e-2000", 100);
+  EXPECT_TRUE(mpfr_equal_p(as_mpf(call("expm1", {mpf_value(tinier)})).raw(), tinier.raw()));
+  EXPECT_TRUE(mpfr_equal_p(as_mpf(call("log1p", {mpf_value(tinier)})).raw(), tinier.raw()));
   PyResult l1 = call("log1p", {I(-1)});
   EXPECT_TRUE(mpfr_inf_p(as_mpf(l1).raw()) && as_mpf(l1).is_negative());
   expect_error(call("log1p", {I(-2)}), PyErrorKind::Unsupported, "mpc");
