@@ -40,7 +40,8 @@ Computed<7> decay_law(const Term& T_half, const Term& N0, const Term& t) {
 
 // t, half_lives and decay_constant of a sample with the fraction left; t is
 // -T log2(f), with -log2(f) as 0 - log2(f) so that f = 1 gives 0.0, not
-// -0.0. log2 keeps its digits for f near 1: nothing cancels.
+// -0.0. log2 keeps its digits for f near 1: nothing cancels; and of a double
+// f in (0, 1] it lies in [-1074, 0], so the doubles' log2 serves both runs.
 Computed<3> age(const Term& fraction, const Term& T_half) {
   Term t = T_half * (0 - log2(fraction));
   return {{{"t", t}, {"half_lives", t / T_half}, {"decay_constant", decay_constant(T_half)}}};
