@@ -2,8 +2,24 @@
 #include "brellan/shared/body_ops.h"
 #include "brellan/shared/constants.h"
 #include "brellan/nuclear/procedures.h"
+#include "brellan/shared/rerun.h"
 
 namespace brellan {
+
+namespace {
+
+// V_MeV, R and R_fm of two nuclei touching at r0 (A1^(1/3) + A2^(1/3)): double
+// powers, not cube roots. V is Z1 Z2 alpha hbar c / R, in joules, then MeV.
+Computed<3> barrier(const Term& Z1, const Term& A1, const Term& Z2, const Term& A2, const Term& r0) {
+  Term R = r0 * (pow(A1, Term(1) / 3) + pow(A2, Term(1) / 3));
+  Term hc = Term(HBAR) * C_LIGHT;
+  Term zz = Z1 * Z2;
+  Term za = zz * ALPHA;
+  Term n = za * hc;
+  return {{{"V_MeV", n / R / MEV}, {"R", R}, {"R_fm", R * 1e15}}};
+}
+
+}  // namespace
 
 ov::PyResult coulomb_barrier_body(Term Z1, Term A1, Term Z2, Term A2, Term r0) {
   Body body;
@@ -14,18 +30,7 @@ ov::PyResult coulomb_barrier_body(Term Z1, Term A1, Term Z2, Term A2, Term r0) {
   require_whole(A2, "A2");
   refuse_when(A1 < Z1 || A2 < Z2, "Z cannot exceed A");
   refuse_when(r0 <= 0, "the radius parameter must be positive");
-  // Touching distance r0 (A1^(1/3) + A2^(1/3)): double powers, not cube roots.
-  Term R = r0 * (pow(A1, Term(1) / 3) + pow(A2, Term(1) / 3));
-  // Z1 Z2 alpha hbar c / R, in joules.
-  Term hc = Term(HBAR) * C_LIGHT;
-  Term zz = Z1 * Z2;
-  Term za = zz * ALPHA;
-  Term n = za * hc;
-  Term V = n / R;
-  // A barrier below the normal range in joules is formed in MeV first, so it
-  // keeps its digits.
-  Term V_MeV = normal_float(V) ? Term(V / MEV) : Term(n / MEV / R);
-  return outputs({{"V_MeV", V_MeV}, {"R", R}, {"R_fm", R * 1e15}});
+  return outputs(computed<barrier>(Z1, A1, Z2, A2, r0).outputs);
 }
 
 ov::PyResult semi_empirical_mass_formula_body(Term Z, Term A) { return semf_core(std::move(Z), std::move(A)); }

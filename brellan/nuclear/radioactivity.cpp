@@ -1,10 +1,8 @@
 // Radioactive decay from a half-life: the decay law, dating, the named
 // radionuclides and a parent with its radioactive daughter.
-#include <initializer_list>
-#include <limits>
-
 #include "brellan/shared/body_ops.h"
 #include "brellan/nuclear/procedures.h"
+#include "brellan/shared/rerun.h"
 
 namespace brellan {
 
@@ -26,13 +24,39 @@ Term remaining(const Term& t, const Term& T_half) {
   return pow(2.0, -t / T_half);
 }
 
-// lam 2^(-t/T), by its base-2 logarithm where the fraction left is below
-// the normal range.
-Term activity_per_atom(const Term& lam, const Term& t, const Term& T_half) {
-  Body body;
+// N, fraction, decay_constant, mean_life, A0, A and half_lives of N0 atoms
+// of half-life T after t.
+Computed<7> decay_law(const Term& T_half, const Term& N0, const Term& t) {
+  Term lam = decay_constant(T_half);
   Term frac = remaining(t, T_half);
-  if (normal_float(frac)) return lam * frac;
-  return pow(2.0, log2(lam) - t / T_half);
+  return {{{"N", N0 * frac},
+           {"fraction", frac},
+           {"decay_constant", lam},
+           {"mean_life", 1 / lam},
+           {"A0", lam * N0},
+           {"A", lam * N0 * frac},
+           {"half_lives", t / T_half}}};
+}
+
+// t, half_lives and decay_constant of a sample with the fraction left; t is
+// -T log2(f), with -log2(f) as 0 - log2(f) so that f = 1 gives 0.0, not
+// -0.0. log2 keeps its digits for f near 1: nothing cancels; and of a double
+// f in (0, 1] it lies in [-1074, 0], so the doubles' log2 serves both runs.
+Computed<3> age(const Term& fraction, const Term& T_half) {
+  Term t = T_half * (0 - log2(fraction));
+  return {{{"t", t}, {"half_lives", t / T_half}, {"decay_constant", decay_constant(T_half)}}};
+}
+
+// The outputs of a named radionuclide of half-life T after t.
+Computed<6> named_decay(const Term& T_half, const Term& t) {
+  Term lam = decay_constant(T_half);
+  Term fraction = remaining(t, T_half);
+  return {{{"fraction", fraction},
+           {"half_life", T_half},
+           {"half_life_years", T_half / kJulianYear},
+           {"decay_constant", lam},
+           {"mean_life", 1 / lam},
+           {"specific_activity_per_atom", lam * fraction}}};
 }
 
 }  // namespace
@@ -41,51 +65,21 @@ ov::PyResult radioactive_decay_law_body(Term T_half, Term N0, Term t) {
   Body body;
   refuse_when(T_half <= 0 || N0 <= 0 || t < 0,
               "the half-life and N0 must be positive and the time non-negative");
-  Term lam = decay_constant(T_half);
-  Term frac = remaining(t, T_half);
-  Term N = N0 * frac;
-  Term A = lam * N0 * frac;
-  // lam N0 beyond range while the fraction left is small (or 0): the number left first.
-  if (!holds(isfinite(A))) A = lam * (N0 * frac);
-  // A fraction below the normal range has lost digits, or all of them: the
-  // number and the activity left are formed by their base-2 logarithms.
-  if (!normal_float(frac)) {
-    N = pow(2.0, log2(N0) - t / T_half);
-    A = pow(2.0, log2(lam) + log2(N0) - t / T_half);
-  }
-  return outputs({{"N", N},
-                  {"fraction", frac},
-                  {"decay_constant", lam},
-                  {"mean_life", 1 / lam},
-                  {"A0", lam * N0},
-                  {"A", A},
-                  {"half_lives", t / T_half}});
+  return outputs(computed<decay_law>(T_half, N0, t).outputs);
 }
 
 ov::PyResult radioactive_dating_age_body(Term fraction, Term T_half) {
   Body body;
   refuse_when(T_half <= 0 || !(0 < fraction && fraction <= 1),
               "the remaining fraction must lie in (0, 1] and the half-life must be positive");
-  // t = -T log2(f), with -log2(f) as 0 - log2(f) so that f = 1 gives 0.0,
-  // not -0.0. log2 keeps its digits for f near 1: nothing cancels.
-  Term t_raw = T_half * (0 - log2(fraction));
-  return outputs({{"t", t_raw},
-                  {"half_lives", t_raw / T_half},
-                  {"decay_constant", decay_constant(T_half)}});
+  return outputs(computed<age>(fraction, T_half).outputs);
 }
 
 ov::PyResult nuclide_decay_body(Term nuclide, Term t) {
   Body body;
   refuse_when(t < 0, "the elapsed time must be non-negative");
   Term hl = item(read(&nuclide_table), nuclide);
-  Term lam = decay_constant(hl);
-  Term fraction = remaining(t, hl);
-  return outputs({{"fraction", fraction},
-                  {"half_life", hl},
-                  {"half_life_years", hl / kJulianYear},
-                  {"decay_constant", lam},
-                  {"mean_life", 1 / lam},
-                  {"specific_activity_per_atom", activity_per_atom(lam, t, hl)}});
+  return outputs(computed<named_decay>(hl, t).outputs);
 }
 
 namespace {
@@ -95,63 +89,22 @@ namespace {
 Term one_minus_exp_over(const Term& x) {
   Body body;
   if (holds(abs(x) < 0.00001)) return 1 - x / 2 + x * x / 6 - pow(x, 3) / 24;
-  return -expm1(-x) / x;
-}
-
-// log(N0 lP t e^(-l t) (1 - e^(-|x|)) / |x|), the logarithm of the daughter
-// number with l the smaller decay constant and x = (lD - lP) t, t > 0: every
-// term stays in range however small or large the number itself is.
-Term log_daughter_number(const Term& N0, const Term& lamP, const Term& lamD, const Term& t) {
-  Body body;
-  Term x = (lamD - lamP) * t;
-  Term lmin_t = holds(0 < x) ? Term(lamP * t) : Term(lamD * t);
-  return log(N0) + log(lamP) + log(t) - lmin_t + log(one_minus_exp_over(abs(x)));
-}
-
-// The daughter number and whether it kept its digits: every step of it, and
-// its larger exponential, stayed in the normal range.
-struct Daughter {
-  Term number;
-  bool in_range;
-};
-
-bool all_normal(std::initializer_list<const Term*> steps) {
-  for (const Term* step : steps)
-    if (!normal_float(*step)) return false;
-  return true;
+  return -wide_expm1(-x) / x;
 }
 
 // The daughter number N0 lP (e^(-lP t) - e^(-lD t)) / (lD - lP), starting
-// from pure parent; x = (lD - lP) t chooses the form. A parent so short-lived
-// that N0 lP passes the range of doubles takes lP with its partner first.
-Daughter daughter_number(const Term& N0, const Term& lamP, const Term& lamD, const Term& t) {
+// from pure parent; x = (lD - lP) t chooses the form: the two exponentials
+// cancel where |x| is small, and N0 lP t e^(-lP t) (1 - e^(-x)) / x does not.
+Term daughter_number(const Term& N0, const Term& lamP, const Term& lamD, const Term& t) {
   Body body;
   Term x = (lamD - lamP) * t;
+  Term eP = wide_exp(-lamP * t);
   if (holds(1 < abs(x))) {
-    Term eP = exp(-lamP * t);
-    Term eD = exp(-lamD * t);
-    Term N0_lamP = N0 * lamP;
-    Term share = N0_lamP / (lamD - lamP);
-    Term ND = share * (eP - eD);
-    if (finite_float(ND))
-      return {ND, (normal_float(eP) || normal_float(eD)) && all_normal({&N0_lamP, &share, &ND})};
-    Term ratio = lamP / (lamD - lamP);
-    share = N0 * ratio;
-    ND = share * (eP - eD);
-    return {ND, (normal_float(eP) || normal_float(eD)) && all_normal({&ratio, &share, &ND})};
+    Term eD = wide_exp(-lamD * t);
+    return N0 * lamP / (lamD - lamP) * (eP - eD);
   }
   Term S = one_minus_exp_over(x);
-  Term eP = exp(-lamP * t);
-  Term N0_lamP = N0 * lamP;
-  Term rate = N0_lamP * t;
-  Term decayed = rate * eP;
-  Term ND = decayed * S;
-  if (finite_float(ND)) return {ND, all_normal({&eP, &N0_lamP, &rate, &decayed, &ND})};
-  Term lamP_t = lamP * t;
-  rate = N0 * lamP_t;
-  decayed = rate * eP;
-  ND = decayed * S;
-  return {ND, all_normal({&eP, &lamP_t, &rate, &decayed, &ND})};
+  return N0 * lamP * t * eP * S;
 }
 
 // A_D / A_P = lD t (1 - e^(-x)) / x with x = (lD - lP) t: the parent's
@@ -161,12 +114,23 @@ Daughter daughter_number(const Term& N0, const Term& lamP, const Term& lamD, con
 Term activity_ratio(const Term& lamP, const Term& lamD, const Term& t) {
   Body body;
   Term x = (lamD - lamP) * t;
-  if (holds(abs(x) <= 1)) return lamD * t * one_minus_exp_over(x);
-  if (holds(-700 < x)) return lamD / (lamD - lamP) * -expm1(-x);
-  // Here e^(-x) - 1 is e^(-x) to double precision: lD/(lP - lD) e^(-x), by its logarithm.
-  Term log_ratio = log(lamD / (lamP - lamD)) - x;
-  if (holds(log_ratio < 709.78)) return exp(log_ratio);
-  return Term(std::numeric_limits<double>::infinity());
+  if (holds(1 < abs(x))) return lamD / (lamD - lamP) * -wide_expm1(-x);
+  Term S = one_minus_exp_over(x);
+  return lamD * t * S;
+}
+
+// The numbers and activities of a parent and its daughter after t, and the
+// ratio of the activities.
+Computed<5> chain(const Term& T_half_P, const Term& T_half_D, const Term& N0, const Term& t) {
+  Term lamP = decay_constant(T_half_P);
+  Term lamD = decay_constant(T_half_D);
+  Term NP = N0 * wide_exp(-lamP * t);
+  Term ND = daughter_number(N0, lamP, lamD, t);
+  return {{{"N_parent", NP},
+           {"N_daughter", ND},
+           {"A_parent", lamP * NP},
+           {"A_daughter", lamD * ND},
+           {"activity_ratio", activity_ratio(lamP, lamD, t)}}};
 }
 
 }  // namespace
@@ -175,34 +139,7 @@ ov::PyResult decay_chain_parent_daughter_body(Term T_half_P, Term T_half_D, Term
   Body body;
   refuse_when(T_half_P <= 0 || T_half_D <= 0 || N0 <= 0 || t < 0,
               "half-lives and N0 must be positive and the time non-negative");
-  Term lamP = decay_constant(T_half_P);
-  Term lamD = decay_constant(T_half_D);
-  Term eP = exp(-lamP * t);
-  Term NP = N0 * eP;
-  Term AP = lamP * NP;
-  Daughter daughter = daughter_number(N0, lamP, lamD, t);
-  Term ND = daughter.number;
-  Term AD = lamD * ND;
-  // After t = 0 every number out of the normal range, and every activity,
-  // is formed by its logarithm: a huge decay constant times a tiny number
-  // can make an ordinary activity.
-  if (!holds(t == 0)) {
-    if (!normal_float(eP) || !normal_float(NP) || !normal_float(AP)) {
-      Term log_NP = log(N0) - lamP * t;
-      if (!normal_float(eP)) NP = exp(log_NP);
-      AP = exp(log(lamP) + log_NP);
-    }
-    if (!daughter.in_range || !normal_float(AD)) {
-      Term log_ND = log_daughter_number(N0, lamP, lamD, t);
-      if (!daughter.in_range) ND = exp(log_ND);
-      AD = exp(log(lamD) + log_ND);
-    }
-  }
-  return outputs({{"N_parent", NP},
-                  {"N_daughter", ND},
-                  {"A_parent", AP},
-                  {"A_daughter", AD},
-                  {"activity_ratio", activity_ratio(lamP, lamD, t)}});
+  return outputs(computed<chain>(T_half_P, T_half_D, N0, t).outputs);
 }
 
 }  // namespace brellan

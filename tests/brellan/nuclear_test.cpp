@@ -137,6 +137,41 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"decay_chain_parent_daughter", R"({"T_half_P":"2 s","T_half_D":"1 s","N0":1,"t":"1e-13 s"})",
              "N_parent=1.0 N_daughter=3.4657359028e-14"}));
 
+// Inputs at the ends of the doubles, and outputs beyond them: an output past
+// the largest double is null beside the others, one below the subnormals is
+// 0.0, and the asked output is answered whenever it is a double.
+INSTANTIATE_TEST_SUITE_P(
+    NuclearExtremes, Solved,
+    testing::Values(
+        Case{"decay_chain_parent_daughter",
+             R"({"T_half_P":"1e-300 s","T_half_D":"2e-300 s","N0":1e20,"t":"1e-305 s"})",
+             "N_daughter=693143577172000.0 A_parent=null A_daughter=null activity_ratio=3.46574190847e-06"},
+        Case{"decay_chain_parent_daughter", R"({"T_half_P":"1e-300 s","T_half_D":"1 s","N0":1,"t":"1e200 s"})",
+             "N_parent=0.0 N_daughter=0.0 A_parent=0.0 A_daughter=0.0 activity_ratio=null"},
+        Case{"decay_chain_parent_daughter",
+             R"({"T_half_P":"4.9406564584124654e-324 s","T_half_D":"1 s","N0":1,"t":"2 s"})",
+             "N_parent=0.0 N_daughter=0.25 A_parent=0.0 A_daughter=0.17328679514 activity_ratio=null"},
+        Case{"decay_chain_parent_daughter",
+             R"({"T_half_P":"1e-310 s","T_half_D":"1e-310 s","N0":1.7976931348623157e308,"t":"1e-310 s"})",
+             "N_parent=8.98846567431e+307 N_daughter=6.23032963971e+307 A_daughter=null activity_ratio=0.69314718056"},
+        Case{"particle_decay_length", R"({"particle":"K_S0","p":1.7e308})",
+             "mean_decay_length=9.17087582021e+306 gamma=null beta=1.0 beta_gamma=null "
+             "lifetime_lab=3.05907489514e+298"},
+        Case{"radioactive_decay_law", R"({"T_half":"4.9406564584124654e-324 s","N0":1e20,"t":"1 s"})",
+             "fraction=0.0 N=0.0 A=0.0 decay_constant=null A0=null"},
+        Case{"radioactive_decay_law", R"({"T_half":"1e-310 s","N0":1e20,"t":"1 s"})",
+             "fraction=0.0 N=0.0 A=0.0 mean_life=1.44269504089e-310"},
+        Case{"radioactive_decay_law", R"({"T_half":"1e-310 s","N0":1e10,"t":"0 s"})",
+             "fraction=1.0 N=10000000000.0 mean_life=1.44269504089e-310 A0=null A=null half_lives=0.0"},
+        Case{"two_body_decay", R"({"M":1.7e308,"m1":1e308,"m2":0})",
+             "Q_MeV=7e+307 p_MeV=5.55882352941e+307 E1_MeV=1.14411764706e+308 E2_MeV=5.55882352941e+307 "
+             "K1_MeV=1.44117647059e+307 K2_MeV=5.55882352941e+307"},
+        // Masses in u past the largest double in MeV: only E1 is beyond.
+        Case{"two_body_decay", R"({"M":1.7000000001e308,"m1":1.7e308,"m2":0,"unit":"u"})",
+             "Q_MeV=9.31493936396e+300 p_MeV=9.31493936368e+300 E1_MeV=null K1_MeV=2.73968755593e+290"},
+        Case{"coulomb_barrier", R"({"Z1":2,"A1":4,"Z2":79,"A2":197,"r0":"1.7976931348623157e308 m"})",
+             "V_MeV=1.73e-322 R=null R_fm=null"}));
+
 const char* const kForbidden =
     "Kinematics of a two-body decay: the decay is forbidden: the parent is not heavier than the products.";
 const char* const kMasses =
