@@ -9,6 +9,7 @@
 #include "brellan/shared/body_ops.h"
 #include "brellan/shared/constants.h"
 #include "brellan/shared/exact.h"
+#include "brellan/shared/rerun.h"
 #include "engine/mp/mpfloat.h"
 
 namespace brellan {
@@ -17,30 +18,37 @@ using namespace exact;
 
 namespace {
 
-// The root of an exact non-negative number (Int, BigInt or Fraction) as a
-// Float, from its value at 64 bits, where the exponent has the
-// multiprecision range: the root of a square below the doubles that is
-// itself a double.
-Term exact_root(const Term& square) {
-  if (Body::halted()) return Term::stand_in();
-  std::optional<ov::MpFloat> q = ov::value_to_mpf(square.value());
-  if (!q || q->is_negative()) {
-    Body::fail(ov::err_value("math domain error"));
-    return Term::stand_in();
-  }
-  ov::MpFloat root(64);
-  mpfr_sqrt(root.raw(), q->raw(), MPFR_RNDN);
-  return Term(ov::Value::from_float(ov::mpf_to_f64(root)));
+// The bits of the root of an exact square before its one rounding to a
+// double: far beyond the double's 53, so that the double is the one nearest
+// the exact root.
+constexpr mpfr_prec_t kRootBits = 128;
+
+// math.sqrt's domain error, the running body's.
+Term no_root() {
+  Body::fail(ov::err_value("math domain error"));
+  return Term::stand_in();
 }
 
-// math.sqrt of an exact square, which converts the square to a double first;
-// where that double lies below the normal doubles (a coefficient between
-// about 1e-162 and 1e-154, or one whose square is below the doubles
-// altogether), the root of the exact square.
+// The root of an exact non-negative number (Int, BigInt or Fraction) as the
+// Float nearest it. The square is read at kRootBits, where the exponent has
+// the multiprecision range, so that the root of a square below the doubles
+// (a coefficient near 1e-160, or below 1e-308 itself) keeps its digits.
 Term root_of(const Term& square) {
-  Body body;
-  if (!normal_float(Term(to_float(square)))) return exact_root(square);
-  return sqrt(square);
+  if (Body::halted()) return Term::stand_in();
+  if (!ov::is_ratio_kind(square.value())) return no_root();
+  const ov::RatioView q(square.value());
+  if (mpq_sgn(q.get()) < 0) return no_root();
+  ov::MpFloat root(kRootBits);
+  mpfr_set_q(root.raw(), q.get(), MPFR_RNDN);
+  mpfr_sqrt(root.raw(), root.raw(), MPFR_RNDN);
+  return Term(ov::Value::from_float(mpfr_get_d(root.raw(), MPFR_RNDN)));
+}
+
+// The weak-field shift of the sublevel with g mJ = g_mJ in the field B, in
+// joules and in electronvolts.
+Computed<2> zeeman_shift(const Term& g_mJ, const Term& B) {
+  Term dE = (g_mJ * MU_B) * B;
+  return {{{"dE", dE}, {"dE_eV", dE / EV}}};
 }
 
 }  // namespace
@@ -87,10 +95,8 @@ ov::PyResult lande_g_zeeman_body(Term L_in, Term S_in, Term J_in, Term mJ_in, Te
   Term g = 1 + ((J * (J + 1) + S * (S + 1)) - L * (L + 1)) / ((2 * J) * (J + 1));
   // g mJ exactly, then one rounding to a Float.
   Term g_mJ = to_float(g * mJ);
-  Term dE = (g_mJ * MU_B) * B;
-  // A shift below the normal doubles has lost digits that the shift in eV keeps.
-  Term dE_eV = normal_float(dE) ? Term(dE / EV) : Term(g_mJ * (Term(MU_B) / EV) * B);
-  return outputs({{"g_J", to_float(g)}, {"dE", dE}, {"dE_eV", dE_eV}, {"g_J_exact", fraction_text(g)}});
+  const Computed<2> shift = computed<zeeman_shift>(g_mJ, B);
+  return outputs({{"g_J", to_float(g)}, shift.outputs[0], shift.outputs[1], {"g_J_exact", fraction_text(g)}});
 }
 
 }  // namespace brellan

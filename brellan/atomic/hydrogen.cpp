@@ -6,6 +6,7 @@
 
 #include "brellan/shared/checks.h"
 #include "brellan/shared/constants.h"
+#include "brellan/shared/rerun.h"
 #include "brellan/shared/tidy.h"
 #include "engine/script/builtins.h"
 #include "engine/script/format.h"
@@ -54,6 +55,25 @@ ov::PyResult plain_dict(std::initializer_list<Output> items) {
   return ov::dict_from_pairs(std::move(pairs));
 }
 
+// E_photon_eV, lam, lambda_nm and f of the drop from n_upper to n_lower,
+// the Rydberg constant scaled by mass_ratio.
+Computed<4> transition_photon(const Term& Z, const Term& n_upper, const Term& n_lower, const Term& mass_ratio) {
+  // R Z^2 (1/n_lower^2 - 1/n_upper^2) without subtracting two reciprocals.
+  Term sigma = Z * Z * R_INF * mass_ratio * (n_upper - n_lower) * (n_upper + n_lower) /
+               (n_upper * n_upper * n_lower * n_lower);
+  Term lam = 1 / sigma;
+  return {{{"E_photon_eV", Term(H_PLANCK) * C_LIGHT * sigma / EV},
+           {"lam", lam},
+           {"lambda_nm", lam * 1e9},
+           {"f", Term(C_LIGHT) * sigma}}};
+}
+
+// mu / m_e of an electron bound to a nucleus of M_u atomic mass units.
+Computed<1> reduced_mass_ratio(const Term& M_u) {
+  Term M = M_u * U_KG;
+  return {{{"mu_ratio", M / (M + M_ELECTRON)}}};
+}
+
 // The Dict d tidied to the digits kept.
 Term tidied(const Term& d) {
   return notation::apply([&] { return tidy_outputs(d.value()); });
@@ -86,15 +106,10 @@ ov::PyResult hydrogen_transition_core(Term Z, Term n_upper, Term n_lower, Term m
   require_whole(Z, "Z");
   require_whole(n_lower, "n_lower");
   refuse_when(n_upper <= n_lower, "the upper level must lie above the lower level (n_upper > n_lower)");
-  // R Z^2 (1/n_lower^2 - 1/n_upper^2) without subtracting two reciprocals.
-  Term sigma = Z * Z * R_INF * mass_ratio * (n_upper - n_lower) * (n_upper + n_lower) /
-               (n_upper * n_upper * n_lower * n_lower);
-  Term lam = 1 / sigma;
-  Term E_eV = Term(H_PLANCK) * C_LIGHT * sigma / EV;
-  Term lam_nm = lam * 1e9;
-  Term f = Term(C_LIGHT) * sigma;
+  const Computed<4> photon = computed<transition_photon>(Z, n_upper, n_lower, mass_ratio);
   Term series = series_name(n_lower);
-  return plain_dict({{"E_photon_eV", E_eV}, {"lam", lam}, {"lambda_nm", lam_nm}, {"f", f}, {"series", series}});
+  const Output* o = photon.outputs;
+  return plain_dict({o[0], o[1], o[2], o[3], {"series", series}});
 }
 
 ov::PyResult hydrogen_transition_body(Term Z, Term n_upper, Term n_lower) {
@@ -106,10 +121,7 @@ ov::PyResult hydrogen_transition_body(Term Z, Term n_upper, Term n_lower) {
 ov::PyResult hydrogen_transition_reduced_mass_body(Term Z, Term n_upper, Term n_lower, Term M_u) {
   Body body;
   refuse_when(M_u <= 0, "the nuclear mass must be positive");
-  Term M = M_u * U_KG;
-  Term mu_ratio = M / (M + M_ELECTRON);
-  // M below the normal doubles has lost digits: the same ratio in atomic mass units.
-  if (!normal_float(M)) mu_ratio = M_u / (M_u + Term(M_ELECTRON) / U_KG);
+  Term mu_ratio = computed<reduced_mass_ratio>(M_u).outputs[0].value;
   Term d = hydrogen_transition_core(std::move(Z), std::move(n_upper), std::move(n_lower), mu_ratio);
   // The core's entries in their order, then the ratio, rounded only here.
   Term both = notation::unary<notation::Call<&copy_dict>>(d);

@@ -9,10 +9,8 @@
 // normalisation cancels in the ratios. Each probability is its own integral
 // over the whole, so neither is one minus the other: a tiny one keeps its
 // digits. The orders are consecutive, so each incomplete gamma function is
-// evaluated once and the others follow by recurrence. The terms alternate
-// and exceed their sum by many orders of magnitude for many nodes: the sums
-// carry 64 bits beyond the working precision of 40 digits, and more where
-// the cancellation a sum shows would leave fewer than 80 bits of it.
+// evaluated once and the others follow by recurrence. The terms alternate,
+// so the sums carry bits of their own (kGuardBits and more, below).
 #include "brellan/atomic/hydrogen.h"
 
 #include <algorithm>
@@ -36,6 +34,17 @@ namespace {
 
 using ov::MpFloat;
 using ov::Value;
+
+// The digits of the probabilities. The sums alternate and their terms exceed
+// them by many orders of magnitude for many nodes: they carry kGuardBits
+// beyond the working precision, and where the cancellation a sum shows would
+// leave fewer than kKeptBits of it, they are formed again with the bits it
+// lacks and kSpareBits more, at most kRetries times.
+constexpr int kRadialDigits = 40;
+constexpr std::uint64_t kGuardBits = 64;
+constexpr long kKeptBits = 80;
+constexpr std::uint64_t kSpareBits = 32;
+constexpr int kRetries = 3;
 
 // a_k = (-1)^k C(n + l, nr - k) / k! for k = 0 ... nr, the coefficients of
 // the Laguerre polynomial in ascending powers, times nr!: whole numbers, the
@@ -122,7 +131,7 @@ std::optional<Integrals> integrals_at(std::int64_t l, const MpFloat& X, const st
   return Integrals{std::move(in.value), std::move(out.value), std::max(in.lost, out.lost)};
 }
 
-// The integrals within and beyond X, each keeping at least 80 bits after
+// The integrals within and beyond X, each keeping at least kKeptBits after
 // its cancellation. Each nonzero term counts as the nine operations it
 // stands for: its power 2l + 2 + m (three), its coefficient as a
 // multiprecision number, the order, and a product and a sum for each
@@ -136,14 +145,13 @@ std::optional<Integrals> integrals(std::int64_t l, const Term& X, const std::vec
     Body::fail(ov::err_type("gammainc of a non-number"));
     return std::nullopt;
   }
-  constexpr long kKept = 80;
-  std::uint64_t q = ov::get_precision() + 64;
+  std::uint64_t q = ov::get_precision() + kGuardBits;
   for (int attempt = 0;; ++attempt) {
     std::optional<Integrals> r = integrals_at(l, *x, c, q);
     if (!r) return std::nullopt;
     const long spare = static_cast<long>(q) - r->lost;
-    if (spare >= kKept || attempt == 3) return r;
-    q += static_cast<std::uint64_t>(kKept - spare) + 32;
+    if (spare >= kKeptBits || attempt == kRetries) return r;
+    q += static_cast<std::uint64_t>(kKeptBits - spare) + kSpareBits;
   }
 }
 
@@ -152,12 +160,12 @@ struct Probabilities {
   Term outside;
 };
 
-// P within X and beyond, as Mpf values at 40 digits; the working precision
+// P within X and beyond, as Mpf values at kRadialDigits; the working precision
 // is raised for this step only.
 Probabilities inside_and_outside(const Term& n, std::int64_t l, const Term& Z, const Term& R,
                                  const std::vector<mpz_class>& c) {
   Body body;
-  PrecisionRegion region("workdps", 40);
+  PrecisionRegion region("workdps", kRadialDigits);
   Term X = mpf(Term(2)) * Z * mpf(R) / (n * mpf(Term(A0)));
   std::optional<Integrals> parts = integrals(l, X, c);
   if (!parts) return {Term::stand_in(), Term::stand_in()};

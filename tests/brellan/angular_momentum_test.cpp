@@ -58,6 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A stretched state: the only term of the sum, with whole squares.
         Case{"clebsch_gordan", R"({"j1":1,"m1":1,"j2":1,"m2":1,"J":2,"M":2})",
              R"(cg=1.0 cg_squared=1.0 cg_squared_exact="1")"},
+        // Stretched states whose squares lie below the normal doubles, and below
+        // the doubles altogether: the coefficients themselves are doubles.
+        Case{"clebsch_gordan", R"({"j1":263,"m1":263,"j2":263,"m2":-263,"J":526,"M":0})",
+             "cg=2.90273766602e-158 cg_squared=8.42588594e-316"},
+        Case{"clebsch_gordan", R"({"j1":272,"m1":272,"j2":272,"m2":-272,"J":544,"M":0})",
+             "cg=1.11665611323e-163 cg_squared=0.0"},
         // Wigner 3j symbols.
         Case{"wigner_3j_symbol", R"({"j1":1,"m1":1,"j2":1,"m2":-1,"J":0,"M":0})",
              "w3j=0.57735026919 w3j_squared=0.333333333333"},
@@ -93,7 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"lande_g_zeeman", R"({"L":1,"S":0.5000000001,"J":1.5,"mJ":0.5,"B":"1 T"})",
              R"(g_J=1.33333333333 dE=6.18267337713e-24 g_J_exact="4/3")"},
         Case{"lande_g_zeeman", R"({"L":1,"S":0.5,"J":0.5,"mJ":-0.5,"B":"2 T"})",
-             R"(g_J=0.666666666667 dE=-6.18267337713e-24 g_J_exact="2/3")"}));
+             R"(g_J=0.666666666667 dE=-6.18267337713e-24 g_J_exact="2/3")"},
+        // A shift below the normal doubles, whose value in electronvolts is one.
+        Case{"lande_g_zeeman", R"({"L":1,"S":0.5,"J":1.5,"mJ":0.5,"B":1e-300})",
+             "dE=5e-324 dE_eV=3.85892119878e-305"}));
 
 // The range refusal of a (j, m) pair, labelled "1", "2" or nothing.
 #define RANGE(L) "need j" L " >= 0, |m" L "| <= j" L " and j" L " - m" L " a whole number"

@@ -62,6 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
              "E_photon_eV=1.88865100893 lambda_nm=656.469606333 series=\"Balmer\" mu_ratio=0.999455679425"},
         Case{"hydrogen_transition_reduced_mass", R"({"Z":1,"n_upper":3,"n_lower":2,"M_u":2.013553})",
              "lambda_nm=656.291030102 mu_ratio=0.999727630466"},
+        // Tiny nuclei: the mass in kilograms, or h c sigma, lies below the normal
+        // doubles on the way to an energy that is a normal double.
+        Case{"hydrogen_transition_reduced_mass", R"({"Z":137,"n_upper":1000,"n_lower":999,"M_u":1e-299})",
+             "E_photon_eV=9.32403134933e-300 f=2.25454074956e-285 mu_ratio=1.82288848628e-296"},
+        Case{"hydrogen_transition_reduced_mass", R"({"Z":1,"n_upper":3,"n_lower":2,"M_u":2.2250738585072014e-308})",
+             "E_photon_eV=7.66465670822e-305 lambda_nm=1.61760928314e+307 mu_ratio=4.0560615178e-305"},
         // Radial probabilities: 1 - 5 e^-2, 1 - 13 e^-4, the far and the near limits.
         Case{"hydrogen_radial_probability", R"({"n":1,"l":0,"Z":1,"R":"52.9177210544 pm"})",
              "P_inside=0.323323583817 P_outside=0.676676416183 R_a0=1.0"},

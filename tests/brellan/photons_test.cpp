@@ -59,6 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
              "lambda_prime_pm=71.0 shift_pm=0.0 E_in_keV=17.4625631596 E_out_keV=17.4625631596 K_electron_keV=0.0"},
         Case{"compton_scattering", R"({"lam":"7.1e-11 m","theta":"180 deg"})",
              "lambda_prime_pm=75.8526204708 shift_pm=4.85262047076 E_out_keV=16.345407405 K_electron_keV=1.1171557546"},
+        // The smallest angle: half of it lies below the doubles, the recoil does not.
+        Case{"compton_scattering", R"({"lam":1e-300,"theta":5e-324})",
+             "lambda_prime_pm=1e-288 shift_pm=0.0 E_in_keV=1.23984198433e+291 K_electron_keV=3.67157147434e-68"},
         // Coherent-state photon statistics.
         Case{"coherent_state_photon_statistics", R"({"alpha":2,"n":3})",
              "P_n=0.195366814813 mean_n=4.0 variance=4.0 P_0=0.0183156388887"},
