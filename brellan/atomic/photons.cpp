@@ -8,15 +8,6 @@ namespace brellan {
 
 namespace {
 
-constexpr char kSin[] = "sin";
-
-// sin x of a Float, mpmath's sine of a multiprecision x: half of a tiny
-// angle keeps its digits there.
-template <notation::TermLike A>
-auto wide_sin(A&& x) {
-  return notation::unary<notation::MathOrMpmath<ov::MathFn::Sin, kSin>>(std::forward<A>(x));
-}
-
 // The energy h c / x of a photon of wavelength x.
 Term hc_over(const Term& x) {
   Body body;
@@ -56,6 +47,7 @@ Computed<6> photoelectrons(const Term& lam, const Term& W) {
 // recoil energy E_in shift / lam', a form that subtracts nothing.
 Computed<6> scattered(const Term& lam, const Term& theta) {
   Term lambda_C = Term(H_PLANCK) / (Term(M_ELECTRON) * C_LIGHT);
+  // Half of a tiny angle keeps its digits on multiprecision numbers.
   Term shift = 2 * lambda_C * pow(wide_sin(theta / 2), 2);
   Term lam_prime = lam + shift;
   Term E_in = hc_over(lam);

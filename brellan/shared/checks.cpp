@@ -58,6 +58,12 @@ void require_whole(const Term& n, const char* name) {
 
 ov::PyResult require_half_integer(const Value& x, const Value& name) {
   if (Body::halted()) return Body::first_error();
+  // A double of 2^52 or more is whole, and 2 x may pass the largest double.
+  if (x.is_float() && std::isfinite(x.as_float()) && std::fabs(x.as_float()) >= 0x1p52) {
+    OV_TRY(Value whole, ov::builtin_int(x));
+    const Value args[2] = {whole, Value::from_int(1)};
+    return ov::builtin_fraction(args);
+  }
   OV_TRY(Value t, ov::value_mul(Value::from_int(2), x));
   OV_TRY(Value finite, ov::math_fn(ov::MathFn::Isfinite, t));
   bool bad = !ov::truth_value(finite);

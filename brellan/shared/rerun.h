@@ -83,10 +83,11 @@ auto computed(const In&... inputs) {
   Body::Trial trial;
   rerun::clear_range_flags();
   auto result = Formulas(inputs...);
-  if (!rerun::left_the_doubles(trial) || !(rerun::finite(inputs) && ...)) [[likely]]
-    return result;
-  trial.undo();
-  return on_wider_numbers<Formulas>(inputs...);
+  if (rerun::left_the_doubles(trial) && (rerun::finite(inputs) && ...)) [[unlikely]] {
+    trial.undo();
+    result = on_wider_numbers<Formulas>(inputs...);
+  }
+  return result;
 }
 
 }  // namespace brellan

@@ -117,6 +117,10 @@ TEST(Checks, RequireHalfInteger) {
   EXPECT_EQ(frac(2.0), mpq_class(2));
   EXPECT_EQ(frac(-0.5), mpq_class(-1, 2));
   EXPECT_EQ(frac(0.5000000001), mpq_class(1, 2));
+  // Every double from 2^52 on is whole, the largest ones too (2 x of them is
+  // beyond the doubles).
+  EXPECT_EQ(frac(0x1p52), mpq_class(mpz_class(1) << 52));
+  EXPECT_EQ(frac(-0x1.fffffffffffffp1023), -mpq_class(mpz_class(0x1fffffffffffff) << 971));
   for (double x : {0.3, 2.25, kInf, kNaN})
     EXPECT_EQ(refusal(brellan::require_half_integer(F(x), S("j1"))), "j1 must be a whole or half-whole number");
 }
