@@ -1,5 +1,7 @@
 #include "brellan/shared/rerun.h"
 
+#include <mpfr.h>
+
 #include <cfenv>
 #include <cmath>
 
@@ -10,6 +12,11 @@ namespace {
 constexpr int kRangeFlags = FE_OVERFLOW | FE_UNDERFLOW;
 
 bool finite_number(const ov::Value& x) { return !x.is_float() || std::isfinite(x.as_float()); }
+
+// The double nearest a multiprecision number, rounded once: float() rounds to
+// 53 bits first, and again to the subnormal grid, which can land one
+// subnormal step off.
+double once_rounded(const ov::Value& x) { return mpfr_get_d(x.mpf().raw(), MPFR_RNDN); }
 
 }  // namespace
 
@@ -35,7 +42,7 @@ Term widened(const Term& x) {
 Term narrowed(const Term& x) {
   if (!x.ok()) return x;
   if (x.value().is_list()) return list_of(x, [](const Term& item) { return narrowed(item); });
-  if (x.value().is_mpf()) return to_float(x);
+  if (x.value().is_mpf()) return ov::Value::from_float(once_rounded(x.value()));
   return x;
 }
 

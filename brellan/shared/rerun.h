@@ -47,8 +47,8 @@ bool finite(const Term& x);
 // x as a multiprecision number of the working precision when it is a Float
 // (each item of a List); any other value as it is.
 Term widened(const Term& x);
-// x rounded to its nearest double when it is a multiprecision number (each
-// item of a List); any other value as it is.
+// x rounded once to its nearest double when it is a multiprecision number
+// (each item of a List); any other value as it is.
 Term narrowed(const Term& x);
 
 template <std::size_t N>
