@@ -318,18 +318,6 @@ concept Pair = Operand<A> && Operand<B> && (TermLike<A> || TermLike<B>);
 ov::PyResult mpf_of(const ov::Value& x);
 inline ov::PyResult int_of_one(const ov::Value& x) { return ov::builtin_int(x); }
 
-template <ov::F64Result (*F)(double)>
-struct OnDouble {
-  static ov::PyResult call(const ov::Value& x) {
-    ov::PyResultOf<double> d = ov::value_to_f64(x);
-    if (!d.ok()) return d.error();
-    const ov::F64Result r = F(d.value());
-    if (r.fail == ov::F64Result::Fail::Overflow) return ov::err_overflow();
-    if (!r.ok()) return ov::err_value("math domain error");
-    return ov::Value::from_float(r.value);
-  }
-};
-
 }  // namespace notation
 
 // ---- Operators ------------------------------------------------------------------
@@ -420,15 +408,6 @@ BRELLAN_FUNCTION(int_of, notation::Call<&notation::int_of_one>)
 // mpmath.mpf(x), at the working precision.
 BRELLAN_FUNCTION(mpf, notation::Call<&notation::mpf_of>)
 #undef BRELLAN_FUNCTION
-
-// A function of doubles as a runtime function of one value: the value as
-// value_to_f64 gives it (a failure is the operation's error), F's result a
-// Float, F's overflow the runtime's overflow error and any other failure of
-// F a math domain error (a Value error).
-template <ov::F64Result (*F)(double), notation::TermLike A>
-auto on_double(A&& x) {
-  return notation::unary<notation::OnDouble<F>>(std::forward<A>(x));
-}
 
 #define BRELLAN_FUNCTION2(NAME, FN)                                       \
   template <class A, class B>                                             \
@@ -526,11 +505,6 @@ inline bool holds(const Term& condition) { return condition.ok() && notation::tr
 // Whether a step's value is a finite Float, looked at without a runtime
 // operation (a check of plain code, counted nowhere).
 inline bool finite_float(const Term& x) { return x.ok() && x.value().is_float() && std::isfinite(x.value().as_float()); }
-
-// Whether a step's value is a Float of the normal range: finite, and at least
-// the smallest normal double in size. A product outside it has overflowed, or
-// has lost digits to underflow (zero included), and is better formed another way.
-inline bool normal_float(const Term& x) { return finite_float(x) && std::isnormal(x.value().as_float()); }
 
 // A condition's refusal: when it holds (or unless it holds), the running
 // body fails with the Value error of the message; a condition that fails

@@ -159,24 +159,7 @@ TEST(BodyNotation, SharedRuntimeFunctionsGiveTheRuntimeResults) {
   }
 }
 
-// A function of doubles: a Float back, its overflow the runtime's, any other
-// failure a math domain error; a value that is no number fails as it does
-// in value_to_f64.
-ov::F64Result halve_or_fail(double x) {
-  if (x > 1e300) return {0.0, ov::F64Result::Fail::Overflow};
-  if (x < 0) return {0.0, ov::F64Result::Fail::Domain};
-  return {x / 2};
-}
-
-TEST(BodyNotation, OnDoubleAndPlainSteps) {
-  auto on = [](Term x) {
-    Body body;
-    return show(result(on_double<&halve_or_fail>(x)));
-  };
-  EXPECT_EQ(on(Term(3)), show(PyResult(Value::from_float(1.5))));
-  EXPECT_EQ(on(Term(1e301)), show(PyResult(ov::err_overflow())));
-  EXPECT_EQ(on(Term(-1.0)), show(PyResult(ov::err_value("math domain error"))));
-  EXPECT_EQ(on(Term("x")), show(PyResult(ov::value_to_f64(ov::value_from_str("x")).error())));
+TEST(BodyNotation, PlainSteps) {
   // A machine integer fails the body with the runtime's conversion error,
   // and after that nothing runs.
   Body body;
