@@ -13,8 +13,9 @@ namespace {
 Term reduced_energy(const Term& E, const Term& mu, const Term& T) { return (E - mu) / (Term(K_B) * T); }
 
 // Past this x, e^-x is below 1e-868: times any degeneracy, gap or power of
-// x the outputs form it is far below the doubles, while log1p of it stays
-// within the multiprecision library's reach.
+// x the outputs form it is far below the doubles. x stops there, the double
+// it becomes giving e^-x = 0.0, so that the multiprecision library never
+// meets a larger x.
 constexpr double kTwoLevelCap = 2000.0;
 
 // ln Z. While g1 b is below a thousandth of g0, the rounded sum Z has lost

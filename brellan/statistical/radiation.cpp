@@ -18,13 +18,8 @@ Computed<4> planck(const Term& lam, const Term& T) {
   return {{{"B_lambda", B}, {"B_lambda_per_nm", B * 1e-09}, {"occupation", occupation}, {"x", x}}};
 }
 
-// lambda_max, lambda_max_nm and nu_max at the temperature T, b being Wien's
-// constant.
-Computed<3> wien(const Term& b, const Term& T) {
-  return {{{"lambda_max", b / T},
-           {"lambda_max_nm", b / T * 1e9},
-           {"nu_max", Term(WIEN_X_FREQUENCY) * K_B * T / H_PLANCK}}};
-}
+// The frequency of the peak, x' k T/h.
+Term peak_frequency(const Term& T) { return Term(WIEN_X_FREQUENCY) * K_B * T / H_PLANCK; }
 
 // M and P of a grey body at the temperature T.
 Computed<2> exitance(const Term& T, const Term& emissivity, const Term& A) {
@@ -55,8 +50,8 @@ ov::PyResult wien_peak_body(Term T) {
   Body body;
   refuse_when(T <= 0, "the temperature must be positive");
   Term b = Term(H_PLANCK) * C_LIGHT / (Term(WIEN_X_WAVELENGTH) * K_B);
-  auto [lambda_max, lambda_max_nm, nu_max] = computed<wien>(b, T).outputs;
-  return outputs({lambda_max, lambda_max_nm, nu_max, {"b", b}});
+  return outputs(
+      {{"lambda_max", b / T}, {"lambda_max_nm", b / T * 1e9}, {"nu_max", computed<peak_frequency>(T)}, {"b", b}});
 }
 
 ov::PyResult stefan_boltzmann_body(Term T, Term emissivity, Term A) {

@@ -43,31 +43,34 @@ Term einstein_entropy(const Term& x, const Term& n) {
 }
 
 // n_mean, U_eV, C_over_k, C_molar and S_over_k of an oscillator of Einstein
-// temperature theta_E at x = theta_E/T.
+// temperature theta_E from its n, C/k and S/k.
+Computed<5> oscillator_outputs(const Term& theta_E, const Term& n, const Term& C, const Term& S) {
+  return {{{"n_mean", n},
+           {"U_eV", Term(K_B) * theta_E * (n + 0.5) / EV},
+           {"C_over_k", C},
+           {"C_molar", Term(3) * R_GAS * C},
+           {"S_over_k", S}}};
+}
+
+// The oscillator at x = theta_E/T.
 Computed<5> oscillator_exact(const Term& theta_E, const Term& x) {
   Term m = wide_expm1(x);
   Term n = 1 / m;
   // From x = 300 on, e^x/(e^x - 1)^2 is e^-x in doubles.
   Term C = holds(x < 300) ? Term(x * x * wide_exp(x) / (m * m)) : Term(x * x * wide_exp(-x));
-  return {{{"n_mean", n},
-           {"U_eV", Term(K_B) * theta_E * (n + 0.5) / EV},
-           {"C_over_k", C},
-           {"C_molar", Term(3) * R_GAS * C},
-           {"S_over_k", einstein_entropy(x, n)}}};
+  return oscillator_outputs(theta_E, n, C, einstein_entropy(x, n));
 }
 
-// The same outputs from their leading terms, from kLeadingTermsFrom on.
+// The same from their leading terms, from kLeadingTermsFrom on.
 Computed<5> oscillator_leading(const Term& theta_E, const Term& x) {
   Term y = min(x, kLeadingTermsCap);
   Term n = wide_exp(-y);
   Term C = wide_exp(2 * wide_log(y) - y);
-  return {{{"n_mean", n},
-           {"U_eV", Term(K_B) * theta_E * (n + 0.5) / EV},
-           {"C_over_k", C},
-           {"C_molar", Term(3) * R_GAS * C},
-           {"S_over_k", wide_exp(wide_log1p(y) - y)}}};
+  return oscillator_outputs(theta_E, n, C, wide_exp(wide_log1p(y) - y));
 }
 
+// The oscillator at T: its exact formulas below kLeadingTermsFrom, their
+// leading terms from there on.
 Computed<5> oscillator(const Term& theta_E, const Term& T) {
   Term x = theta_E / T;
   return holds(x < kLeadingTermsFrom) ? oscillator_exact(theta_E, x) : oscillator_leading(theta_E, x);
