@@ -64,7 +64,11 @@ Computed<5> fermi_gas(const Term& n, const Term& T, const Term& m) {
   Term eta = solve_for_eta(F_target, degeneracy);
   refuse_unless(-Term(59.0) < eta && eta < 59.0, kOutsideRange);
   Term mu = eta * K_B * T;
-  return {{{"mu_eV", mu / EV}, {"eta", eta}, {"E_F_eV", E_F / EV}, {"mu_over_EF", mu / E_F}, {"T_over_TF", Term(K_B) * T / E_F}}};
+  return {{{"mu_eV", mu / EV},
+           {"eta", eta},
+           {"E_F_eV", E_F / EV},
+           {"mu_over_EF", mu / E_F},
+           {"T_over_TF", Term(K_B) * T / E_F}}};
 }
 
 }  // namespace

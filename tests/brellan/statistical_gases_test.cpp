@@ -177,6 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"debye_heat_capacity", R"({"T":"0.5 K","theta_D":"301 K"})",
              "Debye heat capacity of a solid: T is below theta_D/600: use the T^3 law (the integral equals 4 pi^4/15 "
              "to double precision)."},
+        // theta_D/T a little above 600, its double 600 itself.
+        Case{"debye_heat_capacity", R"({"T":1.0240605661470227e+192,"theta_D":6.144363396882136e+194})",
+             "Debye heat capacity of a solid: T is below theta_D/600: use the T^3 law (the integral equals 4 pi^4/15 "
+             "to double precision)."},
         Case{"debye_heat_capacity", R"({"T":"1 K","theta_D":"0 K"})", kDebye},
         Case{"debye_heat_capacity", R"({"T":"0 K","theta_D":"500 K"})", kDebye}));
 
