@@ -13,13 +13,8 @@ namespace brellan {
 // The thermal wavelength h/sqrt(2 pi m k T) and the quantum concentration.
 ov::PyResult thermal_de_broglie_wavelength_body(Term m, Term T);
 
-// h/sqrt(2 pi m k T), of Floats or, in a Wide region, of multiprecision
-// values; and whether 2 pi m k T is a normal double at every step (a check
-// of plain code), where the Floats serve.
+// h/sqrt(2 pi m k T), of Floats or multiprecision values.
 Term thermal_wavelength(const Term& m, const Term& T);
-bool thermal_product_normal(double m, double T);
-// 3 pi^2 n, under the cube root of the Fermi sphere, as a plain double.
-double fermi_sphere_factor(double n);
 
 // The chemical potential of an ideal spin-1/2 Fermi gas, from the density
 // equation solved for mu/kT by a safeguarded Newton iteration.
@@ -45,7 +40,7 @@ ov::PyResult bec_critical_temperature_body(Term n, Term m);
 ov::PyResult einstein_oscillator_body(Term theta_E, Term T);
 
 // The Debye heat capacity, its Debye integral from the multiprecision
-// library at 25 digits; the working precision is put back on every exit.
+// library; the working precision is put back on every exit.
 ov::PyResult debye_heat_capacity_body(Term T, Term theta_D);
 
 }  // namespace brellan

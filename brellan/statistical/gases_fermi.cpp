@@ -1,11 +1,9 @@
 // The chemical potential of an ideal Fermi gas: the density equation
 // F_1/2(eta) = (sqrt(pi)/2) n lambda^3/2 solved for eta = mu/kT.
-#include <cmath>
-
 #include "brellan/shared/body_ops.h"
 #include "brellan/shared/constants.h"
+#include "brellan/shared/rerun.h"
 #include "brellan/statistical/gases.h"
-#include "brellan/statistical/wide.h"
 
 namespace brellan {
 
@@ -50,37 +48,27 @@ Term solve_for_eta(const Term& F_target, const Term& y) {
 constexpr const char* kOutsideRange =
     "mu/kT lies outside -59 ... 59: the gas is either classical (use the Boltzmann limit) or fully degenerate";
 
-// Whether the thermal wavelength, its cube, n lambda^3, k T, 3 pi^2 n and
-// E_F are normal doubles at every step (checks of plain code).
-bool fermi_gas_in_doubles(double n, double T, double m) {
-  if (!thermal_product_normal(m, T)) return false;
-  const double lambda3 = std::pow(H_PLANCK.value / std::sqrt(2 * PI.value * m * K_B.value * T), 3);
-  const double E_F = HBAR.value * HBAR.value * std::pow(fermi_sphere_factor(n), 2.0 / 3) / (2 * m);
-  return all_normal({lambda3, n * lambda3, K_B.value * T, fermi_sphere_factor(n), E_F});
-}
-
-// The gas at T and m: Floats or, in a Wide region, multiprecision values,
-// with which k T, E_F and mu keep their digits below the normal doubles.
-// The Newton iteration runs on Floats; a degeneracy n lambda^3/2 below them
-// lies far below mu/kT = -59.
-ov::PyResult fermi_gas_at(const Term& n, const Term& T, const Term& m) {
+// mu_eV, eta, E_F_eV, mu_over_EF and T_over_TF of the gas. The Newton
+// iteration runs on Floats; a degeneracy n lambda^3/2 below them lies far
+// below mu/kT = -59.
+Computed<5> fermi_gas(const Term& n, const Term& T, const Term& m) {
   Term lambda = thermal_wavelength(m, T);
   Term y = n * pow(lambda, 3) / 2;
   Term E_F = pow(Term(HBAR), 2) * pow(Term(3) * pow(Term(PI), 2) * n, Term(2) / 3) / (2 * m);
   refuse_when(Term(K_B) * T < 0.02 * E_F,
               "T is below 0.02 T_F: the gas is fully degenerate (mu = E_F to within the Sommerfeld correction); "
               "give a higher temperature");
-  Term F_target = as_float(y * sqrt(Term(PI)) / 2);
-  Term degeneracy = as_float(y);
+  Term F_target = to_float(y * sqrt(Term(PI)) / 2);
+  Term degeneracy = to_float(y);
   refuse_when(degeneracy == 0, kOutsideRange);
   Term eta = solve_for_eta(F_target, degeneracy);
   refuse_unless(-Term(59.0) < eta && eta < 59.0, kOutsideRange);
   Term mu = eta * K_B * T;
-  return outputs({{"mu_eV", as_float(mu / EV)},
-                  {"eta", eta},
-                  {"E_F_eV", as_float(E_F / EV)},
-                  {"mu_over_EF", as_float(mu / E_F)},
-                  {"T_over_TF", as_float(Term(K_B) * T / E_F)}});
+  return {{{"mu_eV", mu / EV},
+           {"eta", eta},
+           {"E_F_eV", E_F / EV},
+           {"mu_over_EF", mu / E_F},
+           {"T_over_TF", Term(K_B) * T / E_F}}};
 }
 
 }  // namespace
@@ -117,9 +105,7 @@ ov::PyResult fermi_half_integral(Term eta) {
 ov::PyResult fermi_gas_chemical_potential_body(Term n, Term T, Term m) {
   Body body;
   refuse_when(n <= 0 || T <= 0 || m <= 0, "density, temperature and mass must be positive");
-  if (fermi_gas_in_doubles(double_of(n), double_of(T), double_of(m)) || Body::halted()) return fermi_gas_at(n, T, m);
-  Wide wide;
-  return fermi_gas_at(n, mpf(T), mpf(m));
+  return outputs(computed<fermi_gas>(n, T, m).outputs);
 }
 
 }  // namespace brellan

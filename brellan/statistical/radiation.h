@@ -14,11 +14,6 @@ ov::PyResult wien_peak_body(Term T);
 ov::PyResult stefan_boltzmann_body(Term T, Term emissivity, Term A);
 ov::PyResult photon_gas_body(Term T);
 
-// Whether emissivity sigma, T^4 and their product are normal doubles (a
-// check of plain code): then the exitance of a grey body, or of a fraction of a black
-// body's emission, takes its formula in doubles.
-bool exitance_in_doubles(double T, double emissivity);
-
 // The fraction of blackbody emission between two wavelengths.
 ov::PyResult blackbody_band_fraction_body(Term lam1, Term lam2, Term T);
 

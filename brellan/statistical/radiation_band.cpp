@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "brellan/shared/constants.h"
+#include "brellan/shared/rerun.h"
 #include "brellan/statistical/radiation.h"
-#include "brellan/statistical/wide.h"
 #include "engine/script/fraction.h"
 #include "engine/script/methods.h"
 #include "engine/script/worklimit.h"
@@ -169,41 +169,32 @@ Term planck_band_integral(const Term& a, const Term& w) {
   return half * sum;
 }
 
-// The tail integral at x in a Wide region: planck_tail_integral's series up
-// to x = 700; beyond, its first term e^-x (x^3 + 3x^2 + 6x + 6), the others
-// smaller by e^-700 and more, as a multiprecision value that does not
-// underflow. Past x = 1e6 it is far below every product the outputs form,
-// and x stops there.
+// The tail integral at x: planck_tail_integral's series up to x = 700, on
+// the double of x (its values there are normal doubles); beyond, its first
+// term e^-x (x^3 + 3x^2 + 6x + 6), the others smaller by e^-700 and more.
+// Past x = 1e6 it is far below every product the outputs form, and x stops
+// there.
 Term tail_at(const Term& x) {
   if (holds(x <= 700)) return planck_tail_integral(to_float(x));
   Term y = min(x, 1e6);
   return wide_exp(-y) * (pow(y, 3) + 3 * y * y + 6 * y + 6);
 }
 
-// The band from multiprecision exponents, where the doubles do not serve:
-// an exponent past 700, a band too narrow for the difference of its tails,
-// or an exitance beyond the doubles.
-ov::PyResult band_wide(const Term& lam1, const Term& lam2, const Term& T) {
-  Term x1 = Term(H_PLANCK) * C_LIGHT / (mpf(lam1) * K_B * T);
-  Term x2 = Term(H_PLANCK) * C_LIGHT / (mpf(lam2) * K_B * T);
+// F_band, F_below_lam1, F_below_lam2 and M_band of the band from lam1 to
+// lam2 at T.
+Computed<4> band(const Term& lam1, const Term& lam2, const Term& T) {
+  Term x1 = Term(H_PLANCK) * C_LIGHT / (lam1 * K_B * T);
+  Term x2 = Term(H_PLANCK) * C_LIGHT / (lam2 * K_B * T);
   Term I1 = tail_at(x1);
   Term I2 = tail_at(x2);
-  Term band = holds(I2 < 2 * I1) ? planck_band_integral(x2, x1 * ((lam2 - lam1) / lam2)) : Term(I2 - I1);
-  Term F_band = band / PI4_OVER_15;
-  return outputs({{"F_band", to_float(F_band)},
-                  {"F_below_lam1", to_float(I1 / PI4_OVER_15)},
-                  {"F_below_lam2", to_float(I2 / PI4_OVER_15)},
-                  {"M_band", to_float(F_band * SIGMA_SB * pow(mpf(T), 4))}});
-}
-
-// Whether lam k and lam k T are normal doubles and h c/(lam k T) at most
-// 700 for both wavelengths (checks of plain code).
-bool exponents_in_doubles(double lam1, double lam2, double T) {
-  for (const double lam : {lam1, lam2}) {
-    const double lam_k_T = lam * K_B.value * T;
-    if (!all_normal({lam * K_B.value, lam_k_T}) || !(H_PLANCK.value * C_LIGHT.value / lam_k_T <= 700)) return false;
-  }
-  return true;
+  // The difference of the tails loses at most a bit while I1 <= I2/2; a
+  // narrower band is integrated between its edges instead.
+  Term width = holds(I2 < 2 * I1) ? planck_band_integral(x2, x1 * ((lam2 - lam1) / lam2)) : Term(I2 - I1);
+  Term F_band = width / PI4_OVER_15;
+  return {{{"F_band", F_band},
+           {"F_below_lam1", I1 / PI4_OVER_15},
+           {"F_below_lam2", I2 / PI4_OVER_15},
+           {"M_band", F_band * SIGMA_SB * pow(T, 4)}}};
 }
 
 }  // namespace
@@ -229,24 +220,7 @@ ov::PyResult planck_tail_integral(Term x) {
 ov::PyResult blackbody_band_fraction_body(Term lam1, Term lam2, Term T) {
   Body body;
   refuse_when(!(0 < lam1 && lam1 < lam2) || T <= 0, "need 0 < lambda1 < lambda2 and T > 0");
-  if (exponents_in_doubles(double_of(lam1), double_of(lam2), double_of(T)) || Body::halted()) {
-    Term x1 = Term(H_PLANCK) * C_LIGHT / (lam1 * K_B * T);
-    Term x2 = Term(H_PLANCK) * C_LIGHT / (lam2 * K_B * T);
-    Term I1 = planck_tail_integral(x1);
-    Term I2 = planck_tail_integral(x2);
-    // The difference of the tails loses at most a bit while I1 <= I2/2; a
-    // narrower band is integrated between its edges instead.
-    if (!(double_of(I2) < 2 * double_of(I1)) || Body::halted()) {
-      Term F_band = (I2 - I1) / PI4_OVER_15;
-      if (exitance_in_doubles(double_of(T), double_of(F_band)) || Body::halted())
-        return outputs({{"F_band", F_band},
-                        {"F_below_lam1", I1 / PI4_OVER_15},
-                        {"F_below_lam2", I2 / PI4_OVER_15},
-                        {"M_band", F_band * SIGMA_SB * pow(T, 4)}});
-    }
-  }
-  Wide wide;
-  return band_wide(lam1, lam2, T);
+  return outputs(computed<band>(lam1, lam2, T).outputs);
 }
 
 }  // namespace brellan

@@ -44,6 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
         // 2 pi m k T below the doubles, the wavelength an ordinary number.
         Case{"thermal_de_broglie_wavelength", R"({"m":"1e-300 kg","T":"1e-300 K"})",
              "lambda_th=7.11417352277e+277 lambda_th_nm=7.11417352277e+286 n_Q=0.0"},
+        // lam ** -3 beyond the doubles, the wavelength an ordinary number.
+        Case{"thermal_de_broglie_wavelength", R"({"m":"1e100 kg","T":"1e100 K"})",
+             "lambda_th=7.11417352277e-123 lambda_th_nm=7.11417352277e-114 n_Q=null"},
         // Classical side (log(y) start); degenerate side (the T = 0 start),
         // mu/E_F = 1 - (pi^2/12)(T/T_F)^2 to that order; a root just inside
         // the lower bound.
@@ -85,6 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"bec_critical_temperature", R"({"n":"1e+20 1/m^3","m":"1e-302 kg"})", "T_c=5.74855278042e+270"},
         Case{"bec_critical_temperature", R"({"n":"1e+300 1/m^3","m":"1e300 kg"})",
              "T_c=2.6682418395e-145 lambda_c=1.37724707593e-100"},
+        // A density below the normal doubles: zeta(3/2)/n beyond them.
+        Case{"bec_critical_temperature", R"({"n":"1e-308 m^-3","m":"1.443e-25 kg"})",
+             "T_c=8.58273148137e-226 lambda_c=6.39261464875e+102"},
         // x = 1: e/(e - 1)^2 and 1/(e - 1); x = 0.001: the classical limit;
         // x = 300: the second formula, only the zero-point energy left, S/k =
         // (x + 1) e^-x; x = 47.75, where 1 - e^-x rounds to 1; x below the
@@ -171,15 +177,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"debye_heat_capacity", R"({"T":"0.5 K","theta_D":"301 K"})",
              "Debye heat capacity of a solid: T is below theta_D/600: use the T^3 law (the integral equals 4 pi^4/15 "
              "to double precision)."},
+        // theta_D/T a little above 600, its double 600 itself.
+        Case{"debye_heat_capacity", R"({"T":1.0240605661470227e+192,"theta_D":6.144363396882136e+194})",
+             "Debye heat capacity of a solid: T is below theta_D/600: use the T^3 law (the integral equals 4 pi^4/15 "
+             "to double precision)."},
         Case{"debye_heat_capacity", R"({"T":"1 K","theta_D":"0 K"})", kDebye},
         Case{"debye_heat_capacity", R"({"T":"0 K","theta_D":"500 K"})", kDebye}));
 
 INSTANTIATE_TEST_SUITE_P(
     Gases, Fails,
     testing::Values(
-        // lam ** -3 past the double range.
-        Failing{R"({"key":"thermal_de_broglie_wavelength","inputs":{"m":"1e100 kg","T":"1e100 K"}})",
-                "INVALID_INPUT", "Thermal de Broglie wavelength: these inputs lead to a number beyond range."},
+        // The wavelength itself beyond the doubles.
+        Failing{R"({"key":"thermal_de_broglie_wavelength","inputs":{"m":"5e-324 kg","T":"5e-324 K"}})",
+                "INVALID_INPUT",
+                "Thermal de Broglie wavelength: the result is beyond the range of numbers this program computes with "
+                "(about 1.8e308); try less extreme inputs."},
         Failing{R"({"key":"fermi_gas_chemical_potential","inputs":{"n":"1e+28 1/m^3","T":"100000 K"}})",
                 "NEEDS_INPUT",
                 "fermi_gas_chemical_potential needs m (particle mass). Example: solve('fermi_gas_chemical_potential', "

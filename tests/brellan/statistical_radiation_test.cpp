@@ -55,6 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"stefan_boltzmann", R"({"T":"1.2e77 K","emissivity":1,"A":"1 m^2"})",
              "M=1.17580883956e+301 P=1.17580883956e+301"},
         Case{"stefan_boltzmann", R"({"T":"1e-80 K","emissivity":1,"A":"1e300 m^2"})", "M=0.0 P=5.67037441918e-28"},
+        // A subnormal emissivity: emissivity sigma below the normal doubles.
+        Case{"stefan_boltzmann", R"({"T":"1000 K","emissivity":1e-310,"A":"1 m^2"})",
+             "M=5.67037441918e-306 P=5.67037441918e-306"},
         // Photon gas: the cosmic background; (k T)^4 below the doubles while
         // u is not; u below them while n is not; both below them, and u
         // beyond them, while the mean energy is an ordinary number.
