@@ -187,8 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Gases, Fails,
     testing::Values(
-        // The wavelength itself beyond the doubles.
-        Failing{R"({"key":"thermal_de_broglie_wavelength","inputs":{"m":"5e-324 kg","T":"5e-324 K"}})",
+        // The asked wavelength in nm beyond the doubles.
+        Failing{R"({"key":"thermal_de_broglie_wavelength","inputs":{"m":"4.9406564584124654e-324 kg","T":"4.9406564584124654e-324 K"}})",
                 "INVALID_INPUT",
                 "Thermal de Broglie wavelength: the result is beyond the range of numbers this program computes with "
                 "(about 1.8e308); try less extreme inputs."},
