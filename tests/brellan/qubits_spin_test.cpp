@@ -178,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"larmor_precession", R"({"particle":"proton","B":"1e300 T","t":"1e300 s"})",
              "omega_L=null f_L=4.25774784605e+307"},
         Case{"rabi_oscillation", R"({"Omega":1.7e308,"Delta":1.7e308,"t":0})",
-             "P_excited=0.0 W=null P_max=0.5 period=2.61346055186e-308"}));
+             "P_excited=0.0 W=null P_max=0.5 period=2.61346055186e-308"},
+        Case{"rabi_oscillation", R"({"Omega":5e-324,"Delta":5e-324,"t":5e-324})", "P_max=0.5 period=null"}));
 
 INSTANTIATE_TEST_SUITE_P(
     SpinMeasurement, Refused,
@@ -233,6 +234,8 @@ INSTANTIATE_TEST_SUITE_P(
              "p0=1.0 p1=0.0 z=1.0 theta=0.0 norm=1e+200"},
         Case{"qubit_state_bloch", R"({"a_re":1.7e308,"a_im":1.7e308,"b_re":0,"b_im":0})",
              "p0=1.0 p1=0.0 x=0.0 y=0.0 z=1.0 theta=0.0 phi=0.0 norm=null"},
+        Case{"qubit_state_bloch", R"({"a_re":5e-324,"a_im":5e-324,"b_re":5e-324,"b_im":5e-324})",
+             "p0=0.5 p1=0.5 x=1.0 y=0.0 z=0.0 norm=1e-323"},
         Case{"qubit_state_bloch", R"({"a_re":1e-310,"a_im":1e-310,"b_re":1e-310,"b_im":0})",
              "p0=0.666666666667 p1=0.333333333333 x=0.666666666667 y=-0.666666666667 z=0.333333333333 "
              "norm=1.73205080757e-310"},
