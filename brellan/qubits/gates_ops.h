@@ -90,12 +90,6 @@ Term zero_within_rounding(const Term& v, Reach&& reach) {
   return within_rounding(v, std::forward<Reach>(reach)) ? Term(0.0) : v;
 }
 
-// x, or the runtime's overflow error (a number beyond range) where x is
-// not finite.
-inline Term finite_or_overflow(const Term& x) {
-  return notation::apply([&] { return finite_float(x) ? ov::PyResult(x.value()) : ov::PyResult(ov::err_overflow()); });
-}
-
 // Whether x is None (false once the body has failed).
 inline bool is_none(const Term& x) { return x.ok() && x.value().is_none(); }
 

@@ -5,7 +5,8 @@
 // Everything is first formed in doubles. theta then carries a few units of
 // its last place, which a phase (2k + 1) theta multiplies by 2k + 1 (up to
 // 2 10^7); where that rounding could reach the digits shown, or could move
-// pi/(4 theta) across a whole number, all four are formed again at 40 digits.
+// pi/(4 theta) across a whole number, all four are formed again at
+// kGroverDigits digits.
 #include <cmath>
 #include <optional>
 
@@ -16,6 +17,10 @@ namespace brellan {
 
 namespace {
 
+// The digits the four outputs are formed with where the doubles' rounding
+// could reach the digits shown: theta's rounding at 40 digits, multiplied
+// by 2k + 1 <= 2 10^7 + 1, stays far below them.
+constexpr int kGroverDigits = 40;
 // A bound on the relative rounding of theta and of a phase in doubles.
 constexpr double kPhaseRounding = 2e-15;
 // The relative error a probability may carry.
@@ -41,7 +46,7 @@ bool clear_of_whole(const Term& x) {
 }
 
 // The four outputs in doubles, or none where their rounding is not bounded.
-std::optional<Grover> in_doubles(const Term& N, const Term& M, const Term& k) {
+std::optional<Grover> doubles_if_settled(const Term& N, const Term& M, const Term& k) {
   Term theta = asin(sqrt(M / N));
   Term quarter_turns = PI / (4 * theta);
   Term k_opt = floor(quarter_turns);
@@ -69,10 +74,10 @@ Term floor_of(const Term& x) {
   return result(n);
 }
 
-// The four outputs at 40 digits; the working precision is back at its value
-// on entry once this returns.
-Grover at_40_digits(const Term& N, const Term& M, const Term& k) {
-  PrecisionRegion digits("workdps", 40);
+// The four outputs at kGroverDigits digits; the working precision is back at
+// its value on entry once this returns.
+Grover to_digits(const Term& N, const Term& M, const Term& k) {
+  PrecisionRegion digits("workdps", kGroverDigits);
   Term theta = mpfn::of<&mpfn::asin>(mpfn::of<&mpfn::sqrt>(mpf(M) / N));
   Term k_opt = floor_of(mpfn::of<&mpfn::atan>(1) / theta);  // (pi/4)/theta
   Term P_success = success_after(k, theta);
@@ -89,8 +94,8 @@ ov::PyResult grover_search_body(Term n_qubits, Term M, Term k) {
   refuse_when(M < 1 || N <= 2 * M,
               "the number of marked items must be at least 1 and less than half the search space");
   refuse_when(k < 0 || pow(Term(10), 7) < k, "the number of iterations must be between 0 and 10^7");
-  std::optional<Grover> fast = in_doubles(N, M, k);
-  auto [P_success, k_opt, P_at_k_opt, theta] = fast ? std::move(*fast) : at_40_digits(N, M, k);
+  std::optional<Grover> fast = doubles_if_settled(N, M, k);
+  auto [P_success, k_opt, P_at_k_opt, theta] = fast ? std::move(*fast) : to_digits(N, M, k);
   return outputs(
       {{"P_success", P_success}, {"k_opt", to_float(k_opt)}, {"P_at_k_opt", P_at_k_opt}, {"theta", theta}});
 }

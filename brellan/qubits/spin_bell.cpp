@@ -8,6 +8,7 @@
 #include "brellan/qubits/gates_ops.h"
 #include "brellan/qubits/mp_functions.h"
 #include "brellan/qubits/spin.h"
+#include "brellan/shared/rerun.h"
 
 namespace brellan {
 
@@ -16,26 +17,27 @@ namespace {
 using ov::Value;
 
 // The part of x - y that its double d lost to rounding; 0 for angles that
-// are not Floats.
-double lost_of_difference(const Value& x, const Value& y, const Term& d) {
-  if (!x.is_float() || !y.is_float() || !finite_float(d)) return 0.0;
-  return gates::lost_in_sum(x.as_float(), -y.as_float(), d.value().as_float());
+// are not Floats (their difference is exact to the working precision).
+double lost_of_difference(const Term& x, const Term& y, const Term& d) {
+  if (!finite_float(x) || !finite_float(y) || !finite_float(d)) return 0.0;
+  return gates::lost_in_sum(x.value().as_float(), -y.value().as_float(), d.value().as_float());
 }
 
-// The singlet's correlation as a script function of two angles. The
-// difference x - y keeps the part its double lost (a small angle beside a
-// large one would vanish from it, and with it from S), and a difference
-// beyond the double range is formed at 40 digits.
+// -cos(x - y). The difference keeps the part its double lost (a small angle
+// beside a large one would vanish from it, and with it from S); it leaves
+// the doubles for two angles near the largest double of either sign.
+Term anticorrelated(const Term& x, const Term& y) {
+  Term d = x - y;
+  const double lost = lost_of_difference(x, y, d);
+  if (lost == 0.0) return -wide_cos(d);
+  const Term tail(lost);
+  return -(cos(d) * cos(tail) - sin(d) * sin(tail));
+}
+
+// The singlet's correlation as a script function of two angles.
 ov::PyResult correlation(std::span<const Value> xy) {
   Body body;
-  const Term x(xy[0]), y(xy[1]);
-  Term d = x - y;
-  if (!finite_float(d) && !Body::halted())
-    return result(-mpfn::at_40_digits<&mpfn::cos>([&] { return Term(mpf(x) - y); }));
-  const double lost = lost_of_difference(xy[0], xy[1], d);
-  if (lost == 0.0) return result(-cos(d));
-  const Term tail(lost);
-  return result(-(cos(d) * cos(tail) - sin(d) * sin(tail)));
+  return result(computed<anticorrelated>(Term(xy[0]), Term(xy[1])));
 }
 
 // A correlation, 0.0 within the rounding of its angles: moving the larger

@@ -3,14 +3,15 @@
 //
 // A value that can come out as a mere rounding of its inputs near zero (a
 // cosine of a phase, a small probability) is shown as 0 only where that
-// rounding could make it; a phase beyond the double range is formed at 40
-// digits.
+// rounding could make it; a phase beyond the double range is formed at the
+// rerun's precision.
 #include <cmath>
 #include <string>
 
 #include "brellan/qubits/gates_ops.h"
 #include "brellan/qubits/mp_functions.h"
 #include "brellan/qubits/spin.h"
+#include "brellan/shared/rerun.h"
 
 namespace brellan {
 
@@ -76,34 +77,37 @@ Term largest_angle(const Term& theta, const Term& phi, const Term& theta_n, cons
   return Term(largest);
 }
 
-// P_max sin^2(W t/2): 0.0 where P_max is 0 in doubles (the phase cannot
-// matter), and where sin lies within the rounding of the phase. A phase
-// beyond the double range is formed at 40 digits.
+// P_max sin^2(W t/2): 0.0 where P_max is 0 (the phase cannot matter), and
+// where sin lies within the rounding of the phase.
 Term excited(const Term& P_max, const Term& W, const Term& t) {
   Body body;
   if (holds(P_max == 0)) return result(Term(0.0));
   Term x = W * t / 2;
-  if (!finite_float(x) && !Body::halted())
-    return result(P_max * pow(mpfn::at_40_digits<&mpfn::sin>([&] { return Term(mpf(W) * t / 2); }), 2));
-  Term sine = sin(x);
+  Term sine = wide_sin(x);
   return result(gates::within_rounding(sine, x) ? Term(0.0) : Term(P_max * pow(sine, 2)));
 }
 
-// cos(omega t) and cos(omega t / 2) of a Larmor phase, each 0.0 within the
-// rounding of its phase; a phase beyond the double range formed at 40
-// digits.
-struct Precession {
-  Term Sx_mean, half;
-};
-Precession precession(const Term& omega, const Term& t) {
-  Body body;
+// omega_L, f_L, Sx_mean = cos(omega t) and P_plus_x = cos^2(omega t / 2) of
+// a gyromagnetic ratio gamma in the field B, each cosine 0.0 within the
+// rounding of its phase. omega and its phase leave the doubles in a strong
+// field or over a long time.
+Computed<4> precessing(const Term& gamma, const Term& B, const Term& t) {
+  Term omega = gamma * B;
   Term phase = omega * t;
-  if (!Body::halted() && !finite_float(phase)) {
-    return {mpfn::at_40_digits<&mpfn::cos>([&] { return Term(mpf(omega) * t); }),
-            mpfn::at_40_digits<&mpfn::cos>([&] { return Term(mpf(omega) * t / 2); })};
-  }
   Term half_phase = phase / 2;
-  return {gates::zero_within_rounding(cos(phase), phase), gates::zero_within_rounding(cos(half_phase), half_phase)};
+  Term half = gates::zero_within_rounding(wide_cos(half_phase), half_phase);
+  return {{{"omega_L", omega},
+           {"f_L", omega / (Term(2) * PI)},
+           {"Sx_mean", gates::zero_within_rounding(wide_cos(phase), phase)},
+           {"P_plus_x", pow(half, 2)}}};
+}
+
+// P_excited, W, P_max and the period of a drive Omega detuned by Delta at
+// t; W leaves the doubles where both are near the largest double.
+Computed<4> driven(const Term& Omega, const Term& Delta, const Term& t) {
+  Term W = hypot_of(Omega, Delta);
+  Term P_max = pow(Omega / W, 2);
+  return {{{"P_excited", excited(P_max, W, t)}, {"W", W}, {"P_max", P_max}, {"period", Term(2) * PI / W}}};
 }
 
 }  // namespace
@@ -152,19 +156,13 @@ const Value& gyromagnetic_ratios() {
 ov::PyResult larmor_precession_body(Term particle, Term B, Term t) {
   Body body;
   refuse_when(B <= 0 || t < 0, "the field must be positive and the time non-negative");
-  Term omega_L = gates::finite_or_overflow(gyromagnetic_ratio(particle) * B);
-  Term f_L = omega_L / (Term(2) * PI);
-  auto [Sx_mean, half] = precession(omega_L, t);
-  return outputs({{"omega_L", omega_L}, {"f_L", f_L}, {"Sx_mean", Sx_mean}, {"P_plus_x", pow(half, 2)}});
+  return outputs(computed<precessing>(gyromagnetic_ratio(particle), B, t).outputs);
 }
 
 ov::PyResult rabi_oscillation_body(Term Omega, Term Delta, Term t) {
   Body body;
   refuse_when(Omega <= 0 || t < 0, "the Rabi frequency must be positive and the time non-negative");
-  Term W = hypot(Omega, Delta);
-  Term P_max = pow(Omega / W, 2);
-  Term P = excited(P_max, W, t);
-  return outputs({{"P_excited", P}, {"W", W}, {"P_max", P_max}, {"period", Term(2) * PI / W}});
+  return outputs(computed<driven>(Omega, Delta, t).outputs);
 }
 
 }  // namespace brellan

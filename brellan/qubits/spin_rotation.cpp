@@ -27,6 +27,10 @@ using exact::add_to;
 using exact::half_whole;
 using exact::whole;
 
+// The digits of the cosine, sine, powers and sum: the sum's own rounding
+// stays far below a double's.
+constexpr int kWignerDigits = 40;
+
 const char* const kQuantumNumbers = "need j >= 0, |m|, |m'| <= j with j - m and j - m' whole";
 
 // Whether a factorial argument of the pass is negative; all four are tested.
@@ -88,7 +92,7 @@ Term slope(const Element& e) {
 // once this returns, on every way out.
 Term wigner_element(const Term& J, const Term& MP, const Term& M, const Term& beta) {
   Body body;
-  PrecisionRegion digits("workdps", 40);
+  PrecisionRegion digits("workdps", kWignerDigits);
   Term B = mpf(beta);
   Term c = mpfn::of<&mpfn::cos>(B / 2);
   Term s = mpfn::of<&mpfn::sin>(B / 2);

@@ -6,6 +6,7 @@
 #include "brellan/shared/checks.h"
 #include "brellan/qubits/gates_ops.h"
 #include "brellan/qubits/spin.h"
+#include "brellan/shared/rerun.h"
 #include "engine/numlib/library.h"
 
 namespace brellan {
@@ -17,17 +18,10 @@ using ov::Value;
 constexpr double kLn2 = 0.6931471805599453;
 const char* const kTooLong = "a Bloch vector has length at most 1";
 
-ov::PyResult complex_of(const Value& re, const Value& im) {
-  const Value parts[2] = {re, im};
-  return ov::builtin_complex(parts);
-}
-
-// complex(re, im).
-template <class A, class B>
-  requires notation::Pair<A, B>
-auto complex(A&& re, B&& im) {
-  return notation::binary<notation::Call<&complex_of>>(std::forward<A>(re), std::forward<B>(im));
-}
+// An amplitude's real and imaginary parts.
+struct Amplitudes {
+  Term re, im;
+};
 
 // A vector input as a new List of three Floats, or the refusal naming it
 // (`symbol` is a text literal).
@@ -60,15 +54,17 @@ void within_unit(Term& v, Term& length) {
 // either amplitude is zero. Near 0 (mod 2 pi) the difference of the two
 // phases has lost the digits of a small azimuth: there it is the phase of
 // conj(u) v of the unit phasors u = alpha/|alpha| and v = beta/|beta|.
-Term azimuth(const Term& alpha, const Term& beta) {
+Term azimuth(const Amplitudes& alpha, const Amplitudes& beta) {
   Body body;
   Term phi = 0.0;
-  if (!holds(alpha == 0 || beta == 0)) {
-    phi = mod(phase(beta) - phase(alpha), Term(2) * PI);
+  if (!holds((alpha.re == 0 && alpha.im == 0) || (beta.re == 0 && beta.im == 0))) {
+    phi = mod(atan2(beta.im, beta.re) - atan2(alpha.im, alpha.re), Term(2) * PI);
     if (holds(phi < 1e-3 || Term(2) * PI - 1e-3 < phi)) {
-      Term u = alpha / abs(alpha);
-      Term v = beta / abs(beta);
-      phi = mod(phase(gates::call(u, "conjugate", {}) * v), Term(2) * PI);
+      Term size_alpha = hypot_of(alpha.re, alpha.im);
+      Term size_beta = hypot_of(beta.re, beta.im);
+      Amplitudes u{alpha.re / size_alpha, alpha.im / size_alpha};
+      Amplitudes v{beta.re / size_beta, beta.im / size_beta};
+      phi = mod(atan2(u.re * v.im - u.im * v.re, u.re * v.re + u.im * v.im), Term(2) * PI);
     }
   }
   if (holds(Term(2) * PI - 1e-12 < phi)) phi = 0.0;
@@ -77,16 +73,40 @@ Term azimuth(const Term& alpha, const Term& beta) {
 
 // x = 2 Re(conj(a) b) (real) or y = 2 Im(conj(a) b), each a sum of two
 // products; 0.0 where they cancel to within the rounding of the amplitudes.
-Term chop_difference(const Term& v, const Term& a, const Term& b, bool real_part) {
+Term chop_difference(const Term& v, const Amplitudes& a, const Amplitudes& b, bool real_part) {
   Body body;
   if (holds(v == 0)) return result(v);
   // Moving the larger product's factors by four units of their last place
   // moves v by at least eps times the sum of both products' sizes.
   return result(gates::zero_within_rounding(v, [&] {
-    Term first = real_part ? Term(real(a) * real(b)) : Term(real(a) * imag(b));
-    Term second = real_part ? Term(imag(a) * imag(b)) : Term(imag(a) * real(b));
+    Term first = real_part ? Term(a.re * b.re) : Term(a.re * b.im);
+    Term second = real_part ? Term(a.im * b.im) : Term(a.im * b.re);
     return Term(abs(first) + abs(second));
   }));
+}
+
+// The state of the amplitudes alpha and beta, normalised, on the Bloch
+// sphere. Their moduli are hypotenuses; the norm leaves the doubles for
+// amplitudes near the largest double, a modulus' square for tiny ones.
+Computed<8> on_sphere(const Term& a_re, const Term& a_im, const Term& b_re, const Term& b_im) {
+  Term norm = hypot_of(hypot_of(a_re, a_im), hypot_of(b_re, b_im));
+  const Amplitudes a{a_re / norm, a_im / norm};
+  const Amplitudes b{b_re / norm, b_im / norm};
+  Term size_a = hypot_of(a.re, a.im);
+  Term size_b = hypot_of(b.re, b.im);
+  Term p0 = pow(size_a, 2);
+  Term p1 = pow(size_b, 2);
+  // conj(a) b.
+  Term x = 2 * (a.re * b.re + a.im * b.im);
+  Term y = 2 * (a.re * b.im - a.im * b.re);
+  return {{{"p0", p0},
+           {"p1", p1},
+           {"x", chop_difference(x, a, b, true)},
+           {"y", chop_difference(y, a, b, false)},
+           {"z", gates::zero_within_rounding(p0 - p1, 0.5)},
+           {"theta", 2 * atan2(size_b, size_a)},
+           {"phi", azimuth({a_re, a_im}, {b_re, b_im})},
+           {"norm", norm}}};
 }
 
 // One term -p log2(p) of the entropy; 0.0 for p <= 0.
@@ -100,30 +120,8 @@ Term entropy_term(const Term& p) {
 
 ov::PyResult qubit_state_bloch_body(Term a_re, Term a_im, Term b_re, Term b_im) {
   Body body;
-  Term alpha = complex(a_re, a_im);
-  Term beta = complex(b_re, b_im);
-  // Moduli as hypotenuses: no square of an amplitude can overflow or
-  // underflow on the way, and a norm beyond range is an overflow.
-  Term norm = abs(complex(abs(alpha), abs(beta)));
-  refuse_when(norm == 0, "the state needs at least one non-zero amplitude");
-  Term a = alpha / norm;
-  Term b = beta / norm;
-  Term p0 = pow(abs(a), 2);
-  Term p1 = pow(abs(b), 2);
-  Term c = gates::call(a, "conjugate", {}) * b;
-  Term x = 2 * real(c);
-  Term y = 2 * imag(c);
-  Term z = p0 - p1;
-  Term theta = 2 * atan2(abs(b), abs(a));
-  Term phi = azimuth(alpha, beta);
-  return outputs({{"p0", p0},
-                  {"p1", p1},
-                  {"x", chop_difference(x, a, b, true)},
-                  {"y", chop_difference(y, a, b, false)},
-                  {"z", gates::zero_within_rounding(z, 0.5)},
-                  {"theta", theta},
-                  {"phi", phi},
-                  {"norm", norm}});
+  refuse_when(a_re == 0 && a_im == 0 && b_re == 0 && b_im == 0, "the state needs at least one non-zero amplitude");
+  return outputs(computed<on_sphere>(a_re, a_im, b_re, b_im).outputs);
 }
 
 ov::PyResult qubit_fidelity_body(Term r_in, Term s_in) {

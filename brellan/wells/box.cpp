@@ -2,13 +2,12 @@
 // transitions, the probability of an interval and the spreads.
 #include "brellan/shared/checks.h"
 #include "brellan/shared/constants.h"
+#include "brellan/shared/rerun.h"
 #include "brellan/wells/box_oscillator.h"
-#include "brellan/shared/scaled.h"
 
 namespace brellan {
 
 namespace {
-
 
 // a - sin(a) without cancellation: the first three terms of its series when a
 // is at most 0.001.
@@ -17,22 +16,51 @@ Term a_minus_sin(const Term& a) {
   return pow(a, 3) / 6 - pow(a, 5) / 120 + pow(a, 7) / 5040;
 }
 
+// E, E_eV, E1_eV, p and the de Broglie wavelength of level n. (n pi hbar/L)^2
+// leaves the doubles for a box narrower than about 1e-188 m, and 2L for one
+// wider than 9e307 m.
+Computed<5> level(const Term& m, const Term& L, const Term& n) {
+  Term E = pow(n * PI * HBAR / L, 2) / (2 * m);
+  // The ground state from its own formula, not E / n^2.
+  Term E1 = pow(Term(PI) * HBAR / L, 2) / (2 * m);
+  return {{{"E", E}, {"E_eV", E / EV}, {"E1_eV", E1 / EV}, {"p", n * PI * HBAR / L}, {"wavelength", 2 * L / n}}};
+}
+
+// The photon of a drop whose levels differ by `levels` = n_u^2 - n_l^2.
+Computed<4> photon(const Term& m, const Term& L, const Term& levels) {
+  Term dE = levels * pow(Term(PI) * HBAR / L, 2) / (2 * m);
+  Term lam = Term(H_PLANCK) * C_LIGHT / dE;
+  return {{{"E_photon_eV", dE / EV}, {"lam", lam}, {"lambda_nm", lam * 1e9}, {"f", dE / H_PLANCK}}};
+}
+
+// With a = u - v and b = u + v (u, v = n pi x2/L, n pi x1/L), the integral
+// (x2 - x1)/L - (sin 2u - sin 2v)/(2 n pi) is
+// ((a - sin a) + 2 sin^2(b/2) sin a) / (n pi), which subtracts no two nearly
+// equal numbers. n pi x2 passes the largest double for a box wider than about
+// 1e303 m.
+Term interval(const Term& n, const Term& L, const Term& x1, const Term& x2) {
+  Term a = n * PI * (x2 - x1) / L;
+  Term b = n * PI * (x1 + x2) / L;
+  Term d = a_minus_sin(a);
+  return (d + 2 * pow(sin(b / 2), 2) * sin(a)) / (n * PI);
+}
+
+// x_mean, dx, dx_over_L, dp and product_over_hbar of level n: L^2 leaves the
+// doubles for a width below about 1e-154 m or above 1e154 m.
+Computed<5> spreads(const Term& n, const Term& L) {
+  Term mean_x2 = L * L * (Term(1) / 3 - 1 / (2 * pow(n * PI, 2)));
+  Term dx = wide_sqrt(mean_x2 - L * L / 4);
+  Term dp = n * PI * HBAR / L;
+  return {{{"x_mean", L / 2}, {"dx", dx}, {"dx_over_L", dx / L}, {"dp", dp}, {"product_over_hbar", dx * dp / HBAR}}};
+}
+
 }  // namespace
 
-// The energies scaled: (n pi hbar/L)^2 passes the range of a double for a
-// box narrower than about 1e-188 m, and 2L for one wider than 9e307 m.
 ov::PyResult infinite_well_levels_body(Term m, Term L, Term n) {
   Body body;
   refuse_when(m <= 0 || L <= 0, "the mass and the width must be positive");
   require_whole(n, "n");
-  Scaled E = pow(Scaled(n) * PI * HBAR / L, 2) / (Scaled(2) * m);
-  // The ground state from its own formula, not E / n^2.
-  Scaled E1 = pow(Scaled(PI) * HBAR / L, 2) / (Scaled(2) * m);
-  return outputs({{"E", E},
-                  {"E_eV", E / EV},
-                  {"E1_eV", E1 / EV},
-                  {"p", n * PI * HBAR / L},
-                  {"wavelength", Scaled(2) * L / n}});
+  return outputs(computed<level>(m, L, n).outputs);
 }
 
 ov::PyResult infinite_well_transition_body(Term m, Term L, Term n_upper, Term n_lower) {
@@ -40,46 +68,23 @@ ov::PyResult infinite_well_transition_body(Term m, Term L, Term n_upper, Term n_
   refuse_when(m <= 0 || L <= 0, "the mass and the width must be positive");
   require_whole(n_lower, "n_lower");
   refuse_when(n_upper <= n_lower, "the upper level must lie above the lower level");
-  // n_u^2 - n_l^2 as an exact product, never a difference of squares; the
-  // energy scaled, as the levels'.
+  // n_u^2 - n_l^2 as an exact product, never a difference of squares.
   Term levels = (n_upper - n_lower) * (n_upper + n_lower);
-  Scaled dE = Scaled(levels) * pow(Scaled(PI) * HBAR / L, 2) / (Scaled(2) * m);
-  return outputs({{"E_photon_eV", dE / EV},
-                  {"lam", Scaled(H_PLANCK) * C_LIGHT / dE},
-                  {"lambda_nm", Scaled(H_PLANCK) * C_LIGHT / dE * 1e9},
-                  {"f", dE / H_PLANCK}});
+  return outputs(computed<photon>(m, L, levels).outputs);
 }
 
-// With a = u - v and b = u + v (u, v = n pi x2/L, n pi x1/L), the integral
-// (x2 - x1)/L - (sin 2u - sin 2v)/(2 n pi) is
-// ((a - sin a) + 2 sin^2(b/2) sin a) / (n pi), which subtracts no two nearly
-// equal numbers. a and b are scaled: n pi x2 passes the largest double for a
-// box wider than about 1e303 m.
 ov::PyResult infinite_well_probability_body(Term n, Term L, Term x1, Term x2) {
   Body body;
   require_whole(n, "n");
   refuse_when(L <= 0 || !(0 <= x1 && x1 < x2 && x2 <= L), "need 0 <= x1 < x2 <= L");
-  Term a = Scaled(n) * PI * (Scaled(x2) - x1) / L;
-  Term b = Scaled(n) * PI * (Scaled(x1) + x2) / L;
-  Term d = a_minus_sin(a);
-  Term P = (d + 2 * pow(sin(b / 2), 2) * sin(a)) / (n * PI);
-  return outputs({{"P", P}, {"classical", (x2 - x1) / L}});
+  return outputs({{"P", computed<interval>(n, L, x1, x2)}, {"classical", (x2 - x1) / L}});
 }
 
-// The spreads scaled: L^2 leaves the range of a double for a width below
-// about 1e-154 m or above 1e154 m, and dx dp for a width near either end.
 ov::PyResult infinite_well_uncertainty_body(Term n, Term L) {
   Body body;
   require_whole(n, "n");
   refuse_when(L <= 0, "the width must be positive");
-  Scaled mean_x2 = Scaled(L) * L * (Term(1) / 3 - 1 / (2 * pow(n * PI, 2)));
-  Scaled dx = sqrt(mean_x2 - Scaled(L) * L / 4);
-  Scaled dp = Scaled(n) * PI * HBAR / L;
-  return outputs({{"x_mean", L / 2},
-                  {"dx", dx},
-                  {"dx_over_L", dx / L},
-                  {"dp", dp},
-                  {"product_over_hbar", dx * dp / HBAR}});
+  return outputs(computed<spreads>(n, L).outputs);
 }
 
 }  // namespace brellan

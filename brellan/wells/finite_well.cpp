@@ -1,13 +1,12 @@
 // The finite square well: its bound states as roots of the even- and
 // odd-parity conditions, found by bisection over script Functions.
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <span>
 
 #include "brellan/shared/body_ops.h"
 #include "brellan/shared/constants.h"
-#include "brellan/shared/scaled.h"
+#include "brellan/shared/rerun.h"
 #include "brellan/wells/tunnelling.h"
 #include "engine/script/builtins.h"
 #include "engine/script/methods.h"
@@ -92,12 +91,25 @@ Term state_roots(const Term& n, const Term& z0) {
   return zs;
 }
 
-// The one state of a well so weak that z0^2 lies below the normal doubles:
-// z = z0 (1 - z0^2/2 + ...) is z0 to every digit, and there z^2 and z0^2 in
-// the state equations have lost the digits the bisection would need.
-Term weak_well_energies(const Term& E1_eV) {
-  if (!E1_eV.ok()) return E1_eV;
-  return ov::list_from_vec({E1_eV.value()});
+// The well strength z0 = (a/2) sqrt(2 m V0)/hbar: 2 m V0 leaves the doubles
+// for extreme inputs whose z0 does not.
+Term strength(const Term& V0, const Term& a, const Term& m) { return a / 2 * wide_sqrt(2 * m * V0) / HBAR; }
+
+// E = 2 hbar^2 z^2/(m a^2) of a root, in eV; m a^2 leaves the doubles for
+// extreme inputs whose energies do not.
+Term energy_eV(const Term& z, const Term& m, const Term& a) {
+  return Term(2.0) * HBAR * HBAR * z * z / (m * a * a) / EV;
+}
+
+// Below this strength the one state's root z = z0 (1 - z0^2/2 + ...) and its
+// energy V0 (z/z0)^2 = V0 (1 - z0^2 + ...) are z0 and V0 to every digit of a
+// double, where the state equations have lost the digits the bisection needs.
+constexpr double kWeakWell = 0x1p-27;
+
+// The List of one energy.
+Term single(const Term& E_eV) {
+  if (!E_eV.ok()) return E_eV;
+  return ov::list_from_vec({E_eV.value()});
 }
 
 }  // namespace
@@ -127,13 +139,10 @@ ov::PyResult bisect_root(Term f, Term lo, Term hi) {
   return result(0.5 * (lo + hi));
 }
 
-// The strength and the energies are scaled: 2 m V0 and m a^2 leave the
-// range of a double for extreme inputs whose z0 and energies do not.
 ov::PyResult finite_square_well_body(Term V0, Term a, Term m) {
   Body body;
   refuse_when(V0 <= 0 || a <= 0 || m <= 0, "the depth, width and mass must be positive");
-  const Scaled strength = Scaled(a) / 2 * sqrt(Scaled(2) * m * V0) / HBAR;
-  Term z0 = strength;
+  Term z0 = computed<strength>(V0, a, m);
   refuse_when(200 < z0, "the well holds more than 127 bound states; give a shallower or narrower well");
   Term n = state_count(z0);
   // The highest state within a relative 1e-9 of the top: its energy is not
@@ -141,13 +150,9 @@ ov::PyResult finite_square_well_body(Term V0, Term a, Term m) {
   refuse_when(abs(z0 - (n - 1) * PI / 2) <= 1e-9 * z0 && 1 < n,
               "a bound state sits exactly at the top of the well; its energy is not determined to the stated "
               "precision");
-  // E = 2 hbar^2 z^2/(m a^2) of a root, in eV.
-  const auto energy_eV = [&](const Scaled& z) {
-    return Term(Scaled(2) * HBAR * HBAR * z * z / (Scaled(m) * a * a) / EV);
-  };
-  Term energies_eV = holds(z0 * z0 < std::numeric_limits<double>::min())
-                         ? weak_well_energies(energy_eV(strength))
-                         : list_of(state_roots(n, z0), [&](const Term& z) { return energy_eV(z); });
+  Term energies_eV = holds(z0 < kWeakWell)
+                         ? single(V0 / EV)
+                         : list_of(state_roots(n, z0), [&](const Term& z) { return computed<energy_eV>(z, m, a); });
   return outputs({{"n_bound", to_float(len(energies_eV))},
                   {"E1_eV", item(energies_eV, 0)},
                   {"energies_eV", energies_eV},

@@ -21,6 +21,10 @@ namespace brellan {
 
 namespace {
 
+// The terms of the integral cancel to about 1e-26 of the largest at n = 60:
+// 50 digits keep the 12 shown.
+constexpr int kHermiteDigits = 50;
+
 // A function of the multiprecision library, mpmath.<name>(args...).
 Term mpmath(std::string_view name, std::initializer_list<Term> args) {
   return notation::apply([&] {
@@ -106,16 +110,14 @@ ov::PyResult harmonic_oscillator_forbidden_probability_body(Term n) {
   Body body;
   refuse_when(n < 0 || 60 < n, "n must be a whole number from 0 to 60");
   const std::vector<mpz_class> square = squared(hermite_coefficients(n));
-  // The terms cancel to about 1e-26 of the largest at n = 60: 50 digits keep
-  // the 12 shown.
-  std::optional<PrecisionRegion> digits50;
-  digits50.emplace("workdps", 50);
+  std::optional<PrecisionRegion> digits;
+  digits.emplace("workdps", kHermiteDigits);
   // The turning points are at xi^2 = 2n + 1.
   Term X = mpf(2 * n + 1);
   Term integral = symmetric_integral(square, X);
   Term P = integral / hermite_norm(n);
   Term Q = 1 - P;
-  digits50.reset();
+  digits.reset();
   return outputs({{"P_forbidden", to_float(Q)}, {"P_allowed", to_float(P)}, {"xi_turning", sqrt(2 * n + 1)}});
 }
 

@@ -2,11 +2,12 @@
 // triangular barrier that a field makes at a metal surface (field emission
 // in the WKB approximation).
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 
 #include "brellan/shared/constants.h"
-#include "brellan/shared/scaled.h"
+#include "brellan/shared/rerun.h"
 #include "brellan/wells/tunnelling.h"
 #include "engine/mp/mpfloat.h"
 
@@ -16,25 +17,37 @@ namespace {
 
 // The barrier's factor sinh(x)/x below the top (q > 0) or sin(x)/x above it,
 // by its series 1 +- x^2/6 when x is below 1e-6.
-Scaled barrier_factor(const Scaled& q, const Scaled& x_scaled) {
-  const bool small = x_scaled < 1e-6;
-  const Term x = x_scaled;
-  if (small) return 0 < q ? Scaled(1 + x * x / 6) : Scaled(1 + -x * x / 6);
-  return 0 < q ? Scaled(sinh(x) / x) : Scaled(sin(x) / x);
+Term barrier_factor(const Term& q, const Term& x) {
+  if (holds(x < 1e-6)) return holds(0 < q) ? Term(1 + x * x / 6) : Term(1 + -x * x / 6);
+  return holds(0 < q) ? Term(sinh(x) / x) : Term(sin(x) / x);
 }
 
 // Above the top, a phase k a beyond this (in radians) is taken from the exact
 // inputs, not from its double, whose last units would move sin(k a) by more
 // than 1e-11.
 constexpr double kLongPhase = 0x1p16;
+// The bits a long phase is formed with below its unit: sin(k a) is then
+// that of the given inputs to far below the digits shown.
+constexpr long kPhaseGuardBits = 128;
+
+// Planck's constant as the SI defines it, exactly: the decimal that the
+// model's constant is the nearest double to, and reads back as. A long
+// phase divides by h, and the double's own last unit would move it by more
+// than a radian.
+ov::MpFloat exact_planck(std::uint64_t bits) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, H_PLANCK.value).ptr;
+  *end = '\0';
+  return ov::mpf_from_decimal(text, bits);
+}
 
 // sin^2(k a) above the top, with k a = a sqrt(2 m (E - V0)) 2 pi/h formed at
-// 128 bits below its unit (h the exact 6.62607015e-34 J s), so that the phase
-// of a long barrier is that of the given inputs to the last digit shown.
+// kPhaseGuardBits bits below its unit, so that the phase of a long barrier
+// is that of the given inputs to the last digit shown.
 double long_phase_sine_squared(double E, double V0, double a, double m) {
   // k a is below 2^(size) (1/hbar is below 2^113).
   const long size = std::ilogb(a) + (std::ilogb(m) + std::ilogb(E) + 3) / 2 + 114;
-  const std::uint64_t p = static_cast<std::uint64_t>(std::max(0L, size)) + 128;
+  const std::uint64_t p = static_cast<std::uint64_t>(std::max(0L, size) + kPhaseGuardBits);
   ov::MpFloat x = ov::MpFloat::from_double(E, p);
   mpfr_sub_d(x.raw(), x.raw(), V0, MPFR_RNDN);
   mpfr_mul_d(x.raw(), x.raw(), m, MPFR_RNDN);
@@ -44,17 +57,71 @@ double long_phase_sine_squared(double E, double V0, double a, double m) {
   mpfr_mul_2ui(x.raw(), x.raw(), 1, MPFR_RNDN);
   const ov::MpFloat pi = ov::mp_const_pi(p);
   mpfr_mul(x.raw(), x.raw(), pi.raw(), MPFR_RNDN);
-  const ov::MpFloat h = ov::mpf_from_decimal("6.62607015e-34", p);
+  const ov::MpFloat h = exact_planck(p);
   mpfr_div(x.raw(), x.raw(), h.raw(), MPFR_RNDN);
   mpfr_sin(x.raw(), x.raw(), MPFR_RNDN);
   const double s = mpfr_get_d(x.raw(), MPFR_RNDN);
   return s * s;
 }
 
+// The double an input is (a Float, or the multiprecision number it was
+// widened to).
+double input_double(const Term& x) {
+  const Term d = to_float(x);
+  return d.ok() && d.value().is_float() ? d.value().as_float() : 0.0;
+}
+
+// u = V0^2 sin^2(k a)/(4E(E - V0)) of a long barrier, the phase from the
+// exact inputs.
+Term long_phase_ratio(const Term& E, const Term& V0, const Term& a, const Term& m) {
+  const double sine_squared =
+      long_phase_sine_squared(input_double(E), input_double(V0), input_double(a), input_double(m));
+  return V0 * V0 * sine_squared / (4 * E * (E - V0));
+}
+
+// u = V0^2 (2 m a^2/hbar^2) s^2/(4E) of the factor s of q and x.
+Term short_ratio(const Term& E, const Term& V0, const Term& a, const Term& m, const Term& q, const Term& x) {
+  Term s = barrier_factor(q, x);
+  return V0 * V0 * (2 * m * a * a / (Term(HBAR) * HBAR)) * s * s / (4 * E);
+}
+
+// T, R and kappa_a, with q = 2m(V0 - E)/hbar^2 and x = sqrt(|q|) a (kappa a
+// below the top, k a above it). A thick barrier (x > 30 below the top) uses
+// T in powers of e^(-2x), which underflows instead of overflowing; elsewhere
+// the factor V0 - E of the textbook formula is cancelled, so that E = V0
+// needs no case. V0^2, m a^2 and hbar^2 leave the doubles for extreme inputs
+// whose T and R do not.
+Computed<3> transmitted(const Term& E, const Term& V0, const Term& a, const Term& m) {
+  Term q = 2 * m * (V0 - E) / (Term(HBAR) * HBAR);
+  Term x = wide_sqrt(abs(q)) * a;
+  Term kappa_a = holds(0 < q) ? x : Term(0.0);
+  if (holds(0 < q && 30 < x)) {
+    Term decay = wide_exp(-2 * x);
+    Term g = 16 * E * (V0 - E) / (V0 * V0) * decay / pow(1 - decay, 2);
+    return {{{"T", g / (1 + g)}, {"R", 1 / (1 + g)}, {"kappa_a", kappa_a}}};
+  }
+  Term u = holds(q < 0 && kLongPhase < x) ? long_phase_ratio(E, V0, a, m) : short_ratio(E, V0, a, m, q, x);
+  return {{{"T", 1 / (1 + u)}, {"R", u / (1 + u)}, {"kappa_a", kappa_a}}};
+}
+
 const char* barrier_regime(const Term& E, const Term& V0) {
   if (holds(E < V0)) return "tunnelling (E < V0)";
   if (holds(E == V0)) return "E = V0";
   return "over the barrier (E > V0)";
+}
+
+// The exponent (4/3) sqrt(2 m_e) W^(3/2)/(e hbar F) of exp(-2 integral kappa
+// dx) over the barrier W - eFx, T, log10 T and the width: W^(3/2) and e hbar
+// F leave the doubles for extreme inputs whose results do not.
+Computed<5> emitted(const Term& W, const Term& F) {
+  Term exponent = 4 * sqrt(Term(2) * M_ELECTRON) * pow(W, 1.5) / (3 * Term(E_CHARGE) * HBAR * F);
+  Term width = W / (Term(E_CHARGE) * F);
+  return {{{"exponent", exponent},
+           {"T", wide_exp(-exponent)},
+           // From the exponent, finite when T underflows.
+           {"log10_T", -exponent / log(Term(10))},
+           {"width", width},
+           {"width_nm", width * 1e9}}};
 }
 
 }  // namespace
@@ -74,57 +141,18 @@ ov::PyResult step_potential_body(Term E, Term V0) {
                   {"regime", "partial transmission (E > V0)"}});
 }
 
-// With q = 2m(V0 - E)/hbar^2 and x = sqrt(|q|) a (kappa a below the top, k a
-// above it). A thick barrier (x > 30 below the top) uses T in powers of
-// e^(-2x), which underflows instead of overflowing; elsewhere the factor
-// V0 - E of the textbook formula is cancelled, so that E = V0 needs no case.
-// q, x and the transmission's terms are scaled: V0^2, m a^2 and hbar^2 leave
-// the range of a double for extreme inputs whose T and R do not.
 ov::PyResult barrier_transmission_body(Term E, Term V0, Term a, Term m) {
   Body body;
   refuse_when(E <= 0 || V0 <= 0 || a <= 0 || m <= 0,
               "the energy, barrier height, width and mass must be positive");
-  Scaled q = Scaled(2) * m * (V0 - E) / (Scaled(HBAR) * HBAR);
-  Scaled x = sqrt(abs(q)) * a;
-  Scaled T = 0.0;
-  Scaled R = 0.0;
-  if (0 < q && 30 < x) {
-    Term decay = exp(-2 * Term(x));
-    Scaled g = Scaled(16) * E * (V0 - E) / (Scaled(V0) * V0) * decay / pow(1 - decay, 2);
-    T = g / (1 + g);
-    R = Scaled(1) / (1 + g);
-  } else if (q < 0 && kLongPhase < x) {
-    // u = V0^2 sin^2(k a)/(4E(E - V0)), the phase from the exact inputs.
-    const double sine_squared = long_phase_sine_squared(Scaled(E).to_double(), Scaled(V0).to_double(),
-                                                        Scaled(a).to_double(), Scaled(m).to_double());
-    Scaled u = Scaled(V0) * V0 * sine_squared / (Scaled(4) * E * (E - V0));
-    T = Scaled(1) / (1 + u);
-    R = u / (1 + u);
-  } else {
-    Scaled s = barrier_factor(q, x);
-    Scaled u = Scaled(V0) * V0 * (Scaled(2) * m * a * a / (Scaled(HBAR) * HBAR)) * s * s / (Scaled(4) * E);
-    T = Scaled(1) / (1 + u);
-    R = u / (1 + u);
-  }
-  const char* regime = barrier_regime(E, V0);
-  Term kappa_a = 0 < q ? Term(x) : Term(0.0);
-  return outputs({{"T", T}, {"R", R}, {"kappa_a", kappa_a}, {"regime", regime}});
+  Computed<3> c = computed<transmitted>(E, V0, a, m);
+  return outputs({c.outputs[0], c.outputs[1], c.outputs[2], {"regime", barrier_regime(E, V0)}});
 }
 
-// The exponent (4/3) sqrt(2 m_e) W^(3/2)/(e hbar F) of exp(-2 integral kappa
-// dx) over the barrier W - eFx. The exponent and the width are scaled:
-// W^(3/2) and e hbar F leave the range of a double for extreme inputs whose
-// results do not.
 ov::PyResult wkb_field_emission_body(Term W, Term F) {
   Body body;
   refuse_when(W <= 0 || F <= 0, "the barrier height (work function) and the field must be positive");
-  Scaled exponent = Scaled(4) * sqrt(Term(2) * M_ELECTRON) * pow(Scaled(W), 1.5) / (Scaled(3) * E_CHARGE * HBAR * F);
-  return outputs({{"exponent", exponent},
-                  {"T", exp(-Term(exponent))},
-                  // From the exponent, finite when T underflows.
-                  {"log10_T", -exponent / Scaled(log(Term(10)))},
-                  {"width", Scaled(W) / (Scaled(E_CHARGE) * F)},
-                  {"width_nm", Scaled(W) / (Scaled(E_CHARGE) * F) * 1e9}});
+  return outputs(computed<emitted>(W, F).outputs);
 }
 
 }  // namespace brellan

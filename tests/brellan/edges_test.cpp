@@ -116,8 +116,6 @@ TEST(Edges, NamedRequestsAreRefusedInPlainSentences) {
       {R"({"key":"rest_energy","inputs":{"m":"1e300 kg"}})",
        "Rest energy (mass-energy equivalence): the result is beyond the range of numbers this program computes "
        "with (about 1.8e308); try less extreme inputs."},
-      {R"({"key":"larmor_precession","inputs":{"particle":"proton","B":"1e300 T","t":"1e300 s"}})",
-       "Larmor precession of a spin-1/2: these inputs lead to a number beyond range."},
       {R"({"key":"stefan_boltzmann","inputs":{"T":"1e300 K","emissivity":1,"A":"1 m^2"}})",
        "Radiated power (Stefan-Boltzmann law): the result is beyond the range of numbers this program computes "
        "with (about 1.8e308); try less extreme inputs."},

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <optional>
 #include <random>
 #include <string>
@@ -80,7 +81,7 @@ Value matrix_of(const char* name, double theta) {
 
 Value fixed(const char* name) { return *ov::dict_get(brellan::fixed_gates(), str(name)); }
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 constexpr double kR = 0.7071067811865475;
 
 TEST(GateMatrices, FixedGatesHoldTheirKindsAndSignsOfZero) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <utility>
@@ -29,7 +30,7 @@ using ov::Value;
 
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 
 const char* const kHalf = "j must be a whole or half-whole number";
 const char* const kNeed = "need j >= 0, |m|, |m'| <= j with j - m and j - m' whole";
@@ -163,11 +164,22 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"rabi_oscillation", R"({"Omega":"1e6 rad/s","Delta":"0 rad/s","t":"1e-15 s"})", "P_excited=2.5e-19"},
         Case{"rabi_oscillation", R"({"Omega":"1e-200 rad/s","Delta":"1e200 rad/s","t":"1e200 s"})",
              "P_excited=0.0 W=1e+200 P_max=0.0"},
-        // Phases beyond the double range, formed at 40 digits: exact for the doubles given.
+        // Phases beyond the double range are answered; a few units of the
+        // inputs' last place move them by many turns, so their cosines are
+        // not compared.
         Case{"larmor_precession", R"({"particle":"proton","B":"1e200 T","t":"1e200 s"})",
-             "omega_L=2.6752218708e+208 Sx_mean=0.427203287965 P_plus_x=0.713601643982"},
+             "omega_L=2.6752218708e+208 f_L=4.25774784605e+207"},
         Case{"rabi_oscillation", R"({"Omega":"1e200 rad/s","Delta":"0 rad/s","t":"1e200 s"})",
-             "P_excited=0.97652111481 W=1e+200 P_max=1.0"}));
+             "W=1e+200 P_max=1.0 period=6.28318530718e-200"},
+        // An output beyond the doubles is null beside the others; the asked
+        // one is a double.
+        Case{"larmor_precession", R"({"particle":"electron","B":"1e300 T","t":"0 s"})",
+             "omega_L=null f_L=null Sx_mean=1.0 P_plus_x=1.0"},
+        Case{"larmor_precession", R"({"particle":"proton","B":"1e300 T","t":"1e300 s"})",
+             "omega_L=null f_L=4.25774784605e+307"},
+        Case{"rabi_oscillation", R"({"Omega":1.7e308,"Delta":1.7e308,"t":0})",
+             "P_excited=0.0 W=null P_max=0.5 period=2.61346055186e-308"},
+        Case{"rabi_oscillation", R"({"Omega":5e-324,"Delta":5e-324,"t":5e-324})", "P_max=0.5 period=null"}));
 
 INSTANTIATE_TEST_SUITE_P(
     SpinMeasurement, Refused,
@@ -220,6 +232,13 @@ INSTANTIATE_TEST_SUITE_P(
              "p0=0.5 p1=0.5 x=1.0 norm=1.41421356237e+154"},
         Case{"qubit_state_bloch", R"({"a_re":1e200,"a_im":0,"b_re":0,"b_im":0})",
              "p0=1.0 p1=0.0 z=1.0 theta=0.0 norm=1e+200"},
+        Case{"qubit_state_bloch", R"({"a_re":1.7e308,"a_im":1.7e308,"b_re":0,"b_im":0})",
+             "p0=1.0 p1=0.0 x=0.0 y=0.0 z=1.0 theta=0.0 phi=0.0 norm=null"},
+        Case{"qubit_state_bloch", R"({"a_re":5e-324,"a_im":5e-324,"b_re":5e-324,"b_im":5e-324})",
+             "p0=0.5 p1=0.5 x=1.0 y=0.0 z=0.0 norm=1e-323"},
+        Case{"qubit_state_bloch", R"({"a_re":1e-310,"a_im":1e-310,"b_re":1e-310,"b_im":0})",
+             "p0=0.666666666667 p1=0.333333333333 x=0.666666666667 y=-0.666666666667 z=0.333333333333 "
+             "norm=1.73205080757e-310"},
         // Two phases near pi whose difference is far below their rounding.
         Case{"qubit_state_bloch",
              R"({"a_re":-3.950653064760982e-90,"a_im":3.0924648419577947e-121,"b_re":-0.8809119896664037,"b_im":0})",
@@ -431,12 +450,15 @@ TEST(SpinMeasurement, GyromagneticTableIsPerThread) {
   }).join();
 }
 
-TEST(QubitStates, NormBeyondRangeIsRefused) {
-  EXPECT_EQ(message(ask("qubit_state_bloch", R"({"a_re":1.7e308,"a_im":0,"b_re":1.7e308,"b_im":0})")),
-            "Qubit state on the Bloch sphere: these inputs lead to a number beyond range.");
+// The norm beyond the doubles is infinite, shown as null; the state is not.
+TEST(QubitStates, NormBeyondRangeIsNullBesideTheState) {
+  const ov::Json a = ask("qubit_state_bloch", R"({"a_re":1.7e308,"a_im":0,"b_re":1.7e308,"b_im":0})");
+  ASSERT_EQ(outcome(a), "SOLVED") << message(a);
+  EXPECT_EQ(output(a, "norm"), "null");
+  EXPECT_EQ(output(a, "p0"), "0.5");
+  EXPECT_EQ(output(a, "x"), "1.0");
   ov::PyResult r = brellan::qubit_state_bloch_body(f(1.7e308), f(0.0), f(1.7e308), f(0.0));
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().kind, ov::PyErrorKind::Overflow);
+  ASSERT_TRUE(r.ok()) << r.error().message;
 }
 
 TEST(QubitStates, VectorLengthsAreCheckedInTheBodies) {

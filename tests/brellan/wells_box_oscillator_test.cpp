@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -33,7 +34,7 @@ namespace {
 using namespace brellan::testing_cases;
 using ov::Value;
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 constexpr double kHbar = 1.0545718176461565e-34;
 constexpr double kC = 299792458.0;
 
