@@ -1,8 +1,6 @@
 // One-argument functions of the multiprecision library (mpmath.<name>(x))
 // as operations of a formula: at a working precision above 53 bits they
-// give Mpf values at that precision, at 53 bits Floats. And the cosine and
-// sine of a phase that may have left the doubles: math's of a Float,
-// mpmath's of a multiprecision number.
+// give Mpf values at that precision, at 53 bits Floats.
 #pragma once
 
 #include <utility>
@@ -25,21 +23,4 @@ auto of(A&& x) {
   return notation::unary<notation::Call<F>>(std::forward<A>(x));
 }
 
-inline constexpr char kCos[] = "cos";
-inline constexpr char kSin[] = "sin";
-
 }  // namespace brellan::mpfn
-
-namespace brellan {
-
-// cos(x) and sin(x) of a Float by math, of a multiprecision number by mpmath.
-template <notation::TermLike A>
-auto wide_cos(A&& x) {
-  return notation::unary<notation::MathOrMpmath<ov::MathFn::Cos, mpfn::kCos>>(std::forward<A>(x));
-}
-template <notation::TermLike A>
-auto wide_sin(A&& x) {
-  return notation::unary<notation::MathOrMpmath<ov::MathFn::Sin, mpfn::kSin>>(std::forward<A>(x));
-}
-
-}  // namespace brellan

@@ -1,4 +1,4 @@
-// exp, expm1, log, log1p, sqrt and sin that keep a multiprecision argument's
+// exp, expm1, log, log1p, sqrt, sin and cos that keep a multiprecision argument's
 // range: math's function of a Float, mpmath's function of that name (at the
 // working precision) of a multiprecision value, so that one formula serves
 // doubles and multiprecision numbers alike.
@@ -33,6 +33,7 @@ inline constexpr char kLog[] = "log";
 inline constexpr char kLog1p[] = "log1p";
 inline constexpr char kSqrt[] = "sqrt";
 inline constexpr char kSin[] = "sin";
+inline constexpr char kCos[] = "cos";
 }  // namespace notation
 
 #define BRELLAN_WIDE_MATH(NAME, FN, TEXT)                                                  \
@@ -46,6 +47,7 @@ BRELLAN_WIDE_MATH(wide_log, Log, notation::kLog)
 BRELLAN_WIDE_MATH(wide_log1p, Log1p, notation::kLog1p)
 BRELLAN_WIDE_MATH(wide_sqrt, Sqrt, notation::kSqrt)
 BRELLAN_WIDE_MATH(wide_sin, Sin, notation::kSin)
+BRELLAN_WIDE_MATH(wide_cos, Cos, notation::kCos)
 #undef BRELLAN_WIDE_MATH
 
 // Whether x is a multiprecision number.
