@@ -45,8 +45,9 @@ const ov::Value& fixed_gates();
 ov::PyResult gate_matrix(const ov::Value& name, const ov::Value& theta);
 
 // An angle text ("pi/4", "-3pi/2", "0.5") in radians; a text that does not
-// read is refused, and so is one with a zero denominator or one whose
-// number and denominator are too large to divide (NaN).
+// read is refused, and so is one with a zero denominator, one whose
+// number and denominator are too large to divide (NaN) and one whose number
+// is too large to hold (an infinite angle).
 ov::PyResult parse_angle(const ov::Value& text);
 // A single-qubit gate list: a List of 1 to 500 gate steps, or a refusal.
 ov::PyResult parse_gates_single(const ov::Value& gates);

@@ -49,6 +49,7 @@ void refuse(const std::string& message) {
 Term upper(const Term& x) { return call(x, "upper", {}); }
 
 bool is_nan(const Term& x) { return x.ok() && x.value().is_float() && std::isnan(x.value().as_float()); }
+bool is_infinite(const Term& x) { return x.ok() && x.value().is_float() && std::isinf(x.value().as_float()); }
 
 // The text of a Str value.
 std::string text_of(const Term& s) { return s.ok() && s.value().is_str() ? s.value().as_str() : std::string(); }
@@ -155,6 +156,10 @@ Term angle_radians(const Term& m, const Term& text) {
   }
   // Neither does a quotient of two numbers too large to hold (NaN).
   if (!Body::halted() && is_nan(v)) refuse(unreadable);
+  // A number too large to hold is an angle no matrix can be formed from.
+  if (!Body::halted() && is_infinite(v))
+    refuse("the angle " + ov::value_repr(text.value()) +
+           " is beyond the range of numbers this program computes with (about 1.8e308)");
   if (holds(group(m, 1) == "-")) v = -v;
   return v;
 }

@@ -171,6 +171,16 @@ TEST(GateAngles, RefusesWhatDoesNotRead) {
     EXPECT_EQ(r.error().message, "cannot read the angle " + ov::str_repr(text) +
                                      " (write e.g. 0.5, pi/4, -3pi/2)");
   }
+  // A number too large to hold reads, and is refused for its size: as
+  // radians and as turns of pi alike, in both circuit languages.
+  for (const std::string& text : {huge, "-" + huge + "pi", huge + "pi/2"}) {
+    ov::PyResult big = brellan::parse_angle(ov::value_from_str(text));
+    ASSERT_FALSE(big.ok()) << text;
+    EXPECT_EQ(big.error().message, "the angle " + ov::str_repr(text) +
+                                       " is beyond the range of numbers this program computes with (about 1.8e308)");
+  }
+  EXPECT_FALSE(brellan::parse_gates_single(ov::value_from_str("H Rx(" + huge + ")")).ok());
+  EXPECT_FALSE(brellan::parse_gates_pair(ov::value_from_str("H0 Rz1(" + huge + "pi)")).ok());
   // Small denominators still read.
   ov::PyResult r = brellan::parse_angle(str("1/0.001"));
   ASSERT_TRUE(r.ok());
@@ -699,8 +709,9 @@ TEST(QuantumGateLists, LongTexts) {
       {"two_qubit_circuit", repeated("H0 ", 500) + "Q", std::string(kPair) + "cannot read the gate at 'Q'."},
       {"two_qubit_circuit", "Rz0(" + b3000 + "x)", std::string(kPair) + "cannot read the angle '" + b3000 + "x'" + kAngleHint},
       {"gate_rotation_axis", repeated("H ", 501), std::string(kRotation) + "at most 500 gates."},
-      {"single_qubit_circuit", "Rx(1" + std::string(400, '0') + ")", std::string(kSingle) +
-       "these inputs lie outside the domain of cos."},
+      {"single_qubit_circuit", "Rx(1" + std::string(400, '0') + ")",
+       std::string(kSingle) + "the angle '1" + std::string(400, '0') +
+           "' is beyond the range of numbers this program computes with (about 1.8e308)."},
   };
   for (const Long& c : cases) {
     std::string start = std::string(c.key) == "two_qubit_circuit" ? "00" : std::string(c.key) == "single_qubit_circuit" ? "0" : "";
