@@ -10,6 +10,7 @@
 
 #include "brellan/shared/body.h"
 #include "brellan/shared/scaled.h"
+#include "engine/script/pow.h"
 #include "engine/script/worklimit.h"
 #include "tests/xorshift.h"
 
@@ -24,6 +25,14 @@ double draw(ov::testing_random::Xorshift64& rng, int decades) {
   const double fraction = 1.0 + static_cast<double>(rng() >> 11) * 0x1p-53;
   const int power = static_cast<int>(rng() % static_cast<std::uint64_t>(2 * decades + 1)) - decades;
   return fraction * std::pow(10.0, power);
+}
+
+// The script's own power x ** p, the reference the scaled power promises to
+// match (infinity where it overflows). Not std::pow with a constant
+// exponent, which the compiler may replace by other operations.
+double script_pow(double x, double p) {
+  const ov::PyResult r = ov::float_pow(x, p);
+  return r.ok() ? r->as_float() : std::numeric_limits<double>::infinity();
 }
 
 // Over the whole range of the doubles, wherever the plain operations give
@@ -41,11 +50,11 @@ TEST(WellsScaled, SameBitsAsDoublesAmongTheNormalNumbers) {
     ASSERT_EQ((Scaled(c) - a * b).to_double(), c - ab) << a << " " << b << " " << c;
     ASSERT_EQ(sqrt(Scaled(a) * b).to_double(), std::sqrt(ab)) << a << " " << b;
     ASSERT_EQ(Scaled(a) * b < c, ab < c) << a << " " << b << " " << c;
-    if (std::isnormal(std::pow(ab, 2.0))) {
-      ASSERT_EQ(pow(Scaled(a) * b, 2).to_double(), std::pow(ab, 2.0)) << ab;
-    }
-    if (std::isnormal(std::pow(ab, 1.5))) {
-      ASSERT_EQ(pow(Scaled(a) * b, 1.5).to_double(), std::pow(ab, 1.5)) << ab;
+    for (const double p : {2.0, 1.5}) {
+      const double want = script_pow(ab, p);
+      if (std::isnormal(want)) {
+        ASSERT_EQ(pow(Scaled(a) * b, p).to_double(), want) << ab << " ** " << p;
+      }
     }
   }
   EXPECT_GT(compared, 10000);
