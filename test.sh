@@ -17,8 +17,13 @@ jobs=$(nproc)
 [ "$jobs" -ge 1 ] || jobs=2
 
 echo "== optimised build"
+# The flags of the program ./run.sh ships (CMake's own for Release, -O3),
+# for the tests as well, so that no test passes only unoptimised; whatever
+# an earlier configuration of the folder chose is dropped (-U). A warning
+# fails this build.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DCMAKE_C_FLAGS_RELEASE=-O2 -DTAMSEL_TEST_OPTIONS=-O0 >/dev/null
+  -U CMAKE_CXX_FLAGS_RELEASE -U CMAKE_C_FLAGS_RELEASE -U TAMSEL_TEST_OPTIONS \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 

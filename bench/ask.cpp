@@ -5,7 +5,9 @@
 // Building the ask index of the built-in package, and the capability search
 // on every keystroke of a typed query against the warm index. Matching one
 // question against each of 12 fixture procedures, as the reader does for the
-// capabilities retrieval proposes.
+// capabilities retrieval proposes. What a row's input holds (templates,
+// tokens) is its label, not a counter: the CSV output takes the counters of
+// its first row as its columns and stops at a row with another.
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -76,7 +78,7 @@ void BM_AskDocLongQuestion(benchmark::State& state) {
   for (int i = 0; question.size() < 2000; ++i) question += "a " + std::to_string(i) + " kg object, ";
   question.resize(2000);
   for (auto _ : state) benchmark::DoNotOptimize(match_all(templates, question));
-  state.counters["templates"] = static_cast<double>(templates.size());
+  state.SetLabel(std::to_string(templates.size()) + " templates");
 }
 BENCHMARK(BM_AskDocLongQuestion)->Unit(benchmark::kMicrosecond);
 
@@ -99,7 +101,7 @@ BENCHMARK(BM_AskBuildTemplates)->Unit(benchmark::kMillisecond);
 void BM_AskIndexBuiltIn(benchmark::State& state) {
   const ov::Package& package = brellan::get_model().package;
   for (auto _ : state) benchmark::DoNotOptimize(ov::ask::build_ask_index(package));
-  state.counters["capabilities"] = static_cast<double>(package.procedures.size() + package.relations.size());
+  state.SetLabel(std::to_string(package.procedures.size() + package.relations.size()) + " capabilities");
 }
 BENCHMARK(BM_AskIndexBuiltIn)->Unit(benchmark::kMillisecond);
 
@@ -173,8 +175,7 @@ void BM_AskMatchCapability(benchmark::State& state) {
   for (auto _ : state)
     for (const ov::Procedure& proc : package.procedures)
       benchmark::DoNotOptimize(ov::ask::match_capability(package, index, proc, tokens));
-  state.counters["tokens"] = static_cast<double>(tokens.size());
-  state.counters["procedures"] = static_cast<double>(package.procedures.size());
+  state.SetLabel(std::to_string(tokens.size()) + " tokens, " + std::to_string(package.procedures.size()) + " procedures");
 }
 BENCHMARK(BM_AskMatchCapability)->Unit(benchmark::kMicrosecond);
 
@@ -197,8 +198,8 @@ void BM_ReadQuestion(benchmark::State& state) {
   const std::string question = question_case(state.range(0));
   benchmark::DoNotOptimize(brellan::read_question(question));
   for (auto _ : state) benchmark::DoNotOptimize(brellan::read_question(question));
-  state.counters["tokens"] = static_cast<double>(ov::ask::tokenize_words(question).size());
-  state.SetLabel(brellan::read_question(question).find("outcome")->as_string());
+  state.SetLabel(brellan::read_question(question).find("outcome")->as_string() + ", " +
+                 std::to_string(ov::ask::tokenize_words(question).size()) + " tokens");
 }
 BENCHMARK(BM_ReadQuestion)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 

@@ -1,4 +1,4 @@
-// bench-deps: tamsel_app tamsel_desktop_deps
+// bench-deps: tamsel_model
 // The desktop's compute road: one run_capability of rest_energy's worked
 // example (form to result, explanation included), and one prepare_svg of a
 // 520 x 340 line chart at the window's and the self-test's raster scales.

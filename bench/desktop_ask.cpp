@@ -1,4 +1,4 @@
-// bench-deps: tamsel_app tamsel_desktop_deps
+// bench-deps: tamsel_model
 // The desktop's question glue with the ask index already built: one search
 // that misses the one-entry cache for each prefix of "relativistic energy"
 // (as the search panel runs it while the user types), and one ask of the

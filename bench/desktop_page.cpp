@@ -1,4 +1,4 @@
-// bench-deps: tamsel_app tamsel_desktop_deps
+// bench-deps: tamsel_views
 // The capability page on screen: the time of one frame of rest_energy's page
 // with its answer and two figures (a GUI context without a window, textures
 // counted), and the time to upload one 1040 x 680 figure as an

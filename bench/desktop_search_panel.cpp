@@ -1,4 +1,4 @@
-// bench-deps: tamsel_app tamsel_desktop_deps
+// bench-deps: tamsel_views
 // One frame of the search panel while the user does not type: the query is
 // the one the cache holds, so the frame costs the copy of the cached hits and
 // their drawing. In a GUI context without a window, with the program's fonts.

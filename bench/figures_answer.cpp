@@ -1,4 +1,4 @@
-// bench-deps: tamsel_app tamsel_desktop_deps
+// bench-deps: tamsel_platform
 // The figures of one answer as the window gets them: run_capability of a
 // capability's worked example, then build_figures at the window's raster
 // scale (2, light theme), built and rasterised. One row per capability; the

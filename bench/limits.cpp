@@ -49,7 +49,7 @@ std::vector<Row> slowest_requests() {
       {"relativistic_velocity_addition", R"({"u_prime":"0.01 m/s","v":"299792457.9 m/s"})"},
       {"relativistic_doppler", R"({"f":"1e44 Hz","v":"299792457.9 m/s","motion":"approaching"})"},
       {"relativistic_aberration", R"({"theta":"180 deg","v":"299792457.9 m/s"})"},
-      {"spacetime_interval", R"({"dt":"5e300 s","dx":"899377374 m"})"},
+      {"spacetime_interval", R"({"dt":"1e-170 s","dx":"1e-170 m"})"},
       {"invariant_mass", R"({"E1":1e18,"p1":"30, 0, 40","E2":50,"p2":"-30, 0, -40"})"},
       {"fixed_target_cm_energy", R"({"m1":1,"E1":100000,"m2":1})"},
       {"photon_energy", R"({"lam":"5e-98 nm"})"},

@@ -41,7 +41,8 @@ if [ -z "${DISPLAY:-}" ]; then
   Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 1 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-  export DISPLAY=":$(head -n 1 "$tmp/display")"
+  DISPLAY=":$(head -n 1 "$tmp/display")"
+  export DISPLAY
 fi
 
 # Starts the program with these arguments and waits for its window.

@@ -21,29 +21,51 @@ function(tamsel_layer_links out folder)
   set(${out} ${libs} PARENT_SCOPE)
 endfunction()
 
-# tamsel_engine_layers(): a static library for each engine folder of the
-# table, of the .cpp files directly in it, linking the libraries of the
-# folders its row links (the lowest, ov_deps).
-function(tamsel_engine_layers)
+# tamsel_layer_libraries(<regex> [LINK libs...] [EXCLUDE files...]): for
+# each row of the table whose folder matches the regex and names a library, a
+# static library of the .cpp files directly in the folder (but the EXCLUDEd
+# ones), linking the libraries of the folders its row links and the LINK ones.
+function(tamsel_layer_libraries regex)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LINK;EXCLUDE")
   foreach(folder IN LISTS TAMSEL_LAYER_FOLDERS)
-    if(NOT folder MATCHES "^engine/")
+    if(NOT folder MATCHES "${regex}" OR TAMSEL_LAYER_LIB_${folder} STREQUAL "-")
       continue()
     endif()
     tamsel_layer_links(deps ${folder})
-    if(NOT deps)
-      set(deps ov_deps)
-    endif()
     file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+    if(arg_EXCLUDE)
+      list(REMOVE_ITEM sources ${arg_EXCLUDE})
+    endif()
     add_library(${TAMSEL_LAYER_LIB_${folder}} STATIC ${sources})
-    target_link_libraries(${TAMSEL_LAYER_LIB_${folder}} PUBLIC ${deps})
+    target_link_libraries(${TAMSEL_LAYER_LIB_${folder}} PUBLIC ${deps} ${arg_LINK})
   endforeach()
 endfunction()
 
-# tamsel_link_existing(target libs...): links the libraries that exist.
-function(tamsel_link_existing target)
-  foreach(lib IN LISTS ARGN)
-    if(TARGET ${lib})
-      target_link_libraries(${target} PRIVATE ${lib})
+# tamsel_optional_targets(names...): declares names that this configuration
+# does not build (the desktop's libraries without the desktop), which
+# tamsel_existing_targets and tamsel_link_existing then pass over.
+function(tamsel_optional_targets)
+  set_property(GLOBAL APPEND PROPERTY TAMSEL_OPTIONAL_TARGETS ${ARGN})
+endfunction()
+
+# tamsel_existing_targets(out names...): the names that are targets; a name
+# that is none stops the configuration unless it was declared optional.
+function(tamsel_existing_targets out)
+  get_property(optional GLOBAL PROPERTY TAMSEL_OPTIONAL_TARGETS)
+  set(existing)
+  foreach(name IN LISTS ARGN)
+    if(TARGET ${name})
+      list(APPEND existing ${name})
+    elseif(NOT name IN_LIST optional)
+      message(FATAL_ERROR "${name} is no target of this build, nor declared optional")
     endif()
   endforeach()
+  set(${out} ${existing} PARENT_SCOPE)
+endfunction()
+
+# tamsel_link_existing(target libs...): links the libraries that exist, and
+# fails on a name that is neither a target nor declared optional.
+function(tamsel_link_existing target)
+  tamsel_existing_targets(libs ${ARGN})
+  target_link_libraries(${target} PRIVATE ${libs})
 endfunction()

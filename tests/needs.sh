@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the test and bench scripts before they start: stops the script
 # with the Debian package to install when an outside program it calls is
 # missing, rather than letting it fail later in a way that hides the cause.

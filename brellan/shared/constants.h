@@ -1,12 +1,14 @@
 // The model's physical and mathematical constants. A body writes a constant
 // where its formula has it, and each use enters the formula as a new Float
-// (brellan/body.h). A constant has no arithmetic of its own: H_PLANCK *
+// (brellan/shared/body.h). A constant has no arithmetic of its own: H_PLANCK *
 // C_LIGHT does not compile, since the runtime would never see it; one of
 // the two is made a Term first, Term(H_PLANCK) * C_LIGHT. Its `value` is the
 // double, for a test or a step that computes in plain doubles by design.
 //
 // The electron mass is M_ELECTRON: the C library's M_E is Euler's number.
 #pragma once
+
+#include <numbers>
 
 namespace brellan {
 
@@ -15,7 +17,7 @@ struct Constant {
 };
 
 namespace detail {
-inline constexpr double kPi{3.141592653589793};
+inline constexpr double kPi{std::numbers::pi};
 inline constexpr double kHPlanck{6.62607015e-34};
 inline constexpr double kEV{1.602176634e-19};
 }  // namespace detail

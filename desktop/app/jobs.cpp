@@ -70,7 +70,13 @@ void* job_thread_main(void* arg) {
   try {
     (*body)();
   } catch (...) {
-    // An exception must not end the program from a job thread.
+    // None may end the program from a job thread. A compute job reports its
+    // own failure as the page's INTERNAL_ERROR (compute_worker), so what
+    // arrives here is the warm-up's brellan::ModelDataError (the first
+    // computation meets it again and refuses), or a std::bad_alloc or a
+    // lock's std::system_error in a figure re-render (the figures keep their
+    // old theme) or in sending a result (the page stays busy until the next
+    // computation, as when the thread cannot be made).
   }
   return nullptr;
 }

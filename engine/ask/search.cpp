@@ -39,14 +39,9 @@ std::vector<QueryTerm> terms_of(const AskIndex& index, const SearchQuery& q) {
     if (!unfinished && is_stop_word(w)) continue;
     terms.push_back({fuzzy_matches(index.vocabulary, index.vocabulary_heads, normalize_word(w), unfinished)});
     if (w.find('-') == std::string::npos) continue;
-    std::size_t start = 0;
-    while (start <= w.size()) {
-      std::size_t dash = w.find('-', start);
-      if (dash == std::string::npos) dash = w.size();
-      const std::string_view part = std::string_view(w).substr(start, dash - start);
+    for_each_hyphen_part(w, [&](std::string_view part) {
       if (part.size() >= 2) terms.push_back({fuzzy_matches(index.vocabulary, index.vocabulary_heads, normalize_word(part), false)});
-      start = dash + 1;
-    }
+    });
   }
   return terms;
 }

@@ -93,14 +93,9 @@ std::vector<std::string> content_words(std::string_view text) {
     std::string n = normalize_word(w);
     if (!is_stop_word(w) && !is_stop_word(n)) out.push_back(std::move(n));
     if (w.find('-') == std::string::npos) continue;
-    std::size_t start = 0;
-    while (start <= w.size()) {
-      std::size_t dash = w.find('-', start);
-      if (dash == std::string::npos) dash = w.size();
-      const std::string_view part = std::string_view(w).substr(start, dash - start);
-      if (!part.empty() && !is_stop_word(part)) out.push_back(normalize_word(part));
-      start = dash + 1;
-    }
+    for_each_hyphen_part(w, [&](std::string_view part) {
+      if (!is_stop_word(part)) out.push_back(normalize_word(part));
+    });
   }
   return out;
 }
@@ -109,15 +104,7 @@ std::vector<std::string> word_parts(std::span<const WordToken> tokens) {
   std::vector<std::string> out;
   for (const WordToken& t : tokens) {
     if (!t.is_word()) continue;
-    const std::string_view w = t.lower;
-    std::size_t start = 0;
-    while (start <= w.size()) {
-      std::size_t dash = w.find('-', start);
-      if (dash == std::string_view::npos) dash = w.size();
-      const std::string_view piece = w.substr(start, dash - start);
-      if (!piece.empty()) out.push_back(without_apostrophes(piece));
-      start = dash + 1;
-    }
+    for_each_hyphen_part(t.lower, [&](std::string_view piece) { out.push_back(without_apostrophes(piece)); });
   }
   return out;
 }

@@ -38,6 +38,20 @@ std::string normalize_word(std::string_view word);
 // also gives its parts.
 std::vector<std::string> content_words(std::string_view text);
 
+// Calls visit(piece) for each piece of `word` between its hyphens, empty
+// pieces dropped ("x-ray" gives "x" and "ray"; a word without a hyphen
+// gives itself).
+template <class Visit>
+void for_each_hyphen_part(std::string_view word, Visit&& visit) {
+  std::size_t start = 0;
+  while (start <= word.size()) {
+    std::size_t dash = word.find('-', start);
+    if (dash == std::string_view::npos) dash = word.size();
+    if (dash > start) visit(word.substr(start, dash - start));
+    start = dash + 1;
+  }
+}
+
 // The words of the Word tokens for phrase tests: each `lower` split at "-",
 // empty pieces dropped, apostrophes removed; not normalised, not filtered.
 std::vector<std::string> word_parts(std::span<const WordToken> tokens);

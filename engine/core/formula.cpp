@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <utility>
 
 namespace ov {
@@ -13,7 +14,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kEps = 2.220446049250313e-16;        // 2^-52
 constexpr double kHalfUlp = 4.440892098500626e-16;    // 2^-51
 constexpr double kMinNormal = 2.2250738585072014e-308;  // 2^-1022
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 
 struct FuncName {
   std::string_view name;
@@ -199,7 +200,7 @@ Fallible<ExprNode> read_expression_node(const Json& v) {
   if (const Json* k = v.find_last("k"); k && k->is_string()) {
     const std::string& name = k->as_string();
     if (name == "e") return ExprNode::num(2.718281828459045);
-    if (name == "pi") return ExprNode::num(3.141592653589793);
+    if (name == "pi") return ExprNode::num(kPi);
     return fail("unknown constant " + name);
   }
   if (const Json* q = v.find_last("q"); q && q->is_array()) {

@@ -1,6 +1,7 @@
 #include "engine/core/units.h"
 
 #include <cmath>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -10,7 +11,7 @@
 namespace ov {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 
 struct SymbolRow {
   std::string_view word;
@@ -80,10 +81,10 @@ struct SpecialName {
   double offset;
 };
 const SpecialName kSpecialNames[] = {
-    {"\u00B0", BaseDim::Angle, 0.017453292519943295, 0},
+    {"\u00B0", BaseDim::Angle, kPi / 180, 0},
     {"\u00B0C", BaseDim::Temperature, 1, 273.15},
-    {"deg", BaseDim::Angle, 0.017453292519943295, 0},
-    {"rev", BaseDim::Angle, 6.283185307179586, 0},
+    {"deg", BaseDim::Angle, kPi / 180, 0},
+    {"rev", BaseDim::Angle, 2 * kPi, 0},
     {"degC", BaseDim::Temperature, 1, 273.15},
 };
 

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "engine/mp/fixed_words.h"
 
@@ -544,7 +545,7 @@ std::optional<MpFloat> mp_sin_cos(const MpFloat& x, std::uint64_t p, bool cosine
   if (p > kKernelMaxPrec || !mpfr_number_p(x.raw()) || mpfr_zero_p(x.raw())) return std::nullopt;
   double xd = mpf_to_f64(x);
   if (!(std::fabs(xd) < 1e15)) return std::nullopt;
-  std::int64_t k = round_saturated(xd / 1.5707963267948966);
+  std::int64_t k = round_saturated(xd / (std::numbers::pi / 2));
   bool big = k >= (std::int64_t{1} << 20) || k <= -(std::int64_t{1} << 20);
   Scratch& s = scratch();
   std::uint64_t w = p + 64;

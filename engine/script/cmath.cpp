@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <numbers>
 #include <string>
 
 #include "engine/script/math.h"
@@ -19,7 +20,7 @@ constexpr double kLn2 = 0.6931471805599453;
 constexpr double kTwoLn2 = 1.3862943611198906;
 constexpr double kMantLn2 = 36.7368005696771;  // 53 ln 2
 constexpr double kLn10 = 2.302585092994046;
-constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kHalfPi = std::numbers::pi / 2;
 constexpr double kScaleUp = 0x1p53;
 constexpr double kScaleDown = 0x1p-27;
 

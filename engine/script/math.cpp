@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@
 namespace ov {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 constexpr double kLogPi = 1.1447298858494002;
 constexpr double kLanczosG = 6.02468004077673;
 constexpr double kLanczosGMinusHalf = 5.52468004077673;
@@ -480,8 +481,8 @@ PyResult math_fn(MathFn fn, const Value& x) {
     case MathFn::Trunc: return round_to_int(x, d, Rounding::Trunc);
     case MathFn::Gamma: return from_kernel(gamma_f64(d));
     case MathFn::Lgamma: return from_kernel(lgamma_f64(d));
-    case MathFn::Radians: return f(d * 0.017453292519943295);
-    case MathFn::Degrees: return f(d * 57.29577951308232);
+    case MathFn::Radians: return f(d * (kPi / 180));
+    case MathFn::Degrees: return f(d * (180 / kPi));
     case MathFn::Isfinite: return Value::from_bool(std::isfinite(d));
   }
   return err_other("math function");

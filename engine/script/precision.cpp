@@ -2,6 +2,7 @@
 // constructor.
 #include "engine/script/precision.h"
 
+#include <numbers>
 #include <optional>
 #include <utility>
 
@@ -23,7 +24,7 @@ thread_local std::vector<PiEntry> pi_cache;
 
 Value mp_pi() {
   const std::uint64_t p = get_precision();
-  if (p <= 53) return Value::from_float(3.141592653589793);
+  if (p <= 53) return Value::from_float(std::numbers::pi);
   for (const PiEntry& e : pi_cache)
     if (e.bits == p) return e.pi;
   Value v = mpf_to_value(mp_const_pi(p));

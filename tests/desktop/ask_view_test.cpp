@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -344,7 +345,7 @@ TEST_F(Asking, AnUnreadQuestionLeavesANoticeWhoseLinkOpensACapability) {
   const auto slanted = quads_of(palette(false).muted);
   ASSERT_FALSE(slanted.empty());
   const auto& q = slanted.front();
-  EXPECT_NEAR(q[0].x - q[3].x, (q[3].y - q[0].y) * std::tan(12.0f * 3.14159265f / 180.0f), 0.01f);
+  EXPECT_NEAR(q[0].x - q[3].x, (q[3].y - q[0].y) * std::tan(12.0f * std::numbers::pi_v<float> / 180.0f), 0.01f);
   EXPECT_GT(q[0].x, q[3].x);
   const auto upright = quads_of(palette(false).text);
   ASSERT_FALSE(upright.empty());

@@ -98,7 +98,8 @@ if [ ! -s "$tmp/display" ]; then
   echo "FAIL: Xvfb did not start: $(cat "$tmp/xvfb.log")" >&2
   exit 1
 fi
-export DISPLAY=":$(head -n 1 "$tmp/display")"
+DISPLAY=":$(head -n 1 "$tmp/display")"
+export DISPLAY
 
 # The colour of one pixel of a screenshot, as rrggbb.
 pixel() {  # png x y
@@ -600,7 +601,8 @@ for _ in $(seq 1 100); do
 done
 if [ -s "$tmp/dense-display" ]; then
   plain_display=$DISPLAY
-  export DISPLAY=":$(head -n 1 "$tmp/dense-display")"
+  DISPLAY=":$(head -n 1 "$tmp/dense-display")"
+  export DISPLAY
   xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi: 120"
   if start_app dense --open brellan/lorentz_factor --theme light; then
     expect_eq "dense: window size" "$(xdotool getwindowgeometry "$wid" | sed -n 's/ *Geometry: //p')" "1650x1075"

@@ -1,3 +1,3 @@
-set(TEST_DEPS tamsel_math tamsel_desktop_deps tamsel_data ov_base)
+set(TEST_DEPS tamsel_math tamsel_desktop_deps)
 # The window test needs an X display: CTest runs it in a virtual one.
 tamsel_test_under_xvfb(1024x768x24)

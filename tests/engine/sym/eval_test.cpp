@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 
 #include "engine/script/builtins.h"
@@ -69,7 +70,7 @@ void run(const std::vector<Case>& cases) {
   }
 }
 
-const double kHalfPi = 1.5707963267948966;
+const double kHalfPi = std::numbers::pi / 2;
 
 TEST(SymEval, BothEvaluators) {
   Expr x = sym("x");
