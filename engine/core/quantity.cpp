@@ -138,12 +138,24 @@ bool close_to_typed(std::string_view text, double held, double factor, double of
   return close;
 }
 
+// Whether a decimal number's digits before its exponent are all zero.
+bool typed_zero(std::string_view text) {
+  for (const char c : text) {
+    if (c == 'e' || c == 'E') break;
+    if (c >= '1' && c <= '9') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool holds_typed_digits(const EngineValue& value, double number, double held, double factor, double offset) {
   if (!below_normal(held) && !below_normal(number)) return true;  // the common case: a normal double
   const std::string_view text = typed_number(value);
-  return text.empty() || close_to_typed(text, held, factor, offset);
+  // A zero typed as one, and a unit with an offset (a temperature in degrees
+  // whose zero is a decimal the double of the offset only approaches).
+  if (text.empty() || (held == 0.0 && typed_zero(text)) || offset != 0.0) return true;
+  return close_to_typed(text, held, factor, offset);
 }
 
 Answer lost_digits_answer(std::string_view symbol, const EngineValue& value) {
