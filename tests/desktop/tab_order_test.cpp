@@ -215,12 +215,15 @@ TEST_F(Keyboard, EnterOpensAComboOnItsChoiceAndPicksTheHighlightedEntryOrPresses
   EXPECT_EQ(open_popup(), nullptr) << "the list closed";
   EXPECT_EQ(app.job_ticket, before) << "opening, closing and picking compute nothing";
 
-  // Escape that closes a list leaves a running computation alone.
+  // The list opens on the new choice, the second entry; Escape that closes
+  // it leaves a running computation alone.
   page.busy = true;
   press(app, kSpace);
   ASSERT_NE(open_popup(), nullptr);
+  EXPECT_EQ(focused(), list_entry("receding"));
   press(app, kEscape);
   EXPECT_EQ(open_popup(), nullptr);
+  EXPECT_EQ(motion.value, "receding");
   EXPECT_TRUE(page.busy) << "the Escape was the list's";
   page.busy = false;
 

@@ -599,6 +599,15 @@ area_differ() {  # shot shot geometry
   echo "${differ%%.*}"
 }
 
+# Fails with the message unless more (or fewer) pixels than the limit differ.
+expect_area() {  # shot shot geometry more|fewer limit message
+  local differ
+  differ=$(area_differ "$1" "$2" "$3")
+  if [ "$4" = more ]; then [ "$differ" -gt "$5" ]; else [ "$differ" -lt "$5" ]; fi 2>/dev/null ||
+    fail "$6 [$differ pixels differ]"
+}
+whole=1320x860+0+0
+
 tab_times() {  # count
   for _ in $(seq 1 "$1"); do hold_key Tab; done
 }
@@ -615,16 +624,16 @@ if start_app list-keys --open brellan/relativistic_doppler --theme light; then
   shoot list_focused
   hold_key Return
   shoot list_open
-  [ "$(area_differ list_focused list_open "$below_motion")" -gt 1000 ] || fail "list keys: Enter did not open the list"
+  expect_area list_focused list_open "$below_motion" more 1000 "list keys: Enter did not open the list"
   hold_key Escape
   shoot list_escaped
-  [ "$(area_differ list_focused list_escaped 1320x860+0+0)" -lt 300 ] || fail "list keys: Escape did not close the list as it was"
+  expect_area list_focused list_escaped "$whole" fewer 300 "list keys: Escape did not close the list as it was"
   hold_key Return
   hold_key Down
   hold_key Return
   shoot list_picked
-  [ "$(area_differ list_focused list_picked "$motion_box")" -gt 100 ] || fail "list keys: Enter, Down, Enter did not pick the next entry"
-  [ "$(area_differ list_focused list_picked "$below_motion")" -lt 300 ] || fail "list keys: the list stayed open after the pick"
+  expect_area list_focused list_picked "$motion_box" more 100 "list keys: Enter, Down, Enter did not pick the next entry"
+  expect_area list_focused list_picked "$below_motion" fewer 300 "list keys: the list stayed open after the pick"
   stop_app list-keys
 fi
 
@@ -637,10 +646,10 @@ if start_app list-choice --open brellan/nuclide_decay --theme light; then
   shoot list_choice_focused
   hold_key space
   shoot list_choice_open
-  [ "$(area_differ list_choice_focused list_choice_open 440x120+370+414)" -gt 1000 ] || fail "list choice: Space did not open the list"
+  expect_area list_choice_focused list_choice_open 440x120+370+414 more 1000 "list choice: Space did not open the list"
   hold_key Return
   shoot list_choice_kept
-  [ "$(area_differ list_choice_focused list_choice_kept 1320x860+0+0)" -lt 300 ] || fail "list choice: Enter on the opened list changed I-131"
+  expect_area list_choice_focused list_choice_kept "$whole" fewer 300 "list choice: Enter on the opened list changed I-131"
   stop_app list-choice
 fi
 
@@ -689,10 +698,10 @@ if start_app about-keys --open brellan/lorentz_factor --theme light; then
   hold_key shift+Tab
   hold_key 9
   shoot about_keys_tabbed
-  [ "$(area_differ about_keys_open about_keys_tabbed 1320x860+0+0)" -lt 300 ] || fail "about keys: Tab and Shift+Tab reached the page behind the About window"
+  expect_area about_keys_open about_keys_tabbed "$whole" fewer 300 "about keys: Tab and Shift+Tab reached the page behind the About window"
   hold_key Escape
   shoot about_keys_closed
-  [ "$(area_differ about_keys_page about_keys_closed 1320x860+0+0)" -lt 300 ] || fail "about keys: Escape did not close it and leave the page as it was"
+  expect_area about_keys_page about_keys_closed "$whole" fewer 300 "about keys: Escape did not close it and leave the page as it was"
   stop_app about-keys
 fi
 
