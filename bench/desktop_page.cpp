@@ -95,8 +95,12 @@ void BM_CapabilityPageFrame(benchmark::State& state) {
       std::vector<Figure> figures;
       figures.push_back(chart_figure("energy_mass"));
       figures.push_back(chart_figure("energy_scale"));
-      app.job_sender.send(
-          ComputeOutcome{*page->result, page->request.value_or("{}"), std::move(figures), app.job_ticket, app.dark});
+      app.job_sender.send(ComputeOutcome{.result = *page->result,
+                                         .request = page->request.value_or("{}"),
+                                         .figures = std::move(figures),
+                                         .ticket = app.job_ticket,
+                                         .dark = app.dark,
+                                         .form = page->form});
       const float height = static_cast<float>(state.range(0));
       run_frame(app, gui, store, height);
       for (auto _ : state) run_frame(app, gui, store, height);

@@ -1,5 +1,6 @@
 #include "desktop/look/tab_order.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdlib>
 #include <optional>
@@ -38,6 +39,7 @@ struct TabOrder {
   // focus, or a click since, whichever came last.
   ImGuiID focused = 0;
   std::optional<Click> click;
+  bool list_was_open = false;  // in the last frame
 };
 
 // Of the thread that draws the frames.
@@ -137,9 +139,10 @@ void note_click() {
   tab_order().pending = 0;
 }
 
-// Enter presses the button of the tab order that the focus is on, and picks
-// the highlighted entry of an open combo list, as the toolkit does on Space:
-// it activates the focused item for this frame.
+// Enter presses the button of the tab order that the focus is on, opens the
+// list of the combo box it is on, and picks the highlighted entry of an open
+// list, as the toolkit does on Space: it activates the focused item for this
+// frame.
 void press_with_enter(const std::vector<Stop>& stops) {
   ImGuiContext& g = *ImGui::GetCurrentContext();
   const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
@@ -147,7 +150,7 @@ void press_with_enter(const std::vector<Stop>& stops) {
   if (!enter || g.ActiveId != 0 || g.NavId == 0 || g.NavDisableHighlight || g.NavWindow == nullptr) return;
   bool pressable = (g.NavWindow->Flags & ImGuiWindowFlags_Popup) != 0;
   for (const Stop& s : stops) {
-    if (s.kind == TabStopKind::Button && !s.disabled && s.id == g.NavId && s.window == g.NavWindow) pressable = true;
+    if (s.kind != TabStopKind::Text && !s.disabled && s.id == g.NavId && s.window == g.NavWindow) pressable = true;
   }
   if (!pressable) return;
   g.NavActivateId = g.NavActivateDownId = g.NavActivatePressedId = g.NavId;
@@ -168,8 +171,18 @@ void give_focus(ImGuiID id, ImGuiWindow* window) {
 
 void begin_tab_order(int steps) {
   TabOrder& order = tab_order();
-  if (order.context != ImGui::GetCurrentContext()) order = TabOrder{ImGui::GetCurrentContext()};
+  if (order.context != ImGui::GetCurrentContext()) {
+    order = TabOrder{.context = ImGui::GetCurrentContext(),
+                     .stops = {},
+                     .target = 0,
+                     .pending = 0,
+                     .pending_frames = 0,
+                     .focused = 0,
+                     .click = std::nullopt,
+                     .list_was_open = false};
+  }
   const std::vector<Stop> last = std::exchange(order.stops, {});
+  order.list_was_open = std::any_of(last.begin(), last.end(), [](const Stop& s) { return s.list_open; });
   order.target = 0;
   if (order.pending_frames > 0 && --order.pending_frames == 0) order.pending = 0;
   press_with_enter(last);
@@ -185,12 +198,18 @@ void begin_tab_order(int steps) {
   note_click();
 }
 
+bool combo_list_was_open() { return tab_order().list_was_open; }
+
 TabStop::TabStop(const char* label, TabStopKind kind)
     : id_(ImGui::GetID(label)),
       window_(ImGui::GetCurrentWindow()),
       at_(ImGui::GetCursorScreenPos()),
       kind_(kind),
       chosen_(tab_order().target == id_) {
+  // The toolkit's arrow keys pass over the stops: the tab order is the
+  // keyboard's way to them, so that an arrow never brings an Enter to a
+  // button the student did not choose.
+  ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
   if (!chosen_ || kind_ != TabStopKind::Text) return;
   ImGui::SetKeyboardFocusHere();
   // The caret shows where the focus is; no outline around the field.
@@ -198,6 +217,9 @@ TabStop::TabStop(const char* label, TabStopKind kind)
 }
 
 void TabStop::drawn(bool list_open, bool disabled) {
+  // Within an open list (a pop-up begun by the widget) the entries drawn
+  // next take the arrow keys again.
+  ImGui::PopItemFlag();
   TabOrder& order = tab_order();
   const ImGuiContext& g = *ImGui::GetCurrentContext();
   const ImRect rect(at_, list_open ? at_ : ImGui::GetItemRectMax());

@@ -2,8 +2,11 @@
 // and the form's buttons in reading order, from one panel into the next. The
 // window takes Tab from Dear ImGui, whose own Tab stays inside one panel and
 // passes over buttons and combo boxes, and whose Ctrl+Tab opens a switcher
-// of untitled windows. Enter presses a button that Tab has reached, and
-// picks the highlighted entry of an open combo list, as Space does.
+// of untitled windows. Enter presses a button that Tab has reached, opens
+// the list of a combo box it reached, and picks the highlighted entry of an
+// open list, as Space does. The toolkit's arrow keys never move the focus
+// onto a stop (they still move it within an open list and among items that
+// are no stops).
 #pragma once
 
 #include <imgui.h>
@@ -18,13 +21,19 @@ enum class TabStopKind { Text, Button, Combo };
 // the keyboard focus along the stops of the last frame, from the stop it is
 // on, or from the last click in its panel when it is on none; the stop
 // reached takes the focus. An Enter pressed in this frame presses the
-// button the focus is on or picks the highlighted entry of an open list.
+// button the focus is on, opens the list of the combo box it is on, or
+// picks the highlighted entry of an open list.
 void begin_tab_order(int steps);
 
+// Whether the last frame showed the list of a combo box of the tab order
+// (an Escape in this frame has closed it).
+bool combo_list_was_open();
+
 // One stop, made just before its widget with the widget's label (in the
-// same id scope), and told when the widget has been drawn. A text field
-// that Tab reaches asks for the focus here and takes it in the next frame,
-// its text selected.
+// same id scope), and told when the widget has been drawn; in between, the
+// widget is passed over by the arrow keys. A text field that Tab reaches
+// asks for the focus here and takes it in the next frame, its text
+// selected.
 class TabStop {
  public:
   TabStop(const char* label, TabStopKind kind);

@@ -8,6 +8,7 @@
 #include "desktop/look/fonts.h"
 #include "desktop/look/layout.h"
 #include "desktop/look/look.h"
+#include "desktop/look/tab_order.h"
 #include "desktop/look/widgets.h"
 
 namespace tamsel {
@@ -27,12 +28,15 @@ std::size_t character_offset(std::string_view text, std::size_t n) {
   return std::string_view::npos;
 }
 
+// A stop of the tab order, after its value.
 void copy_digits_button(const ResultRow& row) {
   ImGui::PushID(&row);
   bool clicked = false;
   {
+    TabStop stop("Copy", TabStopKind::Button);
     StateText state("Copy");
     clicked = ImGui::SmallButton("Copy");
+    stop.drawn();
   }
   button_outline();
   item_tooltip("Copy every digit");

@@ -52,9 +52,11 @@ void handle_keys(App& app, GuiContext& gui) {
   }
   gui.ctrl_k_presses = 0;
   gui.ctrl_enter_presses = 0;
-  // Escape outside a text field closes the About window, else gives up
-  // waiting for a running computation.
+  // Escape outside a text field closes an open combo list (the toolkit has
+  // done so), else the About window, else gives up waiting for a running
+  // computation.
   if (!io.WantTextInput && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+    if (combo_list_was_open()) return;
     if (app.about_open) {
       app.about_open = false;
     } else {
@@ -134,11 +136,13 @@ void draw_central_panel(App& app, GuiContext& gui, const Palette& p) {
   ImGui::End();
 }
 
-void draw_about(App& app, const Palette& p) {
+// While it is open, Tab and Shift+Tab (`tabbed`) keep the keyboard in it.
+void draw_about(App& app, const Palette& p, bool tabbed) {
   if (!app.about_open) return;
   bool open = true;
   const std::string title = "About " + window_title();
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  if (tabbed) ImGui::SetNextWindowFocus();
   ImGui::SetNextWindowSize(ImVec2(420.0f, 0.0f), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.5f));
   ImGui::PushStyleColor(ImGuiCol_Border, window_stroke(app.dark));
@@ -230,12 +234,15 @@ void update_frame(App& app, GuiContext& gui) {
 void lay_out_frame(App& app, GuiContext& gui) {
   const Palette p = palette(app.dark);
   begin_look_frame(app.dark);
-  begin_tab_order(std::exchange(gui.tab_steps, 0));
+  // The About window takes the Tab presses while it is open: the fields
+  // behind it are not walked.
+  const int tab_steps = std::exchange(gui.tab_steps, 0);
+  begin_tab_order(app.about_open ? 0 : tab_steps);
   handle_keys(app, gui);
   draw_top_panel(app, gui, p);
   draw_side_panel(app, gui, p);
   draw_central_panel(app, gui, p);
-  draw_about(app, p);
+  draw_about(app, p, tab_steps != 0);
   const CapabilityPage* page = app.capability_page();
   if (page != nullptr && page->busy) want_frame_within(1.0 / 30.0);  // the spinner turns
   end_look_frame();

@@ -48,6 +48,7 @@ void target_row(CapabilityForm& form) {
     for (const FormRow& row : form.rows) {
       const bool is_target = form.target && *form.target == row.symbol;
       if (ImGui::Selectable(row_entry(row).c_str(), is_target) && !is_target) form.target = row.symbol;
+      if (is_target) ImGui::SetItemDefaultFocus();
     }
   }
   ImGui::PopID();
@@ -74,6 +75,8 @@ void choice_box(FormRow& row, float width) {
     const bool is_default = !row.required && i == 0;
     const bool selected = is_default ? row.value.empty() : row.value == entries[i];
     if (ImGui::Selectable(entries[i].c_str(), selected)) row.value = is_default ? std::string() : entries[i];
+    // The list opens on the current choice: Enter keeps it.
+    if (selected) ImGui::SetItemDefaultFocus();
   }
 }
 

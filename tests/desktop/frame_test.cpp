@@ -161,7 +161,8 @@ TEST_F(Headless, AFrameLaidOutUnseenLeavesTheJobMessagesWaiting) {
   app.capability_page()->busy = true;
   ComputeResult result;
   result.outcome = "INVALID_INPUT";
-  app.job_sender.send(ComputeOutcome{result, "", {}, app.job_ticket, false});
+  app.job_sender.send(
+      ComputeOutcome{.result = result, .request = "", .figures = {}, .ticket = app.job_ticket, .dark = false, .form = {}});
 
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(1320.0f, 860.0f);

@@ -247,6 +247,8 @@ class HeadlessPage : public ::testing::Test {
   static constexpr int kEscape = 256;
   static constexpr int kDown = 264;
   static constexpr int kUp = 265;
+  static constexpr int kLeft = 263;
+  static constexpr int kRight = 262;
   static inline ImGuiContext* context_ = nullptr;
   RecordingTextures store_;
   GuiContext gui_;

@@ -8,11 +8,13 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "desktop/app/actions.h"
+#include "desktop/views/answer_view.h"
 #include "desktop/program/window.h"
 #include "tests/desktop/page_fixture.h"
 
@@ -53,6 +55,8 @@ class Keyboard : public HeadlessPage {
     io.KeyMap[ImGuiKey_Space] = kSpace;
     io.KeyMap[ImGuiKey_DownArrow] = kDown;
     io.KeyMap[ImGuiKey_UpArrow] = kUp;
+    io.KeyMap[ImGuiKey_LeftArrow] = kLeft;
+    io.KeyMap[ImGuiKey_RightArrow] = kRight;
     io.KeyMap[ImGuiKey_Escape] = kEscape;
   }
   void TearDown() override {
@@ -94,9 +98,15 @@ class Keyboard : public HeadlessPage {
     return app;
   }
 
+  // The Copy button of an answer's value.
+  static ImGuiID copy_item(const ResultRow& row) {
+    const ResultRow* at = &row;
+    return ImHashStr("Copy", 0, ImHashData(&at, sizeof at, central_window()->ID));
+  }
+
   // Tabs until the focus is on `id`; false when it never comes.
   bool tab_to(App& app, ImGuiID id) {
-    for (int i = 0; i < 12 && focused() != id; ++i) tab(app);
+    for (int i = 0; i < 16 && focused() != id; ++i) tab(app);
     return focused() == id;
   }
 
@@ -108,13 +118,20 @@ TEST_F(Keyboard, TabFromTheSearchReachesTheFormAndWalksTheWindowInReadingOrder) 
   App app = open_from_search();
   ASSERT_NE(app.capability_page(), nullptr);
   ASSERT_EQ(app.capability_page()->key, "relativistic_doppler");
+  // The answer's three values follow the form, each with its Copy button.
+  const std::vector<ResultRow>& values = app.capability_page()->result->rows;
+  ASSERT_EQ(values.size(), 3u);
   const std::vector<ImGuiID> order = {
       grid_item(0, 0, "f", "##value"),      grid_item(0, 0, "f", "##unit"),
       grid_item(0, 1, "v", "##value"),      grid_item(0, 1, "v", "##unit"),
       grid_item(2, 2, "motion", "##choice"), central_item("Compute"),
-      central_item("Reset"),                in_window("##top panel", "##ask"),
-      in_window("##side panel", "##search"), grid_item(0, 0, "f", "##value"),
+      central_item("Reset"),                copy_item(values[0]),
+      copy_item(values[1]),                 copy_item(values[2]),
+      in_window("##top panel", "##ask"),    in_window("##side panel", "##search"),
+      grid_item(0, 0, "f", "##value"),
   };
+  const std::size_t ask = 10;
+  const std::size_t search = 11;
   for (std::size_t i = 0; i < order.size(); ++i) {
     tab(app);
     EXPECT_EQ(focused(), order[i]) << "step " << i + 1;
@@ -125,11 +142,11 @@ TEST_F(Keyboard, TabFromTheSearchReachesTheFormAndWalksTheWindowInReadingOrder) 
   EXPECT_TRUE(state->HasSelection());
   // Shift+Tab goes back; several presses between two frames all count.
   tab(app, -1);
-  EXPECT_EQ(focused(), order[8]);
+  EXPECT_EQ(focused(), order[search]);
   tab(app, 3);
   EXPECT_EQ(focused(), order[2]);
   tab(app, -4);
-  EXPECT_EQ(focused(), order[7]);
+  EXPECT_EQ(focused(), order[ask]);
   // A Tab in each of two frames: the second counts from where the first
   // went, though a text field takes the focus only a frame later.
   for (int i = 0; i < 2; ++i) {
@@ -137,7 +154,7 @@ TEST_F(Keyboard, TabFromTheSearchReachesTheFormAndWalksTheWindowInReadingOrder) 
     frame(app);
   }
   frame(app);
-  EXPECT_EQ(focused(), order[9]);
+  EXPECT_EQ(focused(), order[search + 1]);
 }
 
 TEST_F(Keyboard, TabPassesOverTheComputeButtonWhileItWaitsAndStartsWhereThePointerClicked) {
@@ -158,7 +175,13 @@ TEST_F(Keyboard, TabPassesOverTheComputeButtonWhileItWaitsAndStartsWhereThePoint
   app.capability_page()->busy = false;
 }
 
-TEST_F(Keyboard, EnterPicksTheHighlightedEntryOfAnOpenListAndPressesAButtonTabReached) {
+// The entry of the open list that the keyboard focus is on, by its text.
+ImGuiID list_entry(const char* text) {
+  ImGuiWindow* list = ImGui::GetCurrentContext()->OpenPopupStack.back().Window;
+  return list != nullptr ? list->GetID(text) : 0;
+}
+
+TEST_F(Keyboard, EnterOpensAComboOnItsChoiceAndPicksTheHighlightedEntryOrPressesAButtonTabReached) {
   App app = create("brellan/relativistic_doppler");
   settle(app);
   frame(app);
@@ -169,17 +192,40 @@ TEST_F(Keyboard, EnterPicksTheHighlightedEntryOfAnOpenListAndPressesAButtonTabRe
   const ImGuiID box = grid_item(2, 2, "motion", "##choice");
   ASSERT_TRUE(tab_to(app, box));
 
+  // Enter and Space each open the list on the current choice; Escape closes
+  // it and keeps the choice, Enter keeps the highlighted one.
   const std::uint64_t before = app.job_ticket;
+  struct Case {
+    int open_key, close_key;
+  };
+  for (const Case c : {Case{kEnter, kEscape}, Case{kSpace, kEnter}, Case{kEnter, kEnter}}) {
+    press(app, c.open_key);
+    ASSERT_NE(open_popup(), nullptr) << "opened by " << c.open_key;
+    EXPECT_EQ(focused(), list_entry("approaching")) << "opened by " << c.open_key;
+    press(app, c.close_key);
+    EXPECT_EQ(open_popup(), nullptr) << "closed by " << c.close_key;
+    EXPECT_EQ(motion.value, "approaching");
+    EXPECT_EQ(focused(), box);
+  }
   press_enter(app);
-  EXPECT_EQ(open_popup(), nullptr) << "Enter does not open a closed combo box";
-  EXPECT_EQ(app.job_ticket, before);
-  press(app, kSpace);
-  ASSERT_NE(open_popup(), nullptr) << "Space opens it";
   press(app, kDown);
+  EXPECT_EQ(focused(), list_entry("receding"));
   press_enter(app);
   EXPECT_EQ(motion.value, "receding");
   EXPECT_EQ(open_popup(), nullptr) << "the list closed";
-  EXPECT_EQ(app.job_ticket, before) << "picking an entry computes nothing";
+  EXPECT_EQ(app.job_ticket, before) << "opening, closing and picking compute nothing";
+
+  // The list opens on the new choice, the second entry; Escape that closes
+  // it leaves a running computation alone.
+  page.busy = true;
+  press(app, kSpace);
+  ASSERT_NE(open_popup(), nullptr);
+  EXPECT_EQ(focused(), list_entry("receding"));
+  press(app, kEscape);
+  EXPECT_EQ(open_popup(), nullptr);
+  EXPECT_EQ(motion.value, "receding");
+  EXPECT_TRUE(page.busy) << "the Escape was the list's";
+  page.busy = false;
 
   // Tab leaves an open list for the next stop, and the list closes.
   press(app, kSpace);
@@ -191,6 +237,90 @@ TEST_F(Keyboard, EnterPicksTheHighlightedEntryOfAnOpenListAndPressesAButtonTabRe
   EXPECT_EQ(app.job_ticket, before + 1) << "Enter pressed Compute, once";
   settle(app);
   EXPECT_NE(page.request->find("receding"), std::string::npos) << *page.request;
+}
+
+// The arrow keys pass over the stops of the tab order: from a combo box or
+// a button Tab reached, no arrow brings the focus to Reset, so that the next
+// Enter cannot put back the worked example over what was typed. Tab still
+// reaches Reset, and Enter there resets.
+TEST_F(Keyboard, ArrowKeysNeverBringTheFocusToAStop) {
+  App app = create("brellan/relativistic_doppler");
+  settle(app);
+  frame(app);
+  CapabilityPage& page = *app.capability_page();
+  page.form.rows[0].value = "abc";
+  const ImGuiID box = grid_item(2, 2, "motion", "##choice");
+  const ImGuiID compute = central_item("Compute");
+  const ImGuiID reset = central_item("Reset");
+  const std::vector<ImGuiID> stops = {grid_item(0, 0, "f", "##value"), grid_item(0, 0, "f", "##unit"),
+                                      grid_item(0, 1, "v", "##value"), grid_item(0, 1, "v", "##unit"),
+                                      box,
+                                      compute,
+                                      reset};
+  struct Case {
+    ImGuiID from;
+    int arrow;
+  };
+  for (const Case c : {Case{box, kDown}, Case{box, kRight}, Case{box, kLeft}, Case{compute, kRight},
+                       Case{compute, kDown}, Case{reset, kLeft}, Case{reset, kUp}}) {
+    ASSERT_TRUE(tab_to(app, c.from));
+    press(app, c.arrow);
+    const ImGuiID now = focused();
+    EXPECT_TRUE(now == c.from || std::find(stops.begin(), stops.end(), now) == stops.end())
+        << "arrow " << c.arrow << " from " << c.from << " to " << now;
+  }
+  ASSERT_TRUE(tab_to(app, box));
+  const std::uint64_t before = app.job_ticket;
+  press(app, kDown);
+  press(app, kRight);
+  press_enter(app);
+  press(app, kEscape);
+  EXPECT_EQ(page.form.rows[0].value, "abc");
+  EXPECT_EQ(app.job_ticket, before);
+
+  ASSERT_TRUE(tab_to(app, reset));
+  press_enter(app);
+  EXPECT_EQ(page.form.rows[0].value, page.form.rows[0].example_value) << "Tab to Reset, Enter: reset";
+  EXPECT_EQ(app.job_ticket, before + 1);
+  settle(app);
+}
+
+// After the answer's values, Tab reaches their Copy buttons in order, and
+// Enter copies.
+TEST_F(Keyboard, TabReachesTheCopyButtonsAfterTheValues) {
+  App app = create("brellan/relativistic_doppler");
+  settle(app);
+  frame(app);
+  const ComputeResult& result = *app.capability_page()->result;
+  ASSERT_GE(result.rows.size(), 2u);
+  ASSERT_TRUE(tab_to(app, central_item("Reset")));
+  for (const ResultRow& row : result.rows) {
+    tab(app);
+    ImGui::SetClipboardText("");
+    press_enter(app);
+    EXPECT_STREQ(ImGui::GetClipboardText(), copied_text(row).c_str()) << row.symbol;
+  }
+  tab(app);
+  EXPECT_EQ(focused(), in_window("##top panel", "##ask")) << "then on to the top bar";
+}
+
+// While the About window is open, Tab and Shift+Tab walk nothing behind it;
+// Escape closes it, and Tab walks the window again.
+TEST_F(Keyboard, TabStaysInTheOpenAboutWindow) {
+  App app = create("brellan/relativistic_doppler");
+  settle(app);
+  frame(app);
+  app.about_open = true;
+  frame(app);
+  for (int steps : {1, -1, 3}) {
+    tab(app, steps);
+    EXPECT_EQ(focused(), 0u) << steps;
+    EXPECT_EQ(ImGui::GetCurrentContext()->NavWindow, ImGui::FindWindowByName("About Tamsel Brellan")) << steps;
+  }
+  press(app, kEscape);
+  EXPECT_FALSE(app.about_open);
+  tab(app);
+  EXPECT_NE(focused(), 0u);
 }
 
 }  // namespace

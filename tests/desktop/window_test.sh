@@ -10,7 +10,9 @@
 # computation runs and Escape ending the wait, an answer under other inputs
 # after Cancel naming the inputs it was computed from, a refused value quoted
 # as typed, Tab from the search into the form, Ctrl+Tab held on a page with
-# figures, questions asked with --ask (against reference pictures; a slow one
+# figures, combo lists opened, closed and picked from with Enter, Space and
+# Escape, arrow keys that never bring Enter to Reset, Tab kept inside the
+# About window, Tab and Enter on a Copy button, questions asked with --ask (against reference pictures; a slow one
 # leaves the window drawing and typing), the window on a screen of 120 dots
 # per inch, and that nothing is written to the home or working directory
 # while the window runs).
@@ -584,6 +586,139 @@ if start_app quoted --open brellan/barrier_transmission --theme light; then
   read -r caption_top caption_height <<<"${caption//+/}"
   match_area quoted quoted_light.png 150 "900x22+373+$((caption_top + caption_height + 4))"
   stop_app quoted
+fi
+
+# --- Lists, arrows, the About window and Copy by keyboard ----------------------------------
+group "lists, arrows, About and Copy by keyboard"
+
+# How many pixels of a region differ between two screenshots.
+area_differ() {  # shot shot geometry
+  convert "$shots/$1.png" -crop "$3" +repage png:"$tmp/area-a.png"
+  convert "$shots/$2.png" -crop "$3" +repage png:"$tmp/area-b.png"
+  local differ
+  differ=$(compare -metric AE -fuzz 8% "$tmp/area-a.png" "$tmp/area-b.png" null: 2>&1)
+  echo "${differ%%.*}"
+}
+
+# Fails with the message unless more (or fewer) pixels than the limit differ.
+expect_area() {  # shot shot geometry more|fewer limit message
+  local differ
+  differ=$(area_differ "$1" "$2" "$3")
+  if [ "$4" = more ]; then [ "$differ" -gt "$5" ]; else [ "$differ" -lt "$5" ]; fi 2>/dev/null ||
+    fail "$6 [$differ pixels differ]"
+}
+whole=1320x860+0+0
+
+tab_times() {  # count
+  for _ in $(seq 1 "$1"); do hold_key Tab; done
+}
+
+# The motion list of relativistic_doppler by the keyboard alone: Tab to it;
+# Enter opens the list, Escape closes it as it was; Enter, Down and Enter
+# pick the next entry.
+motion_box=400x24+374+474
+below_motion=440x95+370+500
+if start_app list-keys --open brellan/relativistic_doppler --theme light; then
+  shoot_when list_keys 128a5e 50
+  act mousemove 1000 333 click 1
+  tab_times 5
+  shoot list_focused
+  hold_key Return
+  shoot list_open
+  expect_area list_focused list_open "$below_motion" more 1000 "list keys: Enter did not open the list"
+  hold_key Escape
+  shoot list_escaped
+  expect_area list_focused list_escaped "$whole" fewer 300 "list keys: Escape did not close the list as it was"
+  hold_key Return
+  hold_key Down
+  hold_key Return
+  shoot list_picked
+  expect_area list_focused list_picked "$motion_box" more 100 "list keys: Enter, Down, Enter did not pick the next entry"
+  expect_area list_focused list_picked "$below_motion" fewer 300 "list keys: the list stayed open after the pick"
+  stop_app list-keys
+fi
+
+# nuclide_decay's list opened with Space shows I-131, the choice, highlighted:
+# Enter keeps it.
+if start_app list-choice --open brellan/nuclide_decay --theme light; then
+  shoot_when list_choice 128a5e 50
+  hold_key ctrl+k
+  hold_key Tab
+  shoot list_choice_focused
+  hold_key space
+  shoot list_choice_open
+  expect_area list_choice_focused list_choice_open 440x120+370+414 more 1000 "list choice: Space did not open the list"
+  hold_key Return
+  shoot list_choice_kept
+  expect_area list_choice_focused list_choice_kept "$whole" fewer 300 "list choice: Enter on the opened list changed I-131"
+  stop_app list-choice
+fi
+
+# f of relativistic_doppler typed over with "abc", then arrows from the
+# motion box or from Compute (reached by Tab) and Enter: no arrow reaches
+# Reset, so the form keeps "abc", which Ctrl+Enter computes into a refusal.
+# Tab to Reset and Enter still give back the worked example and its answer.
+for case in "box|4|Down Right|b43a2a|128a5e" "compute|5|Right|b43a2a|128a5e" "reset|6||128a5e|b43a2a"; do
+  IFS='|' read -r name tabs arrows wanted unwanted <<<"$case"
+  if start_app "arrow-$name" --open brellan/relativistic_doppler --theme light; then
+    shoot_when "arrow_$name" 128a5e 50
+    act mousemove 540 426 click 1
+    act key ctrl+a
+    act type "abc"
+    tab_times "$tabs"
+    for arrow in $arrows; do hold_key "$arrow"; done
+    hold_key Return
+    hold_key Escape
+    hold_key ctrl+Return
+    shoot_when "arrow_$name" "$wanted" 50
+    quiet
+    shoot "arrow_$name"
+    if [ "$(count_colour "$shots/arrow_$name.png" "$wanted")" -le 50 ] ||
+       [ "$(count_colour "$shots/arrow_$name.png" "$unwanted")" -ge 20 ]; then
+      if [ -n "$arrows" ]; then
+        fail "arrow $name: $arrows and Enter reset the form: its typed value is gone"
+      else
+        fail "arrow $name: Tab to Reset and Enter did not give back the worked example"
+      fi
+    fi
+    stop_app "arrow-$name"
+  fi
+done
+
+# The About window over a page: Tab, Tab and Shift+Tab then a typed 9 reach
+# nothing behind it; Escape closes it and leaves the page as it was.
+if start_app about-keys --open brellan/lorentz_factor --theme light; then
+  shoot_when about_keys 128a5e 50
+  act mousemove 700 845
+  shoot about_keys_page
+  act mousemove 1290 23 click 1
+  act mousemove 700 845
+  shoot about_keys_open
+  hold_key Tab
+  hold_key Tab
+  hold_key shift+Tab
+  hold_key 9
+  shoot about_keys_tabbed
+  expect_area about_keys_open about_keys_tabbed "$whole" fewer 300 "about keys: Tab and Shift+Tab reached the page behind the About window"
+  hold_key Escape
+  shoot about_keys_closed
+  expect_area about_keys_page about_keys_closed "$whole" fewer 300 "about keys: Escape did not close it and leave the page as it was"
+  stop_app about-keys
+fi
+
+# From lorentz_factor's Reset, Tab reaches the first Copy button (gamma's),
+# and Enter copies 1.25: pasted into the search box, it finds nothing.
+if start_app copy-keys --open brellan/lorentz_factor --theme light; then
+  shoot_when copy_keys 128a5e 50
+  hold_key ctrl+k
+  tab_times 5
+  hold_key Return
+  hold_key ctrl+k
+  hold_key ctrl+v
+  shoot copy_keys_pasted
+  convert "$shots/copy_keys_pasted.png" -crop 300x30+12+95 +repage png:"$tmp/pasted.png"
+  [ "$(count_near "$tmp/pasted.png" 6b6878)" -gt 100 ] || fail "copy keys: Tab and Enter after Reset did not copy the first value"
+  stop_app copy-keys
 fi
 
 # --- A screen of 120 dots per inch ------------------------------------------------------
