@@ -1,13 +1,12 @@
 #include "engine/core/quantity.h"
 
-#include <mpfr.h>
-
 #include <cmath>
 #include <string>
 
 #include "engine/base/num.h"
 #include "engine/base/unicode.h"
 #include "engine/core/units.h"
+#include "engine/mp/mpfloat.h"
 
 namespace ov {
 namespace {
@@ -124,18 +123,15 @@ std::string_view typed_number(const EngineValue& value) {
 // computed with 160 bits (a decimal's error there is far below the bound).
 bool close_to_typed(std::string_view text, double held, double factor, double offset) {
   const std::string digits(text);
-  mpfr_t exact, error;
-  mpfr_inits2(160, exact, error, static_cast<mpfr_ptr>(nullptr));
-  mpfr_strtofr(exact, digits.c_str(), nullptr, 10, MPFR_RNDN);
-  mpfr_mul_d(exact, exact, factor, MPFR_RNDN);
-  mpfr_add_d(exact, exact, offset, MPFR_RNDN);
-  mpfr_sub_d(error, exact, held, MPFR_RNDN);
-  mpfr_abs(error, error, MPFR_RNDN);
-  mpfr_abs(exact, exact, MPFR_RNDN);
-  mpfr_mul_d(exact, exact, kTypedDigits, MPFR_RNDN);
-  const bool close = mpfr_lessequal_p(error, exact) != 0;
-  mpfr_clears(exact, error, static_cast<mpfr_ptr>(nullptr));
-  return close;
+  MpFloat exact(160), error(160);
+  mpfr_strtofr(exact.raw(), digits.c_str(), nullptr, 10, MPFR_RNDN);
+  mpfr_mul_d(exact.raw(), exact.raw(), factor, MPFR_RNDN);
+  mpfr_add_d(exact.raw(), exact.raw(), offset, MPFR_RNDN);
+  mpfr_sub_d(error.raw(), exact.raw(), held, MPFR_RNDN);
+  mpfr_abs(error.raw(), error.raw(), MPFR_RNDN);
+  mpfr_abs(exact.raw(), exact.raw(), MPFR_RNDN);
+  mpfr_mul_d(exact.raw(), exact.raw(), kTypedDigits, MPFR_RNDN);
+  return mpfr_lessequal_p(error.raw(), exact.raw()) != 0;
 }
 
 // Whether a decimal number's digits before its exponent are all zero.
