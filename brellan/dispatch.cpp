@@ -7,8 +7,10 @@
 #include <string>
 
 #include "brellan/atomic/bodies.h"
+#include "brellan/body_input.h"
 #include "brellan/nuclear/bodies.h"
 #include "brellan/qubits/bodies.h"
+#include "brellan/route_check.h"
 #include "brellan/relativity/bodies.h"
 #include "brellan/statistical/bodies.h"
 #include "brellan/wells/bodies.h"
@@ -96,22 +98,14 @@ ov::NativeOutcome dispatch_in(std::span<const ProcedureEntry> sorted, std::strin
 }
 
 ov::NativeOutcome dispatch_row(const ProcedureEntry& proc, const ov::ArgMap& args) {
+  if (route_check_on()) [[unlikely]]
+    return wrap_result(run_checked(proc, args), args, proc);
   BodyArguments values;
-  std::size_t n = 0;
-  for (const InputDecl& in : proc.declared()) {
-    auto found = args.find(in.symbol);
-    if (found != args.end()) {
-      values[n++] = ov::input_to_value(found->second);
-    } else if (in.optional) {
-      values[n++] = ov::value_from_str(in.default_text);
-    } else {
-      return ov::NativeOutcome::not_computed();  // the values made so far are released
-    }
-  }
-  if (proc.trailing_false) values[n++] = ov::Value::from_bool(false);
-  ov::PyResult first = proc.body(std::span<ov::Value>(values.data(), n));
+  const std::optional<std::size_t> n = body_arguments(proc, args, values);
+  if (!n) return ov::NativeOutcome::not_computed();
+  ov::PyResult first = proc.body(std::span<ov::Value>(values.data(), *n));
   // What the body left of its arguments goes before the check.
-  for (std::size_t i = 0; i < n; ++i) values[i] = ov::Value();
+  for (std::size_t i = 0; i < *n; ++i) values[i] = ov::Value();
   return wrap_result(std::move(first), args, proc);
 }
 

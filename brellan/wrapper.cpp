@@ -10,8 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "brellan/shared/body.h"
+#include "brellan/body_input.h"
 #include "brellan/residual.h"
+#include "brellan/shared/body.h"
 #include "engine/core/bridge.h"
 #include "engine/script/builtins.h"
 #include "engine/script/methods.h"
@@ -41,11 +42,11 @@ void debug_line(const std::string& text) {
 // The request value of a declared input, converted afresh from the map (the
 // first run may have changed its own values); a missing input without a
 // default fails as a missing dict key does.
-PyResult fresh_input(const ov::ArgMap& args, std::string_view symbol, std::optional<Value> fallback) {
-  auto found = args.find(symbol);
-  if (found != args.end()) return ov::input_to_value(found->second);
+PyResult fresh_input(const ov::ArgMap& args, const InputDecl& decl, std::optional<Value> fallback) {
+  auto found = args.find(decl.symbol);
+  if (found != args.end()) return body_input(found->second, decl);
   if (fallback) return std::move(*fallback);
-  return ov::value_getitem(ov::dict_from_pairs({}), ov::value_from_str(symbol));
+  return ov::value_getitem(ov::dict_from_pairs({}), ov::value_from_str(decl.symbol));
 }
 
 // The body's arguments for the second run, in the declared order, written
@@ -56,11 +57,11 @@ ov::PyResultOf<std::size_t> check_arguments(const ov::ArgMap& args, const Proced
   for (const InputDecl& in : proc.declared()) {
     std::optional<Value> fallback;
     if (in.optional) fallback = ov::value_from_str(in.default_text);
-    OV_TRY(values[n], fresh_input(args, in.symbol, std::move(fallback)));
+    OV_TRY(values[n], fresh_input(args, in, std::move(fallback)));
     ++n;
   }
   if (proc.trailing_false) {
-    OV_TRY(values[n], fresh_input(args, "reverse", Value::from_bool(false)));
+    OV_TRY(values[n], fresh_input(args, InputDecl("reverse"), Value::from_bool(false)));
     ++n;
   }
   return n;

@@ -66,8 +66,9 @@ Term poisson_in_logs(const Term& alpha, const Term& n, const Term& mu) {
 }
 
 // p, the wavelengths h / p and h / (gamma p) and 1 / lambda of a mass m at
-// v = beta c.
-Computed<6> matter_wave(const Term& m, const Term& v, const Term& beta) {
+// speed v.
+Computed<6> matter_wave(const Term& m, const Term& v) {
+  Term beta = beta_of(v);
   Term p = m * v;
   Term gamma = gamma_from_beta(beta);
   Term lam = Term(H_PLANCK) / p;
@@ -119,8 +120,8 @@ ov::PyResult de_broglie_wavelength_mv_body(Term m, Term v) {
   Body body;
   refuse_unless(0 < m && isfinite(m), "the mass must be positive");
   refuse_unless(0 < v, "the speed must be positive");
-  Term beta = require_subluminal(v);
-  return outputs(computed<matter_wave>(m, v, beta).outputs);
+  require_subluminal(v);
+  return outputs(computed<matter_wave>(m, v).outputs);
 }
 
 ov::PyResult de_broglie_accelerated_body(Term V, Term particle) {

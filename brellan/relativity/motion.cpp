@@ -12,22 +12,38 @@ namespace {
 constexpr const char* kSpeedMagnitude = "give the speed as a magnitude (v >= 0)";
 constexpr const char* kMassPositive = "the mass must be positive";
 
-// t, gamma and t - t0 of a clock of proper time t0 at beta; gamma - 1 holds
-// the square of beta, which a tiny speed takes below the normal doubles.
-Computed<3> dilated(const Term& t0, const Term& beta) {
+// gamma, beta and gamma - 1 of a speed v; gamma - 1 holds the square of
+// beta, which a tiny speed takes below the normal doubles.
+Computed<3> lorentz(const Term& v) {
+  Term beta = beta_of(v);
+  return {{{"gamma", gamma_from_beta(beta)}, {"beta", beta}, {"gamma_minus_1", gamma_minus_one(beta)}}};
+}
+
+// t, gamma and t - t0 of a clock of proper time t0 at speed v.
+Computed<3> dilated(const Term& t0, const Term& v) {
+  Term beta = beta_of(v);
   Term gamma = gamma_from_beta(beta);
   return {{{"t", gamma * t0}, {"gamma", gamma}, {"difference", gamma_minus_one(beta) * t0}}};
 }
 
-// L, gamma and L0 - L of a rod of proper length L0 at beta; L0 (gamma - 1)
+// L, gamma and L0 - L of a rod of proper length L0 at speed v; L0 (gamma - 1)
 // may pass the largest double before the factor s brings it back.
-Computed<3> contracted(const Term& L0, const Term& beta) {
+Computed<3> contracted(const Term& L0, const Term& v) {
+  Term beta = beta_of(v);
   Term s = inverse_gamma(beta);
   return {{{"L", L0 * s}, {"gamma", 1 / s}, {"shortening", L0 * gamma_minus_one(beta) * s}}};
 }
 
-// p, E, K, E0, gamma, E_MeV, K_MeV and pc_MeV of a mass m at v = beta c.
-Computed<8> moving(const Term& m, const Term& v, const Term& beta) {
+// E, E_MeV and E_kWh of a mass m at rest; m c^2 of a huge mass may pass the
+// largest double where E in kWh does not.
+Computed<3> at_rest(const Term& m) {
+  Term E = m * C_LIGHT * C_LIGHT;
+  return {{{"E", E}, {"E_MeV", E / MEV}, {"E_kWh", E / 3600000.0}}};
+}
+
+// p, E, K, E0, gamma, E_MeV, K_MeV and pc_MeV of a mass m at speed v.
+Computed<8> moving(const Term& m, const Term& v) {
+  Term beta = beta_of(v);
   Term gamma = gamma_from_beta(beta);
   Term E0 = m * C_LIGHT * C_LIGHT;
   // The outputs in MeV form their products again rather than reuse E, K and p.
@@ -72,39 +88,38 @@ Computed<5> kinetic(const Term& m, const Term& K) {
 ov::PyResult lorentz_factor_body(Term v) {
   Body body;
   refuse_when(v < 0, kSpeedMagnitude);
-  Term beta = require_subluminal(v);
-  return outputs({{"gamma", gamma_from_beta(beta)}, {"beta", beta}, {"gamma_minus_1", gamma_minus_one(beta)}});
+  require_subluminal(v);
+  return outputs(computed<lorentz>(v).outputs);
 }
 
 ov::PyResult time_dilation_body(Term t0, Term v) {
   Body body;
   refuse_when(t0 <= 0, "the proper time must be positive");
   refuse_when(v < 0, kSpeedMagnitude);
-  Term beta = require_subluminal(v);
-  return outputs(computed<dilated>(t0, beta).outputs);
+  require_subluminal(v);
+  return outputs(computed<dilated>(t0, v).outputs);
 }
 
 ov::PyResult length_contraction_body(Term L0, Term v) {
   Body body;
   refuse_when(L0 <= 0, "the proper length must be positive");
   refuse_when(v < 0, kSpeedMagnitude);
-  Term beta = require_subluminal(v);
-  return outputs(computed<contracted>(L0, beta).outputs);
+  require_subluminal(v);
+  return outputs(computed<contracted>(L0, v).outputs);
 }
 
 ov::PyResult rest_energy_body(Term m) {
   Body body;
   refuse_unless(0 < m && isfinite(m), kMassPositive);
-  Term E = m * C_LIGHT * C_LIGHT;
-  return outputs({{"E", E}, {"E_MeV", E / MEV}, {"E_kWh", E / 3600000.0}});
+  return outputs(computed<at_rest>(m).outputs);
 }
 
 ov::PyResult relativistic_momentum_energy_body(Term m, Term v) {
   Body body;
   refuse_when(m <= 0, kMassPositive);
   refuse_when(v < 0, kSpeedMagnitude);
-  Term beta = require_subluminal(v);
-  return outputs(computed<moving>(m, v, beta).outputs);
+  require_subluminal(v);
+  return outputs(computed<moving>(m, v).outputs);
 }
 
 ov::PyResult relativistic_energy_from_momentum_body(Term m, Term p) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
+#include <utility>
 
 #include "brellan/shared/tidy.h"
 #include "engine/numlib/library.h"
@@ -23,6 +24,33 @@ void Body::fail(const ov::PyError& e) {
     failed_ = true;
   }
 }
+
+namespace notation {
+
+ov::PyResult Le::exactly(const ov::Value& a, const ov::Value& b) {
+  if (!ov::charge_work()) return ov::work_limit_error();
+  const ov::Cmp c = ov::mpf_compare(a, b);
+  return ov::Value::from_bool(c == ov::Cmp::Less || c == ov::Cmp::Equal);
+}
+
+ov::PyResult Abs::of_mpf(const ov::Value& x) {
+  ov::MpFloat m = x.mpf();
+  mpfr_abs(m.raw(), m.raw(), MPFR_RNDN);
+  return ov::mpf_value(std::move(m));
+}
+
+template <ov::MathFn F>
+ov::PyResult FiniteTest<F>::of_mpf(const ov::Value& x) {
+  const mpfr_srcptr m = x.mpf().raw();
+  if constexpr (F == ov::MathFn::Isfinite) return ov::Value::from_bool(mpfr_number_p(m) != 0);
+  if constexpr (F == ov::MathFn::Isinf) return ov::Value::from_bool(mpfr_inf_p(m) != 0);
+  return ov::Value::from_bool(mpfr_nan_p(m) != 0);
+}
+template struct FiniteTest<ov::MathFn::Isfinite>;
+template struct FiniteTest<ov::MathFn::Isinf>;
+template struct FiniteTest<ov::MathFn::Isnan>;
+
+}  // namespace notation
 
 namespace {
 

@@ -293,6 +293,42 @@ struct Eq {
     return ov::Value::from_bool(ov::value_eq(a, b));
   }
 };
+// a <= b; of a multiprecision number and a real number exactly, as <
+// compares one, where the runtime's <= compares it as a double (a positive
+// 1e-400 as zero). One unit of work either way.
+struct Le {
+  [[gnu::cold, gnu::noinline]] static ov::PyResult exactly(const ov::Value& a, const ov::Value& b);
+  static ov::PyResult call(const ov::Value& a, const ov::Value& b) {
+    if ((a.is_mpf() || b.is_mpf()) && real(a) && real(b)) [[unlikely]]
+      return exactly(a, b);
+    return ov::value_le(a, b);
+  }
+  static bool real(const ov::Value& x) {
+    return x.is_mpf() || x.is_float() || x.is_int() || x.is_bigint() || x.is_bool();
+  }
+};
+// math.isfinite, isinf and isnan; of a multiprecision number its own
+// finiteness, where math's would test its double (1e400 as infinite).
+template <ov::MathFn F>
+struct FiniteTest {
+  [[gnu::cold, gnu::noinline]] static ov::PyResult of_mpf(const ov::Value& x);
+  static ov::PyResult call(const ov::Value& x) {
+    if (x.is_mpf()) [[unlikely]]
+      return of_mpf(x);
+    return Math<F>::call(x);
+  }
+};
+// abs(x); of a multiprecision number exact, at its own precision, where
+// the runtime's rounds it to the working precision (a typed speed just below
+// c to c itself).
+struct Abs {
+  [[gnu::cold, gnu::noinline]] static ov::PyResult of_mpf(const ov::Value& x);
+  static ov::PyResult call(const ov::Value& x) {
+    if (x.is_mpf()) [[unlikely]]
+      return of_mpf(x);
+    return ov::builtin_abs(x);
+  }
+};
 struct Not {
   static ov::PyResult call(const ov::Value& a) { return ov::Value::from_bool(!truth(a)); }
 };
@@ -333,7 +369,7 @@ BRELLAN_BINARY_OPERATOR(-, notation::Call<&ov::value_sub>)
 BRELLAN_BINARY_OPERATOR(*, notation::Call<&ov::value_mul>)
 BRELLAN_BINARY_OPERATOR(/, notation::Call<&ov::value_truediv>)
 BRELLAN_BINARY_OPERATOR(<, notation::Call<&ov::value_lt>)
-BRELLAN_BINARY_OPERATOR(<=, notation::Call<&ov::value_le>)
+BRELLAN_BINARY_OPERATOR(<=, notation::Le)
 BRELLAN_BINARY_OPERATOR(==, notation::Eq)
 #undef BRELLAN_BINARY_OPERATOR
 
@@ -391,17 +427,17 @@ BRELLAN_MATH(ceil, Ceil)
 BRELLAN_MATH(trunc, Trunc)
 BRELLAN_MATH(degrees, Degrees)
 BRELLAN_MATH(radians, Radians)
-BRELLAN_MATH(isfinite, Isfinite)
-BRELLAN_MATH(isnan, Isnan)
-BRELLAN_MATH(isinf, Isinf)
 #undef BRELLAN_MATH
+BRELLAN_FUNCTION(isfinite, notation::FiniteTest<ov::MathFn::Isfinite>)
+BRELLAN_FUNCTION(isnan, notation::FiniteTest<ov::MathFn::Isnan>)
+BRELLAN_FUNCTION(isinf, notation::FiniteTest<ov::MathFn::Isinf>)
 // The cmath module's functions.
 BRELLAN_FUNCTION(cexp, notation::CMath<ov::CMathFn::Exp>)
 BRELLAN_FUNCTION(csqrt, notation::CMath<ov::CMathFn::Sqrt>)
 BRELLAN_FUNCTION(phase, notation::CMath<ov::CMathFn::Phase>)
 // Built-ins: abs(x), math.factorial(x), float(x) (the nearest double of an
 // Int, a Fraction, an Mpf ...) and int(x) (a Float or a Fraction truncated).
-BRELLAN_FUNCTION(abs, notation::Call<&ov::builtin_abs>)
+BRELLAN_FUNCTION(abs, notation::Abs)
 BRELLAN_FUNCTION(factorial, notation::Call<&ov::math_factorial>)
 BRELLAN_FUNCTION(to_float, notation::Call<&ov::builtin_float>)
 BRELLAN_FUNCTION(int_of, notation::Call<&notation::int_of_one>)

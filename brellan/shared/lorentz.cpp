@@ -10,8 +10,10 @@ Term inverse_gamma(const Term& beta) { return wide_sqrt((1.0 - beta) * (1.0 + be
 ov::PyResult require_subluminal(const Term& v) {
   Body body;
   refuse_unless(isfinite(v) && abs(v) < C_LIGHT, "the speed must be smaller than the speed of light (|v| < c)");
-  return result(v / C_LIGHT);
+  return result(Term(ov::Value()));
 }
+
+Term beta_of(const Term& v) { return v / C_LIGHT; }
 
 ov::PyResult gamma_from_beta(const Term& beta) {
   Body body;

@@ -1,14 +1,19 @@
 // The speed check and the Lorentz factors shared by the procedures that take
-// a speed.
+// a speed. A formula forms beta = v / c itself, inside the route of
+// brellan/shared/rerun.h, so that a speed close to c (a multiprecision
+// number) or one whose beta leaves the doubles gives its beta on the wider
+// numbers.
 #pragma once
 
 #include "brellan/shared/body.h"
 
 namespace brellan {
 
-// beta = v / c for a finite speed below c in magnitude; otherwise the Value
-// error "the speed must be smaller than the speed of light (|v| < c)".
+// None for a finite speed below c in magnitude; otherwise the Value error
+// "the speed must be smaller than the speed of light (|v| < c)".
 ov::PyResult require_subluminal(const Term& v);
+// v / c.
+Term beta_of(const Term& v);
 // sqrt((1 - beta)(1 + beta)) = 1 / gamma, of a Float beta or a multiprecision one.
 Term inverse_gamma(const Term& beta);
 // 1 / sqrt((1 - beta)(1 + beta)), of a Float beta or a multiprecision one.

@@ -25,11 +25,13 @@ namespace brellan {
 using BodyFn = ov::PyResult (*)(std::span<ov::Value> args);
 
 // One input of a body: required, or optional with a Str default that takes
-// its place when the request leaves it out.
+// its place when the request leaves it out. A speed is given to the body as
+// a multiprecision number where it lies close to c (see body_input).
 struct InputDecl {
   std::string_view symbol;
   std::string_view default_text{};
   bool optional = false;
+  bool speed = false;
 
   constexpr InputDecl() = default;
   constexpr InputDecl(const char* s) : symbol(s) {}  // NOLINT: a required input
@@ -40,6 +42,13 @@ struct InputDecl {
 // An optional input with a text default.
 constexpr InputDecl optional_input(std::string_view symbol, std::string_view default_text) {
   return InputDecl(symbol, default_text, true);
+}
+
+// A required speed.
+constexpr InputDecl speed_input(const char* symbol) {
+  InputDecl in(symbol);
+  in.speed = true;
+  return in;
 }
 
 inline constexpr std::size_t kMaxInputs = 8;

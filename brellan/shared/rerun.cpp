@@ -1,15 +1,28 @@
 #include "brellan/shared/rerun.h"
 
 #include <mpfr.h>
+#include <xmmintrin.h>
 
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
 
 namespace brellan::rerun {
 
 namespace {
 
-constexpr int kRangeFlags = FE_OVERFLOW | FE_UNDERFLOW;
+// The overflow and underflow flags of the SSE control register, which every
+// double operation of this program raises (MXCSR's OE and UE bits).
+constexpr unsigned kSseRange = 0x08u | 0x10u;
+// The same two flags, at the same bits, of the x87 status word, which only
+// long double arithmetic raises (a library function may use it).
+constexpr unsigned kX87Range = kSseRange;
+
+std::uint16_t x87_status() noexcept {
+  std::uint16_t status;
+  asm volatile("fnstsw %0" : "=m"(status));
+  return status;
+}
 
 bool finite_number(const ov::Value& x) { return !x.is_float() || std::isfinite(x.as_float()); }
 
@@ -20,9 +33,31 @@ double once_rounded(const ov::Value& x) { return mpfr_get_d(x.mpf().raw(), MPFR_
 
 }  // namespace
 
-[[gnu::noinline]] void clear_range_flags() noexcept { std::feclearexcept(kRangeFlags); }
+// glibc's feclearexcept and fetestexcept save and load the whole
+// floating-point environment, some hundred nanoseconds a pair; the control
+// register alone is read and written in a few. The x87 flags (the same two
+// bits of its status word) are cleared through the library only where they
+// are up; a caller's are kept as the same flags of the control register.
+[[gnu::noinline]] RangeFlagScope::RangeFlagScope() noexcept {
+  const unsigned csr = _mm_getcsr();
+  saved_ = csr & kSseRange;
+  if (saved_) _mm_setcsr(csr & ~kSseRange);
+  if (const unsigned x87 = x87_status() & kX87Range) [[unlikely]] {
+    saved_ |= x87;
+    std::feclearexcept(FE_OVERFLOW | FE_UNDERFLOW);
+  }
+}
 
-[[gnu::noinline]] bool range_flags_raised() noexcept { return std::fetestexcept(kRangeFlags) != 0; }
+[[gnu::noinline]] RangeFlagScope::~RangeFlagScope() {
+  if (x87_status() & kX87Range) [[unlikely]]
+    std::feclearexcept(FE_OVERFLOW | FE_UNDERFLOW);
+  const unsigned csr = _mm_getcsr();
+  if ((csr & kSseRange) != saved_) _mm_setcsr((csr & ~kSseRange) | saved_);
+}
+
+[[gnu::noinline]] bool range_flags_raised() noexcept {
+  return (_mm_getcsr() & kSseRange) != 0 || (x87_status() & kX87Range) != 0;
+}
 
 bool finite(const Term& x) {
   if (!x.ok()) return false;
@@ -30,6 +65,15 @@ bool finite(const Term& x) {
   for (const ov::Value& item : x.value().list_items())
     if (!finite_number(item)) return false;
   return true;
+}
+
+bool wide(const Term& x) {
+  if (!x.ok()) return false;
+  if (x.value().is_mpf()) return true;
+  if (!x.value().is_list()) return false;
+  for (const ov::Value& item : x.value().list_items())
+    if (item.is_mpf()) return true;
+  return false;
 }
 
 Term widened(const Term& x) {

@@ -5,14 +5,19 @@
 // processor's overflow and underflow flags cleared; where a step raised one,
 // whatever that run met (a refusal or an error an overflowed step caused
 // included) is undone, and they run once more on the inputs as multiprecision
-// numbers of kRerunDigits digits, whose exponent has no such bound. Each
+// numbers of kRerunDigits digits, whose exponent has no such bound. An input
+// that is a multiprecision number already (a number typed beyond or below
+// the doubles, a speed close to c) sends them to that run at once. Each
 // number that run gives is rounded once to its double: 0.0 below the
 // subnormals, infinity (which an answer shows as null) beyond the largest.
 //
-// The flags are read by out-of-line calls, and every operation of a formula
-// is the runtime's, out of line too, so the compiler cannot move one across
-// the test. A formula tests its values with the runtime's own comparisons
-// (0 < x, not plain code), which read a multiprecision number as it is.
+// The flag test relies on the order of the steps: the flags are read by
+// out-of-line calls, and every operation of a formula is the runtime's, out
+// of line too (the notation inlines no arithmetic on Floats, and the build
+// links without link-time optimisation), so the compiler cannot move one
+// across the test. A formula tests its values with the runtime's own
+// comparisons (0 < x, not plain code), which read a multiprecision number as
+// it is. The flags the caller had raised before are kept.
 #pragma once
 
 #include <cstddef>
@@ -35,15 +40,31 @@ struct Computed {
 
 namespace rerun {
 
-// Clears the overflow and underflow flags; out of line.
-void clear_range_flags() noexcept;
-// Whether a step since the last clear_range_flags() overflowed or underflowed
-// (a result tiny and inexact); out of line.
+// The overflow and underflow flags as they were, cleared until the scope
+// ends, when they are raised again as they were (whatever the scope raised
+// is its own). Out of line, and a few nanoseconds: it reads and writes the
+// SSE control register (and the x87 status word, which only a long double
+// raises, through the slow path).
+class RangeFlagScope {
+ public:
+  RangeFlagScope() noexcept;
+  ~RangeFlagScope();
+  RangeFlagScope(const RangeFlagScope&) = delete;
+  RangeFlagScope& operator=(const RangeFlagScope&) = delete;
+
+ private:
+  unsigned saved_;
+};
+
+// Whether a step since the scope began overflowed or underflowed (a result
+// tiny and inexact); out of line.
 bool range_flags_raised() noexcept;
 
 // Whether x is a finite Float, a number of another kind or a List of such:
 // the doubles' run decides for an input that is not finite.
 bool finite(const Term& x);
+// Whether x is a multiprecision number, or a List that holds one.
+bool wide(const Term& x);
 // x as a multiprecision number of the working precision when it is a Float
 // (each item of a List); any other value as it is.
 Term widened(const Term& x);
@@ -76,12 +97,15 @@ auto on_wider_numbers(const In&... inputs) {
 
 // Formulas(inputs...) on doubles; run once more on the inputs as
 // multiprecision numbers where that run left the normal doubles, unless an
-// input is not finite or the body had failed before. Formulas gives a Term
-// or a Computed<N>.
+// input is not finite or the body had failed before; at once on them where
+// an input is a multiprecision number. Formulas gives a Term or a
+// Computed<N>.
 template <auto Formulas, class... In>
 auto computed(const In&... inputs) {
+  if ((rerun::wide(inputs) || ...)) [[unlikely]]
+    return on_wider_numbers<Formulas>(inputs...);
+  rerun::RangeFlagScope flags;
   Body::Trial trial;
-  rerun::clear_range_flags();
   auto result = Formulas(inputs...);
   if (rerun::left_the_doubles(trial) && (rerun::finite(inputs) && ...)) [[unlikely]] {
     trial.undo();

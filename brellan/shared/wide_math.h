@@ -1,7 +1,7 @@
-// exp, expm1, log, log1p, sqrt, sin and cos that keep a multiprecision argument's
-// range: math's function of a Float, mpmath's function of that name (at the
-// working precision) of a multiprecision value, so that one formula serves
-// doubles and multiprecision numbers alike.
+// exp, expm1, log, log1p, sqrt, sin, cos, atan2 and degrees that keep a
+// multiprecision argument's range: math's function of a Float, the function
+// at the working precision of a multiprecision value, so that one formula
+// serves doubles and multiprecision numbers alike.
 #pragma once
 
 #include <span>
@@ -49,6 +49,39 @@ BRELLAN_WIDE_MATH(wide_sqrt, Sqrt, notation::kSqrt)
 BRELLAN_WIDE_MATH(wide_sin, Sin, notation::kSin)
 BRELLAN_WIDE_MATH(wide_cos, Cos, notation::kCos)
 #undef BRELLAN_WIDE_MATH
+
+namespace notation {
+// math.atan2(y, x) of Floats; of a multiprecision operand, atan2 at the
+// working precision.
+struct WideAtan2 {
+  [[gnu::cold, gnu::noinline]] static ov::PyResult of_mpf(const ov::Value& y, const ov::Value& x);
+  static ov::PyResult call(const ov::Value& y, const ov::Value& x) {
+    if (y.is_mpf() || x.is_mpf()) [[unlikely]]
+      return of_mpf(y, x);
+    return ov::math_atan2(y, x);
+  }
+};
+// math.degrees(x) of a Float; of a multiprecision number, x 180 / pi at the
+// working precision.
+struct WideDegrees {
+  [[gnu::cold, gnu::noinline]] static ov::PyResult of_mpf(const ov::Value& x);
+  static ov::PyResult call(const ov::Value& x) {
+    if (x.is_mpf()) [[unlikely]]
+      return of_mpf(x);
+    return Math<ov::MathFn::Degrees>::call(x);
+  }
+};
+}  // namespace notation
+
+template <class A, class B>
+  requires notation::Pair<A, B>
+auto wide_atan2(A&& y, B&& x) {
+  return notation::binary<notation::WideAtan2>(std::forward<A>(y), std::forward<B>(x));
+}
+template <notation::TermLike A>
+auto wide_degrees(A&& x) {
+  return notation::unary<notation::WideDegrees>(std::forward<A>(x));
+}
 
 // Whether x is a multiprecision number.
 inline bool is_wide(const Term& x) { return x.ok() && x.value().is_mpf(); }

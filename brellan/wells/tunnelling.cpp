@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "brellan/shared/constants.h"
 #include "brellan/shared/rerun.h"
@@ -41,19 +43,29 @@ ov::MpFloat exact_planck(std::uint64_t bits) {
   return ov::mpf_from_decimal(text, bits);
 }
 
+// An input as the multiprecision number it is, or that holds its double.
+ov::MpFloat input_mpf(const Term& x) {
+  std::optional<ov::MpFloat> m = x.ok() ? ov::value_to_mpf(x.value()) : std::nullopt;
+  return m ? std::move(*m) : ov::MpFloat(53);
+}
+
+// The exponent e of a positive x = f 2^e with f in [1, 2), as ilogb gives it.
+long binary_exponent(const ov::MpFloat& x) { return static_cast<long>(mpfr_get_exp(x.raw())) - 1; }
+
 // sin^2(k a) above the top, with k a = a sqrt(2 m (E - V0)) 2 pi/h formed at
 // kPhaseGuardBits bits below its unit, so that the phase of a long barrier
 // is that of the given inputs to the last digit shown.
-double long_phase_sine_squared(double E, double V0, double a, double m) {
+double long_phase_sine_squared(const ov::MpFloat& E, const ov::MpFloat& V0, const ov::MpFloat& a,
+                               const ov::MpFloat& m) {
   // k a is below 2^(size) (1/hbar is below 2^113).
-  const long size = std::ilogb(a) + (std::ilogb(m) + std::ilogb(E) + 3) / 2 + 114;
+  const long size = binary_exponent(a) + (binary_exponent(m) + binary_exponent(E) + 3) / 2 + 114;
   const std::uint64_t p = static_cast<std::uint64_t>(std::max(0L, size) + kPhaseGuardBits);
-  ov::MpFloat x = ov::MpFloat::from_double(E, p);
-  mpfr_sub_d(x.raw(), x.raw(), V0, MPFR_RNDN);
-  mpfr_mul_d(x.raw(), x.raw(), m, MPFR_RNDN);
+  ov::MpFloat x(p);
+  mpfr_sub(x.raw(), E.raw(), V0.raw(), MPFR_RNDN);
+  mpfr_mul(x.raw(), x.raw(), m.raw(), MPFR_RNDN);
   mpfr_mul_2ui(x.raw(), x.raw(), 1, MPFR_RNDN);
   mpfr_sqrt(x.raw(), x.raw(), MPFR_RNDN);
-  mpfr_mul_d(x.raw(), x.raw(), a, MPFR_RNDN);
+  mpfr_mul(x.raw(), x.raw(), a.raw(), MPFR_RNDN);
   mpfr_mul_2ui(x.raw(), x.raw(), 1, MPFR_RNDN);
   const ov::MpFloat pi = ov::mp_const_pi(p);
   mpfr_mul(x.raw(), x.raw(), pi.raw(), MPFR_RNDN);
@@ -64,18 +76,10 @@ double long_phase_sine_squared(double E, double V0, double a, double m) {
   return s * s;
 }
 
-// The double an input is (a Float, or the multiprecision number it was
-// widened to).
-double input_double(const Term& x) {
-  const Term d = to_float(x);
-  return d.ok() && d.value().is_float() ? d.value().as_float() : 0.0;
-}
-
 // u = V0^2 sin^2(k a)/(4E(E - V0)) of a long barrier, the phase from the
 // exact inputs.
 Term long_phase_ratio(const Term& E, const Term& V0, const Term& a, const Term& m) {
-  const double sine_squared =
-      long_phase_sine_squared(input_double(E), input_double(V0), input_double(a), input_double(m));
+  const double sine_squared = long_phase_sine_squared(input_mpf(E), input_mpf(V0), input_mpf(a), input_mpf(m));
   return V0 * V0 * sine_squared / (4 * E * (E - V0));
 }
 

@@ -12,8 +12,14 @@ namespace ov {
 
 // A new value that shares nothing with the input: Number -> Float, Integer
 // -> Int, Text -> Str, Boolean -> Bool, Vector -> List of Floats, Matrix ->
-// List of Lists of Floats, Edges -> List of Tuples (from, to[, weight]).
+// List of Lists of Floats, Edges -> List of Tuples (from, to[, weight]). A
+// Number whose double does not hold the number typed (zero, subnormal or
+// infinite in its place: "1e-400", "5e-324 kg", "1e400") is that number, an
+// Mpf of kTypedBits bits.
 Value input_to_value(const CoercedInput& input);
+// A Number input as an Mpf that holds it exactly: the number typed, or its
+// double.
+Value input_to_exact_value(const CoercedInput& input);
 
 // The JSON value of a procedure's output: numbers as their shortest
 // round-trip text, non-finite Floats as null, containers element by element,

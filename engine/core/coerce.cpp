@@ -444,6 +444,22 @@ CoerceResult coerce_edges(const InputSpec& decl, const EngineValue& v) {
 
 // --- Coercion ----------------------------------------------------------------------
 
+namespace {
+
+// Whether a number read as infinite or NaN was written as a finite decimal,
+// a number beyond the doubles ("1e400").
+bool written_finite(const EngineValue& v) {
+  std::string_view text;
+  if (v.kind() == EngineValue::Kind::Float) text = v.written;
+  if (v.kind() == EngineValue::Kind::Text) text = v.as_text();
+  if (v.kind() == EngineValue::Kind::Json && v.as_json().is_number()) text = v.as_json().as_number_text();
+  if (v.kind() == EngineValue::Kind::Json && v.as_json().is_string()) text = v.as_json().as_string();
+  text = uni::trim(text);
+  return !text.empty() && decimal_length(text) == text.size();
+}
+
+}  // namespace
+
 Fallible<double> read_number(const EngineValue& v, std::string_view symbol) {
   double x = 0;
   switch (v.kind()) {
@@ -460,7 +476,7 @@ Fallible<double> read_number(const EngineValue& v, std::string_view symbol) {
       auto not_a_number = [&] { return fail(prefixed(symbol, engine_value_text(v) + " is not a number")); };
       if (j && j->is_number()) {
         auto d = j->to_double();
-        if (!d || std::isinf(*d)) return not_a_number();
+        if (!d) return not_a_number();
         x = *d;
       } else if (!j || j->is_string()) {
         const std::string& text = j ? j->as_string() : v.as_text();
@@ -476,7 +492,16 @@ Fallible<double> read_number(const EngineValue& v, std::string_view symbol) {
       break;
     }
   }
-  if (!std::isfinite(x)) return fail(prefixed(symbol, engine_value_text(v) + " is not a finite number"));
+  if (!std::isfinite(x)) {
+    // A list's numbers are doubles: one beyond them cannot be held.
+    if (written_finite(v)) {
+      // A JSON number is quoted as written, not as the NaN its double is.
+      const bool json_number = v.kind() == EngineValue::Kind::Json && v.as_json().is_number();
+      const std::string shown = json_number ? std::string(v.as_json().as_number_text()) : engine_value_text(v);
+      return fail(prefixed(symbol, shown + " is beyond the range of numbers this program computes with"));
+    }
+    return fail(prefixed(symbol, engine_value_text(v) + " is not a finite number"));
+  }
   return x;
 }
 

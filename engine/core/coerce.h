@@ -13,6 +13,7 @@
 
 #include "engine/base/fallible.h"
 #include "engine/core/request_value.h"
+#include "engine/core/typed_number.h"
 
 namespace ov {
 
@@ -32,17 +33,21 @@ struct CoercedInput {
   using Data = std::variant<double, std::int64_t, std::string, bool, std::vector<double>,
                             std::vector<std::vector<double>>, std::vector<Edge>>;
   Data data;
+  // A Number as the request typed it, where it was typed (see typed_number.h).
+  std::optional<TypedNumber> typed;
 
   Kind kind() const { return static_cast<Kind>(data.index()); }
-  static CoercedInput number(double x) { return {Data(std::in_place_index<0>, x)}; }
-  static CoercedInput integer(std::int64_t i) { return {Data(std::in_place_index<1>, i)}; }
-  static CoercedInput text(std::string s) { return {Data(std::in_place_index<2>, std::move(s))}; }
-  static CoercedInput boolean(bool b) { return {Data(std::in_place_index<3>, b)}; }
-  static CoercedInput vector(std::vector<double> v) { return {Data(std::in_place_index<4>, std::move(v))}; }
-  static CoercedInput matrix(std::vector<std::vector<double>> m) {
-    return {Data(std::in_place_index<5>, std::move(m))};
+  static CoercedInput number(double x, std::optional<TypedNumber> typed = std::nullopt) {
+    return {Data(std::in_place_index<0>, x), std::move(typed)};
   }
-  static CoercedInput edges(std::vector<Edge> e) { return {Data(std::in_place_index<6>, std::move(e))}; }
+  static CoercedInput integer(std::int64_t i) { return {Data(std::in_place_index<1>, i), {}}; }
+  static CoercedInput text(std::string s) { return {Data(std::in_place_index<2>, std::move(s)), {}}; }
+  static CoercedInput boolean(bool b) { return {Data(std::in_place_index<3>, b), {}}; }
+  static CoercedInput vector(std::vector<double> v) { return {Data(std::in_place_index<4>, std::move(v)), {}}; }
+  static CoercedInput matrix(std::vector<std::vector<double>> m) {
+    return {Data(std::in_place_index<5>, std::move(m)), {}};
+  }
+  static CoercedInput edges(std::vector<Edge> e) { return {Data(std::in_place_index<6>, std::move(e)), {}}; }
 
   double as_number() const { return std::get<0>(data); }
   std::int64_t as_integer() const { return std::get<1>(data); }

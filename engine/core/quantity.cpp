@@ -1,6 +1,7 @@
 #include "engine/core/quantity.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/base/num.h"
@@ -10,8 +11,6 @@
 
 namespace ov {
 namespace {
-
-bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 // A printable ASCII character other than the space: never white space.
 bool is_graphic_ascii(char c) { return c > 0x20 && c < 0x7F; }
@@ -36,29 +35,6 @@ std::string underscores_to_spaces(std::string_view s) {
   for (char& c : out)
     if (c == '_') c = ' ';
   return out;
-}
-
-// The length of the decimal number at the start of t (sign, digits, an
-// optional fraction and exponent); 0 when t does not start with one.
-std::size_t number_length(std::string_view t) {
-  std::size_t i = 0;
-  auto digit_at = [&](std::size_t p) { return p < t.size() && is_ascii_digit(static_cast<unsigned char>(t[p])); };
-  if (t[i] == '+' || t[i] == '-') ++i;
-  if (!(digit_at(i) || (i < t.size() && t[i] == '.' && digit_at(i + 1)))) return 0;
-  while (digit_at(i)) ++i;
-  if (i < t.size() && t[i] == '.') {
-    ++i;
-    while (digit_at(i)) ++i;
-  }
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    std::size_t j = i + 1;
-    if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
-    if (digit_at(j)) {
-      while (digit_at(j)) ++j;
-      i = j;
-    }
-  }
-  return i;
 }
 
 // The text with its white space removed, and whether it holds a letter
@@ -95,7 +71,7 @@ std::optional<std::pair<double, std::string_view>> split_quantity(const EngineVa
   }
   std::string_view t = trimmed_start(value.as_text());
   if (t.empty()) return std::nullopt;
-  const std::size_t length = number_length(t);
+  const std::size_t length = decimal_length(t);
   if (length == 0) return std::nullopt;
   auto number = parse_decimal(t.substr(0, length));
   if (!number) return std::nullopt;
@@ -103,55 +79,8 @@ std::optional<std::pair<double, std::string_view>> split_quantity(const EngineVa
   return std::pair{*number, unit.empty() ? default_unit : unit};
 }
 
-namespace {
-
-// The relative difference between a typed number and its double beyond
-// which the 12 significant digits an answer shows could be wrong.
-constexpr double kTypedDigits = 1e-13;
-
-// Whether x lies outside the normal doubles: zero or subnormal.
-bool below_normal(double x) { return x == 0.0 || std::fpclassify(x) == FP_SUBNORMAL; }
-
-// The decimal number at the start of a text value; empty for another value.
-std::string_view typed_number(const EngineValue& value) {
-  if (value.kind() != EngineValue::Kind::Text) return {};
-  std::string_view t = trimmed_start(value.as_text());
-  return t.empty() ? t : t.substr(0, number_length(t));
-}
-
-// |held - exact| <= kTypedDigits |exact|, exact = text * factor + offset
-// computed with 160 bits (a decimal's error there is far below the bound).
-bool close_to_typed(std::string_view text, double held, double factor, double offset) {
-  const std::string digits(text);
-  MpFloat exact(160), error(160);
-  mpfr_strtofr(exact.raw(), digits.c_str(), nullptr, 10, MPFR_RNDN);
-  mpfr_mul_d(exact.raw(), exact.raw(), factor, MPFR_RNDN);
-  mpfr_add_d(exact.raw(), exact.raw(), offset, MPFR_RNDN);
-  mpfr_sub_d(error.raw(), exact.raw(), held, MPFR_RNDN);
-  mpfr_abs(error.raw(), error.raw(), MPFR_RNDN);
-  mpfr_abs(exact.raw(), exact.raw(), MPFR_RNDN);
-  mpfr_mul_d(exact.raw(), exact.raw(), kTypedDigits, MPFR_RNDN);
-  return mpfr_lessequal_p(error.raw(), exact.raw()) != 0;
-}
-
-// Whether a decimal number's digits before its exponent are all zero.
-bool typed_zero(std::string_view text) {
-  for (const char c : text) {
-    if (c == 'e' || c == 'E') break;
-    if (c >= '1' && c <= '9') return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool holds_typed_digits(const EngineValue& value, double number, double held, double factor, double offset) {
-  if (!below_normal(held) && !below_normal(number)) return true;  // the common case: a normal double
-  const std::string_view text = typed_number(value);
-  // A zero typed as one, and a unit with an offset (a temperature in degrees
-  // whose zero is a decimal the double of the offset only approaches).
-  if (text.empty() || (held == 0.0 && typed_zero(text)) || offset != 0.0) return true;
-  return close_to_typed(text, held, factor, offset);
+bool holds_typed_digits(const NumberInput& input) {
+  return !input.typed || !typed_replaces(*input.typed, input.si);
 }
 
 Answer lost_digits_answer(std::string_view symbol, const EngineValue& value) {
@@ -160,13 +89,38 @@ Answer lost_digits_answer(std::string_view symbol, const EngineValue& value) {
                                                 "significant digits.");
 }
 
+Answer input_beyond_range_answer(std::string_view symbol, const EngineValue& value) {
+  return make_answer(Outcome::InvalidInput, std::string(symbol) + ": " + engine_value_text(value) +
+                                                " is beyond the range of numbers this program computes with.");
+}
+
 namespace {
+
+// The number input of a double `si` that did not come out finite: the typed
+// number where the request typed a finite one, its double the infinity of
+// its sign; the refusal otherwise.
+std::variant<NumberInput, Answer> beyond_the_doubles(std::string_view symbol, const EngineValue& value,
+                                                     std::optional<TypedNumber> typed) {
+  if (!typed) return not_finite_answer(symbol, value);
+  const MpFloat x = typed->exact();
+  if (!mpfr_number_p(x.raw())) return input_beyond_range_answer(symbol, value);
+  const double inf = std::numeric_limits<double>::infinity();
+  return NumberInput{x.is_negative() ? -inf : inf, std::move(typed)};
+}
+
+// The typed number of a value read with a unit of this factor and offset:
+// none for a unit with an offset (a temperature in degrees, whose zero is a
+// decimal that the double of the offset only approaches).
+std::optional<TypedNumber> typed_of(const EngineValue& value, double factor, double offset) {
+  if (offset != 0.0) return std::nullopt;
+  return typed_number(value, factor);
+}
 
 // A quantity as given and in SI, its unit a view as split_quantity gives it.
 struct QuantityView {
   double number = 0;
   std::string_view unit;
-  double si = 0;
+  NumberInput input;
 };
 
 std::variant<QuantityView, Answer> read_quantity(std::string_view symbol, const EngineValue& value,
@@ -181,9 +135,11 @@ std::variant<QuantityView, Answer> read_quantity(std::string_view symbol, const 
                                                   std::string(quantity->second) + "'.");
   const double offset = kind.difference ? 0.0 : unit->offset;
   const double si = quantity->first * unit->factor + offset;
-  if (!std::isfinite(si)) return not_finite_answer(symbol, value);
-  if (!holds_typed_digits(value, quantity->first, si, unit->factor, offset)) return lost_digits_answer(symbol, value);
-  return QuantityView{quantity->first, quantity->second, si};
+  std::optional<TypedNumber> typed = typed_of(value, unit->factor, offset);
+  if (std::isfinite(si)) return QuantityView{quantity->first, quantity->second, NumberInput{si, std::move(typed)}};
+  auto beyond = beyond_the_doubles(symbol, value, std::move(typed));
+  if (auto* refusal = std::get_if<Answer>(&beyond)) return std::move(*refusal);
+  return QuantityView{quantity->first, quantity->second, std::move(std::get<NumberInput>(beyond))};
 }
 
 }  // namespace
@@ -193,14 +149,24 @@ std::variant<SiQuantity, Answer> quantity_to_si(std::string_view symbol, const E
   auto read = read_quantity(symbol, value, kind);
   if (auto* refusal = std::get_if<Answer>(&read)) return std::move(*refusal);
   const QuantityView& q = std::get<QuantityView>(read);
-  return SiQuantity{q.number, std::string(q.unit), q.si};
+  // Its readers compute on the double alone.
+  if (!std::isfinite(q.input.si)) return not_finite_answer(symbol, value);
+  if (!holds_typed_digits(q.input)) return lost_digits_answer(symbol, value);
+  return SiQuantity{q.number, std::string(q.unit), q.input.si};
+}
+
+std::variant<NumberInput, Answer> quantity_input(std::string_view symbol, const EngineValue& value,
+                                                 const Kind& kind) {
+  auto read = read_quantity(symbol, value, kind);
+  if (auto* refusal = std::get_if<Answer>(&read)) return std::move(*refusal);
+  return std::move(std::get<QuantityView>(read).input);
 }
 
 std::variant<double, Answer> quantity_si_value(std::string_view symbol, const EngineValue& value,
                                                const Kind& kind) {
-  auto read = read_quantity(symbol, value, kind);
+  auto read = quantity_input(symbol, value, kind);
   if (auto* refusal = std::get_if<Answer>(&read)) return std::move(*refusal);
-  return std::get<QuantityView>(read).si;
+  return std::get<NumberInput>(read).si;
 }
 
 Answer unreadable_quantity_answer(std::string_view symbol, const EngineValue& value, const Kind& kind) {
@@ -214,24 +180,53 @@ Answer not_finite_answer(std::string_view symbol, const EngineValue& value) {
                      std::string(symbol) + ": " + engine_value_text(value) + " is not a finite number.");
 }
 
-std::optional<double> read_plain_number(const EngineValue& value) {
+namespace {
+
+// A whole text that is one plain decimal, as typed; none for anything else
+// ("inf", "1_000").
+std::optional<TypedNumber> whole_decimal(std::string_view text) {
+  if (text.empty() || decimal_length(text) != text.size()) return std::nullopt;
+  return TypedNumber{std::string(text), {}, 1.0};
+}
+
+// A quotient "a/b" of two plain decimals, as typed.
+std::optional<TypedNumber> typed_quotient(std::string_view n, std::string_view d) {
+  auto typed = whole_decimal(n);
+  if (!typed || !whole_decimal(d)) return std::nullopt;
+  typed->divisor = std::string(d);
+  return typed;
+}
+
+}  // namespace
+
+std::optional<NumberInput> read_plain_input(const EngineValue& value) {
   switch (value.kind()) {
-    case EngineValue::Kind::Float: return value.as_float();
-    case EngineValue::Kind::Int: return static_cast<double>(value.as_int());
+    case EngineValue::Kind::Float: return NumberInput{value.as_float(), typed_number(value, 1.0)};
+    case EngineValue::Kind::Int: return NumberInput{static_cast<double>(value.as_int()), std::nullopt};
     case EngineValue::Kind::Json:
-      if (value.as_json().is_bool()) return value.as_json().as_bool() ? 1.0 : 0.0;
+      if (value.as_json().is_bool()) return NumberInput{value.as_json().as_bool() ? 1.0 : 0.0, std::nullopt};
       return std::nullopt;
     case EngineValue::Kind::Text: break;
   }
   const auto [text, alphabetic] = without_white_space(value.as_text());
   if (std::size_t slash = text.find('/'); slash != std::string::npos) {
-    auto n = read_float_literal(std::string_view(text).substr(0, slash));
-    auto d = read_float_literal(std::string_view(text).substr(slash + 1));
+    const std::string_view n_text = std::string_view(text).substr(0, slash);
+    const std::string_view d_text = std::string_view(text).substr(slash + 1);
+    auto n = read_float_literal(n_text);
+    auto d = read_float_literal(d_text);
     if (!n || !d || *d == 0) return std::nullopt;
-    return *n / *d;
+    return NumberInput{*n / *d, typed_quotient(n_text, d_text)};
   }
   if (text.empty() || alphabetic) return std::nullopt;
-  return read_float_literal(text);
+  auto x = read_float_literal(text);
+  if (!x) return std::nullopt;
+  return NumberInput{*x, whole_decimal(text)};
+}
+
+std::optional<double> read_plain_number(const EngineValue& value) {
+  auto x = read_plain_input(value);
+  if (!x) return std::nullopt;
+  return x->si;
 }
 
 namespace {
@@ -252,15 +247,27 @@ bool label_names_unit(std::string_view meaning, std::string_view unit) {
 
 }  // namespace
 
-std::optional<double> read_labelled_number(const EngineValue& value, std::string_view meaning) {
-  if (std::optional<double> x = read_plain_number(value)) return x;
+std::optional<NumberInput> read_labelled_input(const EngineValue& value, std::string_view meaning) {
+  if (std::optional<NumberInput> x = read_plain_input(value)) return x;
   const auto split = split_quantity(value, {});
   if (!split || split->second.empty() || !label_names_unit(meaning, split->second)) return std::nullopt;
   // A unit of no dimension scales the number ("25 %" is 0.25); any other is
   // the unit the plain number is read in.
   const Fallible<Unit> unit = read_unit(split->second);
-  if (unit.ok() && unit->dim.dimensionless()) return split->first * unit->factor;
-  return split->first;
+  const double factor = unit.ok() && unit->dim.dimensionless() ? unit->factor : 1.0;
+  return NumberInput{split->first * factor, typed_number(value, factor)};
+}
+
+std::optional<double> read_labelled_number(const EngineValue& value, std::string_view meaning) {
+  auto x = read_labelled_input(value, meaning);
+  if (!x) return std::nullopt;
+  return x->si;
+}
+
+std::variant<NumberInput, Answer> finite_number_input(std::string_view symbol, const EngineValue& value,
+                                                      NumberInput input) {
+  if (std::isfinite(input.si)) return input;
+  return beyond_the_doubles(symbol, value, std::move(input.typed));
 }
 
 }  // namespace ov

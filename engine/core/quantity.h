@@ -11,6 +11,7 @@
 #include "engine/core/answer.h"
 #include "engine/core/pack.h"
 #include "engine/core/request_value.h"
+#include "engine/core/typed_number.h"
 
 namespace ov {
 
@@ -27,14 +28,28 @@ struct SiQuantity {
   double si = 0;
 };
 
+// A number input as read: its double in SI, and the number as typed where
+// the request typed one (a text, or a JSON number that no double holds).
+struct NumberInput {
+  double si = 0;
+  std::optional<TypedNumber> typed;
+};
+
 // The value of `symbol` read as a quantity of `kind` and converted to SI
 // (the unit's factor, and its offset unless the kind holds differences), or
-// the INVALID_INPUT answer that refuses it (an SI value that is NaN or
-// infinite included: "1e400 K" reads as infinite).
+// the INVALID_INPUT answer that refuses it. A number beyond the doubles
+// ("1e400 K", a JSON 1e400) keeps its typed number, its double the infinity
+// of its sign; one beyond even the multiprecision numbers is refused.
+std::variant<NumberInput, Answer> quantity_input(std::string_view symbol, const EngineValue& value,
+                                                 const Kind& kind);
+
+// As quantity_input, the quantity as given and in SI, for a reader that
+// computes on the double alone: a value that the double does not hold (see
+// holds_typed_digits) is refused.
 std::variant<SiQuantity, Answer> quantity_to_si(std::string_view symbol, const EngineValue& value,
                                                const Kind& kind);
 
-// As quantity_to_si, only the SI value.
+// As quantity_input, only the SI value.
 std::variant<double, Answer> quantity_si_value(std::string_view symbol, const EngineValue& value,
                                                const Kind& kind);
 
@@ -44,24 +59,33 @@ Answer unreadable_quantity_answer(std::string_view symbol, const EngineValue& va
 // INVALID_INPUT "{}: {} is not a finite number." with the value as written.
 Answer not_finite_answer(std::string_view symbol, const EngineValue& value);
 
-// Whether `held`, the double of a value (its number times factor, plus
-// offset), keeps the value's typed digits to the 12 significant digits an
-// answer shows. Only a value that leaves the normal doubles (zero, or a
-// subnormal) can lose them: "5e-324" is held as 4.94e-324 and "1e-400" as 0.
-// A value not given as text was a double already, and is held as it is.
-bool holds_typed_digits(const EngineValue& value, double number, double held, double factor = 1.0,
-                        double offset = 0.0);
+// Whether the double of a number input keeps its typed digits: it is a
+// normal double, or the number typed is the double itself (or zero). A
+// subnormal typed as "5e-324" is held as 4.94e-324, "1e-400" as 0.
+bool holds_typed_digits(const NumberInput& input);
 
 // INVALID_INPUT "{}: {} is too close to zero for this program's numbers to
-// hold it to 12 significant digits." with the value as written.
+// hold it to 12 significant digits." with the value as written: the refusal
+// of a reader that computes on doubles alone.
 Answer lost_digits_answer(std::string_view symbol, const EngineValue& value);
 
+// INVALID_INPUT "{}: {} is beyond the range of numbers this program computes
+// with." for a typed number that even the multiprecision numbers cannot hold.
+Answer input_beyond_range_answer(std::string_view symbol, const EngineValue& value);
+
+// The input itself when its double is finite; else as quantity_input takes a
+// number beyond the doubles.
+std::variant<NumberInput, Answer> finite_number_input(std::string_view symbol, const EngineValue& value,
+                                                      NumberInput input);
+
 // A number given without a unit ("3/4", " 1 2 ", true); none when it does not read.
+std::optional<NumberInput> read_plain_input(const EngineValue& value);
 std::optional<double> read_plain_number(const EngineValue& value);
 
 // A plain number, or a number followed by the unit that the input's label
 // names as "in <unit>": "1 GeV/c" is 1 for "momentum in GeV/c", and a
 // percentage is its fraction ("25 %" is 0.25) for a label ending "(or in %)".
+std::optional<NumberInput> read_labelled_input(const EngineValue& value, std::string_view meaning);
 std::optional<double> read_labelled_number(const EngineValue& value, std::string_view meaning);
 
 }  // namespace ov

@@ -63,6 +63,26 @@ std::string unknown_capability_message(std::string_view key) {
   return "unknown capability '" + cut_quoted(std::string(key)) + "'";
 }
 
+namespace {
+
+// Whether a decimal's digits before its exponent hold one that is not zero.
+bool nonzero_digits(std::string_view text) {
+  for (const char c : text) {
+    if (c == 'e' || c == 'E') break;
+    if (c >= '1' && c <= '9') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+EngineValue decimal_engine_value(std::string_view written, std::optional<double> d) {
+  if (!d || !std::isfinite(*d)) return EngineValue::floating(kNaN, std::string(written));
+  // Below the subnormals: the double is 0, the number is not.
+  if (*d == 0.0 && nonzero_digits(written)) return EngineValue::floating(*d, std::string(written));
+  return EngineValue::floating(*d);
+}
+
 EngineValue number_engine_value(std::string_view written) {
   const std::size_t digits_from = !written.empty() && written[0] == '-' ? 1 : 0;
   bool all_digits = digits_from < written.size();
@@ -80,18 +100,14 @@ EngineValue number_engine_value(std::string_view written) {
     auto r = std::from_chars(written.data(), written.data() + written.size(), i);
     if (r.ec == std::errc() && r.ptr == written.data() + written.size()) return EngineValue::integer(i);
   }
-  auto d = parse_decimal(written);
-  if (d && std::isfinite(*d)) return EngineValue::floating(*d);
-  return EngineValue::floating(kNaN, std::string(written));
+  return decimal_engine_value(written, parse_decimal(written));
 }
 
 EngineValue json_to_engine_value(const Json& v) {
   switch (v.type()) {
     case Json::Type::Number: {
       if (auto i = v.to_int64()) return EngineValue::integer(*i);
-      auto d = v.to_double();
-      if (d && std::isfinite(*d)) return EngineValue::floating(*d);
-      return EngineValue::floating(kNaN, std::string(v.as_number_text()));
+      return decimal_engine_value(v.as_number_text(), v.to_double());
     }
     case Json::Type::String:
       return EngineValue::text(v.as_string());

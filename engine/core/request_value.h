@@ -22,8 +22,10 @@ struct EngineValue {
   using Data = std::variant<Json, std::string, std::int64_t, double>;
   Data data;
   // The number as the request wrote it, kept only for a Float made from a
-  // JSON number that does not read as a finite double (its value is NaN), so
-  // that a message quotes "1e400" rather than "nan".
+  // JSON number that no double holds: one that does not read as a finite
+  // double (its value is NaN), so that a message quotes "1e400" rather than
+  // "nan", and a nonzero one below the subnormals (its value is 0). The
+  // number input is then the number written.
   std::string written;
 
   Kind kind() const { return static_cast<Kind>(data.index()); }
@@ -41,10 +43,14 @@ struct EngineValue {
 
 // A JSON number becomes Int when its text reads as a signed 64-bit integer,
 // else Float (NaN when the text does not read or reads as an infinity, with
-// the text kept as written); a string becomes Text; everything else stays Json.
+// the text kept as written, and 0 with the text kept for a nonzero number
+// below the subnormals); a string becomes Text; everything else stays Json.
 EngineValue json_to_engine_value(const Json& v);
 // The same for a JSON number given by its text.
 EngineValue number_engine_value(std::string_view written);
+// The Float of a JSON number that is not an Int: its text and its double
+// (none when it does not read).
+EngineValue decimal_engine_value(std::string_view written, std::optional<double> d);
 
 // The texts that messages quote for request values: None, True, False,
 // numbers, 'quoted' texts, [lists] and {'objects': ...} as Python writes them.

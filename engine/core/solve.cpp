@@ -63,27 +63,31 @@ Answer not_an_input_answer(const Procedure& proc, std::string_view key, const st
   return make_answer(Outcome::InvalidInput, not_an_input_message(symbol, key, takes));
 }
 
+// A plain number input, also written with the unit its label names.
+std::variant<NumberInput, Answer> labelled_input(const std::string& symbol, const EngineValue& value,
+                                                 const InputSpec& decl) {
+  auto x = read_labelled_input(value, decl.meaning);
+  if (!x) return make_answer(Outcome::InvalidInput, symbol + "=" + engine_value_text(value) + " is not a number.");
+  return finite_number_input(symbol, value, std::move(*x));
+}
+
 // A number input: a quantity of its kind in SI, or a plain number when its
 // kind is "number" or unknown to the package (also written with the unit its
 // label names).
-std::optional<Answer> read_number_input(const Package& package, const InputSpec& decl, const std::string& symbol,
-                                        const EngineValue& value, ProcedureInputs& in) {
-  double si_value;
+std::optional<Answer> read_number_input(const Package& package, const Procedure& proc, const InputSpec& decl,
+                                        const std::string& symbol, const EngineValue& value, ProcedureInputs& in) {
   const Kind* kind = decl.kind == "number" ? nullptr : find_kind(package, decl.kind);
-  if (!kind) {
-    auto x = read_labelled_number(value, decl.meaning);
-    if (!x) return make_answer(Outcome::InvalidInput, symbol + "=" + engine_value_text(value) + " is not a number.");
-    if (std::isfinite(*x) && !holds_typed_digits(value, *x, *x)) return lost_digits_answer(symbol, value);
-    si_value = *x;
-  } else {
-    auto quantity = quantity_si_value(symbol, value, *kind);
-    if (auto* refusal = std::get_if<Answer>(&quantity)) return std::move(*refusal);
-    si_value = std::get<double>(quantity);
-  }
-  // No procedure sees a NaN or an infinity.
-  if (!std::isfinite(si_value)) return not_finite_answer(symbol, value);
-  set_si_value(in.si, symbol, si_value);
-  in.args.insert_or_assign(symbol, CoercedInput::number(si_value));
+  std::variant<NumberInput, Answer> read =
+      kind ? quantity_input(symbol, value, *kind) : labelled_input(symbol, value, decl);
+  if (auto* refusal = std::get_if<Answer>(&read)) return std::move(*refusal);
+  NumberInput& number = std::get<NumberInput>(read);
+  // No procedure sees a NaN, nor an infinity but that of a typed number beyond the doubles.
+  if (std::isnan(number.si) || (std::isinf(number.si) && !number.typed)) return not_finite_answer(symbol, value);
+  // A formula procedure computes on the doubles alone.
+  if (!proc.native && !holds_typed_digits(number))
+    return std::isinf(number.si) ? input_beyond_range_answer(symbol, value) : lost_digits_answer(symbol, value);
+  set_si_value(in.si, symbol, number.si);
+  in.args.insert_or_assign(symbol, CoercedInput::number(number.si, std::move(number.typed)));
   return std::nullopt;
 }
 
@@ -114,7 +118,7 @@ std::optional<Answer> read_procedure_inputs(const Package& package, const Proced
   for (const auto& [symbol, value] : inputs) {
     const InputSpec* decl = find_input(proc, symbol);
     if (!decl) return not_an_input_answer(proc, key, symbol);
-    auto refusal = decl->type == InputType::Number ? read_number_input(package, *decl, symbol, value, in)
+    auto refusal = decl->type == InputType::Number ? read_number_input(package, proc, *decl, symbol, value, in)
                                                    : read_typed_input(proc, *decl, symbol, value, in);
     if (refusal) return refusal;
   }

@@ -143,11 +143,37 @@ TEST(BodyNotation, FunctionsGiveTheRuntimeResults) {
     }
   for (const Term& a : operands()) {
     auto on = [&](auto op) { return a.ok() ? op(a.value()) : PyResult(a.error()); };
-    EXPECT_EQ(show(abs(a)), show(on(ov::builtin_abs)));
+    // abs of a multiprecision number keeps its precision (it is exact).
+    if (a.ok() && a.value().is_mpf())
+      EXPECT_EQ(show(abs(a)), show(a));
+    else
+      EXPECT_EQ(show(abs(a)), show(on(ov::builtin_abs)));
     EXPECT_EQ(show(-a), show(on(ov::unary_minus)));
     EXPECT_EQ(show(csqrt(a)), show(on([](const Value& v) { return ov::cmath_fn(ov::CMathFn::Sqrt, v); })));
     EXPECT_EQ(show(phase(a)), show(on([](const Value& v) { return ov::cmath_fn(ov::CMathFn::Phase, v); })));
   }
+}
+
+TEST(BodyNotation, MultiprecisionNumbersAreReadAsTheyAre) {
+  // A typed number below or beyond the doubles, and one just below c, which
+  // the runtime's <=, isfinite and abs would read as 0, infinity and c.
+  auto typed = [](const char* text) { return Term(ov::mpf_value(ov::mpf_from_decimal(text, 160))); };
+  const Term tiny = typed("1e-400");
+  const Term huge = typed("-1e400");
+  const Term light = typed("299792457.999999999999997");
+  EXPECT_EQ(show(tiny <= 0), "bool False");
+  EXPECT_EQ(show(Term(0) <= tiny), "bool True");
+  EXPECT_EQ(show(tiny <= tiny), "bool True");
+  EXPECT_EQ(show(huge <= -1e308), "bool True");
+  EXPECT_EQ(show(isfinite(huge)), "bool True");
+  EXPECT_EQ(show(isinf(huge)), "bool False");
+  EXPECT_EQ(show(abs(light) < 299792458.0), "bool True");
+  EXPECT_EQ(show(abs(huge) <= 1e308), "bool False");
+  // One unit of work, as the runtime's <= charges.
+  const std::uint64_t before = ov::WORK_COUNT;
+  const Term le = tiny <= 0;
+  EXPECT_TRUE(le.ok());
+  EXPECT_EQ(ov::WORK_COUNT - before, 1u);
 }
 
 TEST(BodyNotation, SharedRuntimeFunctionsGiveTheRuntimeResults) {

@@ -178,8 +178,9 @@ TEST(Lorentz, Factors) {
                        Row{2.99792458, 1e-8, 1.0000000000000002, 5.000000000000001e-17},
                        Row{299792457.99999994, 0.9999999999999998, 47453132.81212578, 47453131.81212577},
                        Row{-149896229.0, -0.5, std::nan(""), std::nan("")}}) {
-    ov::PyResult beta = brellan::require_subluminal(F(r.v));
-    ASSERT_TRUE(beta.ok()) << r.v;
+    ASSERT_TRUE(brellan::require_subluminal(F(r.v)).ok()) << r.v;
+    brellan::Body body;
+    brellan::Term beta = brellan::beta_of(F(r.v));
     EXPECT_EQ(beta.value().as_float(), r.beta) << r.v;
     if (std::isnan(r.gamma)) continue;
     EXPECT_EQ(f64(brellan::gamma_from_beta(beta.value())), r.gamma) << r.v;

@@ -112,7 +112,9 @@ TEST(Edges, NamedRequestsAreRefusedInPlainSentences) {
     const char* request;
     const char* message;
   } cases[] = {
-      {R"({"key":"wien_peak","inputs":{"T":"1e400 K"}})", "T: '1e400 K' is not a finite number."},
+      {R"({"key":"wien_peak","inputs":{"T":"1e-400 K"}})",
+       "Peak of blackbody radiation (Wien's displacement law): the result is beyond the range of numbers this program "
+       "computes with (about 1.8e308); try less extreme inputs."},
       {R"({"key":"rest_energy","inputs":{"m":"1e300 kg"}})",
        "Rest energy (mass-energy equivalence): the result is beyond the range of numbers this program computes "
        "with (about 1.8e308); try less extreme inputs."},

@@ -87,6 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"de_broglie_accelerated", R"({"V":"100 V","particle":"Proton"})", "lambda_rel_nm=0.00286211401564"},
         Case{"de_broglie_accelerated", R"({"V":"1e6 V","particle":"electron"})",
              "lambda_nonrel_nm=0.00122642596532 lambda_rel_nm=0.000871918692604 K_eV=1000000.0"},
+        // Numbers typed beyond the doubles: the outputs below the subnormals
+        // are their nearest double.
+        Case{"photon_energy", R"({"lam":"1e999 m"})", "E=0.0 E_eV=0.0 f=0.0 p=0.0"},
+        Case{"de_broglie_accelerated", R"({"V":"1e999 V","particle":"electron"})",
+             "lambda_nonrel=0.0 lambda_rel_nm=0.0"},
         // Heisenberg minimum uncertainty.
         Case{"heisenberg_minimum_uncertainty", R"({"dx":"0.1 nm","m":"9.1093837139e-31 kg"})",
              "dp=5.27285908823e-25 dp_eV_per_c=986.634902297 dv=578838.179819"},
@@ -100,12 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
              "Photon energy from wavelength: the wavelength must be positive."},
         Case{"photon_energy", R"({"lam":"0 m"})",
              "Photon energy from wavelength: the wavelength must be positive."},
-        Case{"photon_energy", R"({"lam":"1e999 m"})", "lam: '1e999 m' is not a finite number."},
         Case{"photoelectric_effect", R"({"lam":"700 nm","W":"4.3 eV"})",
              "Photoelectric effect: no electrons are emitted: the photon energy is below the work function."},
-        Case{"photoelectric_effect", R"({"lam":"1e999 m","W":"4.3 eV"})", "lam: '1e999 m' is not a finite number."},
-        Case{"de_broglie_accelerated", R"({"V":"1e999 V","particle":"electron"})",
-             "V: '1e999 V' is not a finite number."},
+        // A wavelength typed beyond the doubles is that wavelength.
+        Case{"photoelectric_effect", R"({"lam":"1e999 m","W":"4.3 eV"})",
+             "Photoelectric effect: no electrons are emitted: the photon energy is below the work function."},
         Case{"photoelectric_effect", R"({"lam":"250 nm","W":"0 eV"})",
              "Photoelectric effect: the wavelength and the work function must be positive."},
         Case{"photoelectric_effect", R"({"lam":"0 m","W":"0 eV"})",

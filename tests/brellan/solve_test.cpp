@@ -163,9 +163,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"spacetime_interval", R"({"dt":"1 s","dx":"1e200 m"})",
              "Spacetime interval between two events: the result is beyond the range of numbers this program "
              "computes with (about 1.8e308); try less extreme inputs."},
-        // An input that reads as infinite is refused as NaN is.
-        Case{"time_dilation", R"({"t0":"1e400 s","v":"3e7 m/s"})", "t0: '1e400 s' is not a finite number."},
-        Case{"lorentz_factor", R"({"v":"1e306 km/s"})", "v: '1e306 km/s' is not a finite number."},
+        // An input typed beyond the doubles is that number: refused by the
+        // body's own reason, or for a result beyond the doubles.
+        Case{"time_dilation", R"({"t0":"1e400 s","v":"3e7 m/s"})",
+             "Time dilation: the result is beyond the range of numbers this program computes with (about 1.8e308); "
+             "try less extreme inputs."},
+        Case{"lorentz_factor", R"({"v":"1e306 km/s"})",
+             "Lorentz factor: the speed must be smaller than the speed of light (|v| < c)."},
+        Case{"rest_energy", R"({"m":"1e400 kg"})",
+             "Rest energy (mass-energy equivalence): the result is beyond the range of numbers this program "
+             "computes with (about 1.8e308); try less extreme inputs."},
         Case{"time_dilation", R"({"t0":"0 s","v":"3e8 m/s"})", "Time dilation: the proper time must be positive."},
         Case{"length_contraction", R"({"L0":"-5 m","v":"239833966.4 m/s"})",
              "Length contraction: the proper length must be positive."},

@@ -127,12 +127,13 @@ TEST(CoerceOther, VectorTextForms) {
     EXPECT_EQ(r.value().as_vector(), expected) << in;
   }
   const std::pair<const char*, const char*> refused[] = {
-      {"1e400, 2", "v: '1e400' is not a finite number"}, {"--1", "v: '--1' is not a number"},
+      {"1e400, 2", "v: '1e400' is beyond the range of numbers this program computes with"},
+      {"inf, 2", "v: 'inf' is not a finite number"}, {"--1", "v: '--1' is not a number"},
       {"2 e5", "v: 'e5' is not a number"}, {"1 + 2", "v: '+' is not a number"}, {"1 .", "v: '.' is not a number"},
   };
   for (const auto& [in, expected] : refused) EXPECT_EQ(message(v, text(in)), expected) << in;
   v.max_length = 2;
-  EXPECT_EQ(message(v, text("1 2 1e400")), "v: '1e400' is not a finite number");
+  EXPECT_EQ(message(v, text("1 2 1e400")), "v: '1e400' is beyond the range of numbers this program computes with");
   EXPECT_EQ(message(v, text("1 2 3 1e400")), "v: allows at most 2 entries, got 4");
 }
 
@@ -179,7 +180,10 @@ TEST(CoerceOther, Edges) {
 TEST(ReadNumber, Forms) {
   EXPECT_EQ(*read_number(text("1,000.5"), "x"), 1000.5);
   EXPECT_EQ(*read_number(text(" 1_000.5 "), "x"), 1000.5);
-  EXPECT_EQ(read_number(EngineValue::json(Json::number_text("1e400")), "x").error(), "x: nan is not a number");
+  // A list's numbers are doubles: a finite number beyond them is refused for
+  // its size, never as not finite.
+  EXPECT_EQ(read_number(EngineValue::json(Json::number_text("1e400")), "x").error(),
+            "x: 1e400 is beyond the range of numbers this program computes with");
   EXPECT_EQ(read_number(EngineValue::floating(NAN), "x").error(), "x: nan is not a finite number");
   EXPECT_EQ(read_number(json("{}"), "x").error(), "x: {} is not a number");
 }

@@ -1,0 +1,96 @@
+#include "engine/core/typed_number.h"
+
+#include <cmath>
+
+#include "engine/base/unicode.h"
+
+namespace ov {
+namespace {
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The text with its leading white space removed.
+std::string_view trimmed_start(std::string_view t) {
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  if (t.empty() || (t.front() > 0x20 && t.front() < 0x7F)) return t;
+  return uni::trim_start(t);
+}
+
+// A decimal text read at `bits` bits, rounded once.
+MpFloat read_decimal(const std::string& text, std::uint64_t bits) {
+  MpFloat x(bits);
+  mpfr_strtofr(x.raw(), text.c_str(), nullptr, 10, MPFR_RNDN);
+  return x;
+}
+
+}  // namespace
+
+std::size_t decimal_length(std::string_view t) {
+  std::size_t i = 0;
+  auto digit_at = [&](std::size_t p) { return p < t.size() && is_ascii_digit(t[p]); };
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  if (!(digit_at(i) || (i < t.size() && t[i] == '.' && digit_at(i + 1)))) return 0;
+  while (digit_at(i)) ++i;
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    while (digit_at(i)) ++i;
+  }
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
+    if (digit_at(j)) {
+      while (digit_at(j)) ++j;
+      i = j;
+    }
+  }
+  return i;
+}
+
+MpFloat TypedNumber::exact(std::uint64_t bits) const {
+  // Each step is rounded at `bits` bits, far below the digits an answer shows.
+  MpFloat x = read_decimal(number, bits);
+  if (!divisor.empty()) {
+    const MpFloat d = read_decimal(divisor, bits);
+    mpfr_div(x.raw(), x.raw(), d.raw(), MPFR_RNDN);
+  }
+  mpfr_mul_d(x.raw(), x.raw(), factor, MPFR_RNDN);
+  return x;
+}
+
+bool TypedNumber::zero() const {
+  for (const char c : number) {
+    if (c == 'e' || c == 'E') break;
+    if (c >= '1' && c <= '9') return false;
+  }
+  return true;
+}
+
+std::optional<TypedNumber> typed_number(const EngineValue& value, double factor) {
+  switch (value.kind()) {
+    case EngineValue::Kind::Float:
+      if (value.written.empty()) return std::nullopt;
+      return TypedNumber{value.written, {}, factor};
+    case EngineValue::Kind::Text: {
+      const std::string_view t = trimmed_start(value.as_text());
+      const std::size_t length = decimal_length(t);
+      if (length == 0) return std::nullopt;
+      return TypedNumber{std::string(t.substr(0, length)), {}, factor};
+    }
+    case EngineValue::Kind::Json:
+    case EngineValue::Kind::Int:
+      break;
+  }
+  return std::nullopt;
+}
+
+bool outside_normal_doubles(double x) { return !std::isnormal(x); }
+
+bool typed_replaces(const TypedNumber& typed, double held) {
+  if (!outside_normal_doubles(held) || typed.zero()) return false;
+  if (!std::isfinite(held)) return true;
+  // A subnormal typed with its own digits is held exactly.
+  const MpFloat x = typed.exact();
+  return mpfr_cmp_d(x.raw(), held) != 0;
+}
+
+}  // namespace ov

@@ -1,0 +1,55 @@
+// A number input as the request typed it. Its double is what every formula
+// runs on; the typed number is kept beside it for the inputs whose double
+// cannot hold the digits an answer shows: "5e-324 kg" is held as 4.94e-324,
+// "1e-400" as 0 and "1e400" as infinity, and a speed typed as "0.9999999 c"
+// loses in its double digits that 1 - v/c needs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/request_value.h"
+#include "engine/mp/mpfloat.h"
+
+namespace ov {
+
+// The bits a typed number is read with: far more than the 40 digits a
+// formula's multiprecision run keeps, so that reading it rounds nothing an
+// answer could show.
+inline constexpr std::uint64_t kTypedBits = 160;
+
+struct TypedNumber {
+  std::string number;   // a plain decimal as typed: "0.9999999", "-5e-324"
+  std::string divisor;  // the decimal under a slash ("1e-300/1e10"); empty when there is none
+  double factor = 1.0;  // the unit's factor to SI
+
+  // number / divisor * factor at `bits` bits; infinite only where it passes
+  // even the multiprecision numbers' range.
+  MpFloat exact(std::uint64_t bits = kTypedBits) const;
+  // Whether the typed number is zero (its digits are all zero).
+  bool zero() const;
+
+  friend bool operator==(const TypedNumber&, const TypedNumber&) = default;
+};
+
+// The length of the plain decimal at the start of t (sign, digits, an
+// optional fraction and exponent); 0 when t does not start with one.
+std::size_t decimal_length(std::string_view t);
+
+// The number a request value was typed as, for a unit of factor `factor`: a
+// Text's leading decimal, or the kept text of a JSON number that no double
+// holds (beyond the doubles, or nonzero below the subnormals); none for any
+// other value.
+std::optional<TypedNumber> typed_number(const EngineValue& value, double factor);
+
+// Whether x lies outside the normal doubles: zero, subnormal, infinite or NaN.
+bool outside_normal_doubles(double x);
+
+// Whether the typed number must take the place of its double `held`: the
+// double is zero, subnormal or infinite while the typed number is neither
+// zero nor the double itself.
+bool typed_replaces(const TypedNumber& typed, double held);
+
+}  // namespace ov

@@ -1,0 +1,101 @@
+// Numbers as they were typed: a speed near c, a number below or beyond the
+// doubles. Each request's answer is the one its typed number gives, right to
+// every digit it shows (each expected value is the reference rounded to the
+// 12 digits an answer keeps), or a refusal whose reason is true of it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/brellan/solve_cases.h"
+
+namespace {
+
+using brellan::testing_cases::ask;
+using brellan::testing_cases::message;
+using brellan::testing_cases::number;
+using brellan::testing_cases::outcome;
+
+struct Row {
+  const char* key;
+  const char* inputs;
+  const char* symbol;
+  double right;
+  const char* why;
+};
+
+TEST(TypedNumbers, AnswerAsTyped) {
+  const Row rows[] = {
+      // 1 - v/c of a speed close to c, formed from the speed as typed: its
+      // double in m/s had lost the digits that 1 - v/c keeps.
+      {"lorentz_factor", R"({"v":"0.9999999 c"})", "gamma", 2236.0680334, "a textbook's seven nines"},
+      {"lorentz_factor", R"({"v":"0.999999991 c"})", "gamma", 7453.55994177, "a proton at the largest collider"},
+      {"relativistic_momentum_energy", R"({"m":"1.67262192595e-27 kg","v":"0.999999991 c"})", "K_MeV",
+       6992528.98815, "the kinetic energy carries gamma - 1"},
+      {"time_dilation", R"({"t0":"2.1969811 us","v":"0.9999999 c"})", "t", 0.0049125992077,
+       "a muon's life at seven nines"},
+      {"length_contraction", R"({"L0":"1 m","v":"0.9999999999 c"})", "L", 1.41421356234e-05,
+       "ten nines: 1 - v/c is 1e-10"},
+      {"relativistic_doppler", R"({"f":"1e9 Hz","v":"0.999999999 c","motion":"approaching"})", "f_obs",
+       44721359538800.0, "the ratio's 1 - beta"},
+      {"lorentz_factor", R"({"v":"299792457.99 m/s"})", "gamma", 122432.115477, "a speed in m/s a little below c"},
+      {"lorentz_factor", R"({"v":299792457.99999994})", "gamma", 50148194.4991,
+       "the largest double below c: its own gamma, not that of v/c rounded"},
+      {"lorentz_factor", R"({"v":"0.99999999999999999 c"})", "gamma", 223606797.75,
+       "below c as typed, although its double in m/s is c"},
+      {"relativistic_velocity_addition", R"({"u_prime":"0.99999999999999999 c","v":"0.5 c"})", "u", 299792458.0,
+       "a typed speed whose double is c is still below it"},
+      // Numbers typed so close to zero that their double lost digits, or is
+      // zero: the answer comes from the number typed.
+      {"lorentz_factor", R"({"v":"1e-400 m/s"})", "gamma", 1.0, "below the subnormals"},
+      {"photoelectric_effect", R"({"lam":"250 nm","W":"4.3e-300 eV"})", "K_max_eV", 4.95936793733,
+       "a work function subnormal only in joules"},
+      {"fermi_dirac_occupation", R"({"E":"5.1e-300 eV","T":"300 K","mu":"5.0 eV"})", "f", 1.0,
+       "an energy subnormal only in joules"},
+      {"spacetime_interval", R"({"dt":"1 s","dx":"5e-324 m"})", "s2", 8.98755178737e16, "dx the smallest subnormal"},
+      {"rest_energy", R"({"m":"5e-324 kg"})", "E_MeV", 2.8047943019e-294,
+       "from the typed 5e-324, not its double 4.94e-324"},
+      {"coulomb_barrier", R"({"Z1":2,"A1":4,"Z2":79,"A2":197,"r0":"1.2e-300 fm"})", "V_MeV", 2.56000647666e+301,
+       "a radius subnormal only in metres"},
+      {"stefan_boltzmann", R"({"T":"5778 K","emissivity":"1e-300/1e10","A":"1 m^2"})", "P", 6.32006997368e-303,
+       "a quotient typed as text"},
+      // Steps that left the doubles although no typed digit was missing.
+      {"relativistic_momentum_energy", R"({"m":"1.7e308 kg","v":"1e-306 m/s"})", "K_MeV", 5.30528271329e-292,
+       "beta formed inside the formula, on its rerun"},
+      {"lorentz_factor", R"({"v":3.101749919001241e-152})", "gamma_minus_1", 5.35e-321,
+       "gamma - 1 subnormal: on the route now"},
+      {"relativistic_aberration", R"({"theta":1e-320,"v":1.5e8})", "theta_prime_deg", 9.9284e-319,
+       "a subnormal angle, in degrees on the route"},
+  };
+  for (const Row& r : rows) {
+    const ov::Json a = ask(r.key, r.inputs);
+    ASSERT_EQ(outcome(a), "SOLVED") << r.key << " " << r.inputs << ": " << message(a);
+    EXPECT_EQ(number(a, r.symbol), r.right) << r.key << " " << r.inputs << " (" << r.why << ")";
+  }
+}
+
+TEST(TypedNumbers, RefusedWithATrueReason) {
+  const struct {
+    const char* key;
+    const char* inputs;
+    const char* message;
+  } rows[] = {
+      // A speed beyond the doubles is beyond c.
+      {"lorentz_factor", R"({"v":"1e400 m/s"})",
+       "Lorentz factor: the speed must be smaller than the speed of light (|v| < c)."},
+      // A mass beyond the doubles has a rest energy beyond them.
+      {"rest_energy", R"({"m":"1e400 kg"})",
+       "Rest energy (mass-energy equivalence): the result is beyond the range of numbers this program computes "
+       "with (about 1.8e308); try less extreme inputs."},
+      // The largest double with a multiplying unit is a finite mass.
+      {"rest_energy", R"({"m":"1.7976931348623157e308 Gg"})",
+       "Rest energy (mass-energy equivalence): the result is beyond the range of numbers this program computes "
+       "with (about 1.8e308); try less extreme inputs."},
+      // A JSON number below the subnormals is not zero.
+      {"rest_energy", R"({"m":-1e-400})", "Rest energy (mass-energy equivalence): the mass must be positive."},
+  };
+  for (const auto& r : rows) EXPECT_EQ(message(ask(r.key, r.inputs)), r.message) << r.key << " " << r.inputs;
+  // ... and a positive one is a mass.
+  EXPECT_EQ(outcome(ask("rest_energy", R"({"m":1e-400})")), "SOLVED");
+}
+
+}  // namespace
