@@ -231,11 +231,10 @@ std::optional<double> read_plain_number(const EngineValue& value) {
 
 namespace {
 
-// Whether a label names the unit as "in <unit>", the unit ending the label or
-// followed by a blank, a comma or a closing bracket ("momentum in GeV/c",
-// "(or in %)").
-bool label_names_unit(std::string_view meaning, std::string_view unit) {
-  const std::string named = "in " + std::string(unit);
+// Whether `named` stands in the label as a phrase of its own: after the
+// label's start, a blank or an opening bracket, and before its end, a blank,
+// a comma or a closing bracket.
+bool label_holds(std::string_view meaning, std::string_view named) {
   for (std::size_t at = meaning.find(named); at != std::string_view::npos; at = meaning.find(named, at + 1)) {
     const std::size_t end = at + named.size();
     const bool starts = at == 0 || meaning[at - 1] == ' ' || meaning[at - 1] == '(';
@@ -243,6 +242,17 @@ bool label_names_unit(std::string_view meaning, std::string_view unit) {
       return true;
   }
   return false;
+}
+
+// Whether a label names the unit as "in <unit>" ("momentum in GeV/c", "(or in
+// %)") or as the whole of a bracket ("beam particle mass (GeV/c^2)").
+bool label_names_unit(std::string_view meaning, std::string_view unit) {
+  std::string in = "in ";
+  in.append(unit);
+  std::string bracketed = "(";
+  bracketed.append(unit);
+  bracketed.push_back(')');
+  return label_holds(meaning, in) || label_holds(meaning, bracketed);
 }
 
 }  // namespace

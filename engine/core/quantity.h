@@ -83,7 +83,8 @@ std::optional<NumberInput> read_plain_input(const EngineValue& value);
 std::optional<double> read_plain_number(const EngineValue& value);
 
 // A plain number, or a number followed by the unit that the input's label
-// names as "in <unit>": "1 GeV/c" is 1 for "momentum in GeV/c", and a
+// names as "in <unit>" or in brackets: "1 GeV/c" is 1 for "momentum in GeV/c",
+// "0.938 GeV/c^2" is 0.938 for "beam particle mass (GeV/c^2)", and a
 // percentage is its fraction ("25 %" is 0.25) for a label ending "(or in %)".
 std::optional<NumberInput> read_labelled_input(const EngineValue& value, std::string_view meaning);
 std::optional<double> read_labelled_number(const EngineValue& value, std::string_view meaning);

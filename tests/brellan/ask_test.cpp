@@ -28,8 +28,11 @@ constexpr const char* kNoMatch =
 // their own capability reads too (its checks make the refused value a slot).
 // Written exactly as documented, they take their documented refusal.
 const std::set<std::string> kRefusalsAlsoReadBySolvedTemplates = {
+    "Lorentz factor: v = 1.2 c",
     "Time dilation: t0 = 0 s, v = 0.6 c",
+    "Length contraction: L0 = -5 m, v = 0.8 c",
     "Rest energy: m = 0 kg",
+    "Relativistic momentum and energy: m = 9.1093837139e-31 kg, v = 1.5 c",
     "Relativistic energy from momentum: m = 1 kg, p = -1 kg*m/s",
     "Speed from relativistic kinetic energy: m = 1 kg, K = -5 J",
     "Aberration of light: theta = 200 deg, v = 0.6 c",
@@ -43,6 +46,7 @@ const std::set<std::string> kRefusalsAlsoReadBySolvedTemplates = {
     "Bohr level: Z = 1, n = 0",
     "Hydrogen transition: Z = 1, n_upper = 2, n_lower = 3",
     "Reduced-mass transition: Z = 1, n_upper = 3, n_lower = 2, M_u = 0",
+    "Radial probability: n = 1, l = 1, Z = 1, R = 50 pm",
     "Moseley's law: Z = 1",
     "Landé g factor: L = 1, S = 0.5, J = 2.5, mJ = 0.5, B = 1 T",
     "Particle in a box probability: n = 1, L = 1 nm, x1 = 0.75 nm, x2 = 0.25 nm",
@@ -125,6 +129,35 @@ TEST(BuiltInAsk, DocumentedSolvedQuestion) {
   EXPECT_EQ(member(out, "outcome"), "SOLVED");
   EXPECT_EQ(member(out, "message"), "Relativistic velocity addition.");
   EXPECT_EQ(member(*out.find("answer"), "outcome"), "SOLVED");
+}
+
+// A documented question asked with other values reads as the documented one:
+// each number of its form is read from the question, a speed written as a
+// fraction of c as well, and the answer is the one for those values.
+TEST(BuiltInAsk, DocumentedQuestionWithOtherValues) {
+  const struct {
+    const char *question, *inputs, *answer;
+  } cases[] = {
+      {"Time dilation: t0 = 1 s, v = 0.8 c", R"({"t0":"1 s","v":"0.8 c"})", "1.66666666667 s"},
+      {"Time dilation: t0 = 1 s, v = 0.5 c", R"({"t0":"1 s","v":"0.5 c"})", "1.15470053838 s"},
+      {"Lorentz factor: v = 0.8 c", R"({"v":"0.8 c"})", "1.66666666667"},
+      {"Length contraction: L0 = 100 m, v = 0.8 c", R"({"L0":"100 m","v":"0.8 c"})", "60.0 m"},
+      {"Relativistic momentum and energy: m = 9.1093837139e-31 kg, v = 0.8 c",
+       R"({"m":"9.1093837139e-31 kg","v":"0.8 c"})", "0.340665967128 MeV"},
+      {"Relativistic Doppler shift: f = 1e14 Hz, v = 0.8 c, motion = receding",
+       R"({"f":"1e14 Hz","v":"0.8 c","motion":"receding"})", "33333333333300.0 Hz"},
+      {"Aberration of light: theta = 90 deg, v = 0.8 c", R"({"theta":"90 deg","v":"0.8 c"})", "2.4980915448 rad"},
+  };
+  for (const auto& c : cases) {
+    const ov::Json out = brellan::read_question(c.question);
+    EXPECT_EQ(member(out, "reading"), "form") << c.question;
+    EXPECT_EQ(out.find("inputs")->dump(), c.inputs) << c.question;
+    const ov::Json* answer = out.find("answer");
+    ASSERT_NE(answer, nullptr) << c.question << " read as " << out.dump().substr(0, 240);
+    std::string value = answer->find("value")->dump();
+    if (const std::string unit = member(*answer, "unit"); !unit.empty()) value += " " + unit;
+    EXPECT_EQ(value, c.answer) << c.question;
+  }
 }
 
 TEST(BuiltInAsk, DocumentedRefusals) {

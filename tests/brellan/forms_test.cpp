@@ -7,10 +7,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "brellan/model.h"
 #include "data/embedded.h"
 #include "engine/ask/forms.h"
+#include "engine/ask/tokens.h"
 #include "engine/base/json.h"
 #include "engine/base/num.h"
 #include "engine/core/pack.h"
@@ -98,6 +101,84 @@ TEST(DocumentedQuestions, PlaceTheInputsTheirChecksChange) {
     }
   }
   EXPECT_GE(answered, 75);
+}
+
+// Number inputs that no check of their form changes, because the question
+// writes their value more than once ("u_prime = 0.5 c, v = 0.5 c"): no
+// template can tell which of the places holds which input.
+const std::set<std::pair<std::string, std::string>> kWrittenMoreThanOnce = {
+    {"Velocity addition: u_prime = 0.5 c, v = 0.5 c", "u_prime"},
+    {"Velocity addition: u_prime = 0.5 c, v = 0.5 c", "v"},
+    {"Velocity addition: u_prime = 0.9 c, v = 0.9 c", "u_prime"},
+    {"Velocity addition: u_prime = 0.9 c, v = 0.9 c", "v"},
+    {"Invariant mass: E1 = 50; p1 = 30, 0, 40; E2 = 50; p2 = -30, 0, -40", "E1"},
+    {"Invariant mass: E1 = 50; p1 = 30, 0, 40; E2 = 50; p2 = -30, 0, -40", "E2"},
+    {"Centre-of-mass energy: m1 = 1, E1 = 7, m2 = 1", "m1"},
+    {"Centre-of-mass energy: m1 = 1, E1 = 7, m2 = 1", "m2"},
+    {"Radial probability: n = 1, l = 0, Z = 1, R = 52.9177210544 pm", "n"},
+    {"Radial probability: n = 1, l = 0, Z = 1, R = 52.9177210544 pm", "Z"},
+    {"Radial expectation values: n = 1, l = 0, Z = 1", "n"},
+    {"Radial expectation values: n = 1, l = 0, Z = 1", "Z"},
+    {"Radial expectation values: n = 2, l = 1, Z = 1", "l"},
+    {"Radial expectation values: n = 2, l = 1, Z = 1", "Z"},
+    {"Clebsch-Gordan coefficient: j1 = 0.5, m1 = 0.5, j2 = 0.5, m2 = -0.5, J = 1, M = 0", "j1"},
+    {"Clebsch-Gordan coefficient: j1 = 0.5, m1 = 0.5, j2 = 0.5, m2 = -0.5, J = 1, M = 0", "m1"},
+    {"Clebsch-Gordan coefficient: j1 = 0.5, m1 = 0.5, j2 = 0.5, m2 = -0.5, J = 1, M = 0", "j2"},
+    {"Wigner 3j symbol: j1 = 1, m1 = 1, j2 = 1, m2 = -1, J = 0, M = 0", "j1"},
+    {"Wigner 3j symbol: j1 = 1, m1 = 1, j2 = 1, m2 = -1, J = 0, M = 0", "m1"},
+    {"Wigner 3j symbol: j1 = 1, m1 = 1, j2 = 1, m2 = -1, J = 0, M = 0", "j2"},
+    {"Wigner 3j symbol: j1 = 1, m1 = 1, j2 = 1, m2 = -1, J = 0, M = 0", "J"},
+    {"Wigner 3j symbol: j1 = 1, m1 = 1, j2 = 1, m2 = -1, J = 0, M = 0", "M"},
+    {"Landé g factor: L = 1, S = 0.5, J = 1.5, mJ = 0.5, B = 1 T", "L"},
+    {"Landé g factor: L = 1, S = 0.5, J = 1.5, mJ = 0.5, B = 1 T", "S"},
+    {"Landé g factor: L = 1, S = 0.5, J = 1.5, mJ = 0.5, B = 1 T", "mJ"},
+    {"Landé g factor: L = 1, S = 0.5, J = 1.5, mJ = 0.5, B = 1 T", "B"},
+    {"Particle in a box: m = 9.1093837139e-31 kg, L = 1 nm, n = 1", "L"},
+    {"Particle in a box: m = 9.1093837139e-31 kg, L = 1 nm, n = 1", "n"},
+    {"Particle in a box transition: m = 9.1093837139e-31 kg, L = 1 nm, n_upper = 2, n_lower = 1", "L"},
+    {"Particle in a box transition: m = 9.1093837139e-31 kg, L = 1 nm, n_upper = 2, n_lower = 1", "n_lower"},
+    {"Particle in a box probability: n = 1, L = 1 nm, x1 = 0.25 nm, x2 = 0.75 nm", "n"},
+    {"Particle in a box probability: n = 1, L = 1 nm, x1 = 0.25 nm, x2 = 0.75 nm", "L"},
+    {"Particle in a box uncertainty: n = 1, L = 1 m", "n"},
+    {"Particle in a box uncertainty: n = 1, L = 1 m", "L"},
+};
+
+// How many numbers of a question equal the one written after "<symbol> =".
+int times_written(const std::string& question, const std::string& symbol) {
+  const std::vector<ov::ask::WordToken> tokens = ov::ask::tokenize_words(question);
+  for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
+    if (tokens[i].text != symbol || tokens[i + 1].text != "=" || !tokens[i + 2].is_number()) continue;
+    int times = 0;
+    for (const ov::ask::WordToken& t : tokens)
+      if (t.is_number() && t.value == tokens[i + 2].value) ++times;
+    return times;
+  }
+  return 0;
+}
+
+// Every number input of an answered question but those listed above is
+// changed by one of its checks, and so read from the question (the test
+// above): the question asked with another value there reads as the
+// documented one does. Choices and gate lists are words, which no template
+// reads a value from, and are left to their fixed values.
+TEST(DocumentedQuestions, ChecksChangeEveryNumberInput) {
+  std::set<std::pair<std::string, std::string>> unchanged;
+  for (const ov::Json& form : package().forms) {
+    if (!form.find("key")) continue;
+    const std::string& q = form.find("q")->as_string();
+    const ov::Procedure* proc = ov::find_procedure(package(), form.find("key")->as_string());
+    ASSERT_TRUE(proc) << q;
+    const std::set<std::string> changed = changed_by_checks(form);
+    for (const ov::InputSpec& in : proc->inputs) {
+      if (in.type != ov::InputType::Number && in.type != ov::InputType::Integer) continue;
+      if (!form.find("inputs")->find(in.symbol) || changed.count(in.symbol)) continue;
+      EXPECT_TRUE(kWrittenMoreThanOnce.count({q, in.symbol})) << q << ": no check changes " << in.symbol;
+      EXPECT_GE(times_written(q, in.symbol), 2) << q << ": " << in.symbol << " is written once";
+      unchanged.insert({q, in.symbol});
+    }
+  }
+  // The list holds no input that a check changes now.
+  EXPECT_EQ(unchanged, kWrittenMoreThanOnce);
 }
 
 // One input of the structured example: a quantity as its SI value in 6 digits

@@ -345,8 +345,9 @@ TEST(ReadPlainNumber, Forms) {
   EXPECT_FALSE(read_plain_number(EngineValue::json(Json::null())));
 }
 
-// A plain number may carry the unit its label names: the number as it is, or
-// a percentage as its fraction; a unit the label does not name is refused.
+// A plain number may carry the unit its label names, as "in <unit>" or as the
+// whole of a bracket: the number as it is, or a percentage as its fraction; a
+// unit the label does not name is refused.
 TEST(ReadLabelledNumber, TheUnitTheLabelNames) {
   const struct {
     const char *text, *meaning;
@@ -362,6 +363,13 @@ TEST(ReadLabelledNumber, TheUnitTheLabelNames) {
       {"25 %", "fraction remaining", std::nullopt},
       {"1 GeV/c", "momentum within GeV/c", std::nullopt},
       {"1 GeV/c", "momentum in GeV/cm", std::nullopt},
+      {"0.938 GeV/c^2", "beam particle mass (GeV/c^2)", 0.938},
+      {"7GeV", "beam particle total energy (GeV)", 7.0},
+      {"1.5 u", "projectile mass (u)", 1.5},
+      {"938 MeV/c^2", "beam particle mass (GeV/c^2)", std::nullopt},
+      {"7 GeV", "beam particle mass (GeV/c^2)", std::nullopt},
+      {"7 GeV", "energy (GeV per nucleon)", std::nullopt},
+      {"7 GeV", "energy(GeV)", std::nullopt},
   };
   for (const auto& c : cases)
     EXPECT_EQ(read_labelled_number(EngineValue::text(c.text), c.meaning), c.read) << c.text << " / " << c.meaning;
