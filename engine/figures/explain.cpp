@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/base/num.h"
-#include "engine/core/request_value.h"
 
 namespace ov::fig {
 
@@ -209,12 +208,11 @@ bool is_container(const Json& value) {
 
 std::optional<std::string> value_text(const Json& root) {
   // A loop rather than recursion: no nesting depth can exhaust the stack.
-  // The whole value is still looked at (a null anywhere gives none), but the
-  // text stops growing once it is certainly longer than is shown.
+  // The text is whole, at any length: whoever shows it cuts what is visible
+  // (an answer row shows 1,500 characters), never what is copied or filled
+  // into an explanation.
   std::string out;
-  auto put = [&](std::string_view piece) {
-    if (out.size() <= kQuotedStopBytes) out += piece;
-  };
+  auto put = [&](std::string_view piece) { out += piece; };
   std::vector<std::pair<const Json*, std::size_t>> open;
   const Json* next = &root;
   while (true) {
@@ -248,7 +246,7 @@ std::optional<std::string> value_text(const Json& root) {
     }
     ++i;
   }
-  return cut_quoted(std::move(out));
+  return out;
 }
 
 }  // namespace ov::fig

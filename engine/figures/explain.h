@@ -36,10 +36,11 @@ std::optional<Placeholder> parse_placeholder(std::string_view rest);
 // is copied unchanged.
 std::optional<std::string> fill_explanation(std::string_view tmpl, const Json& result);
 
-// The display text of a JSON value: numbers in 6 significant digits (whole
-// numbers as written), booleans "yes"/"no", strings unquoted, lists and
-// objects in brackets and braces, {"re","im"} objects as complex numbers.
-// None for null, or for a container holding a value without text.
+// The display text of a JSON value, whole at any length: numbers in 6
+// significant digits (whole numbers as written), booleans "yes"/"no", strings
+// unquoted, lists and objects in brackets and braces, {"re","im"} objects as
+// complex numbers. None for null, or for a container holding a value without
+// text.
 std::optional<std::string> value_text(const Json& value);
 
 }  // namespace ov::fig

@@ -1,3 +1,6 @@
+// How far each letter of a text input moves along the alphabet to become the
+// letter at the same place of a text output with as many letters: one bar per
+// pair of letters, for a letter-for-letter cipher's answer.
 #include <string>
 #include <string_view>
 #include <vector>

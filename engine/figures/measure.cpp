@@ -102,6 +102,39 @@ std::optional<std::string> shortened_at(std::string_view text, const std::vector
   return std::nullopt;
 }
 
+// The index of the bracket that closes the one at `open`, or npos.
+std::size_t closing_bracket(std::string_view text, std::size_t open) {
+  int depth = 0;
+  for (std::size_t i = open; i < text.size(); ++i) {
+    if (text[i] == '(') ++depth;
+    if (text[i] == ')' && --depth == 0) return i;
+  }
+  return std::string_view::npos;
+}
+
+// The text without its notes: the bracketed groups that stand apart, opened
+// after a blank and closed before a comma, a semicolon or the end, each
+// removed with its blank ("Momentum (px, py, pz in GeV/c), entry 1" ->
+// "Momentum, entry 1"). A group that belongs to a formula, "(c dt)^2" or
+// "1/(e^x - 1)", stays.
+std::string without_notes(std::string_view text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ' && i + 1 < text.size() && text[i + 1] == '(') {
+      const std::size_t close = closing_bracket(text, i + 1);
+      const std::size_t after = close + 1;
+      if (close != std::string_view::npos &&
+          (after == text.size() || text[after] == ',' || text[after] == ';')) {
+        i = after;
+        continue;
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string shorten_at_word(std::string_view text, std::size_t m) {
@@ -112,24 +145,6 @@ std::string shorten_at_word(std::string_view text, std::size_t m) {
   if (std::optional<std::string> at_word = shortened_at(text, cuts.words, fits)) return *at_word;
   const std::size_t end = room == 0 ? 0 : cuts.chars[room - 1];
   return std::string(trimmed_start(text, end)) + std::string(kEllipsis);
-}
-
-std::string without_parenthesised(std::string_view text) {
-  std::string out;
-  int depth = 0;
-  for (char c : text) {
-    if (c == '(') {
-      if (depth == 0 && !out.empty() && out.back() == ' ') out.pop_back();
-      ++depth;
-      continue;
-    }
-    if (c == ')' && depth > 0) {
-      --depth;
-      continue;
-    }
-    if (depth == 0) out += c;
-  }
-  return out;
 }
 
 TextStyle class_style(std::string_view css_class, std::optional<double> font_size) {
@@ -176,7 +191,7 @@ std::string fit_axis_label(std::string_view text, const TextStyle& style, double
       head = text.substr(0, open);
     }
   }
-  const std::string bare = without_parenthesised(head);
+  const std::string bare = without_notes(head);
   if (text_width(bare + unit, style) <= width) return bare + unit;
   const double unit_width = text_width(unit, style);
   if (!unit.empty() && unit_width < 0.5 * width) return fit_text(bare, style, width - unit_width) + unit;

@@ -40,16 +40,12 @@ std::string fit_text(std::string_view text, const TextStyle& style, double width
 // between characters when its first word is longer.
 std::string shorten_at_word(std::string_view text, std::size_t m);
 
-// The text without its parenthesised groups, each removed with the blank
-// before it: "Speed (may be written as a fraction of c)" -> "Speed".
-// Unbalanced parentheses leave the text as it is.
-std::string without_parenthesised(std::string_view text);
-
-// An axis label made to fit: whole if it fits; else its parenthesised
-// meanings are dropped and only the unit (a last group without blanks) is
-// kept, "Speed (may be written as a fraction of c) (m/s)" -> "Speed (m/s)";
-// what is still too wide is shortened by fit_text, the unit kept whole when
-// there is room for it.
+// An axis label made to fit: whole if it fits; else the notes in brackets
+// that stand apart in its meaning (before a comma, a semicolon or the end)
+// are dropped and the unit (a last group without blanks) is kept, "Speed (may
+// be written as a fraction of c) (m/s)" -> "Speed (m/s)", while a bracket of
+// a formula, "(c dt)^2", stays; what is still too wide is shortened by
+// fit_text, the unit kept whole when there is room for it.
 std::string fit_axis_label(std::string_view text, const TextStyle& style, double width);
 
 }  // namespace ov::fig

@@ -1,3 +1,7 @@
+// The graph of an edges input, or of the answer's edge outputs, with its
+// nodes on a circle or at the coordinates an input gives: the nodes the answer
+// names filled, those the other inputs name ringed, and a list the answer
+// gives node by node written under the nodes.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -1,3 +1,5 @@
+// An output that maps names to numbers, as one bar per name whose value is a
+// finite number, in the output's own order.
 #include <string>
 #include <vector>
 

@@ -1,3 +1,5 @@
+// A matrix output as heat cells, one per entry, shaded by size and sign, its
+// rows and columns counted from 1.
 #include <string>
 #include <vector>
 

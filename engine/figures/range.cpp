@@ -84,8 +84,8 @@ class RangeFigure {
     marked_value();
     const std::string t = output_phrase();
     DrawnFigure figure;
-    figure.title = upper_first(shorten_at_word(without_parenthesised(title_phrase()), kTitleOutputChars)) + " as " +
-                   decapitalise(shorten_at_word(without_parenthesised(c_.label), kTitleInputChars)) + " varies";
+    figure.title = upper_first(shorten_at_word(strip_paren_suffix(title_phrase()), kTitleOutputChars)) + " as " +
+                   decapitalise(shorten_at_word(c_.label, kTitleInputChars)) + " varies";
     figure.caption = caption(t);
     figure.body = line_chart(series_, shading(), lo_, hi_, sweep_axis_label(c_), y_label(), marked_,
                              marked_label(), context_.headline, c_.integer || c_.step.has_value(), c_.logarithmic,
@@ -164,12 +164,12 @@ class RangeFigure {
   }
 
   // The title's name of what the figure shows: the first plotted output's
-  // whole meaning (an entry's label), or the shading output's meaning.
+  // label with its meaning whole, or the shading output's meaning. The title
+  // drops only its last " (...)", the unit or a closing note, so that a
+  // formula in the meaning stays whole.
   std::string title_phrase() const {
     const OutputSelector* s0 = first_selector();
-    if (s0 && !flat_) {
-      return s0->is_entry() ? strip_paren_suffix(output_label(own(), *s0)) : output_meaning(own(), s0->symbol);
-    }
+    if (s0 && !flat_) return whole_output_label(own(), *s0);
     return c_.category_output ? output_meaning(own(), *c_.category_output) : std::string();
   }
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/figures/measure.h"
 #include "engine/figures/text.h"
 #include "engine/figures/values.h"
 
@@ -132,10 +131,9 @@ std::vector<double> thin_values(const std::vector<double>& values, std::size_t c
 }
 
 std::string sweep_axis_label(const SweepCandidate& candidate) {
-  // The input's meaning without its notes in parentheses ("(nm, m ...)",
-  // "(may be written as a fraction of c)"): the axis says what varies, the
-  // unit follows. The axis fits the label to its room.
-  std::string out = upper_first(without_parenthesised(candidate.label));
+  // The input's meaning whole, then its unit: the axis fits the label to its
+  // room, dropping a closing note before the unit where it is too wide.
+  std::string out = upper_first(candidate.label);
   const std::string& unit = candidate.display_unit;
   if (!unit.empty() && unit != "1") out += " (" + unit + ")";
   return out;

@@ -87,17 +87,37 @@ std::string computed_caption(std::string_view meaning) {
   return "The computed " + decapitalise(m);
 }
 
-std::string output_label(const std::vector<OutputEntry>& entries, const OutputSelector& selector) {
-  const std::string& s = selector.symbol;
+namespace {
+
+// An output label's three parts: the meaning (or the symbol), ", entry n" and
+// " (unit)".
+struct LabelParts {
+  std::string text;
   std::string entry_part;
-  if (selector.is_entry()) entry_part = ", entry " + std::to_string(selector.index + 1);
-  std::string text = s;
   std::string unit_part;
+};
+
+LabelParts label_parts(const std::vector<OutputEntry>& entries, const OutputSelector& selector) {
+  const std::string& s = selector.symbol;
+  LabelParts parts{s, {}, {}};
+  if (selector.is_entry()) parts.entry_part = ", entry " + std::to_string(selector.index + 1);
   if (const OutputEntry* e = find_output(entries, s)) {
-    if (!e->meaning.empty()) text = e->meaning;
-    if (!e->unit.empty() && e->unit != "1") unit_part = " (" + e->unit + ")";
+    if (!e->meaning.empty()) parts.text = e->meaning;
+    if (!e->unit.empty() && e->unit != "1") parts.unit_part = " (" + e->unit + ")";
   }
-  return shorten(upper_first(text), 48) + entry_part + unit_part;
+  return parts;
+}
+
+}  // namespace
+
+std::string output_label(const std::vector<OutputEntry>& entries, const OutputSelector& selector) {
+  const LabelParts parts = label_parts(entries, selector);
+  return shorten(upper_first(parts.text), 48) + parts.entry_part + parts.unit_part;
+}
+
+std::string whole_output_label(const std::vector<OutputEntry>& entries, const OutputSelector& selector) {
+  const LabelParts parts = label_parts(entries, selector);
+  return upper_first(parts.text) + parts.entry_part + parts.unit_part;
 }
 
 std::vector<std::string> value_labels(const std::vector<std::string>& names,

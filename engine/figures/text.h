@@ -33,8 +33,12 @@ std::string strip_paren_suffix(std::string_view text);
 // "The computed {}" or, for a meaning that starts with "the ", "{}, as
 // computed".
 std::string computed_caption(std::string_view meaning);
-// The label of one plotted number: "Energy level, entry 3 (eV)".
+// The label of one plotted number: "Energy level, entry 3 (eV)", its meaning
+// cut to 48 characters.
 std::string output_label(const std::vector<OutputEntry>& entries, const OutputSelector& selector);
+// The same label with the meaning whole, for a text that shortens it at a
+// word of its own.
+std::string whole_output_label(const std::vector<OutputEntry>& entries, const OutputSelector& selector);
 // "{name}: {value}" for the pairs of the two lists, "no answer" for an absent
 // value; the longer list's extra items are ignored.
 std::vector<std::string> value_labels(const std::vector<std::string>& names,

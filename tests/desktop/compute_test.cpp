@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "brellan/model.h"
 #include "desktop/app/jobs.h"
 #include "desktop/model/form.h"
+#include "desktop/views/answer_view.h"
 #include "engine/core/last_solved.h"
 #include "engine/core/solve_json.h"
 
@@ -338,6 +340,34 @@ TEST(RunCapability, RestEnergyOfOneGram) {
       EXPECT_EQ(f.image->width, 520u);
       EXPECT_EQ(f.image->height, 340u);
     }
+  });
+}
+
+// A list answer's row holds every entry: a well 1000 eV deep and 0.5 nm wide
+// holds 26 levels, more than the 200 characters a message quotes of a
+// request, and the row shows them all (it cuts only past 1,500 characters).
+TEST(RunCapability, AListAnswerShowsEveryEntry) {
+  on_worker_thread([] {
+    std::optional<CapabilityForm> form = build_form("finite_square_well");
+    ASSERT_TRUE(form.has_value());
+    for (FormRow& r : form->rows) {
+      if (r.symbol == "V0") {
+        r.value = "1000";
+        r.unit = "eV";
+      } else if (r.symbol == "a") {
+        r.value = "0.5";
+        r.unit = "nm";
+      }
+    }
+    const ComputeRun run = run_capability(models()[0], *form);
+    ASSERT_TRUE(run.result.solved) << run.result.message;
+    const auto levels = std::find_if(run.result.rows.begin(), run.result.rows.end(),
+                                     [](const ResultRow& r) { return r.symbol == "energies_eV"; });
+    ASSERT_NE(levels, run.result.rows.end());
+    EXPECT_EQ(std::count(levels->text.begin(), levels->text.end(), ',') + 1, 26) << levels->text;
+    EXPECT_TRUE(levels->text.starts_with("[1.43249, ") && levels->text.ends_with("]")) << levels->text;
+    EXPECT_GT(levels->text.size(), 200u);
+    EXPECT_EQ(shown_value_text(levels->text), levels->text);
   });
 }
 

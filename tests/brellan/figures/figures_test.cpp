@@ -79,8 +79,10 @@ TEST(ModelFigures, TimeDilationMarkedWithUnits) {
   ASSERT_TRUE(p.ok());
   ASSERT_FALSE(p.value->items().empty());
   const ov::Json& first = p.value->items().front();
+  // The input's label whole, shortened at a word.
   EXPECT_EQ(first.find("title")->as_string(),
-            "Dilated time measured in the frame where the clock moves as speed of the clock varies");
+            "Dilated time measured in the frame where the clock moves as speed of the clock (may be written as a "
+            "fraction\u2026 varies");
   EXPECT_NE(first.find("svg")->as_string().find(">t = 1.25\u00A0s at v = 0.6\u00A0c</text>"), std::string::npos)
       << first.find("svg")->as_string();
   EXPECT_NE(first.find("caption")->as_string().find(" Marked: your v = 0.6\u00A0c gives t = 1.25\u00A0s."),

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace ov::fig {
 namespace {
@@ -138,6 +139,35 @@ TEST(ValueText, Table) {
       {R"({"re": 1, "re": 2})", "{re: 1, re: 2}"},
   };
   for (const auto& c : cases) EXPECT_EQ(value_text(parse(c.json)), c.out) << c.json;
+}
+
+// A list of n numbers 101.125, 102.125, ... as the engine writes it, and its
+// display text.
+std::pair<std::string, std::string> levels(int n) {
+  std::string json = "[";
+  std::string shown = "[";
+  for (int i = 1; i <= n; ++i) {
+    const std::string sep = i > 1 ? ", " : "";
+    json += sep + std::to_string(100 + i) + ".1250";
+    shown += sep + std::to_string(100 + i) + ".125";
+  }
+  return {json + "]", shown + "]"};
+}
+
+// A value is written whole at any length, in an answer row and in an
+// explanation: 26 levels take more than the 200 characters a message quotes
+// of a request, and a list past the 1,500 characters a row shows is still
+// whole (the row cuts what it shows, never what is copied).
+TEST(ValueText, ListsAreWholeAtAnyLength) {
+  for (int n : {26, 400}) {
+    const auto [json, shown] = levels(n);
+    EXPECT_EQ(value_text(parse(json)), shown) << n;
+    EXPECT_EQ(fill("Levels {out:E}.", R"({"outputs": {"E": {"value": )" + json + R"(, "unit": "eV"}}})"),
+              "Levels " + shown + " eV.")
+        << n;
+  }
+  EXPECT_GT(levels(26).second.size(), 200u);
+  EXPECT_GT(levels(400).second.size(), 1500u);
 }
 
 }  // namespace

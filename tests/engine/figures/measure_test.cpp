@@ -53,7 +53,7 @@ TEST(Measure, FitTextCutsAtAWordWithAnEllipsis) {
   EXPECT_LE(text_width(word, s), 100);
 }
 
-TEST(Measure, AxisLabelsDropTheirMeaningBeforeTheUnit) {
+TEST(Measure, AxisLabelsDropTheirNotesBeforeTheUnit) {
   const TextStyle s = class_style("ovp-l");
   EXPECT_EQ(fit_axis_label("Speed (may be written as a fraction of c, e.g. 0.8 c) (m/s)", s, 300), "Speed (m/s)");
   EXPECT_EQ(fit_axis_label("Speed (may be written as a fraction of c, e.g. 0.8 c)", s, 300), "Speed");
@@ -63,16 +63,22 @@ TEST(Measure, AxisLabelsDropTheirMeaningBeforeTheUnit) {
       "Kinetic energy of the incident particle on the low side of the step (seen from the left) (eV)", s, 200);
   EXPECT_TRUE(long_label.ends_with("\u2026 (eV)")) << long_label;
   EXPECT_LE(text_width(long_label, s), 200);
+  // Only the notes that stand apart are dropped: the brackets of a formula
+  // stay.
+  EXPECT_EQ(fit_axis_label("Interval s^2 = (c dt)^2 - dx^2 (of the two events) (m^2)", s, 340),
+            "Interval s^2 = (c dt)^2 - dx^2 (m^2)");
+  EXPECT_EQ(fit_axis_label("Occupation (E - mu)/kT (in units of kT)", s, 250), "Occupation (E - mu)/kT");
+  EXPECT_EQ(fit_axis_label("Momentum of particle 1 (px, py, pz in GeV/c), entry 1", s, 300),
+            "Momentum of particle 1, entry 1");
+  EXPECT_EQ(fit_axis_label("Fermi wavenumber (3 pi^2 n)^(1/3) (of the gas) (1/m)", s, 430),
+            "Fermi wavenumber (3 pi^2 n)^(1/3) (1/m)");
 }
 
-TEST(Measure, WordsAndParentheses) {
+TEST(Measure, ShortenedAtAWord) {
   EXPECT_EQ(shorten_at_word("dilated time measured in the frame where the clock moves", 30),
             "dilated time measured in the\u2026");
   EXPECT_EQ(shorten_at_word("short", 30), "short");
   EXPECT_EQ(shorten_at_word("abcdefghij", 5), "abcd\u2026");
-  EXPECT_EQ(without_parenthesised("Speed (may be written as a fraction of c) of the rod"), "Speed of the rod");
-  EXPECT_EQ(without_parenthesised("Speed (may be written as a fr..."), "Speed");
-  EXPECT_EQ(without_parenthesised("f(x) (a (b) c)"), "f");
 }
 
 // The rightmost painted column of a text drawn alone from x = 10.

@@ -48,7 +48,11 @@ constexpr std::string_view kCurvePackage = R"json({
        {"symbol": "s", "kind": "number", "meaning": "a word"},
        {"symbol": "E", "kind": "level", "meaning": "the energy levels of the particle in the finite well"},
        {"symbol": "P", "kind": "energy", "meaning": "first energy"},
-       {"symbol": "Q", "kind": "energy", "meaning": "second energy"}
+       {"symbol": "Q", "kind": "energy", "meaning": "second energy"},
+       {"symbol": "s2", "kind": "energy", "meaning": "interval s^2 = (c dt)^2 - dx^2"},
+       {"symbol": "f", "kind": "number", "meaning": "occupation 1/(e^x + 1)"},
+       {"symbol": "age", "kind": "energy", "meaning": "elapsed time (age)"},
+       {"symbol": "g1", "kind": "number", "meaning": "gamma - 1 (computed without cancellation)"}
      ],
      "structured_example": "solve('curve')"}
   ]

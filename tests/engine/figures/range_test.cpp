@@ -202,6 +202,37 @@ TEST_F(Range, YAxisLabels) {
   EXPECT_TRUE(contains(short_label->body, ">First energy (J)</text>"));
 }
 
+// The title names the plotted output with the formula of its meaning whole,
+// dropping only a last " (...)": the unit, or a closing note when there is
+// no unit; the varied input's label stays whole, shortened at a word when it
+// is long. The axes keep the formulas whole too.
+TEST_F(Range, TitlesKeepFormulasWhole) {
+  figfix::set_curve(curve_of_x([](double x) -> std::optional<Outputs> {
+    return Outputs{{"s2", number(x * x)}, {"f", number(x)}, {"age", number(x + 1)}, {"g1", number(2 * x)}};
+  }));
+  struct Case {
+    const char* output;
+    const char* label;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"s2", "time between the events (signed)",
+       "Interval s^2 = (c dt)^2 - dx^2 as time between the events (signed) varies"},
+      {"f", "input x", "Occupation 1/(e^x + 1) as input x varies"},
+      {"age", "input x", "Elapsed time (age) as input x varies"},
+      {"g1", "speed of the clock (may be written as a fraction of c)",
+       "Gamma - 1 as speed of the clock (may be written as a fraction\u2026 varies"},
+  };
+  for (const Case& c : cases) {
+    SweepCandidate candidate = x_candidate(2, {OutputSelector::whole(c.output)});
+    candidate.label = c.label;
+    const auto figure = draw(candidate, 9);
+    ASSERT_TRUE(figure) << c.output;
+    EXPECT_EQ(figure->title, c.title);
+    EXPECT_FALSE(contains(figure->body, "=^")) << figure->body;
+  }
+}
+
 TEST_F(Range, TooLongValuesAreCountedApart) {
   for (const auto& [stopped, sentence] :
        {std::pair{std::vector<double>{0.875}, " 1 value that would take too long to compute here is left out."},

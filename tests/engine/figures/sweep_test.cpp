@@ -152,9 +152,12 @@ TEST(SweepTexts, ReferencesAndAxisLabels) {
   EXPECT_EQ(sweep_axis_label(width), "Barrier width");
   width.display_unit = "";
   EXPECT_EQ(sweep_axis_label(width), "Barrier width");
-  // Whole: the axis fits the label to its room.
+  // Whole, with its notes: the axis fits the label to its room.
   width.label = std::string(60, 'a');
   EXPECT_EQ(sweep_axis_label(width), "A" + std::string(59, 'a'));
+  width.label = "speed (may be written as a fraction of c)";
+  width.display_unit = "m/s";
+  EXPECT_EQ(sweep_axis_label(width), "Speed (may be written as a fraction of c) (m/s)");
 }
 
 TEST(SweepTexts, OutputMeaningAndTextValue) {

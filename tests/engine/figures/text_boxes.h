@@ -37,7 +37,10 @@ inline std::string xml_unescape(std::string s) {
 }
 
 inline std::optional<std::string> attribute(const std::string& tag, std::string_view name) {
-  const std::string key = " " + std::string(name) + "=\"";
+  // Built by appending: GCC 12 takes " " + std::string(...) for an overflow.
+  std::string key = " ";
+  key += name;
+  key += "=\"";
   const std::size_t at = tag.find(key);
   if (at == std::string::npos) return std::nullopt;
   const std::size_t start = at + key.size();
