@@ -201,14 +201,19 @@ ov::PyResult hydrogen_radial_expectations_body(Term n, Term l, Term Z) {
   Body body;
   Term valid = require_orbital_number(n, l, Z);
   // Whole numbers up to the one true division each.
-  Term r = (3 * n * n - l * (l + 1)) / (2 * Z);
-  Term r2 = n * n * (5 * n * n + 1 - 3 * l * (l + 1)) / (2 * Z * Z);
-  Term inv = Z / (n * n);
+  Term n2 = n * n;
+  Term L = l * (l + 1);
+  Term r = (3 * n2 - L) / (2 * Z);
+  Term r2 = n2 * (5 * n2 + 1 - 3 * L) / (2 * Z * Z);
+  Term inv = Z / n2;
+  // <r^2> - <r>^2 = (n^2 (n^2 + 2) - l^2 (l + 1)^2) / (4 Z^2): r2 - r * r of
+  // the rounded means would cancel their leading digits where l = n - 1.
+  Term spread = (n2 * (n2 + 2) - L * L) / (4 * Z * Z);
   return outputs({{"r_mean_a0", r},
                   {"r2_mean_a0sq", r2},
                   {"inv_r_mean_per_a0", inv},
                   {"r_mean", r * A0},
-                  {"dr_a0", sqrt(r2 - r * r)}});
+                  {"dr_a0", sqrt(spread)}});
 }
 
 }  // namespace brellan

@@ -2,68 +2,14 @@
 // Heisenberg bound.
 #include "brellan/atomic/photons.h"
 
-#include <cmath>
-#include <cstdint>
-#include <optional>
-
-#include <mpfr.h>
-
+#include "brellan/atomic/poisson.h"
 #include "brellan/shared/constants.h"
 #include "brellan/shared/lorentz.h"
 #include "brellan/shared/rerun.h"
-#include "engine/mp/mpfloat.h"
-#include "engine/mp/numbers.h"
 
 namespace brellan {
 
 namespace {
-
-// A term of the Poisson logarithm at or above 2^13 is rounded in doubles by
-// up to 2^13 x 2^-53 = 1e-12 of the probability, the digits it shows: the
-// logarithm is then formed at kPoissonLogBits, far beyond its largest terms
-// (2^73), and only its exponential is rounded to a double.
-constexpr double kLargeLogTerm = 8192.0;
-constexpr std::uint64_t kPoissonLogBits = 192;
-
-// Whether a term of the Poisson logarithm is kLargeLogTerm or more.
-bool large_log_term(const Term& x) {
-  return !x.ok() || !x.value().is_float() || !(std::fabs(x.value().as_float()) < kLargeLogTerm);
-}
-
-// e^L with L = 2n log(alpha) - alpha^2 - log n!, the logarithm formed at
-// kPoissonLogBits.
-ov::PyResultOf<double> poisson_in_wide_logs(const Term& alpha, const Term& n) {
-  OV_TRY(const double a, ov::value_to_f64(alpha.value()));
-  OV_TRY(const std::int64_t count, ov::value_to_i64(n.value()));
-  const ov::MpFloat x = ov::MpFloat::from_double(a, kPoissonLogBits);
-  ov::MpFloat n_mp = ov::MpFloat::from_i64(count, kPoissonLogBits);
-  ov::MpFloat L(kPoissonLogBits), t(kPoissonLogBits);
-  mpfr_log(L.raw(), x.raw(), MPFR_RNDN);
-  mpfr_mul(L.raw(), L.raw(), n_mp.raw(), MPFR_RNDN);
-  mpfr_mul_2ui(L.raw(), L.raw(), 1, MPFR_RNDN);
-  mpfr_sqr(t.raw(), x.raw(), MPFR_RNDN);
-  mpfr_sub(L.raw(), L.raw(), t.raw(), MPFR_RNDN);
-  mpfr_add_ui(n_mp.raw(), n_mp.raw(), 1, MPFR_RNDN);
-  mpfr_lngamma(t.raw(), n_mp.raw(), MPFR_RNDN);
-  mpfr_sub(L.raw(), L.raw(), t.raw(), MPFR_RNDN);
-  mpfr_exp(L.raw(), L.raw(), MPFR_RNDN);
-  return ov::mpf_to_f64(L);
-}
-
-// The Poisson probability mu^n e^-mu / n! with mu = alpha^2, in logarithms
-// so that large amplitudes and counts stay finite; where a term of the
-// logarithm is large, the logarithm at kPoissonLogBits.
-Term poisson_in_logs(const Term& alpha, const Term& n, const Term& mu) {
-  Body body;
-  Term L = -mu + 2 * n * log(alpha);
-  Term log_factorial = lgamma(n + 1);
-  if (!Body::halted() && (large_log_term(mu) || large_log_term(L) || large_log_term(log_factorial))) {
-    std::optional<double> P = plain_step([&] { return poisson_in_wide_logs(alpha, n); });
-    if (P) return Term(ov::Value::from_float(*P));
-    return Term::stand_in();
-  }
-  return exp(L - log_factorial);
-}
 
 // p, the wavelengths h / p and h / (gamma p) and 1 / lambda of a mass m at
 // speed v.
@@ -111,7 +57,7 @@ ov::PyResult coherent_state_photon_statistics_body(Term alpha, Term n) {
   refuse_when(alpha < 0, "give |alpha| (a non-negative number)");
   refuse_when(n < 0, "n must be a whole number >= 0");
   Term mu = alpha * alpha;
-  Term P = holds(alpha == 0) ? Term(holds(n == 0) ? 1.0 : 0.0) : poisson_in_logs(alpha, n, mu);
+  Term P = holds(alpha == 0) ? Term(holds(n == 0) ? 1.0 : 0.0) : poisson_probability(alpha, n);
   // A coherent state's variance equals its mean.
   return outputs({{"P_n", P}, {"mean_n", mu}, {"variance", mu}, {"P_0", exp(-mu)}});
 }

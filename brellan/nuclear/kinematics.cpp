@@ -1,5 +1,6 @@
 // Two-body decay at rest and the Q value and threshold of a reaction.
 #include <array>
+#include <cmath>
 
 #include "brellan/shared/constants.h"
 #include "brellan/nuclear/procedures.h"
@@ -9,18 +10,44 @@ namespace brellan {
 
 namespace {
 
+// The rounding error of the double sum s = a + b.
+double lost_in_sum(double a, double b, double s) {
+  const double bb = s - a;
+  return (a - (s - bb)) + (b - bb);
+}
+
+// M - m1 - m2 rounded once, from the masses as given: a unit's factor
+// would round each mass by more than a small Q of large masses, and (M - m1)
+// - m2 of doubles loses Q where m1 is the small mass. It is (M - m1) - m2
+// where both steps are exact, the common case, and the exact sum of the
+// three rounded once otherwise. Masses that are not finite doubles (the
+// rerun's multiprecision ones included) are subtracted as they are.
+Term mass_difference(const Term& M, const Term& m1, const Term& m2) {
+  if (Body::halted()) return Term::stand_in();
+  if (!finite_float(M) || !finite_float(m1) || !finite_float(m2)) return M - m1 - m2;
+  const double parts[3] = {M.value().as_float(), -m1.value().as_float(), -m2.value().as_float()};
+  const double first = parts[0] + parts[1];
+  const double Q = first + parts[2];
+  if (!std::isfinite(Q)) return M - m1 - m2;
+  if (!charge_operations(2)) return Term::stand_in();
+  if (lost_in_sum(parts[0], parts[1], first) == 0.0 && lost_in_sum(first, parts[2], Q) == 0.0)
+    return Term(ov::Value::from_float(Q));
+  return Term(ov::Value::from_float(ov::fsum_doubles(parts)));
+}
+
 // Q, p, E1, E2, K1 and K2 of a decay at rest, the masses times f in MeV.
 // The common momentum sqrt((M^2 - (m1 + m2)^2)(M^2 - (m1 - m2)^2)) / 2M
-// from its factored form; K = E - m written as p^2 / (E + m), which does not
-// cancel.
+// from its factored form, whose two differences M - m1 + m2 and M + m1 - m2
+// are Q + 2 m2 and Q + 2 m1, sums that do not cancel; K = E - m written as
+// p^2 / (E + m), which does not cancel either.
 Computed<6> decay_products(const Term& M, const Term& m1, const Term& m2, const Term& f) {
   Term M_ = M * f;
   Term m1_ = m1 * f;
   Term m2_ = m2 * f;
   refuse_when(m1_ < 0 || m2_ < 0, "the product masses must be non-negative");
-  Term Q = M_ - m1_ - m2_;
+  Term Q = mass_difference(M, m1, m2) * f;
   refuse_when(not_positive(Q), "the decay is forbidden: the parent is not heavier than the products");
-  Term p = wide_sqrt(Q * (M_ + m1_ + m2_) * (M_ - m1_ + m2_) * (M_ + m1_ - m2_)) / (2 * M_);
+  Term p = wide_sqrt(Q * (M_ + m1_ + m2_) * (Q + 2 * m2_) * (Q + 2 * m1_)) / (2 * M_);
   Term E1 = hypot_of(p, m1_);
   Term E2 = hypot_of(p, m2_);
   return {{{"Q_MeV", Q},

@@ -4,9 +4,14 @@
 // A value that can come out as a mere rounding of its inputs near zero (a
 // cosine of a phase, a small probability) is shown as 0 only where that
 // rounding could make it; a phase beyond the double range is formed at the
-// rerun's precision.
+// rerun's precision. The Rabi phase W t/2 is formed again from the inputs,
+// with as many bits as its size and the digits shown need, wherever its
+// rounding in doubles could reach those digits.
+#include <algorithm>
 #include <cmath>
 #include <string>
+
+#include <mpfr.h>
 
 #include "brellan/qubits/gates_ops.h"
 #include "brellan/qubits/mp_functions.h"
@@ -77,13 +82,64 @@ Term largest_angle(const Term& theta, const Term& phi, const Term& theta_n, cons
   return Term(largest);
 }
 
+// A bound on the relative rounding of the phase x = W t/2 in doubles (hypot
+// within one unit of its last place, the product within half of one).
+constexpr double kPhaseRounding = 4e-16;
+// The relative error that rounding may bring to P_excited in doubles, 2 |x
+// cot(x)| times it, at most 2 |x| / |sin(x)| times it: kPhaseShare keeps it
+// a hundredth of a unit of the last digit shown.
+constexpr double kPhaseShare = 1e-14;
+// A phase formed again keeps kPhaseGuardBits below its unit, so that its
+// sine is right far beyond the digits shown; its size counts up to
+// kLargestPhaseBits, past every phase that doubles can give (W and t below
+// 2^1025 and 2^1024).
+constexpr long kPhaseGuardBits = 128;
+constexpr long kLargestPhaseBits = 2050;
+
+// Whether sin(x) of the doubles' phase x is right to kPhaseShare.
+bool settled(const Term& x, const Term& sine) {
+  if (!finite_float(x) || !finite_float(sine)) return false;
+  return 2 * kPhaseRounding * std::fabs(x.value().as_float()) <= kPhaseShare * std::fabs(sine.value().as_float());
+}
+
+// The working precision that keeps kPhaseGuardBits below the unit of a
+// phase the size of x (a Float or a multiprecision number).
+long phase_bits(const Term& x) {
+  long size = 0;
+  if (finite_float(x) && x.value().as_float() != 0.0) {
+    size = std::ilogb(x.value().as_float()) + 1;
+  } else if (x.ok() && x.value().is_mpf() && mpfr_regular_p(x.value().mpf().raw())) {
+    size = mpfr_get_exp(x.value().mpf().raw());
+  }
+  return std::clamp(size, 0L, kLargestPhaseBits) + kPhaseGuardBits;
+}
+
+// P_excited = (Omega/W)^2 sin^2(W t/2) with W = sqrt(Omega^2 + Delta^2) and
+// the phase formed from the inputs with phase_bits(x) bits, x the phase as
+// first formed: the product of exact doubles loses nothing there, and the
+// sine reduces the phase as it is. P is rounded once; it is 0.0 where the
+// sine lies within the rounding of the phase. The working precision is back
+// at its value on entry once this returns.
+Term excited_from_inputs(const Term& Omega, const Term& Delta, const Term& t, const Term& x) {
+  Body body;
+  PrecisionRegion bits("workprec", Term(ov::Value::from_int(phase_bits(x))));
+  Term O = mpf(Omega);
+  Term D = mpf(Delta);
+  Term W2 = O * O + D * D;
+  Term sine = mpfn::of<&mpfn::sin>(wide_sqrt(W2) * t / 2);
+  if (gates::within_rounding(sine, x)) return result(Term(0.0));
+  return result(to_float(O * O / W2 * pow(sine, 2)));
+}
+
 // P_max sin^2(W t/2): 0.0 where P_max is 0 (the phase cannot matter), and
-// where sin lies within the rounding of the phase.
-Term excited(const Term& P_max, const Term& W, const Term& t) {
+// where sin lies within the rounding of the phase. The phase is formed
+// again wherever its rounding in doubles could reach the digits shown.
+Term excited(const Term& P_max, const Term& W, const Term& Omega, const Term& Delta, const Term& t) {
   Body body;
   if (holds(P_max == 0)) return result(Term(0.0));
   Term x = W * t / 2;
   Term sine = wide_sin(x);
+  if (!Body::halted() && !settled(x, sine)) return result(excited_from_inputs(Omega, Delta, t, x));
   return result(gates::within_rounding(sine, x) ? Term(0.0) : Term(P_max * pow(sine, 2)));
 }
 
@@ -107,7 +163,10 @@ Computed<4> precessing(const Term& gamma, const Term& B, const Term& t) {
 Computed<4> driven(const Term& Omega, const Term& Delta, const Term& t) {
   Term W = hypot_of(Omega, Delta);
   Term P_max = pow(Omega / W, 2);
-  return {{{"P_excited", excited(P_max, W, t)}, {"W", W}, {"P_max", P_max}, {"period", Term(2) * PI / W}}};
+  return {{{"P_excited", excited(P_max, W, Omega, Delta, t)},
+           {"W", W},
+           {"P_max", P_max},
+           {"period", Term(2) * PI / W}}};
 }
 
 }  // namespace

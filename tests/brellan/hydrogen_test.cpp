@@ -86,6 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
              "dr_a0=1.9843134833"},
         Case{"hydrogen_radial_expectations", R"({"n":1000,"l":999,"Z":1})",
              "r_mean_a0=1000500.0 r2_mean_a0sq=1001500500000.0 inv_r_mean_per_a0=1e-06"},
+        // The spread where l = n - 1 and n is large: <r^2> - <r>^2 is about
+        // 1/2000 of each, so the difference of the rounded two lost the
+        // twelfth digit (references sqrt(n^2 (n^2 + 2) - l^2 (l + 1)^2) / 2Z
+        // at 50 digits).
+        Case{"hydrogen_radial_expectations", R"({"n":997,"l":996,"Z":29})", "dr_a0=767.783217235"},
+        Case{"hydrogen_radial_expectations", R"({"n":793,"l":792,"Z":3})", "dr_a0=5265.14577987"},
+        Case{"hydrogen_radial_expectations", R"({"n":884,"l":883,"Z":3})", "dr_a0=6196.7636356"},
         // Moseley's law.
         Case{"moseley_k_alpha", R"({"Z":29})",
              "E_keV=8.00014755632 lam=1.54977389555e-10 lambda_nm=0.154977389555 lambda_pm=154.977389555 "

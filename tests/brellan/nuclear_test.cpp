@@ -40,6 +40,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"two_body_decay", R"({"M":10,"m1":0,"m2":0})",
              "Q_MeV=10.0 p_MeV=5.0 E1_MeV=5.0 E2_MeV=5.0 K1_MeV=5.0 K2_MeV=5.0"},
         Case{"two_body_decay", R"({"M":1,"m1":0.5,"m2":0.25,"unit":" U "})", "Q_MeV=232.87352593"},
+        // A Q of 1 between masses of 1e16: the difference is formed before the
+        // unit's factor rounds each mass by more than Q, and M - m1 + m2 and
+        // M + m1 - m2 as Q + 2 m2 and Q + 2 m1 (references at 50 digits).
+        Case{"two_body_decay", R"({"M":10000000000000002,"m1":1e16,"m2":1,"unit":"u"})",
+             "Q_MeV=931.49410372 p_MeV=1613.39511459 E1_MeV=9.3149410372e+18 E2_MeV=1862.98820744 "
+             "K1_MeV=1.39724115558e-13 K2_MeV=931.49410372"},
+        // In MeV with the small mass first: (M - m1) - m2 of doubles is 0, a
+        // decay refused as forbidden.
+        Case{"two_body_decay", R"({"M":10000000000000002,"m1":1,"m2":1e16})",
+             "Q_MeV=1.0 p_MeV=1.73205080757 E1_MeV=2.0 E2_MeV=1e+16 K1_MeV=1.0 K2_MeV=1.5e-16"},
         // Reaction threshold: exchanging the products changes nothing.
         Case{"nuclear_reaction_threshold",
              R"({"m_a":4.002603254,"m_X":14.003074004,"m_Y":16.999131757,"m_b":1.00782503207})",

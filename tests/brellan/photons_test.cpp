@@ -73,6 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"coherent_state_photon_statistics", R"({"alpha":1000,"n":1000000})",
              "P_n=0.000398942247156 mean_n=1000000.0 variance=1000000.0 P_0=0.0"},
         Case{"coherent_state_photon_statistics", R"({"alpha":1e-200,"n":1})", "P_n=0.0 mean_n=0.0 P_0=1.0"},
+        // Against mu^n e^-mu / n! at 300 bits. Near the peak, where log n! and
+        // n log mu - mu cancel to a small exponent that once kept their rounding.
+        Case{"coherent_state_photon_statistics", R"({"alpha":33.21313703575796,"n":1075})", "P_n=0.00847736890197"},
+        Case{"coherent_state_photon_statistics", R"({"alpha":8.474236503322789,"n":74})", "P_n=0.0448211404007"},
+        Case{"coherent_state_photon_statistics", R"({"alpha":35.78292029553763,"n":1288})", "P_n=0.0108690707299"},
+        // Far in a tail, where the deviance is large and is formed wide.
+        Case{"coherent_state_photon_statistics", R"({"alpha":39.64326311068363,"n":1156})", "P_n=5.8894505152e-29"},
         // de Broglie wavelengths.
         Case{"de_broglie_wavelength_mv", R"({"m":"9.1093837139e-31 kg","v":"1e6 m/s"})",
              "p=9.1093837139e-25 lam=7.27389509335e-10 lambda_nm=0.727389509335 lambda_rel_nm=0.727385462674 "

@@ -164,6 +164,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"rabi_oscillation", R"({"Omega":"1e6 rad/s","Delta":"0 rad/s","t":"1e-15 s"})", "P_excited=2.5e-19"},
         Case{"rabi_oscillation", R"({"Omega":"1e-200 rad/s","Delta":"1e200 rad/s","t":"1e200 s"})",
              "P_excited=0.0 W=1e+200 P_max=0.0"},
+        // Long phases of exact doubles, against sin^2 at 5000 bits: the phase's
+        // rounding as a product of doubles reaches the digits shown.
+        // A phase of 5e7 rad (1e9 rad/s for 0.1 s).
+        Case{"rabi_oscillation", R"({"Omega":1e9,"Delta":0,"t":0.1})", "P_excited=0.681692547264"},
+        // Detuned, 5.2e10 rad: W itself is irrational and needs the bits too.
+        Case{"rabi_oscillation", R"({"Omega":1e9,"Delta":3e8,"t":100})", "P_excited=0.13226075257"},
+        // A phase of 1e300 rad, where no digit of the doubles' product is left.
+        Case{"rabi_oscillation", R"({"Omega":1e150,"Delta":0,"t":2e150})", "P_excited=0.686280912944"},
+        // Beyond the doubles (the rerun), detuned: 40 digits hold W but not
+        // the 400 digits of the phase before the point.
+        Case{"rabi_oscillation", R"({"Omega":1e200,"Delta":1e200,"t":1e200})", "P_excited=0.0999081474422"},
+        // Near a whole period the sine is small, and even at a phase of pi the
+        // rounding of the phase reaches its sixth digit.
+        Case{"rabi_oscillation", R"({"Omega":1e6,"Delta":0,"t":6.2831853e-6})", "P_excited=1.28866159684e-17"},
         // Phases beyond the double range are answered; a few units of the
         // inputs' last place move them by many turns, so their cosines are
         // not compared.
