@@ -106,6 +106,9 @@ Term energy_eV(const Term& z, const Term& m, const Term& a) {
 // double, where the state equations have lost the digits the bisection needs.
 constexpr double kWeakWell = 0x1p-27;
 
+// An energy in J in eV: beyond the doubles for a depth above 2.9e289 J.
+Term in_eV(const Term& E) { return E / EV; }
+
 // The List of one energy.
 Term single(const Term& E_eV) {
   if (!E_eV.ok()) return E_eV;
@@ -151,7 +154,7 @@ ov::PyResult finite_square_well_body(Term V0, Term a, Term m) {
               "a bound state sits exactly at the top of the well; its energy is not determined to the stated "
               "precision");
   Term energies_eV = holds(z0 < kWeakWell)
-                         ? single(V0 / EV)
+                         ? single(computed<in_eV>(V0))
                          : list_of(state_roots(n, z0), [&](const Term& z) { return computed<energy_eV>(z, m, a); });
   return outputs({{"n_bound", to_float(len(energies_eV))},
                   {"E1_eV", item(energies_eV, 0)},

@@ -104,6 +104,16 @@ Computed<3> transmitted(const Term& E, const Term& V0, const Term& a, const Term
   return {{{"T", 1 / (1 + u)}, {"R", u / (1 + u)}, {"kappa_a", kappa_a}}};
 }
 
+// R, T and k2_over_k1 above a step of height V0 < E. r = k2/k1, and R =
+// ((1 - r)/(1 + r))^2 with 1 - r = (V0/E)/(1 + r), which does not cancel
+// when E is far above the step. (V0/E)^2 falls below the normal doubles for a
+// step lower than about 1e-154 E.
+Computed<3> partly_transmitted(const Term& E, const Term& V0) {
+  Term r = wide_sqrt((E - V0) / E);
+  Term w = 1 + r;
+  return {{{"R", pow(V0 / E / w / w, 2)}, {"T", 4 * r / pow(w, 2)}, {"k2_over_k1", r}}};
+}
+
 const char* barrier_regime(const Term& E, const Term& V0) {
   if (holds(E < V0)) return "tunnelling (E < V0)";
   if (holds(E == V0)) return "E = V0";
@@ -131,14 +141,8 @@ ov::PyResult step_potential_body(Term E, Term V0) {
   refuse_unless(0 < E && 0 < V0, "the energy and the step height must be positive");
   if (holds(E <= V0))
     return outputs({{"R", 1.0}, {"T", 0.0}, {"k2_over_k1", 0.0}, {"regime", "total reflection (E <= V0)"}});
-  // r = k2/k1. R = ((1 - r)/(1 + r))^2 with 1 - r = (V0/E)/(1 + r), which
-  // does not cancel when E is far above the step.
-  Term r = sqrt((E - V0) / E);
-  Term w = 1 + r;
-  return outputs({{"R", pow(V0 / E / w / w, 2)},
-                  {"T", 4 * r / pow(w, 2)},
-                  {"k2_over_k1", r},
-                  {"regime", "partial transmission (E > V0)"}});
+  auto [R, T, r] = computed<partly_transmitted>(E, V0).outputs;
+  return outputs({R, T, r, {"regime", "partial transmission (E > V0)"}});
 }
 
 ov::PyResult barrier_transmission_body(Term E, Term V0, Term a, Term m) {
