@@ -34,10 +34,11 @@ Term offset_from_node(const Term& n, const Term& L, const Term& x1, const Term& 
 // q - k up to its sign, with q = n (x1 + x2)/(2L) and k the whole number
 // nearest it: the middle of the interval lies |q - k| L/n from the node
 // k L/n of level n, and sin^2(n pi (x1 + x2)/(2L)) is sin^2(pi (q - k)),
-// whose argument is then never far from 0. Near the first wall (k = 0) q is the offset itself; near
-// the far one (k = n) it is formed from the distances L - x to that wall,
-// which cancel nothing (L - x is exact for x >= L/2, and above L/2 below it);
-// between them q - k cancels, and is formed on wider numbers.
+// whose argument is then never far from 0. Near the first wall (k = 0) q is
+// the offset itself; near the far one (k = n) it is formed from the
+// distances L - x to that wall, which cancel nothing (L - x is exact for
+// x >= L/2, and above L/2 below it); between them q - k cancels, and is
+// formed on wider numbers.
 Term offset_from_nearest_node(const Term& n, const Term& L, const Term& x1, const Term& x2) {
   Term two_L = 2 * L;
   Term q = n * (x1 + x2) / two_L;
