@@ -3,7 +3,6 @@
 // in the WKB approximation).
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 
 #include "brellan/shared/constants.h"
@@ -41,19 +40,34 @@ ov::MpFloat exact_planck(std::uint64_t bits) {
   return ov::mpf_from_decimal(text, bits);
 }
 
+// x at `bits` bits, rounded once: a Float, or a multiprecision number (an
+// input typed beyond the doubles' digits, or one widened from its double).
+ov::MpFloat at_bits(const Term& x, std::uint64_t bits) {
+  ov::MpFloat out(bits);
+  if (is_wide(x))
+    mpfr_set(out.raw(), x.value().mpf().raw(), MPFR_RNDN);
+  else
+    mpfr_set_d(out.raw(), x.ok() && x.value().is_float() ? x.value().as_float() : 0.0, MPFR_RNDN);
+  return out;
+}
+
+// The exponent e of a positive x = f 2^e, 1 <= f < 2.
+long binary_exponent(const Term& x) { return static_cast<long>(mpfr_get_exp(at_bits(x, 64).raw())) - 1; }
+
 // sin^2(k a) above the top, with k a = a sqrt(2 m (E - V0)) 2 pi/h formed at
-// kPhaseGuardBits bits below its unit, so that the phase of a long barrier
-// is that of the given inputs to the last digit shown.
-double long_phase_sine_squared(double E, double V0, double a, double m) {
+// kPhaseGuardBits bits below its unit from the inputs as they are, so that
+// the phase of a long barrier is that of the given inputs to the last digit
+// shown.
+double long_phase_sine_squared(const Term& E, const Term& V0, const Term& a, const Term& m) {
   // k a is below 2^(size) (1/hbar is below 2^113).
-  const long size = std::ilogb(a) + (std::ilogb(m) + std::ilogb(E) + 3) / 2 + 114;
+  const long size = binary_exponent(a) + (binary_exponent(m) + binary_exponent(E) + 3) / 2 + 114;
   const std::uint64_t p = static_cast<std::uint64_t>(std::max(0L, size) + kPhaseGuardBits);
-  ov::MpFloat x = ov::MpFloat::from_double(E, p);
-  mpfr_sub_d(x.raw(), x.raw(), V0, MPFR_RNDN);
-  mpfr_mul_d(x.raw(), x.raw(), m, MPFR_RNDN);
+  ov::MpFloat x = at_bits(E, p);
+  mpfr_sub(x.raw(), x.raw(), at_bits(V0, p).raw(), MPFR_RNDN);
+  mpfr_mul(x.raw(), x.raw(), at_bits(m, p).raw(), MPFR_RNDN);
   mpfr_mul_2ui(x.raw(), x.raw(), 1, MPFR_RNDN);
   mpfr_sqrt(x.raw(), x.raw(), MPFR_RNDN);
-  mpfr_mul_d(x.raw(), x.raw(), a, MPFR_RNDN);
+  mpfr_mul(x.raw(), x.raw(), at_bits(a, p).raw(), MPFR_RNDN);
   mpfr_mul_2ui(x.raw(), x.raw(), 1, MPFR_RNDN);
   const ov::MpFloat pi = ov::mp_const_pi(p);
   mpfr_mul(x.raw(), x.raw(), pi.raw(), MPFR_RNDN);
@@ -64,18 +78,10 @@ double long_phase_sine_squared(double E, double V0, double a, double m) {
   return s * s;
 }
 
-// The double an input is (a Float, or the multiprecision number it was
-// widened to).
-double input_double(const Term& x) {
-  const Term d = to_float(x);
-  return d.ok() && d.value().is_float() ? d.value().as_float() : 0.0;
-}
-
 // u = V0^2 sin^2(k a)/(4E(E - V0)) of a long barrier, the phase from the
 // exact inputs.
 Term long_phase_ratio(const Term& E, const Term& V0, const Term& a, const Term& m) {
-  const double sine_squared =
-      long_phase_sine_squared(input_double(E), input_double(V0), input_double(a), input_double(m));
+  const double sine_squared = long_phase_sine_squared(E, V0, a, m);
   return V0 * V0 * sine_squared / (4 * E * (E - V0));
 }
 
