@@ -107,7 +107,12 @@ WORKED(harmonic_oscillator_forbidden_probability_n60,
 // Quantum wells: finite wells, steps, barriers and field emission.
 WORKED(finite_square_well, R"({"key":"finite_square_well","inputs":)"
                            R"({"V0":"1.602176634e-18 J","a":"5e-10 m","m":"9.1093837139e-31 kg"}})");
-// z0 = 199.8: 128 states, each found by bisection, in each run of the body.
+// z0 = 40.5 and 128.1: 26 and 82 states.
+WORKED(finite_square_well_26_states, R"({"key":"finite_square_well","inputs":)"
+                                     R"({"V0":"1000 eV","a":"0.5 nm","m":"9.1093837139e-31 kg"}})");
+WORKED(finite_square_well_82_states, R"({"key":"finite_square_well","inputs":)"
+                                     R"({"V0":"10000 eV","a":"0.5 nm","m":"9.1093837139e-31 kg"}})");
+// z0 = 199.8: 128 states, each root searched for, in each run of the body.
 WORKED(finite_square_well_128_states, R"({"key":"finite_square_well","inputs":)"
                                       R"({"V0":"3.898919609464237e-15 J","a":"5e-10 m","m":"9.1093837139e-31 kg"}})");
 WORKED(step_potential,

@@ -10,9 +10,10 @@ set -euo pipefail
 
 mode=${1:-build}
 
+# libboost-dev for Boost.Math's header-only TOMS 748 root finder.
 build_pkgs=(
   cmake ninja-build g++ pkg-config ccache
-  libgmp-dev libmpfr-dev libpcre2-dev libicu-dev
+  libgmp-dev libmpfr-dev libpcre2-dev libicu-dev libboost-dev
   libimgui-dev libstb-dev libglfw3-dev libgl-dev
   librsvg2-dev libcairo2-dev libfontconfig-dev libglib2.0-dev
   fonts-dejavu-core fonts-dejavu-extra

@@ -12,6 +12,39 @@ namespace {
 // The reduced energy (E - mu)/(k T).
 Term reduced_energy(const Term& E, const Term& mu, const Term& T) { return (E - mu) / (Term(K_B) * T); }
 
+// Beyond this x, e^-x rounds to 0.0 (it lies below half the smallest
+// subnormal, 2^-1075 = e^-745.13): the occupations take 0.0 for it without
+// an exponential that would underflow, or that the multiprecision library
+// would take of a huge x.
+constexpr double kExponentialZeroBeyond = 746.0;
+
+// e^-x for x >= 0 (NaN for a NaN x).
+Term exp_of_minus(const Term& x) { return holds(kExponentialZeroBeyond < x) ? Term(0.0) : Term(wide_exp(-x)); }
+
+// f, one_minus_f and x of a Fermi-Dirac occupation: the exponential of -|x|
+// only, and neither probability as 1 minus the other, so that nothing
+// overflows or cancels. e^-|x| falls below the normal doubles from |x| = 708
+// on, and a product k T below them for T under 1.6e-285 K.
+Computed<3> fermi_dirac(const Term& E, const Term& mu, const Term& T) {
+  Term x = reduced_energy(E, mu, T);
+  const bool above = holds(0 < x);
+  Term e = above ? exp_of_minus(x) : exp_of_minus(-x);
+  Term f = above ? Term(e / (1 + e)) : Term(1 / (1 + e));
+  Term empty = above ? Term(1 / (1 + e)) : Term(e / (1 + e));
+  return {{{"f", f}, {"one_minus_f", empty}, {"x", x}}};
+}
+
+// n, x and classical_limit of a Bose-Einstein occupation, x > 0. expm1 keeps
+// small x exact; from x = 700 on, e^-x is the same double. An x below the
+// doubles leaves 1/x beyond them.
+Computed<3> bose_einstein(const Term& E, const Term& mu, const Term& T) {
+  Term x = reduced_energy(E, mu, T);
+  Term n = holds(x == 0)     ? Term(std::numeric_limits<double>::infinity())
+           : holds(x < 700) ? Term(1 / wide_expm1(x))
+                             : exp_of_minus(x);
+  return {{{"n", n}, {"x", x}, {"classical_limit", exp_of_minus(x)}}};
+}
+
 // Past this x, e^-x is below 1e-868: times any degeneracy, gap or power of
 // x the outputs form it is far below the doubles. x stops there, the double
 // it becomes giving e^-x = 0.0, so that the multiprecision library never
@@ -46,27 +79,14 @@ Computed<7> two_levels(const Term& dE, const Term& T, const Term& g0, const Term
 ov::PyResult fermi_dirac_occupation_body(Term E, Term mu, Term T) {
   Body body;
   refuse_when(T <= 0, "the temperature must be positive");
-  Term x = computed<reduced_energy>(E, mu, T);
-  // The exponential of -|x| only, and neither probability as 1 minus the
-  // other: no overflow, no cancellation.
-  const bool above = holds(0 < x);
-  Term e = above ? Term(exp(-x)) : Term(exp(x));
-  Term f = above ? Term(e / (1 + e)) : Term(1 / (1 + e));
-  Term empty = above ? Term(1 / (1 + e)) : Term(e / (1 + e));
-  return outputs({{"f", f}, {"one_minus_f", empty}, {"x", x}});
+  return outputs(computed<fermi_dirac>(E, mu, T).outputs);
 }
 
 ov::PyResult bose_einstein_occupation_body(Term E, Term mu, Term T) {
   Body body;
   refuse_when(T <= 0, "the temperature must be positive");
-  Term x = computed<reduced_energy>(E, mu, T);
   refuse_unless(mu < E, "a Bose-Einstein occupation needs E > mu");
-  // expm1 keeps small x exact; from x = 700 on, e^-x is the same double. An
-  // x below the doubles leaves 1/x beyond them.
-  Term n = holds(x == 0)     ? Term(std::numeric_limits<double>::infinity())
-           : holds(x < 700) ? Term(1 / expm1(x))
-                             : Term(exp(-x));
-  return outputs({{"n", n}, {"x", x}, {"classical_limit", exp(-x)}});
+  return outputs(computed<bose_einstein>(E, mu, T).outputs);
 }
 
 ov::PyResult two_level_thermodynamics_body(Term dE, Term T, Term g0, Term g1) {

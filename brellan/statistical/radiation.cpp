@@ -18,8 +18,16 @@ Computed<4> planck(const Term& lam, const Term& T) {
   return {{{"B_lambda", B}, {"B_lambda_per_nm", B * 1e-09}, {"occupation", occupation}, {"x", x}}};
 }
 
-// The frequency of the peak, x' k T/h.
-Term peak_frequency(const Term& T) { return Term(WIEN_X_FREQUENCY) * K_B * T / H_PLANCK; }
+// lambda_max, lambda_max_nm, nu_max and b at the temperature T, b = h c/(x k)
+// and nu_max = x' k T/h: b/T falls below the normal doubles above about
+// 1.3e305 K, where its nm do not, and x' k T below them under 5.7e-286 K.
+Computed<4> peak(const Term& T) {
+  Term b = Term(H_PLANCK) * C_LIGHT / (Term(WIEN_X_WAVELENGTH) * K_B);
+  return {{{"lambda_max", b / T},
+           {"lambda_max_nm", b / T * 1e9},
+           {"nu_max", Term(WIEN_X_FREQUENCY) * K_B * T / H_PLANCK},
+           {"b", b}}};
+}
 
 // M and P of a grey body at the temperature T.
 Computed<2> exitance(const Term& T, const Term& emissivity, const Term& A) {
@@ -49,9 +57,7 @@ ov::PyResult planck_spectral_radiance_body(Term lam, Term T) {
 ov::PyResult wien_peak_body(Term T) {
   Body body;
   refuse_when(T <= 0, "the temperature must be positive");
-  Term b = Term(H_PLANCK) * C_LIGHT / (Term(WIEN_X_WAVELENGTH) * K_B);
-  return outputs(
-      {{"lambda_max", b / T}, {"lambda_max_nm", b / T * 1e9}, {"nu_max", computed<peak_frequency>(T)}, {"b", b}});
+  return outputs(computed<peak>(T).outputs);
 }
 
 ov::PyResult stefan_boltzmann_body(Term T, Term emissivity, Term A) {

@@ -1,7 +1,6 @@
 // The heat capacity of solids: one Einstein oscillator, and the Debye model
 // with its integral from the multiprecision library's series.
 #include "brellan/shared/constants.h"
-#include "brellan/shared/exact.h"
 #include "brellan/shared/rerun.h"
 #include "brellan/statistical/gases.h"
 #include "engine/numlib/zetagamma.h"
@@ -77,16 +76,6 @@ Computed<5> oscillator(const Term& theta_E, const Term& T) {
   return holds(x < kLeadingTermsFrom) ? oscillator_exact(theta_E, x) : oscillator_leading(theta_E, x);
 }
 
-// Whether T lies below theta_D/600, that is theta_D/T above 600, exactly:
-// the rounded quotient decides unless it is 600 itself, which quotients a
-// little either side round to; there the quotient of the two doubles as
-// fractions does.
-Term below_debye_range(const Term& T, const Term& theta_D) {
-  Term x = theta_D / T;
-  if (!holds(x == 600)) return 600 < x;
-  return 600 < exact::fraction(theta_D) / exact::fraction(T);
-}
-
 // C_molar, C_over_3R and the Debye integral at T.
 Computed<3> debye(const Term& T, const Term& theta_D) {
   Term I = debye_integral(theta_D / T);
@@ -105,7 +94,9 @@ ov::PyResult einstein_oscillator_body(Term theta_E, Term T) {
 ov::PyResult debye_heat_capacity_body(Term T, Term theta_D) {
   Body body;
   refuse_when(T <= 0 || theta_D <= 0, "the temperature and the Debye temperature must be positive");
-  refuse_when(below_debye_range(T, theta_D),
+  // theta_D/T as its numbers give it: a quotient of exactly 600 is answered
+  // (the integral has long reached its limit there).
+  refuse_when(600 < theta_D / T,
               "T is below theta_D/600: use the T^3 law (the integral equals 4 pi^4/15 to double precision)");
   return outputs(computed<debye>(T, theta_D).outputs);
 }

@@ -9,11 +9,43 @@ namespace brellan {
 
 namespace {
 
-// a - sin(a) without cancellation: the first three terms of its series when a
-// is at most 0.001.
+// The terms of a - sin(a)'s series taken below a = 1: the first left out is
+// below 1e-19 of the sum there.
+constexpr int kSeriesTerms = 9;
+
+// a - sin(a) for a > 0 without cancellation: below a = 1 the series a^3/3! -
+// a^5/5! + ..., nested as a^3/6 (1 - a^2/(4*5) (1 - a^2/(6*7) (...))) so that
+// each step divides by a whole number; from 1 on a - sin(a) itself, which
+// loses at most a bit or two there.
 Term a_minus_sin(const Term& a) {
-  if (holds(0.001 < a)) return a - sin(a);
-  return pow(a, 3) / 6 - pow(a, 5) / 120 + pow(a, 7) / 5040;
+  if (!holds(a < 1)) return a - wide_sin(a);
+  Term a2 = a * a;
+  Term t = 1;
+  for (int j = kSeriesTerms - 1; j >= 1; --j) t = 1 - a2 * t / ((2 * j + 2) * (2 * j + 3));
+  return a2 * a * t / 6;
+}
+
+// (n (x1 + x2) - 2 k L)/(2L), exact up to its one division on 40-digit
+// numbers, where the sum and the products of doubles all fit.
+Term offset_from_node(const Term& n, const Term& L, const Term& x1, const Term& x2, const Term& k) {
+  return (n * (x1 + x2) - 2 * k * L) / (2 * L);
+}
+
+// q - k up to its sign, with q = n (x1 + x2)/(2L) and k the whole number
+// nearest it: the middle of the interval lies |q - k| L/n from the node
+// k L/n of level n, and sin^2(n pi (x1 + x2)/(2L)) is sin^2(pi (q - k)),
+// whose argument is then never far from 0. Near the first wall (k = 0) q is
+// the offset itself; near the far one (k = n) it is formed from the
+// distances L - x to that wall, which cancel nothing (L - x is exact for
+// x >= L/2, and above L/2 below it); between them q - k cancels, and is
+// formed on wider numbers.
+Term offset_from_nearest_node(const Term& n, const Term& L, const Term& x1, const Term& x2) {
+  Term two_L = 2 * L;
+  Term q = n * (x1 + x2) / two_L;
+  if (holds(q < 0.5)) return q;
+  if (holds(n - 0.5 <= q)) return n * ((L - x1) + (L - x2)) / two_L;
+  Term k = floor(q + 0.5);
+  return on_wider_numbers<offset_from_node>(n, L, x1, x2, k);
 }
 
 // E, E_eV, E1_eV, p and the de Broglie wavelength of level n. (n pi hbar/L)^2
@@ -33,16 +65,18 @@ Computed<4> photon(const Term& m, const Term& L, const Term& levels) {
   return {{{"E_photon_eV", dE / EV}, {"lam", lam}, {"lambda_nm", lam * 1e9}, {"f", dE / H_PLANCK}}};
 }
 
-// With a = u - v and b = u + v (u, v = n pi x2/L, n pi x1/L), the integral
-// (x2 - x1)/L - (sin 2u - sin 2v)/(2 n pi) is
+// P and classical. With a = u - v and b = u + v (u, v = n pi x2/L, n pi
+// x1/L), the integral (x2 - x1)/L - (sin 2u - sin 2v)/(2 n pi) is
 // ((a - sin a) + 2 sin^2(b/2) sin a) / (n pi), which subtracts no two nearly
-// equal numbers. n pi x2 passes the largest double for a box wider than about
-// 1e303 m.
-Term interval(const Term& n, const Term& L, const Term& x1, const Term& x2) {
+// equal numbers; sin(b/2) is taken of b/2 less the nearest multiple of pi,
+// which keeps its digits where it is small, at the walls and the nodes.
+// n (x1 + x2) and 2L pass the largest double for a box wider than about
+// 1e303 m, and a^2 leaves it below for an interval far narrower than the box.
+Computed<2> interval(const Term& n, const Term& L, const Term& x1, const Term& x2) {
   Term a = n * PI * (x2 - x1) / L;
-  Term b = n * PI * (x1 + x2) / L;
   Term d = a_minus_sin(a);
-  return (d + 2 * pow(sin(b / 2), 2) * sin(a)) / (n * PI);
+  Term s = wide_sin(PI * offset_from_nearest_node(n, L, x1, x2));
+  return {{{"P", (d + 2 * pow(s, 2) * wide_sin(a)) / (n * PI)}, {"classical", (x2 - x1) / L}}};
 }
 
 // x_mean, dx, dx_over_L, dp and product_over_hbar of level n: L^2 leaves the
@@ -77,7 +111,7 @@ ov::PyResult infinite_well_probability_body(Term n, Term L, Term x1, Term x2) {
   Body body;
   require_whole(n, "n");
   refuse_when(L <= 0 || !(0 <= x1 && x1 < x2 && x2 <= L), "need 0 <= x1 < x2 <= L");
-  return outputs({{"P", computed<interval>(n, L, x1, x2)}, {"classical", (x2 - x1) / L}});
+  return outputs(computed<interval>(n, L, x1, x2).outputs);
 }
 
 ov::PyResult infinite_well_uncertainty_body(Term n, Term L) {

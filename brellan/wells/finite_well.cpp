@@ -1,5 +1,8 @@
 // The finite square well: its bound states as roots of the even- and
-// odd-parity conditions, found by bisection over script Functions.
+// odd-parity conditions, script Functions, found by TOMS 748 and the end of
+// a bisection.
+#include <boost/math/tools/toms748_solve.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -21,6 +24,62 @@ Term call(const Term& f, const Term& x) {
     const ov::Value args[1] = {x.value()};
     return ov::call_value(f.value(), args);
   });
+}
+
+// The calls of f that TOMS 748 may make before the halving takes over: a
+// state's root takes about eight, and the halving three more.
+constexpr std::uintmax_t kInterpolatingCalls = 40;
+// What a call of f inside TOMS 748 charges beside f's own operations: its
+// interpolation's arithmetic, about that of a script step of this many
+// operations.
+constexpr std::uint64_t kInterpolationCharges = 20;
+// What a halving charges, as bisect_root's does: the midpoint (a sum and a
+// product) and its two tests; a midpoint where f is taken adds the sign tests.
+constexpr std::uint64_t kHalvingCharges = 4;
+constexpr std::uint64_t kSignTestCharges = 3;
+
+// f taken at doubles for the search: its value as a double while f gives
+// Floats and the body has not failed; from then on 0.0, which ends TOMS 748
+// as a root would.
+class Sampled {
+ public:
+  explicit Sampled(const Term& f) : f_(f) {}
+  double operator()(double z) {
+    if (!usable()) return 0.0;
+    Term y = call(f_, z);
+    if (!y.ok() || !y.value().is_float()) {
+      floats_ = false;
+      return 0.0;
+    }
+    return y.value().as_float();
+  }
+  // Whether every call so far gave a Float and the body has not failed.
+  bool usable() const { return floats_ && !Body::halted(); }
+
+ private:
+  const Term& f_;
+  bool floats_ = true;
+};
+
+// bisect_root's halving of [lo, hi] on doubles, its steps the runtime's on
+// Floats, f(lo) negative or not as lo_negative, with f taken only at the
+// midpoints inside [a, b], which holds the root: a midpoint below a has f of
+// the sign of f(lo), one above b the other sign.
+double replayed_halving(Sampled& f, double lo, double hi, bool lo_negative, double a, double b) {
+  for (int halving = 0; halving < 200 && charge_operations(kHalvingCharges); ++halving) {
+    const double mid = 0.5 * (lo + hi);
+    if (mid <= lo || hi <= mid) break;
+    bool like_lo = mid < a;
+    if (a <= mid && mid <= b) {
+      const double f_mid = f(mid);
+      if (!f.usable() || !charge_operations(kSignTestCharges)) break;
+      like_lo = (f_mid < 0) == lo_negative;
+    } else if (b < mid) {
+      like_lo = false;
+    }
+    (like_lo ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
 }
 
 // The first argument of a call, None when there is none.
@@ -84,7 +143,7 @@ Term state_roots(const Term& n, const Term& z0) {
     Term hi = min((k + 1) * PI / 2, z0);
     if (holds(z0 <= lo)) break;
     Term f = state_equation(k, z0);
-    Term z = bisect_root(f, lo, hi);
+    Term z = bracketed_root(f, lo, hi);
     if (Body::halted()) break;
     Term appended = ov::method_call(zs.value(), "append", {z.value()});
   }
@@ -105,6 +164,9 @@ Term energy_eV(const Term& z, const Term& m, const Term& a) {
 // energy V0 (z/z0)^2 = V0 (1 - z0^2 + ...) are z0 and V0 to every digit of a
 // double, where the state equations have lost the digits the bisection needs.
 constexpr double kWeakWell = 0x1p-27;
+
+// An energy in J in eV: beyond the doubles for a depth above 2.9e289 J.
+Term in_eV(const Term& E) { return E / EV; }
 
 // The List of one energy.
 Term single(const Term& E_eV) {
@@ -139,6 +201,31 @@ ov::PyResult bisect_root(Term f, Term lo, Term hi) {
   return result(0.5 * (lo + hi));
 }
 
+ov::PyResult bracketed_root(Term f, Term lo, Term hi) {
+  Body body;
+  if (!finite_float(lo) || !finite_float(hi) || !(lo.value().as_float() < hi.value().as_float()))
+    return bisect_root(f, lo, hi);
+  Sampled sampled(f);
+  const double a = lo.value().as_float();
+  const double b = hi.value().as_float();
+  const double fa = sampled(a);
+  const double fb = sampled(b);
+  if (Body::halted()) return Body::first_error();
+  if (!sampled.usable() || !((fa < 0 && 0 < fb) || (0 < fa && fb < 0))) return bisect_root(f, lo, hi);
+  std::uintmax_t calls = kInterpolatingCalls;
+  const auto [near_a, near_b] = boost::math::tools::toms748_solve(
+      [&](double z) { return charge_operations(kInterpolationCharges) ? sampled(z) : 0.0; }, a, b, fa, fb,
+      boost::math::tools::eps_tolerance<double>(), calls);
+  if (!sampled.usable()) {
+    if (Body::halted()) return Body::first_error();
+    return bisect_root(f, lo, hi);
+  }
+  const double z = replayed_halving(sampled, a, b, fa < 0, near_a, near_b);
+  if (Body::halted()) return Body::first_error();
+  if (!sampled.usable()) return bisect_root(f, lo, hi);
+  return ov::Value::from_float(z);
+}
+
 ov::PyResult finite_square_well_body(Term V0, Term a, Term m) {
   Body body;
   refuse_when(V0 <= 0 || a <= 0 || m <= 0, "the depth, width and mass must be positive");
@@ -151,7 +238,7 @@ ov::PyResult finite_square_well_body(Term V0, Term a, Term m) {
               "a bound state sits exactly at the top of the well; its energy is not determined to the stated "
               "precision");
   Term energies_eV = holds(z0 < kWeakWell)
-                         ? single(V0 / EV)
+                         ? single(computed<in_eV>(V0))
                          : list_of(state_roots(n, z0), [&](const Term& z) { return computed<energy_eV>(z, m, a); });
   return outputs({{"n_bound", to_float(len(energies_eV))},
                   {"E1_eV", item(energies_eV, 0)},

@@ -3,10 +3,7 @@
 // in the WKB approximation).
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
-#include <optional>
-#include <utility>
 
 #include "brellan/shared/constants.h"
 #include "brellan/shared/rerun.h"
@@ -43,29 +40,34 @@ ov::MpFloat exact_planck(std::uint64_t bits) {
   return ov::mpf_from_decimal(text, bits);
 }
 
-// An input as the multiprecision number it is, or that holds its double.
-ov::MpFloat input_mpf(const Term& x) {
-  std::optional<ov::MpFloat> m = x.ok() ? ov::value_to_mpf(x.value()) : std::nullopt;
-  return m ? std::move(*m) : ov::MpFloat(53);
+// x at `bits` bits, rounded once: a Float, or a multiprecision number (an
+// input typed beyond the doubles' digits, or one widened from its double).
+ov::MpFloat at_bits(const Term& x, std::uint64_t bits) {
+  ov::MpFloat out(bits);
+  if (is_wide(x))
+    mpfr_set(out.raw(), x.value().mpf().raw(), MPFR_RNDN);
+  else
+    mpfr_set_d(out.raw(), x.ok() && x.value().is_float() ? x.value().as_float() : 0.0, MPFR_RNDN);
+  return out;
 }
 
-// The exponent e of a positive x = f 2^e with f in [1, 2), as ilogb gives it.
-long binary_exponent(const ov::MpFloat& x) { return static_cast<long>(mpfr_get_exp(x.raw())) - 1; }
+// The exponent e of a positive x = f 2^e, 1 <= f < 2.
+long binary_exponent(const Term& x) { return static_cast<long>(mpfr_get_exp(at_bits(x, 64).raw())) - 1; }
 
 // sin^2(k a) above the top, with k a = a sqrt(2 m (E - V0)) 2 pi/h formed at
-// kPhaseGuardBits bits below its unit, so that the phase of a long barrier
-// is that of the given inputs to the last digit shown.
-double long_phase_sine_squared(const ov::MpFloat& E, const ov::MpFloat& V0, const ov::MpFloat& a,
-                               const ov::MpFloat& m) {
+// kPhaseGuardBits bits below its unit from the inputs as they are, so that
+// the phase of a long barrier is that of the given inputs to the last digit
+// shown.
+double long_phase_sine_squared(const Term& E, const Term& V0, const Term& a, const Term& m) {
   // k a is below 2^(size) (1/hbar is below 2^113).
   const long size = binary_exponent(a) + (binary_exponent(m) + binary_exponent(E) + 3) / 2 + 114;
   const std::uint64_t p = static_cast<std::uint64_t>(std::max(0L, size) + kPhaseGuardBits);
-  ov::MpFloat x(p);
-  mpfr_sub(x.raw(), E.raw(), V0.raw(), MPFR_RNDN);
-  mpfr_mul(x.raw(), x.raw(), m.raw(), MPFR_RNDN);
+  ov::MpFloat x = at_bits(E, p);
+  mpfr_sub(x.raw(), x.raw(), at_bits(V0, p).raw(), MPFR_RNDN);
+  mpfr_mul(x.raw(), x.raw(), at_bits(m, p).raw(), MPFR_RNDN);
   mpfr_mul_2ui(x.raw(), x.raw(), 1, MPFR_RNDN);
   mpfr_sqrt(x.raw(), x.raw(), MPFR_RNDN);
-  mpfr_mul(x.raw(), x.raw(), a.raw(), MPFR_RNDN);
+  mpfr_mul(x.raw(), x.raw(), at_bits(a, p).raw(), MPFR_RNDN);
   mpfr_mul_2ui(x.raw(), x.raw(), 1, MPFR_RNDN);
   const ov::MpFloat pi = ov::mp_const_pi(p);
   mpfr_mul(x.raw(), x.raw(), pi.raw(), MPFR_RNDN);
@@ -79,7 +81,7 @@ double long_phase_sine_squared(const ov::MpFloat& E, const ov::MpFloat& V0, cons
 // u = V0^2 sin^2(k a)/(4E(E - V0)) of a long barrier, the phase from the
 // exact inputs.
 Term long_phase_ratio(const Term& E, const Term& V0, const Term& a, const Term& m) {
-  const double sine_squared = long_phase_sine_squared(input_mpf(E), input_mpf(V0), input_mpf(a), input_mpf(m));
+  const double sine_squared = long_phase_sine_squared(E, V0, a, m);
   return V0 * V0 * sine_squared / (4 * E * (E - V0));
 }
 
@@ -106,6 +108,16 @@ Computed<3> transmitted(const Term& E, const Term& V0, const Term& a, const Term
   }
   Term u = holds(q < 0 && kLongPhase < x) ? long_phase_ratio(E, V0, a, m) : short_ratio(E, V0, a, m, q, x);
   return {{{"T", 1 / (1 + u)}, {"R", u / (1 + u)}, {"kappa_a", kappa_a}}};
+}
+
+// R, T and k2_over_k1 above a step of height V0 < E. r = k2/k1, and R =
+// ((1 - r)/(1 + r))^2 with 1 - r = (V0/E)/(1 + r), which does not cancel
+// when E is far above the step. (V0/E)^2 falls below the normal doubles for a
+// step lower than about 1e-154 E.
+Computed<3> partly_transmitted(const Term& E, const Term& V0) {
+  Term r = wide_sqrt((E - V0) / E);
+  Term w = 1 + r;
+  return {{{"R", pow(V0 / E / w / w, 2)}, {"T", 4 * r / pow(w, 2)}, {"k2_over_k1", r}}};
 }
 
 const char* barrier_regime(const Term& E, const Term& V0) {
@@ -135,14 +147,8 @@ ov::PyResult step_potential_body(Term E, Term V0) {
   refuse_unless(0 < E && 0 < V0, "the energy and the step height must be positive");
   if (holds(E <= V0))
     return outputs({{"R", 1.0}, {"T", 0.0}, {"k2_over_k1", 0.0}, {"regime", "total reflection (E <= V0)"}});
-  // r = k2/k1. R = ((1 - r)/(1 + r))^2 with 1 - r = (V0/E)/(1 + r), which
-  // does not cancel when E is far above the step.
-  Term r = sqrt((E - V0) / E);
-  Term w = 1 + r;
-  return outputs({{"R", pow(V0 / E / w / w, 2)},
-                  {"T", 4 * r / pow(w, 2)},
-                  {"k2_over_k1", r},
-                  {"regime", "partial transmission (E > V0)"}});
+  auto [R, T, r] = computed<partly_transmitted>(E, V0).outputs;
+  return outputs({R, T, r, {"regime", "partial transmission (E > V0)"}});
 }
 
 ov::PyResult barrier_transmission_body(Term E, Term V0, Term a, Term m) {

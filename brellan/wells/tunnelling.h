@@ -16,6 +16,16 @@ namespace brellan {
 // at hi; the first error of f or of an operation is the result.
 ov::PyResult bisect_root(Term f, Term lo, Term hi);
 
+// The root bisect_root(f, lo, hi) finds, in far fewer calls of f where f(lo)
+// and f(hi) are Floats of strictly opposite signs (f is then evaluated at
+// hi): TOMS 748 narrows the bracket to a few units of its last digit, and
+// bisect_root's halving of [lo, hi] is then replayed with f taken only at
+// the midpoints inside that narrow bracket, every other midpoint having f of
+// the sign of its side. Elsewhere, and where f gives a value other than a
+// Float, bisect_root itself. The first error of f or of an operation is the
+// result.
+ov::PyResult bracketed_root(Term f, Term lo, Term hi);
+
 // The conditions of the well's states in z = (a/2) sqrt(2 m E)/hbar, as
 // Functions of z capturing the well strength z0, each continuous on the
 // brackets between multiples of pi/2 where its states lie:

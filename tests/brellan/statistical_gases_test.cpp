@@ -113,6 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
              "C_molar=1.55501615246e-05 C_over_3R=6.23418182618e-07 debye_integral=25.9757576091"},
         Case{"debye_heat_capacity", R"({"T":"0.5 K","theta_D":"300 K"})",
              "C_over_3R=3.60774411237e-07 debye_integral=25.9757576091"},
+        // theta_D/T a little above 600 whose double is 600 itself is
+        // answered as 600 is (mpmath: C_over_3R 3.60774411237046e-7).
+        Case{"debye_heat_capacity", R"({"T":1.0240605661470227e+192,"theta_D":6.144363396882136e+194})",
+             "C_molar=8.99893606745e-06 C_over_3R=3.60774411237e-07 debye_integral=25.9757576091"},
         Case{"debye_heat_capacity", R"({"T":"300 K","theta_D":"200 K"})",
              "C_molar=24.3977695463 C_over_3R=0.978125733706 debye_integral=0.0966050107364"},
         Case{"debye_heat_capacity", R"({"T":"300 K","theta_D":"343 K"})",
@@ -175,10 +179,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"einstein_oscillator", R"({"theta_E":"300 K","T":"-300 K"})", kEinstein},
         Case{"einstein_oscillator", R"({"theta_E":"0 K","T":"300 K"})", kEinstein},
         Case{"debye_heat_capacity", R"({"T":"0.5 K","theta_D":"301 K"})",
-             "Debye heat capacity of a solid: T is below theta_D/600: use the T^3 law (the integral equals 4 pi^4/15 "
-             "to double precision)."},
-        // theta_D/T a little above 600, its double 600 itself.
-        Case{"debye_heat_capacity", R"({"T":1.0240605661470227e+192,"theta_D":6.144363396882136e+194})",
              "Debye heat capacity of a solid: T is below theta_D/600: use the T^3 law (the integral equals 4 pi^4/15 "
              "to double precision)."},
         Case{"debye_heat_capacity", R"({"T":"1 K","theta_D":"0 K"})", kDebye},

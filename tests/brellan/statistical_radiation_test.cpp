@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"wien_peak", R"({"T":"1000 K"})", "lambda_max_nm=2897.77195519 b=0.00289777195519"},
         // x' k T below the normal doubles.
         Case{"wien_peak", R"({"T":"1e-296 K"})", "lambda_max=2.89777195519e+293 nu_max=5.87892575765e-286"},
+        // b/T below the normal doubles, its nm not: mpmath gives 5.10639853357511e-302.
+        Case{"wien_peak", R"({"T":5.674786125939867e+307})", "lambda_max_nm=5.10639853358e-302"},
         // Stefan-Boltzmann.
         Case{"stefan_boltzmann", R"({"T":"1000 K","emissivity":1,"A":"1 m^2"})",
              "sigma=5.67037441918e-08 M=56703.7441918 P=56703.7441918"},

@@ -366,15 +366,43 @@ TEST(WellsBoxOscillator, BodiesRefuseWhatTheLimitsStopFirst) {
   EXPECT_EQ(real.error().message, "an integer is required");
 }
 
-// a = n pi (x2 - x1) / L of exactly 0.001 (L = pi, x1 = 0, x2 = 0.001) takes
-// the series, whose P differs from that of a - sin(a) in the 12th digit
-// (2.1220654835e-10).
-TEST(WellsBoxOscillator, ProbabilityTakesTheSeriesUpToAThousandth) {
-  const ov::PyResult r = brellan::infinite_well_probability_body(I(1), F(kPi), F(0.0), F(0.001));
-  ASSERT_TRUE(r.ok()) << message_of(r);
-  const ov::PyResult P = ov::value_getitem(r.value(), ov::value_from_str("P"));
-  ASSERT_TRUE(P.ok());
-  EXPECT_EQ(P.value().as_float(), 2.12206548348e-10);
+// Narrow intervals at the walls and at the nodes of a level, where P is of
+// the size of a^3 and a - sin(a) or sin(n pi x/L) alone would cancel: each
+// P against mpmath at 500 digits from the same doubles, (x2 - x1)/L -
+// (sin(2 n pi x2/L) - sin(2 n pi x1/L))/(2 n pi).
+TEST(WellsBoxOscillator, ProbabilityNearTheWallsAndNodesMatchesAReference) {
+  const struct {
+    const char* inputs;
+    const char* P;
+  } rows[] = {
+      // A thousandth of the box at the first wall, typed in nm.
+      {R"({"n":1,"L":"1 nm","x1":"0 nm","x2":"0.001 nm"})", "6.57972327952631e-9"},
+      // The same at the far wall, whose sines are those of nearly pi.
+      {R"({"n":1,"L":1e-9,"x1":9.99e-10,"x2":1e-9})", "6.57972327952828e-9"},
+      // a = 0.0013, just past where the series once gave way to a - sin(a).
+      {R"({"n":1,"L":1,"x1":0,"x2":0.0004})", "4.21102988117287e-10"},
+      // a = 0.001 exactly (L = pi).
+      {R"({"n":1,"L":3.141592653589793,"x1":0,"x2":0.001})", "2.1220654834788e-10"},
+      // a = 0.94 and 1.005, either side of the series' end.
+      {R"({"n":1,"L":1,"x1":0,"x2":0.3})", "0.148634654271869"},
+      {R"({"n":1,"L":1,"x1":0,"x2":0.32})", "0.175992301956763"},
+      // The highest level at either wall: its sines are of up to n pi.
+      {R"({"n":100000,"L":1e-9,"x1":0,"x2":1e-17})", "6.57972327952631e-14"},
+      {R"({"n":100000,"L":1e-9,"x1":9.9999999e-10,"x2":1e-9})", "6.57972336745777e-14"},
+      // Around the node in the middle of level 2 and the one at a third of
+      // level 3.
+      {R"({"n":2,"L":1e-9,"x1":4.999e-10,"x2":5.001e-10})", "5.2637885982989e-11"},
+      {R"({"n":3,"L":1,"x1":0.3333333333333333,"x2":0.33333333433333334})", "5.92176279566468e-26"},
+      // The last double below the far wall.
+      {R"({"n":1,"L":1,"x1":0.9999999999999999,"x2":1})", "9.00407649136717e-48"},
+      // a^3 below the normal doubles: P is its nearest double.
+      {R"({"n":1,"L":1,"x1":0,"x2":1e-103})", "6.5797362673929e-309"},
+  };
+  for (const auto& r : rows) {
+    const ov::Json a = ask("infinite_well_probability", r.inputs);
+    ASSERT_EQ(outcome(a), "SOLVED") << r.inputs;
+    EXPECT_EQ(twelve_digits(number(a, "P")), twelve_digits(reference(r.P))) << r.inputs;
+  }
 }
 
 // The forbidden-region probability raises the working precision to 169 bits

@@ -262,6 +262,59 @@ TEST(WellsTunnellingRoots, ThreeBracketsOfAMediumWell) {
   EXPECT_NEAR(-z2 / std::tan(z2), std::sqrt(z0 * z0 - z2 * z2), 1e-9);
 }
 
+// The bracketed search lands on the double the bisection alone finds, for
+// every state of wells across the whole range of strengths: weak ones,
+// strengths spread up to 200, and strengths just above a multiple of pi/2,
+// whose highest state sits near the top and its bracket ends at z0.
+TEST(WellsTunnellingRoots, TheBracketedSearchFindsTheBisectionsRoot) {
+  std::vector<double> strengths;
+  for (double z0 = 0x1p-27; z0 < 1.0; z0 *= 1.7) strengths.push_back(z0);
+  for (int i = 1; i <= 199; ++i) strengths.push_back(200.0 * i / 199.0 + 0.01 * i / 199.0);
+  for (int k = 1; k <= 127; k += 7)
+    for (double above : {2e-9, 1e-7, 1e-4}) strengths.push_back(k * kPi / 2 * (1 + above));
+  for (double z0 : strengths) {
+    for (int k = 0; k * kPi / 2 < z0; ++k) {
+      const Value f = k % 2 == 0 ? brellan::even_state_equation(F(z0)) : brellan::odd_state_equation(F(z0));
+      const Value lo = F(k * kPi / 2);
+      const Value hi = F(std::min((k + 1) * kPi / 2, z0));
+      ASSERT_EQ(root(brellan::bracketed_root(f, lo, hi)), root(brellan::bisect_root(f, lo, hi)))
+          << "z0 " << z0 << " state " << k + 1;
+    }
+  }
+}
+
+// Where f(lo) and f(hi) do not have strictly opposite signs, or f gives a
+// value other than a Float, the bisection answers as it does alone; errors
+// end the search.
+TEST(WellsTunnellingRoots, TheBracketedSearchKeepsTheBisectionsEdges) {
+  using Fn = double (*)(double);
+  for (Fn f : {Fn([](double) { return 1.0; }), Fn([](double x) { return x * (0.5 - x); }),
+               Fn([](double x) { return x - 1.0; })}) {
+    Probe alone, bracketed;
+    EXPECT_EQ(root(brellan::bracketed_root(bracketed.function(f), F(0.0), F(1.0))),
+              root(brellan::bisect_root(alone.function(f), F(0.0), F(1.0))));
+  }
+  const Value whole = ov::function_value([](std::span<const Value> args) -> ov::PyResult {
+    return Value::from_int(args[0].as_float() < 0.3 ? -1 : 1);
+  });
+  EXPECT_EQ(root(brellan::bracketed_root(whole, F(0.0), F(1.0))), root(brellan::bisect_root(whole, F(0.0), F(1.0))));
+
+  int calls = 0;
+  const Value failing = ov::function_value([&calls](std::span<const Value> args) -> ov::PyResult {
+    if (++calls == 3) return ov::err_value("math domain error");
+    return F(args[0].as_float() - 0.3);
+  });
+  const ov::PyResult r = brellan::bracketed_root(failing, F(0.0), F(1.0));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message, "math domain error");
+  EXPECT_EQ(calls, 3);
+
+  ov::WorkBudget budget(50);
+  const ov::PyResult limited = brellan::bracketed_root(brellan::even_state_equation(F(4.0)), F(0.0), F(kPi / 2));
+  ASSERT_FALSE(limited.ok());
+  EXPECT_EQ(limited.error().message, "work limit");
+}
+
 // ---- The finite well's strengths --------------------------------------------------
 
 TEST(WellsTunnelling, FiniteWellWorkedExample) {

@@ -440,7 +440,9 @@ def debye(x):
     if not positive(T, theta):
         raise Domain("T > 0 and theta_D > 0")
     xr = theta / T
-    if xr > 600:
+    # The program tests the quotient of the two doubles: one that rounds to
+    # 600 is answered.
+    if float(theta) / float(T) > 600:
         raise Domain("theta_D/T <= 600")
     # In u = t/x, with the integrand scaled to order 1 (the quadrature's
     # tolerance is absolute): x^3 times the integral of u^2 (x u)^2 e^(x u)/(e^(x u) - 1)^2.
