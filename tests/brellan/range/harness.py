@@ -23,9 +23,9 @@ An expected output is
 - a number (mpf or int): the answer must lie within one unit of the 12th
   significant digit of it (u12: the last digit an answer shows, the 12-digit
   gate); below the normal doubles, where a double holds fewer digits, within one
-  u12 or one ulp of the subnormals, whichever is more (so the answer is one of
-  the two doubles either side of the value, or its 12 digits where it has more);
-  null only where the value is beyond the double range;
+  u12 or half an ulp of the subnormals, whichever is more (so the answer is the
+  nearest double, or its 12 digits where it has more); null only where the value
+  is beyond the double range;
 - `Near(value, scale)`: a value that is itself a difference of terms of size
   `scale`, within one u12 of the scale;
 - a text, a bool or None (null): equal as written;
@@ -47,12 +47,18 @@ domain. An answer that carries "off_route" (the test build's check that a range
 flag rose outside the multiprecision route and the 40-digit rerun of the body
 answers otherwise) is wrong whatever its values.
 
-Conditioning. An answer outside the gate is still right where the inputs do not
-decide it to the digits shown: where its excess over the gate is within how far
-the exact answer moves when one input moves a few ulps (ULPS) either way, over
-the neighbours inside the domain. Only an input the program holds as a double is
+Conditioning. An answer outside the gate is still right where the inputs as the
+program holds them do not decide it to the digits shown: where its excess over
+the gate is within how far the exact answer moves when one input moves a few ulps
+(ULPS) either way, over the neighbours inside the domain. The gate is not replaced
+but widened by that much: the error is still measured from the reference of the
+input as sent (for a typed number, its decimal, whose distance from its double is
+within the move), and an answer must lie within one u12 of the answers its
+neighbours' inputs have. Only an input the program holds as a double is
 moved, by ulps of that double: a float, and a typed number whose SI value is a
-normal double (the program computes with that double, as with a float). An input
+normal double (the program computes with that double, as with a float). A
+subnormal float moves by as much relative to its size as a normal double does:
+the subnormals' coarse spacing is no rounding of the exact input it is. An input
 the program must take exactly is never moved, so its loss is never excused:
 - a speed (an input of kind "speed", in any form: a fraction of c, m/s, a JSON
   double a few ulps below c): 1 - v/c is the program's own rounding, since
@@ -547,11 +553,12 @@ def u12(scale):
 
 def allowed(scale):
     """The largest error allowed a value of size `scale`: one u12, and below
-    the normal doubles at least one ulp of the subnormals."""
+    the normal doubles at least half an ulp of the subnormals (the nearest
+    double)."""
     scale = abs(mpf(scale))
     if scale >= DBL_MIN:
         return GATE_U12 * u12(scale)
-    return max(GATE_U12 * u12(scale), SUBNORMAL) if scale else SUBNORMAL
+    return max(GATE_U12 * u12(scale), SUBNORMAL / 2) if scale else SUBNORMAL / 2
 
 
 def number_excess(got, want, scale=None):
@@ -714,18 +721,29 @@ def movable(case, name, v):
     return None
 
 
+def moved(x, steps):
+    """x moved `steps` ulps; a subnormal by as much relative to its size as a
+    normal double moves (an ulp of the subnormals is a coarse step of an exact
+    input, not the rounding of one), as an mpf."""
+    if abs(x) < sys.float_info.min:
+        return mpf(x) * (1 + steps * mpf(2) ** -52)
+    y = nudged(x, steps)
+    return y if math.isfinite(y) else None
+
+
 def neighbours(case, inputs):
     """The inputs with each movable number (or number in a list) moved a few ulps
     either way, within the doubles."""
     for name, v in inputs.items():
         for steps in (-ULPS, ULPS):
             held = movable(case, name, v)
-            if held is not None and math.isfinite(nudged(held, steps)):
-                yield {**inputs, name: nudged(held, steps)}
+            if held is not None:
+                if moved(held, steps) is not None:
+                    yield {**inputs, name: moved(held, steps)}
             elif isinstance(v, list):
                 for i, item in enumerate(v):
-                    if isinstance(item, float) and item != 0.0 and math.isfinite(nudged(item, steps)):
-                        yield {**inputs, name: v[:i] + [nudged(item, steps)] + v[i + 1:]}
+                    if isinstance(item, float) and item != 0.0 and moved(item, steps) is not None:
+                        yield {**inputs, name: v[:i] + [moved(item, steps)] + v[i + 1:]}
 
 
 def movement(other, want):
