@@ -68,7 +68,8 @@ def judged(case, x, answer):
     worst u12 of its outputs (None where none is measured)."""
     route = harness.off_route(answer)
     if route is not None:
-        return f"a range flag rose outside the multiprecision route, and its rerun differs: {route}", False, None
+        return ("a range flag rose outside the multiprecision route, and its rerun differs: "
+                + json.dumps(route), False, None)
     expected = harness.reference_of(case, x)
     why = harness.judge(answer, expected)
     if why is not None and harness.ill_conditioned(case, x, expected, answer):
