@@ -5,7 +5,7 @@ from fractions import Fraction
 
 import mpmath
 
-from harness import C, Case, Domain, mp, mpf, positive
+from harness import C, Case, Domain, mp, mpf, positive, typed
 
 HC = C.h * C.c
 C_PI = mpf(math.pi)       # the largest scattering angle, pi as a double
@@ -511,20 +511,49 @@ def lande(x):
 
 CASES = [
     Case("photon_energy", photon_energy_inputs, photon_energy),
-    Case("photoelectric_effect", photoelectric_inputs, photoelectric),
+    Case("photoelectric_effect", photoelectric_inputs, photoelectric,
+         pinned=[{"lam": typed("250 nm"), "W": typed("4.3e-300 eV")}]),     # W a subnormal in joules
     Case("compton_scattering", compton_inputs, compton),
-    Case("coherent_state_photon_statistics", coherent_inputs, coherent),
-    Case("de_broglie_wavelength_mv", de_broglie_mv_inputs, de_broglie_mv),
+    Case("coherent_state_photon_statistics", coherent_inputs, coherent,
+         pinned=[{"alpha": typed("1e-300/1e10"), "n": 0}, {"alpha": typed("1e-310"), "n": 1},
+                 {"alpha": 33.21313703575796, "n": 1075}]),                # near the peak of P_n
+    Case("de_broglie_wavelength_mv", de_broglie_mv_inputs, de_broglie_mv,
+         pinned=[{"m": typed("9.1093837139e-31 kg"), "v": typed("0.9999999 c")}], pairs=[("m", "v")]),
     Case("de_broglie_accelerated", de_broglie_accelerated_inputs, de_broglie_accelerated),
-    Case("heisenberg_minimum_uncertainty", heisenberg_inputs, heisenberg),
+    Case("heisenberg_minimum_uncertainty", heisenberg_inputs, heisenberg, pairs=[("dx", "m"), ("m", "dx")]),
     Case("bohr_energy_level", bohr_inputs, bohr),
     Case("hydrogen_transition", transition_inputs, transition),
     Case("hydrogen_transition_reduced_mass", reduced_mass_inputs, reduced_mass,
          pinned=[{"Z": 137, "n_upper": 1000, "n_lower": 999, "M_u": 1e-299}]),
     Case("hydrogen_radial_probability", radial_inputs, radial, count=200),
-    Case("hydrogen_radial_expectations", expectation_inputs, expectations),
+    Case("hydrogen_radial_expectations", expectation_inputs, expectations,
+         pinned=[{"n": 997, "l": 996, "Z": 29}]),                          # the spread of l = n - 1
     Case("moseley_k_alpha", moseley_inputs, moseley),
-    Case("clebsch_gordan", cg_inputs, clebsch_gordan),
-    Case("wigner_3j_symbol", threej_inputs, wigner_3j),
-    Case("lande_g_zeeman", lande_inputs, lande),
+    Case("clebsch_gordan", cg_inputs, clebsch_gordan, typed_plain=False),
+    Case("wigner_3j_symbol", threej_inputs, wigner_3j, typed_plain=False),
+    Case("lande_g_zeeman", lande_inputs, lande, typed_plain=False),
 ]
+
+
+# The worst error, in u12, that a right program shows in each capability's judged
+# answers (run.py prints it beside the measured one; the gate is one u12): 0.5 where
+# an answer is its value rounded to 12 digits, more where a step the digits shown
+# depend on is conditioned (the largest seen over three series, rounded up).
+EXPECTED_U12 = {
+    "photon_energy": 0.5,
+    "photoelectric_effect": 0.5,
+    "compton_scattering": 0.5,
+    "coherent_state_photon_statistics": 0.51,           # the Poisson probability kept to a few ulps
+    "de_broglie_wavelength_mv": 0.5,
+    "de_broglie_accelerated": 0.5,
+    "heisenberg_minimum_uncertainty": 0.5,
+    "bohr_energy_level": 0.5,
+    "hydrogen_transition": 0.5,
+    "hydrogen_transition_reduced_mass": 0.5,
+    "hydrogen_radial_probability": 0.5,
+    "hydrogen_radial_expectations": 0.5,
+    "moseley_k_alpha": 0.5,
+    "clebsch_gordan": 0.5,
+    "wigner_3j_symbol": 0.5,
+    "lande_g_zeeman": 0.5,
+}

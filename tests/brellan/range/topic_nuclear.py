@@ -1,5 +1,5 @@
 """Nuclear and particle physics over its whole accepted range."""
-from harness import C, Case, Domain, mp, mpf
+from harness import C, Case, Domain, mp, mpf, typed
 
 LN2 = mp.log(2)
 JULIAN_YEAR = mpf(31557600)
@@ -260,9 +260,11 @@ def decay_chain_parent_daughter(x):
 
 CASES = [
     Case("two_body_decay", two_body_decay_inputs, two_body_decay,
-         pinned=[{"M": 1.7e308, "m1": 1e308, "m2": 0.0}]),
+         pinned=[{"M": 1.7e308, "m1": 1e308, "m2": 0.0},
+                 {"M": 10000000000000002, "m1": 1e16, "m2": 1, "unit": "u"}]),     # Q of one u
     Case("nuclear_reaction_threshold", nuclear_reaction_threshold_inputs, nuclear_reaction_threshold),
-    Case("coulomb_barrier", coulomb_barrier_inputs, coulomb_barrier),
+    Case("coulomb_barrier", coulomb_barrier_inputs, coulomb_barrier,
+         pinned=[{"Z1": 2, "A1": 4, "Z2": 79, "A2": 197, "r0": typed("1.2e-300 fm")}]),   # r0 a subnormal in m
     Case("semi_empirical_mass_formula", semi_empirical_mass_formula_inputs, semi_empirical_mass_formula),
     Case("particle_decay_length", particle_decay_length_inputs, particle_decay_length,
          pinned=[{"particle": "K_S0", "p": 1.7e308}]),
@@ -276,3 +278,20 @@ CASES = [
                  {"T_half_P": 1e-300, "T_half_D": 1.0, "N0": 1.0, "t": 1e200},
                  {"T_half_P": 4.9e-324, "T_half_D": 1.0, "N0": 1.0, "t": 2.0}]),
 ]
+
+
+# The worst error, in u12, that a right program shows in each capability's judged
+# answers (run.py prints it beside the measured one; the gate is one u12): 0.5 where
+# an answer is its value rounded to 12 digits, more where a step the digits shown
+# depend on is conditioned (the largest seen over three series, rounded up).
+EXPECTED_U12 = {
+    "two_body_decay": 0.55,
+    "nuclear_reaction_threshold": 0.65,                 # Q a difference of sums of doubles
+    "coulomb_barrier": 0.52,
+    "semi_empirical_mass_formula": 0.5,
+    "particle_decay_length": 0.5,
+    "radioactive_decay_law": 0.5,
+    "radioactive_dating_age": 0.5,
+    "nuclide_decay": 0.5,
+    "decay_chain_parent_daughter": 0.51,
+}

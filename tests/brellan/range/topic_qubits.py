@@ -531,7 +531,11 @@ def bloch_inputs(rng):
 
 
 def exact(v):
-    return fractions.Fraction(float(v))
+    """A sent number as an exact fraction (an mpf through its binary digits)."""
+    if isinstance(v, mpf):
+        man, exp = v.man_exp           # the magnitude's digits
+        return (-1 if v < 0 else 1) * fractions.Fraction(man) * fractions.Fraction(2) ** exp
+    return fractions.Fraction(v)
 
 
 def as_mpf(q):
@@ -703,10 +707,10 @@ CASES = [
          pinned=[{"start": "0", "gates": "Rx(1" + "0" * 1000 + ")"}]),
     Case("two_qubit_circuit", pair_inputs, two_qubit_circuit),
     Case("gate_rotation_axis", rotation_inputs, gate_rotation_axis),
-    Case("spin_rotation_wigner_d", wigner_inputs, spin_rotation_wigner_d),
+    Case("spin_rotation_wigner_d", wigner_inputs, spin_rotation_wigner_d, typed_plain=False),
     Case("spin_half_measurement", spin_measurement_inputs, spin_half_measurement),
     Case("larmor_precession", larmor_inputs, larmor_precession,
-         pinned=[{"particle": "electron", "B": 1e300, "t": 0.0}]),
+         pinned=[{"particle": "electron", "B": 1e300, "t": 0.0}], pairs=[("B", "t"), ("t", "B")]),
     Case("qubit_state_bloch", bloch_inputs, qubit_state_bloch,
          pinned=[{"a_re": 1.7e308, "a_im": 1.7e308, "b_re": 0.0, "b_im": 0.0}]),
     Case("qubit_fidelity", fidelity_inputs, qubit_fidelity),
@@ -714,5 +718,25 @@ CASES = [
     Case("grover_search", grover_inputs, grover_search),
     Case("chsh_bell_test", chsh_inputs, chsh_bell_test),
     Case("rabi_oscillation", rabi_inputs, rabi_oscillation,
-         pinned=[{"Omega": 1.7e308, "Delta": 1.7e308, "t": 0.0}]),
+         pinned=[{"Omega": 1.7e308, "Delta": 1.7e308, "t": 0.0}], pairs=[("Omega", "t"), ("t", "Omega")]),
 ]
+
+
+# The worst error, in u12, that a right program shows in each capability's judged
+# answers (run.py prints it beside the measured one; the gate is one u12): 0.5 where
+# an answer is its value rounded to 12 digits, more where a step the digits shown
+# depend on is conditioned (the largest seen over three series, rounded up).
+EXPECTED_U12 = {
+    "single_qubit_circuit": 0.1,                        # amplitudes judged on the scale 1
+    "two_qubit_circuit": 0.1,                           # amplitudes judged on the scale 1
+    "gate_rotation_axis": 0.85,                         # an angle from an arctangent of rounded entries
+    "spin_rotation_wigner_d": 0.5,
+    "spin_half_measurement": 0.85,                      # probabilities near 0 and 1
+    "larmor_precession": 0.85,                          # a phase of rounded inputs
+    "qubit_state_bloch": 0.5,
+    "qubit_fidelity": 1,                                # F near 1 from nearly equal vectors
+    "qubit_entropy_purity": 0.8,                        # eigenvalues near 0
+    "grover_search": 0.51,
+    "chsh_bell_test": 0.5,
+    "rabi_oscillation": 1,                              # a phase of rounded inputs
+}

@@ -1,7 +1,7 @@
 """Special relativity over its whole accepted range."""
 import math
 
-from harness import C, Case, Domain, mp, mpf, nudged
+from harness import C, Case, Domain, mp, mpf, nudged, typed
 
 C_DOUBLE = 299792458.0
 V_TOP = math.nextafter(C_DOUBLE, 0.0)     # the fastest speed below c
@@ -395,20 +395,55 @@ def fixed_target_cm_energy(x):
 
 
 CASES = [
-    Case("lorentz_factor", lorentz_factor_inputs, lorentz_factor),
-    Case("time_dilation", proper_inputs("t0"), time_dilation),
-    Case("length_contraction", proper_inputs("L0"), length_contraction),
-    Case("rest_energy", rest_energy_inputs, rest_energy),
+    Case("lorentz_factor", lorentz_factor_inputs, lorentz_factor,
+         pinned=[{"v": typed("0.9999999 c")}, {"v": typed("0.999999991 c")}, {"v": typed("299792457.99 m/s")},
+                 {"v": 299792457.99999994},               # the double one ulp below c
+                 {"v": typed("0.99999999999999999 c")},     # below c, though its double in m/s is c
+                 {"v": typed("1e-400 m/s")},
+                 {"v": 3.101749919001241e-152}]),           # gamma - 1 below the normal doubles
+    Case("time_dilation", proper_inputs("t0"), time_dilation,
+         pinned=[{"t0": typed("2.1969811 us"), "v": typed("0.9999999 c")}], pairs=[("t0", "v")]),
+    Case("length_contraction", proper_inputs("L0"), length_contraction,
+         pinned=[{"L0": typed("1 m"), "v": typed("0.9999999999 c")}], pairs=[("L0", "v")]),
+    Case("rest_energy", rest_energy_inputs, rest_energy,
+         pinned=[{"m": typed("5e-324 kg")}, {"m": typed("1e400 kg")}, {"m": typed("1.7976931348623157e308 Gg")}]),
     Case("relativistic_momentum_energy", momentum_energy_inputs, relativistic_momentum_energy,
-         pinned=[{"m": 1e-315, "v": 179875474.8}]),
+         pinned=[{"m": 1e-315, "v": 179875474.8},
+                 {"m": typed("1.67262192595e-27 kg"), "v": typed("0.999999991 c")},
+                 {"m": typed("1.7e308 kg"), "v": typed("1e-306 m/s")}],   # beta below the normal doubles
+         pairs=[("m", "v")]),
     Case("relativistic_energy_from_momentum", mass_and("p", lambda m: m * C_DOUBLE, 1e20),
-         relativistic_energy_from_momentum),
+         relativistic_energy_from_momentum, pairs=[("m", "p"), ("p", "m")]),
     Case("relativistic_speed_from_kinetic_energy", mass_and("K", lambda m: m * C_DOUBLE ** 2, 1e30),
-         relativistic_speed_from_kinetic_energy),
+         relativistic_speed_from_kinetic_energy, pairs=[("m", "K"), ("K", "m")]),
     Case("relativistic_velocity_addition", velocity_addition_inputs, relativistic_velocity_addition),
-    Case("relativistic_doppler", doppler_inputs, relativistic_doppler),
-    Case("relativistic_aberration", aberration_inputs, relativistic_aberration),
-    Case("spacetime_interval", interval_inputs, spacetime_interval),
+    Case("relativistic_doppler", doppler_inputs, relativistic_doppler,
+         pinned=[{"f": typed("1e9 Hz"), "v": typed("0.999999999 c"), "motion": "approaching"}]),
+    Case("relativistic_aberration", aberration_inputs, relativistic_aberration,
+         pinned=[{"theta": 1e-320, "v": 1.5e8}]),
+    Case("spacetime_interval", interval_inputs, spacetime_interval,
+         pinned=[{"dt": typed("1 s"), "dx": typed("5e-324 m")}], pairs=[("dt", "dx"), ("dx", "dt")]),
     Case("invariant_mass", invariant_mass_inputs, invariant_mass),
-    Case("fixed_target_cm_energy", fixed_target_inputs, fixed_target_cm_energy),
+    Case("fixed_target_cm_energy", fixed_target_inputs, fixed_target_cm_energy, pairs=[("E1", "m2")]),
 ]
+
+
+# The worst error, in u12, that a right program shows in each capability's judged
+# answers (run.py prints it beside the measured one; the gate is one u12): 0.5 where
+# an answer is its value rounded to 12 digits, more where a step the digits shown
+# depend on is conditioned (the largest seen over three series, rounded up).
+EXPECTED_U12 = {
+    "lorentz_factor": 0.5,
+    "time_dilation": 0.5,
+    "length_contraction": 0.5,
+    "rest_energy": 0.5,
+    "relativistic_momentum_energy": 0.5,
+    "relativistic_energy_from_momentum": 0.5,
+    "relativistic_speed_from_kinetic_energy": 0.5,
+    "relativistic_velocity_addition": 0.5,
+    "relativistic_doppler": 0.5,
+    "relativistic_aberration": 0.5,
+    "spacetime_interval": 0.8,                          # s2 a difference of squares
+    "invariant_mass": 0.9,                              # M^2 a difference of squares
+    "fixed_target_cm_energy": 0.5,
+}

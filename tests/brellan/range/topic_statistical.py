@@ -1,5 +1,5 @@
 """Statistical physics over its whole accepted range."""
-from harness import C, Case, Domain, mp, mpf, positive
+from harness import DBL_MAX, DBL_MIN, C, Case, Domain, mp, mpf, positive, typed
 
 TINY, HUGE = 1e-300, 1e300
 PI4_15 = mp.pi ** 4 / 15
@@ -435,14 +435,20 @@ def einstein(x):
     return {"n_mean": n, "U_eV": U, "C_over_k": C_k, "C_molar": 3 * C.R * C_k, "S_over_k": S}
 
 
+def held_quotient(a, b):
+    """a/b as the program forms it from two normal doubles: their double
+    quotient (so theta_D/T is 600 where it rounds to 600); exact otherwise."""
+    if all(DBL_MIN <= abs(v) <= DBL_MAX for v in (a, b)):
+        return mpf(float(a) / float(b))
+    return a / b
+
+
 def debye(x):
     T, theta = x["T"], x["theta_D"]
     if not positive(T, theta):
         raise Domain("T > 0 and theta_D > 0")
     xr = theta / T
-    # The program tests the quotient of the two doubles: one that rounds to
-    # 600 is answered.
-    if float(theta) / float(T) > 600:
+    if held_quotient(theta, T) > 600:
         raise Domain("theta_D/T <= 600")
     # In u = t/x, with the integrand scaled to order 1 (the quadrature's
     # tolerance is absolute): x^3 times the integral of u^2 (x u)^2 e^(x u)/(e^(x u) - 1)^2.
@@ -460,22 +466,47 @@ def debye_inputs(rng):
 
 
 CASES = [
-    Case("planck_spectral_radiance", planck_inputs, planck),
-    Case("wien_peak", wien_inputs, wien),
+    Case("planck_spectral_radiance", planck_inputs, planck, pairs=[("lam", "T"), ("T", "lam")]),
+    Case("wien_peak", wien_inputs, wien, pinned=[{"T": 5.674786125939867e+307}]),
     Case("stefan_boltzmann", stefan_inputs, stefan,
-         pinned=[{"T": 1000.0, "emissivity": 1e-310, "A": 1.0}]),
+         pinned=[{"T": 1000.0, "emissivity": 1e-310, "A": 1.0}], pairs=[("A", "emissivity")]),
     Case("photon_gas", photon_gas_inputs, photon_gas),
     Case("blackbody_band_fraction", band_inputs, band),
-    Case("fermi_dirac_occupation", lambda rng: occupation_inputs(rng, False), fermi_dirac),
+    Case("fermi_dirac_occupation", lambda rng: occupation_inputs(rng, False), fermi_dirac,
+         pinned=[{"E": typed("5.1e-300 eV"), "T": typed("300 K"), "mu": typed("5.0 eV")}]),
     Case("bose_einstein_occupation", lambda rng: occupation_inputs(rng, True), bose_einstein),
     Case("two_level_thermodynamics", two_level_inputs, two_level),
     Case("thermal_de_broglie_wavelength", thermal_inputs, thermal,
-         pinned=[{"m": 1e100, "T": 1e100}]),
+         pinned=[{"m": 1e100, "T": 1e100}], pairs=[("m", "T"), ("T", "m")]),
     Case("fermi_gas_chemical_potential", fermi_gas_inputs, fermi_gas, count=150),
     Case("fermi_energy_free_electrons", free_electrons_inputs, free_electrons),
     Case("fermi_energy_metal", metal_inputs, metal),
     Case("bec_critical_temperature", bec_inputs, bec,
          pinned=[{"n": 1e-308, "m": 1.443e-25}]),
     Case("einstein_oscillator", lambda rng: solid_inputs(rng, "theta_E", 1e4), einstein),
-    Case("debye_heat_capacity", debye_inputs, debye),
+    Case("debye_heat_capacity", debye_inputs, debye,
+         pinned=[{"T": 1.0240605661470227e+192, "theta_D": 6.144363396882136e+194}]),   # 600 as doubles divide
 ]
+
+
+# The worst error, in u12, that a right program shows in each capability's judged
+# answers (run.py prints it beside the measured one; the gate is one u12): 0.5 where
+# an answer is its value rounded to 12 digits, more where a step the digits shown
+# depend on is conditioned (the largest seen over three series, rounded up).
+EXPECTED_U12 = {
+    "planck_spectral_radiance": 0.6,                    # e^-x with x formed in doubles
+    "wien_peak": 0.52,
+    "stefan_boltzmann": 0.5,
+    "photon_gas": 0.5,
+    "blackbody_band_fraction": 0.52,
+    "fermi_dirac_occupation": 0.5,
+    "bose_einstein_occupation": 0.5,
+    "two_level_thermodynamics": 0.56,                   # e^-x with x formed in doubles
+    "thermal_de_broglie_wavelength": 0.5,
+    "fermi_gas_chemical_potential": 0.52,
+    "fermi_energy_free_electrons": 0.52,
+    "fermi_energy_metal": 0.52,
+    "bec_critical_temperature": 0.52,
+    "einstein_oscillator": 0.52,
+    "debye_heat_capacity": 0.5,
+}

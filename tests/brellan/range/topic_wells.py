@@ -1,7 +1,8 @@
 """Wells and tunnelling over their whole accepted range."""
 import functools
+import math
 
-from harness import C, Case, Domain, mp, mpf, positive
+from harness import C, Case, Domain, mp, mpf, positive, typed
 
 PI = mp.pi
 TINY, HUGE = 1e-300, 1e300
@@ -105,6 +106,21 @@ def infinite_well_probability_inputs(rng):
                "x2": rng.choice((x2, L * 0.25, L * 1.5))}
         yield {"n": rng.choice((0, 100001)), "L": L, "x1": 0.0, "x2": L}
         yield {"n": 1, "L": not_positive(rng), "x1": 0.0, "x2": 1.0}
+        yield at_a_wall(rng)
+        yield at_a_wall(rng)
+
+
+def at_a_wall(rng):
+    """An interval at either wall, or inside the box near one, whose phase
+    a = 2 pi n t (t the interval's reach from the wall, as a fraction of L)
+    spans the band where P, about a^3, is a difference of numbers near a."""
+    L = rng.choice((rng.log_uniform(1e-12, 1e-6), rng.log_uniform(TINY, HUGE)))
+    n = rng.choice((1, 2, rng.randint(1, 10), rng.log_int(1, 100000)))
+    t = min(rng.log_uniform(1e-7, 2.0) / (2 * math.pi * n), 0.5)
+    inner = rng.choice((0.0, 0.0, rng.uniform(0.0, 1.0)))     # the near end's reach, as a share of t
+    if rng.random() < 0.5:
+        return {"n": n, "L": L, "x1": L * (t * inner), "x2": L * t}
+    return {"n": n, "L": L, "x1": L * (1.0 - t), "x2": L if inner == 0.0 else L * (1.0 - t * inner)}
 
 
 def box_antiderivative_difference(n, t1, t2):
@@ -360,15 +376,38 @@ def wkb_field_emission(x):
 
 
 CASES = [
-    Case("infinite_well_levels", infinite_well_levels_inputs, infinite_well_levels),
-    Case("infinite_well_transition", infinite_well_transition_inputs, infinite_well_transition),
-    Case("infinite_well_probability", infinite_well_probability_inputs, infinite_well_probability),
+    Case("infinite_well_levels", infinite_well_levels_inputs, infinite_well_levels, pairs=[("m", "L"), ("L", "m")]),
+    Case("infinite_well_transition", infinite_well_transition_inputs, infinite_well_transition,
+         pairs=[("m", "L"), ("L", "m")]),
+    Case("infinite_well_probability", infinite_well_probability_inputs, infinite_well_probability,
+         pinned=[{"n": 1, "L": typed("1 nm"), "x1": typed("0 nm"), "x2": typed("0.001 nm")}]),   # a - sin a
     Case("infinite_well_uncertainty", infinite_well_uncertainty_inputs, infinite_well_uncertainty),
-    Case("harmonic_oscillator_levels", harmonic_oscillator_levels_inputs, harmonic_oscillator_levels),
+    Case("harmonic_oscillator_levels", harmonic_oscillator_levels_inputs, harmonic_oscillator_levels,
+         pairs=[("m", "omega"), ("omega", "m")]),
     Case("harmonic_oscillator_forbidden_probability", harmonic_oscillator_forbidden_probability_inputs,
          harmonic_oscillator_forbidden_probability, count=100),
-    Case("finite_square_well", finite_square_well_inputs, finite_square_well),
+    Case("finite_square_well", finite_square_well_inputs, finite_square_well,
+         pairs=[("m", "a"), ("a", "m"), ("V0", "a"), ("a", "V0")]),
     Case("step_potential", step_potential_inputs, step_potential),
-    Case("barrier_transmission", barrier_transmission_inputs, barrier_transmission),
+    Case("barrier_transmission", barrier_transmission_inputs, barrier_transmission,
+         pairs=[("m", "a"), ("a", "m")]),
     Case("wkb_field_emission", wkb_field_emission_inputs, wkb_field_emission),
 ]
+
+
+# The worst error, in u12, that a right program shows in each capability's judged
+# answers (run.py prints it beside the measured one; the gate is one u12): 0.5 where
+# an answer is its value rounded to 12 digits, more where a step the digits shown
+# depend on is conditioned (the largest seen over three series, rounded up).
+EXPECTED_U12 = {
+    "infinite_well_levels": 0.5,
+    "infinite_well_transition": 0.5,
+    "infinite_well_probability": 0.65,                  # P a difference of its interval's ends
+    "infinite_well_uncertainty": 0.5,
+    "harmonic_oscillator_levels": 0.5,
+    "harmonic_oscillator_forbidden_probability": 0.5,
+    "finite_square_well": 0.5,
+    "step_potential": 0.5,
+    "barrier_transmission": 0.75,                       # sin(k a) with k a formed in doubles
+    "wkb_field_emission": 0.5,
+}
