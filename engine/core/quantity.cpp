@@ -134,8 +134,13 @@ std::variant<QuantityView, Answer> read_quantity(std::string_view symbol, const 
                                                   ": its unit must be like " + kind.unit + ", not '" +
                                                   std::string(quantity->second) + "'.");
   const double offset = kind.difference ? 0.0 : unit->offset;
-  const double si = quantity->first * unit->factor + offset;
+  double si = quantity->first * unit->factor + offset;
   std::optional<TypedNumber> typed = typed_of(value, unit->factor, offset);
+  // A number whose own double left the normal doubles ("5e-314 Gg", "1e310
+  // fm") gives an SI value that its double times the factor is not: the
+  // typed number's, rounded once.
+  if (typed && outside_normal_doubles(quantity->first) && !typed->zero()) [[unlikely]]
+    si = mpfr_get_d(typed->exact().raw(), MPFR_RNDN);
   if (std::isfinite(si)) return QuantityView{quantity->first, quantity->second, NumberInput{si, std::move(typed)}};
   auto beyond = beyond_the_doubles(symbol, value, std::move(typed));
   if (auto* refusal = std::get_if<Answer>(&beyond)) return std::move(*refusal);

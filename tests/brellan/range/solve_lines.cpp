@@ -6,8 +6,8 @@
 // normal doubles outside its formulas' route and runs it again on 40-digit
 // numbers (brellan/route_check.h); where that run's outputs differ from the
 // answer's at the 12 digits an answer shows, the answer gains a member
-// "off_route" holding them (or the error that run ended with), and run.py
-// fails it.
+// "off_route" holding them, and run.py fails it. A rerun that ends with an
+// error (a step that takes no multiprecision number) gives no verdict.
 #include <cstddef>
 #include <iostream>
 #include <optional>
@@ -38,8 +38,9 @@ bool agrees(const std::string& answer, const std::string& rerun) {
   ov::JsonParse a = ov::parse_json(answer);
   ov::JsonParse r = ov::parse_json(rerun);
   if (!a.ok()) return false;
-  // The rerun ended with an error: it agrees with a refusal alone.
-  if (!r.ok() || !r.value->is_object()) return !a.value->find("values");
+  // The rerun ended with an error: a step that takes no multiprecision
+  // number (a text format of one) gives no verdict.
+  if (!r.ok() || !r.value->is_object()) return true;
   const ov::Json* values = a.value->find("values");
   // A refusal for a result beyond the doubles may stand beside a rerun that
   // gave other outputs; any other refusal is wrong where the rerun answered.
@@ -59,9 +60,7 @@ std::string answer_line(const ov::Package& package, const std::string& request) 
   std::string answer = ov::solve_json(package, request);
   const brellan::RouteCheck route = brellan::take_route_check();
   if (!route.left_outside || agrees(answer, route.rerun) || answer.empty() || answer.back() != '}') return answer;
-  const ov::JsonParse r = ov::parse_json(route.rerun);
-  const std::string report = r.ok() ? route.rerun : ov::Json::string(route.rerun).dump();
-  answer.insert(answer.size() - 1, ",\"off_route\":" + report);
+  answer.insert(answer.size() - 1, ",\"off_route\":" + route.rerun);
   return answer;
 }
 

@@ -128,6 +128,11 @@ TEST(TinyInputs, ReachTheProcedureAsTyped) {
       {R"({"x":"0 m","E":1,"V0":1})", "x", "0", false},
       {R"({"x":"2.2250738585072014e-308 m","E":1,"V0":1})", "x", "2.2250738585072014e-308", false},
       {R"({"x":5e-324,"E":1,"V0":1})", "x", "", false},
+      // A number whose own double is subnormal, or beyond the doubles,
+      // while its SI value is an ordinary double: that double, rounded once
+      // from the typed number.
+      {R"({"x":"5.36854e-314 Gm","E":1,"V0":1})", "x", "5.36854e-314", false},
+      {R"({"x":"1e310 fm","E":1,"V0":1})", "x", "1e310", false},
   };
   for (const auto& c : cases) {
     fixture::last_args.clear();
@@ -137,6 +142,11 @@ TEST(TinyInputs, ReachTheProcedureAsTyped) {
     ASSERT_NE(it, fixture::last_args.end()) << c.inputs;
     EXPECT_EQ(input_to_value(it->second).is_mpf(), c.replaced) << c.inputs;
   }
+  fixture::last_args.clear();
+  answer_of(request("k", R"({"x":"5.36854e-314 Gm","E":1,"V0":1})"));
+  EXPECT_EQ(fixture::last_args.find("x")->second.as_number(), 5.36854e-305);
+  answer_of(request("k", R"({"x":"1e310 fm","E":1,"V0":1})"));
+  EXPECT_DOUBLE_EQ(fixture::last_args.find("x")->second.as_number(), 1e295);  // 1e-15 is no double
   // The typed 5e-324 itself, not its double 4.94e-324.
   fixture::last_args.clear();
   answer_of(request("k", R"({"x":"5e-324 m","E":1,"V0":1})"));
