@@ -11,6 +11,7 @@
 #include "brellan/nuclear/bodies.h"
 #include "brellan/qubits/bodies.h"
 #include "brellan/route_check.h"
+#include "brellan/shared/typed_inputs.h"
 #include "brellan/relativity/bodies.h"
 #include "brellan/statistical/bodies.h"
 #include "brellan/wells/bodies.h"
@@ -98,6 +99,8 @@ ov::NativeOutcome dispatch_in(std::span<const ProcedureEntry> sorted, std::strin
 }
 
 ov::NativeOutcome dispatch_row(const ProcedureEntry& proc, const ov::ArgMap& args) {
+  // For the body's runs, the check's included.
+  const TypedInputs typed(args);
   if (route_check_on()) [[unlikely]]
     return wrap_result(run_checked(proc, args), args, proc);
   BodyArguments values;

@@ -67,7 +67,7 @@ bool finite(const Term& x) {
   return true;
 }
 
-bool wide(const Term& x) {
+bool wide_value(const Term& x) {
   if (!x.ok()) return false;
   if (x.value().is_mpf()) return true;
   if (!x.value().is_list()) return false;

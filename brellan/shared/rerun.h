@@ -64,7 +64,8 @@ bool range_flags_raised() noexcept;
 // the doubles' run decides for an input that is not finite.
 bool finite(const Term& x);
 // Whether x is a multiprecision number, or a List that holds one.
-bool wide(const Term& x);
+bool wide_value(const Term& x);
+inline bool wide(const Term& x) { return !(x.ok() && x.value().is_float()) && wide_value(x); }
 // x as a multiprecision number of the working precision when it is a Float
 // (each item of a List); any other value as it is.
 Term widened(const Term& x);

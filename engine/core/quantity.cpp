@@ -57,13 +57,22 @@ std::pair<std::string, bool> without_white_space(const std::string& given) {
 
 }  // namespace
 
-std::optional<std::pair<double, std::string_view>> split_quantity(const EngineValue& value,
-                                                                  std::string_view default_unit) {
+namespace {
+
+// A quantity value's number, the decimal it was typed as (empty for a number
+// not typed as text), and its unit text.
+struct SplitNumber {
+  double number = 0;
+  std::string_view typed;
+  std::string_view unit;
+};
+
+std::optional<SplitNumber> split_number(const EngineValue& value, std::string_view default_unit) {
   switch (value.kind()) {
     case EngineValue::Kind::Int:
-      return std::pair{static_cast<double>(value.as_int()), default_unit};
+      return SplitNumber{static_cast<double>(value.as_int()), {}, default_unit};
     case EngineValue::Kind::Float:
-      return std::pair{value.as_float(), default_unit};
+      return SplitNumber{value.as_float(), value.written, default_unit};
     case EngineValue::Kind::Json:
       return std::nullopt;
     case EngineValue::Kind::Text:
@@ -76,7 +85,16 @@ std::optional<std::pair<double, std::string_view>> split_quantity(const EngineVa
   auto number = parse_decimal(t.substr(0, length));
   if (!number) return std::nullopt;
   std::string_view unit = trimmed(t.substr(length));
-  return std::pair{*number, unit.empty() ? default_unit : unit};
+  return SplitNumber{*number, t.substr(0, length), unit.empty() ? default_unit : unit};
+}
+
+}  // namespace
+
+std::optional<std::pair<double, std::string_view>> split_quantity(const EngineValue& value,
+                                                                  std::string_view default_unit) {
+  auto split = split_number(value, default_unit);
+  if (!split) return std::nullopt;
+  return std::pair{split->number, split->unit};
 }
 
 bool holds_typed_digits(const NumberInput& input) {
@@ -108,12 +126,12 @@ std::variant<NumberInput, Answer> beyond_the_doubles(std::string_view symbol, co
   return NumberInput{x.is_negative() ? -inf : inf, std::move(typed)};
 }
 
-// The typed number of a value read with a unit of this factor and offset:
-// none for a unit with an offset (a temperature in degrees, whose zero is a
-// decimal that the double of the offset only approaches).
-std::optional<TypedNumber> typed_of(const EngineValue& value, double factor, double offset) {
-  if (offset != 0.0) return std::nullopt;
-  return typed_number(value, factor);
+// The typed number of a quantity read with a unit of this factor and
+// offset: none for a unit with an offset (a temperature in degrees, whose
+// zero is a decimal that the double of the offset only approaches).
+std::optional<TypedNumber> typed_of(const SplitNumber& split, double factor, double offset) {
+  if (offset != 0.0 || split.typed.empty()) return std::nullopt;
+  return TypedNumber{split.typed, {}, factor};
 }
 
 // A quantity as given and in SI, its unit a view as split_quantity gives it.
@@ -125,26 +143,26 @@ struct QuantityView {
 
 std::variant<QuantityView, Answer> read_quantity(std::string_view symbol, const EngineValue& value,
                                                  const Kind& kind) {
-  auto quantity = split_quantity(value, kind.unit);
+  auto quantity = split_number(value, kind.unit);
   if (!quantity) return unreadable_quantity_answer(symbol, value, kind);
-  auto unit = read_unit(quantity->second);
+  auto unit = read_unit(quantity->unit);
   if (!unit) return unreadable_quantity_answer(symbol, value, kind);
   if (!(unit->dim == kind.dim))
     return make_answer(Outcome::InvalidInput, std::string(symbol) + " is a " + underscores_to_spaces(kind.name) +
                                                   ": its unit must be like " + kind.unit + ", not '" +
-                                                  std::string(quantity->second) + "'.");
+                                                  std::string(quantity->unit) + "'.");
   const double offset = kind.difference ? 0.0 : unit->offset;
-  double si = quantity->first * unit->factor + offset;
-  std::optional<TypedNumber> typed = typed_of(value, unit->factor, offset);
+  double si = quantity->number * unit->factor + offset;
+  std::optional<TypedNumber> typed = typed_of(*quantity, unit->factor, offset);
   // A number whose own double left the normal doubles ("5e-314 Gg", "1e310
   // fm") gives an SI value that its double times the factor is not: the
   // typed number's, rounded once.
-  if (typed && outside_normal_doubles(quantity->first) && !typed->zero()) [[unlikely]]
+  if (typed && outside_normal_doubles(quantity->number) && !typed->zero()) [[unlikely]]
     si = mpfr_get_d(typed->exact().raw(), MPFR_RNDN);
-  if (std::isfinite(si)) return QuantityView{quantity->first, quantity->second, NumberInput{si, std::move(typed)}};
+  if (std::isfinite(si)) return QuantityView{quantity->number, quantity->unit, NumberInput{si, std::move(typed)}};
   auto beyond = beyond_the_doubles(symbol, value, std::move(typed));
   if (auto* refusal = std::get_if<Answer>(&beyond)) return std::move(*refusal);
-  return QuantityView{quantity->first, quantity->second, std::move(std::get<NumberInput>(beyond))};
+  return QuantityView{quantity->number, quantity->unit, std::move(std::get<NumberInput>(beyond))};
 }
 
 }  // namespace
@@ -187,19 +205,21 @@ Answer not_finite_answer(std::string_view symbol, const EngineValue& value) {
 
 namespace {
 
-// A whole text that is one plain decimal, as typed; none for anything else
-// ("inf", "1_000").
-std::optional<TypedNumber> whole_decimal(std::string_view text) {
-  if (text.empty() || decimal_length(text) != text.size()) return std::nullopt;
-  return TypedNumber{std::string(text), {}, 1.0};
-}
+// Whether a text is one plain decimal ("inf" and "1_000" are not).
+bool whole_decimal(std::string_view text) { return !text.empty() && decimal_length(text) == text.size(); }
 
-// A quotient "a/b" of two plain decimals, as typed.
-std::optional<TypedNumber> typed_quotient(std::string_view n, std::string_view d) {
-  auto typed = whole_decimal(n);
-  if (!typed || !whole_decimal(d)) return std::nullopt;
-  typed->divisor = std::string(d);
-  return typed;
+// The number a plain text was typed as: one plain decimal, or a quotient
+// "a/b" of two; none for anything else, and for a text with white space
+// inside it (the number read is then not a view of the text).
+std::optional<TypedNumber> typed_plain(std::string_view typed) {
+  const std::size_t slash = typed.find('/');
+  if (slash == std::string_view::npos) {
+    if (!whole_decimal(typed)) return std::nullopt;
+    return TypedNumber{typed, {}, 1.0};
+  }
+  const std::string_view n = typed.substr(0, slash), d = typed.substr(slash + 1);
+  if (!whole_decimal(n) || !whole_decimal(d)) return std::nullopt;
+  return TypedNumber{n, d, 1.0};
 }
 
 }  // namespace
@@ -214,18 +234,18 @@ std::optional<NumberInput> read_plain_input(const EngineValue& value) {
     case EngineValue::Kind::Text: break;
   }
   const auto [text, alphabetic] = without_white_space(value.as_text());
+  const std::string_view original = uni::trim(value.as_text());
+  std::optional<TypedNumber> typed = original == text ? typed_plain(original) : std::nullopt;
   if (std::size_t slash = text.find('/'); slash != std::string::npos) {
-    const std::string_view n_text = std::string_view(text).substr(0, slash);
-    const std::string_view d_text = std::string_view(text).substr(slash + 1);
-    auto n = read_float_literal(n_text);
-    auto d = read_float_literal(d_text);
+    auto n = read_float_literal(std::string_view(text).substr(0, slash));
+    auto d = read_float_literal(std::string_view(text).substr(slash + 1));
     if (!n || !d || *d == 0) return std::nullopt;
-    return NumberInput{*n / *d, typed_quotient(n_text, d_text)};
+    return NumberInput{*n / *d, std::move(typed)};
   }
   if (text.empty() || alphabetic) return std::nullopt;
   auto x = read_float_literal(text);
   if (!x) return std::nullopt;
-  return NumberInput{*x, whole_decimal(text)};
+  return NumberInput{*x, std::move(typed)};
 }
 
 std::optional<double> read_plain_number(const EngineValue& value) {

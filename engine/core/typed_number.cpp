@@ -17,9 +17,10 @@ std::string_view trimmed_start(std::string_view t) {
 }
 
 // A decimal text read at `bits` bits, rounded once.
-MpFloat read_decimal(const std::string& text, std::uint64_t bits) {
+MpFloat read_decimal(std::string_view text, std::uint64_t bits) {
+  const std::string terminated(text);
   MpFloat x(bits);
-  mpfr_strtofr(x.raw(), text.c_str(), nullptr, 10, MPFR_RNDN);
+  mpfr_strtofr(x.raw(), terminated.c_str(), nullptr, 10, MPFR_RNDN);
   return x;
 }
 
@@ -74,7 +75,7 @@ std::optional<TypedNumber> typed_number(const EngineValue& value, double factor)
       const std::string_view t = trimmed_start(value.as_text());
       const std::size_t length = decimal_length(t);
       if (length == 0) return std::nullopt;
-      return TypedNumber{std::string(t.substr(0, length)), {}, factor};
+      return TypedNumber{t.substr(0, length), {}, factor};
     }
     case EngineValue::Kind::Json:
     case EngineValue::Kind::Int:

@@ -20,10 +20,13 @@ namespace ov {
 // answer could show.
 inline constexpr std::uint64_t kTypedBits = 160;
 
+// Views of the request's own text: valid while the request's values live,
+// which is the whole of a solve (the coerced inputs that hold them live
+// there too), so that keeping them costs no copy.
 struct TypedNumber {
-  std::string number;   // a plain decimal as typed: "0.9999999", "-5e-324"
-  std::string divisor;  // the decimal under a slash ("1e-300/1e10"); empty when there is none
-  double factor = 1.0;  // the unit's factor to SI
+  std::string_view number;   // a plain decimal as typed: "0.9999999", "-5e-324"
+  std::string_view divisor;  // the decimal under a slash ("1e-300/1e10"); empty when there is none
+  double factor = 1.0;       // the unit's factor to SI
 
   // number / divisor * factor at `bits` bits; infinite only where it passes
   // even the multiprecision numbers' range.
@@ -41,7 +44,7 @@ std::size_t decimal_length(std::string_view t);
 // The number a request value was typed as, for a unit of factor `factor`: a
 // Text's leading decimal, or the kept text of a JSON number that no double
 // holds (beyond the doubles, or nonzero below the subnormals); none for any
-// other value.
+// other value. A view of the value's text.
 std::optional<TypedNumber> typed_number(const EngineValue& value, double factor);
 
 // Whether x lies outside the normal doubles: zero, subnormal, infinite or NaN.

@@ -2,12 +2,29 @@
 
 #include <stdexcept>
 
+#include "engine/core/bridge.h"
 #include "engine/script/worklimit.h"
 
 namespace ov::fixture {
 
+namespace {
+
+void note_typed(const ArgMap& args) {
+  last_typed.clear();
+  for (const auto& [symbol, input] : args) {
+    if (!input.typed) continue;
+    const TypedNumber& t = *input.typed;
+    std::string text(t.number);
+    if (!t.divisor.empty()) text.append("/").append(t.divisor);
+    last_typed[symbol] = {std::move(text), input_to_value(input).is_mpf(), t.exact()};
+  }
+}
+
+}  // namespace
+
 NativeOutcome dispatch(std::string_view /*key*/, const ArgMap& args) {
   last_args = args;
+  note_typed(args);
   if (next_outcome) {
     NativeOutcome o = std::move(*next_outcome);
     next_outcome.reset();

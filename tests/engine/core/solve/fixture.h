@@ -1,10 +1,13 @@
 // A small package and a test dispatcher for the solve tests.
 #pragma once
 
+#include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/core/native.h"
+#include "engine/mp/mpfloat.h"
 #include "engine/core/solve_json.h"
 
 namespace ov::fixture {
@@ -73,6 +76,15 @@ inline constexpr std::string_view kPackage = R"json({
 // y = 2 x (x = 1 m when absent) and z = [1, 2], and charges three work units.
 inline thread_local std::optional<NativeOutcome> next_outcome;
 inline thread_local ArgMap last_args;
+// The number inputs the test dispatcher last received as typed, read while
+// the request lived (a typed number is a view of the request's text): the
+// text, whether the bridge gives the input as that number, and the number.
+struct TypedSeen {
+  std::string text;
+  bool replaced = false;
+  MpFloat exact;
+};
+inline thread_local std::map<std::string, TypedSeen, std::less<>> last_typed;
 
 NativeOutcome dispatch(std::string_view key, const ArgMap& args);
 

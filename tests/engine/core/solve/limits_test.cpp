@@ -29,10 +29,8 @@ std::string request(std::string_view key, std::string_view inputs) {
 // The typed number of input `symbol` as the procedure last received it;
 // empty when it had none.
 std::string typed_text(std::string_view symbol) {
-  auto it = fixture::last_args.find(symbol);
-  if (it == fixture::last_args.end() || !it->second.typed) return {};
-  const TypedNumber& t = *it->second.typed;
-  return t.divisor.empty() ? t.number : t.number + "/" + t.divisor;
+  auto it = fixture::last_typed.find(symbol);
+  return it == fixture::last_typed.end() ? std::string() : it->second.text;
 }
 
 TEST(NonFiniteInputs, NaNAndInfinityNeverReachAProcedure) {
@@ -138,9 +136,8 @@ TEST(TinyInputs, ReachTheProcedureAsTyped) {
     fixture::last_args.clear();
     EXPECT_EQ(answer_of(request("k", c.inputs)).find("outcome")->as_string(), "SOLVED") << c.inputs;
     EXPECT_EQ(typed_text(c.symbol), c.typed) << c.inputs;
-    auto it = fixture::last_args.find(c.symbol);
-    ASSERT_NE(it, fixture::last_args.end()) << c.inputs;
-    EXPECT_EQ(input_to_value(it->second).is_mpf(), c.replaced) << c.inputs;
+    ASSERT_NE(fixture::last_args.find(c.symbol), fixture::last_args.end()) << c.inputs;
+    EXPECT_EQ(fixture::last_typed[c.symbol].replaced, c.replaced) << c.inputs;
   }
   fixture::last_args.clear();
   answer_of(request("k", R"({"x":"5.36854e-314 Gm","E":1,"V0":1})"));
@@ -150,7 +147,7 @@ TEST(TinyInputs, ReachTheProcedureAsTyped) {
   // The typed 5e-324 itself, not its double 4.94e-324.
   fixture::last_args.clear();
   answer_of(request("k", R"({"x":"5e-324 m","E":1,"V0":1})"));
-  const MpFloat exact = fixture::last_args.find("x")->second.typed->exact();
+  const MpFloat& exact = fixture::last_typed["x"].exact;
   EXPECT_EQ(mpfr_cmp(exact.raw(), mpf_from_decimal("5e-324", kTypedBits).raw()), 0);
   // A formula procedure computes on doubles alone: it refuses the number.
   Json f = answer_of(request("f", R"({"a":"1 m","b":"5e-324"})"));
