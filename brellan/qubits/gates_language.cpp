@@ -9,6 +9,7 @@
 #include "brellan/qubits/gates_count.h"
 #include "brellan/qubits/gates_ops.h"
 #include "engine/base/unicode.h"
+#include "engine/core/request_value.h"
 #include "engine/script/re.h"
 
 namespace brellan {
@@ -141,8 +142,9 @@ Term angle_radians(const Term& m, const Term& text) {
   if (Body::halted()) return Term::stand_in();
   Term number = is_none(m) ? Term(ov::Value::none()) : group(m, 2);
   Term pi = is_none(m) ? Term(ov::Value::none()) : group(m, 3);
-  const std::string unreadable =
-      "cannot read the angle " + ov::value_repr(text.value()) + " (write e.g. 0.5, pi/4, -3pi/2)";
+  // The text as every message quotes a request's text, cut when long.
+  const std::string quoted = ov::cut_quoted(ov::value_repr(text.value()));
+  const std::string unreadable = "cannot read the angle " + quoted + " (write e.g. 0.5, pi/4, -3pi/2)";
   if (is_none(m) || (is_none(number) && is_none(pi))) refuse(unreadable);
   if (Body::halted()) return Term::stand_in();
   Term v = is_none(number) ? Term(1.0) : Term(ov::builtin_float(number.value()));
@@ -158,8 +160,7 @@ Term angle_radians(const Term& m, const Term& text) {
   if (!Body::halted() && is_nan(v)) refuse(unreadable);
   // A number too large to hold is an angle no matrix can be formed from.
   if (!Body::halted() && is_infinite(v))
-    refuse("the angle " + ov::value_repr(text.value()) +
-           " is beyond the range of numbers this program computes with (about 1.8e308)");
+    refuse("the angle " + quoted + " is beyond the range of numbers this program computes with (about 1.8e308)");
   if (holds(group(m, 1) == "-")) v = -v;
   return v;
 }

@@ -29,6 +29,8 @@ struct Click {
 struct TabOrder {
   const ImGuiContext* context = nullptr;  // whose windows the stops are in
   std::vector<Stop> stops;  // of this frame, in drawing order
+  // The other items of this frame that the arrow keys pass over.
+  std::vector<ImGuiID> passed_over;
   ImGuiID target = 0;       // the stop Tab moves the focus to in this frame
   // The stop Tab moved the focus to, until it has it (a text field takes it
   // a frame later, and a frame may be laid out twice): a Tab pressed
@@ -39,6 +41,9 @@ struct TabOrder {
   // focus, or a click since, whichever came last.
   ImGuiID focused = 0;
   std::optional<Click> click;
+  // The button, link or combo box Tab gave the focus to, while the focus
+  // stays there or in its open list.
+  ImGuiID given = 0;
   bool list_was_open = false;  // in the last frame
 };
 
@@ -165,6 +170,27 @@ void give_focus(ImGuiID id, ImGuiWindow* window) {
   ImGui::SetFocusID(id, window);
   g.NavDisableHighlight = false;
   g.NavDisableMouseHover = true;
+  tab_order().given = id;
+}
+
+// The toolkit's own arrow keys may still bring its keyboard focus to an
+// item they pass over: with nothing focused an arrow takes the first item of
+// the panel, whatever it is, and an arrow that finds nothing to go to shows
+// the focus again on the item clicked last. Unless Tab gave it, that focus
+// stays hidden, so that no later Space or Enter acts on it, and a Space of
+// this frame presses nothing. (A text field keeps a focus the program asked
+// for in this frame: it takes it by starting to edit.)
+void refuse_arrow_focus(const std::vector<Stop>& stops, const std::vector<ImGuiID>& passed_over) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  TabOrder& order = tab_order();
+  const bool in_list = g.NavWindow != nullptr && (g.NavWindow->Flags & ImGuiWindowFlags_Popup) != 0;
+  if (g.NavId != order.given && !in_list) order.given = 0;
+  if (g.NavId == 0 || g.NavId == order.given || g.NavDisableHighlight || g.ActiveId == g.NavId || in_list) return;
+  const auto stop = std::find_if(stops.begin(), stops.end(), [&](const Stop& s) { return s.id == g.NavId; });
+  if (stop == stops.end() && std::find(passed_over.begin(), passed_over.end(), g.NavId) == passed_over.end()) return;
+  g.NavDisableHighlight = true;
+  if (stop != stops.end() && stop->kind == TabStopKind::Text) return;
+  g.NavActivateId = g.NavActivateDownId = g.NavActivatePressedId = g.NavActivateInputId = 0;
 }
 
 }  // namespace
@@ -174,14 +200,17 @@ void begin_tab_order(int steps) {
   if (order.context != ImGui::GetCurrentContext()) {
     order = TabOrder{.context = ImGui::GetCurrentContext(),
                      .stops = {},
+                     .passed_over = {},
                      .target = 0,
                      .pending = 0,
                      .pending_frames = 0,
                      .focused = 0,
                      .click = std::nullopt,
+                     .given = 0,
                      .list_was_open = false};
   }
   const std::vector<Stop> last = std::exchange(order.stops, {});
+  refuse_arrow_focus(last, std::exchange(order.passed_over, {}));
   order.list_was_open = std::any_of(last.begin(), last.end(), [](const Stop& s) { return s.list_open; });
   order.target = 0;
   if (order.pending_frames > 0 && --order.pending_frames == 0) order.pending = 0;
@@ -216,10 +245,11 @@ TabStop::TabStop(const char* label, TabStopKind kind)
   ImGui::GetCurrentContext()->NavDisableHighlight = true;
 }
 
+// Within an open list (a pop-up begun by the widget) the entries drawn next
+// take the arrow keys again.
+TabStop::~TabStop() { ImGui::PopItemFlag(); }
+
 void TabStop::drawn(bool list_open, bool disabled) {
-  // Within an open list (a pop-up begun by the widget) the entries drawn
-  // next take the arrow keys again.
-  ImGui::PopItemFlag();
   TabOrder& order = tab_order();
   const ImGuiContext& g = *ImGui::GetCurrentContext();
   const ImRect rect(at_, list_open ? at_ : ImGui::GetItemRectMax());
@@ -232,6 +262,14 @@ void TabStop::drawn(bool list_open, bool disabled) {
   if (!chosen_) return;
   if (kind_ != TabStopKind::Text && !list_open) give_focus(id_, window_);
   ImGui::ScrollToRect(window_, rect, ImGuiScrollFlags_KeepVisibleEdgeY);
+}
+
+ArrowsPassOver::ArrowsPassOver() { ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true); }
+
+ArrowsPassOver::~ArrowsPassOver() {
+  ImGui::PopItemFlag();
+  const ImGuiID id = ImGui::GetItemID();
+  if (id != 0) tab_order().passed_over.push_back(id);
 }
 
 }  // namespace tamsel

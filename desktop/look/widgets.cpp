@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <string>
 
+#include "desktop/look/tab_order.h"
 #include "desktop/look/text_wrap.h"
 
 namespace tamsel {
@@ -63,7 +64,7 @@ void section_caption(std::string_view text, ImU32 colour) { label(text, FontFami
 
 void add_space(float pixels) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + pixels); }
 
-bool link(std::string_view text, std::string_view id_text, ImU32 colour) {
+bool link(std::string_view text, std::string_view id_text, ImU32 colour, bool tab_stop) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   ImFont* font = ImGui::GetFont();
   const float size = ImGui::GetFontSize();
@@ -80,8 +81,18 @@ bool link(std::string_view text, std::string_view id_text, ImU32 colour) {
   const ImVec2 text_size = ImGui::CalcTextSize(begin, end);
 
   ImGui::PushID(id_text.data(), id_text.data() + id_text.size());
-  const bool clicked = ImGui::InvisibleButton("link", ImVec2(text_size.x > 0 ? text_size.x : 1.0f, text_size.y));
+  const ImVec2 box(text_size.x > 0 ? text_size.x : 1.0f, text_size.y);
+  bool clicked = false;
+  if (tab_stop) {
+    TabStop stop("link", TabStopKind::Button);
+    clicked = ImGui::InvisibleButton("link", box);
+    stop.drawn();
+  } else {
+    ArrowsPassOver keys;
+    clicked = ImGui::InvisibleButton("link", box);
+  }
   ImGui::PopID();
+  ImGui::RenderNavHighlight(ImRect(pos, ImVec2(pos.x + box.x, pos.y + box.y)), ImGui::GetItemID());
   const bool hovered = ImGui::IsItemHovered();
   if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
 

@@ -43,7 +43,10 @@ void add_space(float pixels);
 
 // A link: the text in the accent colour, underlined while hovered; true when
 // clicked or activated from the keyboard. id_text gives the widget its id.
-bool link(std::string_view text, std::string_view id_text, ImU32 colour);
+// Pressing a link leaves the page, so the arrow keys pass over it; one
+// that is a `tab_stop` is reached by Tab instead, and shows the focus
+// outline while it has the focus.
+bool link(std::string_view text, std::string_view id_text, ImU32 colour, bool tab_stop = false);
 
 // Ends the available content width at a screen x until the guard ends, so
 // that widgets sized by the available width stay inside a box.

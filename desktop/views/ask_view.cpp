@@ -47,6 +47,7 @@ float ascent(FontFamily family, float size) {
 
 // Links to capability rows in the small text style, as items of a row that
 // began at `left` with a caption in the body style; returns the clicked one.
+// They are stops of the tab order.
 std::optional<CapabilityRef> capability_links(WrapRow& row, float left, const std::vector<HitRow>& hits,
                                               std::string_view same_model, const Palette& p) {
   std::optional<CapabilityRef> chosen;
@@ -59,7 +60,7 @@ std::optional<CapabilityRef> capability_links(WrapRow& row, float left, const st
     row.item(std::min(ImGui::CalcTextSize(text.c_str()).x, ImGui::GetContentRegionAvail().x));
     if (i == 0 && ImGui::GetCursorPosX() > left + 0.5f) ImGui::SetCursorPosY(ImGui::GetCursorPosY() + drop);
     const std::string id = std::string(hit.model_id) + "/" + hit.key + "#" + std::to_string(i);
-    if (link(text, id, p.accent)) chosen = CapabilityRef(std::string(hit.model_id), hit.key);
+    if (link(text, id, p.accent, true)) chosen = CapabilityRef(std::string(hit.model_id), hit.key);
   }
   return chosen;
 }
@@ -96,12 +97,12 @@ void ask_box(App& app, GuiContext& gui) {
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8.0f, 5.0f));
     ImGui::SetCursorPosY(row_top + (kTopRowHeight - ImGui::GetFrameHeight()) * 0.5f);
     ImGui::SetNextItemWidth(width);
-    TabStop stop("##ask", TabStopKind::Text);
     {
+      TabStop stop("##ask", TabStopKind::Text);
       CaretStyle caret;
       ImGui::InputTextWithHint("##ask", kAskHint.data(), &app.ask_text);
+      stop.drawn();
     }
-    stop.drawn();
     field_outline();
     entered = ImGui::IsItemDeactivated() && enter_pressed();
     ImGui::PopStyleVar();
@@ -113,6 +114,8 @@ void ask_box(App& app, GuiContext& gui) {
     ImGui::SetCursorPosY(row_top + (kTopRowHeight - ImGui::GetFrameHeight()) * 0.5f);
     ImGui::BeginDisabled(ov::uni::is_blank(app.ask_text));
     {
+      // Enter in the field asks; an arrow never does.
+      ArrowsPassOver keys;
       StateText state("Ask");
       clicked = ImGui::Button("Ask");
     }

@@ -89,13 +89,13 @@ const char* text_hint(const FormRow& row) {
 void value_field(FormRow& row, float width, bool take_focus, FormRequests& requests) {
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6.0f, 4.0f));
   ImGui::SetNextItemWidth(width);
-  TabStop stop("##value", TabStopKind::Text);
-  if (take_focus) ImGui::SetKeyboardFocusHere();
   {
+    TabStop stop("##value", TabStopKind::Text);
+    if (take_focus) ImGui::SetKeyboardFocusHere();
     CaretStyle caret;
     ImGui::InputTextWithHint("##value", text_hint(row), &row.value);
+    stop.drawn();
   }
-  stop.drawn();
   field_outline();
   if (left_with_enter()) requests.compute = true;
   ImGui::PopStyleVar();
@@ -105,12 +105,12 @@ void unit_field(FormRow& row, float width, FormRequests& requests) {
   ImGui::SameLine(0.0f, 8.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6.0f, 4.0f));
   ImGui::SetNextItemWidth(width - 12.0f);
-  TabStop stop("##unit", TabStopKind::Text);
   {
+    TabStop stop("##unit", TabStopKind::Text);
     CaretStyle caret;
     ImGui::InputText("##unit", &row.unit);
+    stop.drawn();
   }
-  stop.drawn();
   field_outline();
   item_tooltip("Unit (any unit of the same kind, e.g. " + row.kind_unit + ")");
   if (left_with_enter()) requests.compute = true;
@@ -163,9 +163,13 @@ bool compute_button(bool busy) {
   ImGui::BeginDisabled(busy);
   const ImVec2 text = ImGui::CalcTextSize("Compute");
   const ImVec2 size(std::max(110.0f, text.x + 20.0f), 30.0f);
-  TabStop stop("Compute", TabStopKind::Button);
-  const bool clicked = ImGui::Button("Compute", size);
-  stop.drawn(false, busy);
+  bool clicked = false;
+  {
+    // Ended before the disabled block, which shares its stack of item flags.
+    TabStop stop("Compute", TabStopKind::Button);
+    clicked = ImGui::Button("Compute", size);
+    stop.drawn(false, busy);
+  }
   if (!busy) button_outline(6.0f);
   ImGui::EndDisabled();
   ImGui::PopStyleColor(4);
@@ -176,9 +180,12 @@ bool compute_button(bool busy) {
 bool reset_button() {
   FontScope font(FontFamily::Proportional, kButtonSize);
   const ImVec2 text = ImGui::CalcTextSize("Reset");
-  TabStop stop("Reset", TabStopKind::Button);
-  const bool clicked = state_button("Reset", ImVec2(std::max(80.0f, text.x + 20.0f), 30.0f));
-  stop.drawn();
+  bool clicked = false;
+  {
+    TabStop stop("Reset", TabStopKind::Button);
+    clicked = state_button("Reset", ImVec2(std::max(80.0f, text.x + 20.0f), 30.0f));
+    stop.drawn();
+  }
   item_tooltip("Back to the worked example");
   return clicked;
 }
@@ -190,9 +197,12 @@ bool cancel_button(WrapRow& line, float shift) {
   const float width = std::max(80.0f, ImGui::CalcTextSize("Cancel").x + 20.0f);
   line.item(width);
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() - shift);
-  TabStop stop("Cancel", TabStopKind::Button);
-  const bool clicked = state_button("Cancel", ImVec2(width, 30.0f));
-  stop.drawn();
+  bool clicked = false;
+  {
+    TabStop stop("Cancel", TabStopKind::Button);
+    clicked = state_button("Cancel", ImVec2(width, 30.0f));
+    stop.drawn();
+  }
   item_tooltip("Esc");
   return clicked;
 }

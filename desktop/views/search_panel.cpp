@@ -71,13 +71,13 @@ FieldEvents search_field(App& app) {
     app.focus_search = false;
   }
   const bool had_focus = ImGui::GetActiveID() == ImGui::GetID(kSearchId);
-  TabStop stop(kSearchId, TabStopKind::Text);
   {
+    TabStop stop(kSearchId, TabStopKind::Text);
     CaretStyle caret;
     events.changed = ImGui::InputTextWithHint(kSearchId, kSearchHint, &app.search_text,
                                               ImGuiInputTextFlags_CallbackHistory, count_arrows, &events);
+    stop.drawn();
   }
-  stop.drawn();
   field_outline();
   // Escape has made the field drop the focus and put back the text it had
   // when it took the focus; here it empties the box instead.
@@ -131,7 +131,12 @@ bool hit_row_view(const HitRow& hit, std::size_t i, bool selected, bool keep_in_
 
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::PushID(static_cast<int>(i));
-  const bool clicked = ImGui::InvisibleButton("hit", ImVec2(width, height));
+  bool clicked = false;
+  {
+    // Up and Down in the search box choose a hit; Enter there opens it.
+    ArrowsPassOver keys;
+    clicked = ImGui::InvisibleButton("hit", ImVec2(width, height));
+  }
   ImGui::PopID();
   if (keep_in_view) ImGui::ScrollToItem(ImGuiScrollFlags_KeepVisibleEdgeY);
   if (!ImGui::IsItemVisible()) return clicked;
@@ -209,7 +214,12 @@ void topic_capabilities(const IndexModel& model, const IndexTopic& topic, const 
     // A name that does not fit ends with "…" and shows whole as a tooltip.
     bool fits = true;
     const std::string shown = fit_with_ellipsis(cap.name, ImGui::GetContentRegionAvail().x, &fits) + "###capability";
-    if (ImGui::Selectable(shown.c_str(), selected)) choice.capability = CapabilityRef(model.id, cap.id);
+    bool chosen = false;
+    {
+      ArrowsPassOver keys;
+      chosen = ImGui::Selectable(shown.c_str(), selected);
+    }
+    if (chosen) choice.capability = CapabilityRef(model.id, cap.id);
     if (!fits) item_tooltip(cap.name);
     if (selected && revealing) ImGui::SetScrollHereY(0.5f);
     ImGui::PopID();

@@ -5,6 +5,7 @@
 #include "desktop/app/page_compute.h"
 #include "desktop/look/fonts.h"
 #include "desktop/look/look.h"
+#include "desktop/look/tab_order.h"
 #include "desktop/look/visuals.h"
 #include "desktop/look/widgets.h"
 #include "desktop/views/ask_view.h"
@@ -43,7 +44,11 @@ void top_bar(ImU32 accent, App& app, GuiContext& gui) {
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(10.0f, 5.0f));
     const float height = ImGui::GetFontSize() + 10.0f;
     ImGui::SetCursorPos(ImVec2(row_left, row_top + (kTopRowHeight - height) * 0.5f));
-    const bool home = ImGui::Button("Tamsel##home");
+    bool home = false;
+    {
+      ArrowsPassOver keys;
+      home = ImGui::Button("Tamsel##home");
+    }
     ImGui::PopStyleVar();
     ImGui::PopStyleColor(5);
     item_tooltip("Home");

@@ -158,8 +158,16 @@ TEST(GateAngles, ReadsNumbersMultiplesOfPiAndQuotients) {
 // Texts that do not read, and those that read but name no angle: a zero
 // denominator (also one that only reads as zero) and a quotient of two
 // numbers too large to hold, which is NaN.
+// An ASCII text as a message quotes it: in quotes, its first 200 characters
+// (the opening quote one of them) and "…" when it is longer.
+std::string quoted(const std::string& text) {
+  std::string repr = ov::str_repr(text);
+  if (repr.size() > 200) repr.replace(200, std::string::npos, "…");
+  return repr;
+}
+
 TEST(GateAngles, RefusesWhatDoesNotRead) {
-  const std::string huge = "1" + std::string(400, '0');
+  const std::string huge = std::string("1").append(400, '0');
   const std::vector<std::string> texts = {"1e-3",      "pi*2", "-",   "pi/2pi", "",    "PI/2",
                                           "x",         "pi/0", "1/0.0", "0/0",  "-pi / 00.",
                                           "1/0." + std::string(400, '0') + "1", huge + "/" + huge,
@@ -168,7 +176,7 @@ TEST(GateAngles, RefusesWhatDoesNotRead) {
     ov::PyResult r = brellan::parse_angle(ov::value_from_str(text));
     ASSERT_FALSE(r.ok()) << text;
     EXPECT_EQ(r.error().kind, ov::PyErrorKind::Value) << text;
-    EXPECT_EQ(r.error().message, "cannot read the angle " + ov::str_repr(text) +
+    EXPECT_EQ(r.error().message, "cannot read the angle " + quoted(text) +
                                      " (write e.g. 0.5, pi/4, -3pi/2)");
   }
   // A number too large to hold reads, and is refused for its size: as
@@ -176,7 +184,7 @@ TEST(GateAngles, RefusesWhatDoesNotRead) {
   for (const std::string& text : {huge, "-" + huge + "pi", huge + "pi/2"}) {
     ov::PyResult big = brellan::parse_angle(ov::value_from_str(text));
     ASSERT_FALSE(big.ok()) << text;
-    EXPECT_EQ(big.error().message, "the angle " + ov::str_repr(text) +
+    EXPECT_EQ(big.error().message, "the angle " + quoted(text) +
                                        " is beyond the range of numbers this program computes with (about 1.8e308)");
   }
   EXPECT_FALSE(brellan::parse_gates_single(ov::value_from_str("H Rx(" + huge + ")")).ok());
@@ -696,22 +704,24 @@ TEST(QuantumGateLists, LongTexts) {
     std::string gates;
     std::string message;
   };
-  const std::string b3000(3000, ' '), b1900(1900, ' ');
+  const std::string b3000(3000, ' '), b1900(1900, ' '), b199(199, ' '), b198(198, ' ');
   const std::vector<Long> cases = {
       {"single_qubit_circuit", repeated("H ", 501), std::string(kSingle) + "at most 500 gates."},
       {"single_qubit_circuit", repeated("H ", 500) + "Q", std::string(kSingle) + "cannot read the gate at 'Q'."},
       {"single_qubit_circuit", "H Q" + std::string(3990, ' ') + "Q",
        std::string(kSingle) + "cannot read the gate at 'Q           '."},
-      {"single_qubit_circuit", "Rx(" + b3000 + "x)", std::string(kSingle) + "cannot read the angle '" + b3000 + "x'" + kAngleHint},
+      // An angle text is quoted as every request text is: its first 200
+      // characters (the opening quote one of them) and "…".
+      {"single_qubit_circuit", "Rx(" + b3000 + "x)", std::string(kSingle) + "cannot read the angle '" + b199 + "…" + kAngleHint},
       {"single_qubit_circuit", "Rx(2" + b1900 + "*" + b1900 + "x)",
-       std::string(kSingle) + "cannot read the angle '2" + b1900 + "*" + b1900 + "x'" + kAngleHint},
+       std::string(kSingle) + "cannot read the angle '2" + b198 + "…" + kAngleHint},
       {"two_qubit_circuit", repeated("H0 ", 501), std::string(kPair) + "at most 500 gates."},
       {"two_qubit_circuit", repeated("H0 ", 500) + "Q", std::string(kPair) + "cannot read the gate at 'Q'."},
-      {"two_qubit_circuit", "Rz0(" + b3000 + "x)", std::string(kPair) + "cannot read the angle '" + b3000 + "x'" + kAngleHint},
+      {"two_qubit_circuit", "Rz0(" + b3000 + "x)", std::string(kPair) + "cannot read the angle '" + b199 + "…" + kAngleHint},
       {"gate_rotation_axis", repeated("H ", 501), std::string(kRotation) + "at most 500 gates."},
       {"single_qubit_circuit", "Rx(1" + std::string(400, '0') + ")",
-       std::string(kSingle) + "the angle '1" + std::string(400, '0') +
-           "' is beyond the range of numbers this program computes with (about 1.8e308)."},
+       std::string(kSingle) + "the angle '1" + std::string(198, '0') +
+           "… is beyond the range of numbers this program computes with (about 1.8e308)."},
   };
   for (const Long& c : cases) {
     std::string start = std::string(c.key) == "two_qubit_circuit" ? "00" : std::string(c.key) == "single_qubit_circuit" ? "0" : "";
@@ -732,18 +742,18 @@ TEST(QuantumGateLists, LongTexts) {
 // An angle that names no number is refused as unreadable in every language,
 // wherever it stands in the list.
 TEST(QuantumGateLists, AnglesThatNameNoNumberAreUnreadable) {
-  const std::string huge = "1" + std::string(400, '0');
+  const std::string huge = std::string("1").append(400, '0');
   const std::string nan = huge + "/" + huge;
   const std::vector<std::tuple<std::string, std::string, std::string, std::string>> cases = {
       {"single_qubit_circuit", "0", "Rx(pi/0)", std::string(kSingle) + "cannot read the angle 'pi/0'" + kAngleHint},
       {"single_qubit_circuit", "0", "H, Rz(1/0)", std::string(kSingle) + "cannot read the angle '1/0'" + kAngleHint},
       {"single_qubit_circuit", "0", "P(" + nan + ") Q",
-       std::string(kSingle) + "cannot read the angle '" + nan + "'" + kAngleHint},
+       std::string(kSingle) + "cannot read the angle " + quoted(nan) + kAngleHint},
       {"two_qubit_circuit", "00", "Rx0(pi/0)", std::string(kPair) + "cannot read the angle 'pi/0'" + kAngleHint},
       {"two_qubit_circuit", "00", "H0 CNOT01 Rz1(-3pi / 0.0)",
        std::string(kPair) + "cannot read the angle '-3pi / 0.0'" + kAngleHint},
       {"two_qubit_circuit", "00", "P1(" + nan + ")",
-       std::string(kPair) + "cannot read the angle '" + nan + "'" + kAngleHint},
+       std::string(kPair) + "cannot read the angle " + quoted(nan) + kAngleHint},
       {"gate_rotation_axis", "", "Ry(0/0)", std::string(kRotation) + "cannot read the angle '0/0'" + kAngleHint},
       // Before the count of a list that is too long.
       {"two_qubit_circuit", "00", "Rx0(pi/0) " + repeated("H0 ", 500),

@@ -28,8 +28,6 @@
 namespace tamsel {
 namespace {
 
-constexpr std::size_t npos = std::string::npos;
-
 ov::Json json(std::string_view text) {
   ov::JsonParse parsed = ov::parse_json(text);
   if (!parsed.ok()) throw std::runtime_error("fixture JSON: " + parsed.error.description);

@@ -1,16 +1,19 @@
 // The explanation templates of the model filled as the desktop fills them,
 // at the inputs a student might type: each capability's form with one input
 // changed at a time (a whole number at 1, 2 and a large value, a choice at
-// every option, a quantity at a small, its worked and a large value), the
-// request built from the form, solved, and both templates filled from the
-// answer. Every filled text is read as a sentence about those inputs.
+// every option, a quantity at a small, its worked and a large value), and at
+// the inputs that take a capability into each of its regimes, the request
+// built from the form, solved, and both templates filled from the answer.
+// Every filled text is read as a sentence about those inputs.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -37,7 +40,7 @@ struct Filled {
   std::string inputs;  // what was changed from the worked example ("n = 1"), or "worked example"
   std::string text;
   CapabilityForm form;  // as computed
-  ov::Json data;        // the inputs and outputs the text was filled from  // the inputs and outputs the text was filled from
+  ov::Json data;        // the inputs and outputs the text was filled from
 };
 
 std::string number_text(double x) {
@@ -59,6 +62,30 @@ std::vector<std::string> tried_values(const FormRow& row) {
   return values;
 }
 
+// Inputs that take a capability into a regime its other cases may not
+// reach: its rows set to these values and units.
+struct RegimeCase {
+  const char* key;
+  const char* regime;
+  std::vector<std::array<const char*, 3>> rows;  // symbol, value, unit
+};
+
+const RegimeCase kRegimes[] = {
+    {"spacetime_interval", "timelike", {{"dt", "1", "s"}, {"dx", "1", "m"}}},
+    {"spacetime_interval", "spacelike", {{"dt", "1", "s"}, {"dx", "1e9", "m"}}},
+    {"spacetime_interval", "lightlike", {{"dt", "1", "s"}, {"dx", "299792458", "m"}}},
+    {"spacetime_interval", "timelike, dt < 0", {{"dt", "-1", "s"}, {"dx", "1", "m"}}},
+    {"spacetime_interval", "spacelike, dt < 0", {{"dt", "-1", "s"}, {"dx", "1e9", "m"}}},
+    {"step_potential", "E below V0", {{"E", "1", "eV"}, {"V0", "3", "eV"}}},
+    {"step_potential", "E at V0", {{"E", "3", "eV"}, {"V0", "3", "eV"}}},
+    {"step_potential", "E above V0", {{"E", "4", "eV"}, {"V0", "3", "eV"}}},
+    {"barrier_transmission", "E below V0", {{"E", "1", "eV"}, {"V0", "2", "eV"}}},
+    {"barrier_transmission", "E above V0", {{"E", "3", "eV"}, {"V0", "2", "eV"}}},
+    // The two wavelengths equal to the digits shown, and far apart.
+    {"de_broglie_accelerated", "proton at 1 kV", {{"V", "1", "kV"}, {"particle", "proton", ""}}},
+    {"de_broglie_accelerated", "electron at 1 MV", {{"V", "1", "MV"}, {"particle", "electron", ""}}},
+};
+
 // The explanation data of the form's computed answer; none when it is not solved.
 std::optional<ov::Json> solved_data(const CapabilityForm& form) {
   const RequestParts parts = build_request(form);
@@ -71,25 +98,44 @@ std::optional<ov::Json> solved_data(const CapabilityForm& form) {
 
 const ModelDescription& description() { return model_description(*model_position(kModelId)); }
 
-// Every template of every capability, filled at the worked example and at
-// each changed input the capability solves.
+// The form at a regime's inputs.
+CapabilityForm regime_form(CapabilityForm form, const RegimeCase& regime) {
+  for (const auto& [symbol, value, unit] : regime.rows) {
+    for (FormRow& row : form.rows) {
+      if (row.symbol != symbol) continue;
+      row.value = value;
+      if (*unit != '\0') row.unit = unit;
+    }
+  }
+  return form;
+}
+
+// The worked example, each changed input and each regime, by what was changed.
+std::vector<std::pair<std::string, CapabilityForm>> tried_forms(const std::string& key, const CapabilityForm& base) {
+  std::vector<std::pair<std::string, CapabilityForm>> cases = {{"worked example", base}};
+  for (std::size_t i = 0; i < base.rows.size(); ++i) {
+    for (const std::string& value : tried_values(base.rows[i])) {
+      if (value == base.rows[i].value) continue;
+      CapabilityForm changed = base;
+      changed.rows[i].value = value;
+      cases.emplace_back(base.rows[i].symbol + " = " + value, std::move(changed));
+    }
+  }
+  for (const RegimeCase& regime : kRegimes) {
+    if (regime.key == key) cases.emplace_back(regime.regime, regime_form(base, regime));
+  }
+  return cases;
+}
+
+// Every template of every capability, filled at the worked example, at
+// each changed input and in each regime the capability solves.
 const std::vector<Filled>& filled_templates() {
   static const std::vector<Filled> filled = [] {
     std::vector<Filled> out;
     for (const auto& [key, templates] : description().explain) {
       const std::optional<CapabilityForm> form = build_form(key);
       if (!form) continue;
-      const CapabilityForm& base = *form;
-      std::vector<std::pair<std::string, CapabilityForm>> cases = {{"worked example", base}};
-      for (std::size_t i = 0; i < base.rows.size(); ++i) {
-        for (const std::string& value : tried_values(base.rows[i])) {
-          if (value == base.rows[i].value) continue;
-          CapabilityForm changed = base;
-          changed.rows[i].value = value;
-          cases.emplace_back(base.rows[i].symbol + " = " + value, std::move(changed));
-        }
-      }
-      for (const auto& [inputs, changed] : cases) {
+      for (const auto& [inputs, changed] : tried_forms(key, *form)) {
         const std::optional<ov::Json> data = solved_data(changed);
         if (!data) continue;
         for (const auto& [which, tmpl] : {std::pair{"standard", &templates.standard}, {"short", &templates.short_}}) {
@@ -111,7 +157,8 @@ const std::vector<Filled>& filled_templates() {
 struct Word {
   std::string text;
   bool ends_clause = false;
-  bool closes = false;  // a closing bracket followed it
+  bool ends_sentence = false;  // a full stop followed it
+  bool closes = false;         // a closing bracket followed it
 };
 
 std::vector<Word> words_of(std::string_view text) {
@@ -122,13 +169,14 @@ std::vector<Word> words_of(std::string_view text) {
     std::string_view w = text.substr(pos, end - pos);
     pos = end + 1;
     while (!w.empty() && (w.front() == '(' || w.front() == '"')) w.remove_prefix(1);
-    bool ends_clause = false, closes = false;
+    bool ends_clause = false, ends_sentence = false, closes = false;
     while (!w.empty() && std::string_view(".,;:)\"").find(w.back()) != std::string_view::npos) {
       ends_clause = ends_clause || w.back() != ')';
+      ends_sentence = ends_sentence || w.back() == '.';
       closes = closes || w.back() == ')';
       w.remove_suffix(1);
     }
-    if (!w.empty()) words.push_back(Word{std::string(w), ends_clause, closes});
+    if (!w.empty()) words.push_back(Word{std::string(w), ends_clause, ends_sentence, closes});
   }
   return words;
 }
@@ -263,16 +311,79 @@ std::optional<std::string> value_without_unit(const Filled& f, const std::vector
   return std::nullopt;
 }
 
-// "-3.4 eV below the limit", "z = -0.5 is positive": a negative value said,
-// in its own clause, to lie below or to be positive.
+// "-3.4 eV below the limit", "z = -0.5 is positive", "-1 s apart in time": a
+// negative value said, in its own clause, to lie below, to be positive or
+// to be a distance apart.
 std::optional<std::string> negative_said_positive(const std::vector<Word>& words) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (words[i].text.size() < 2 || words[i].text[0] != '-' || !is_number_word(words[i].text)) continue;
     for (std::size_t j = i; j < words.size() && (j == i || !words[j - 1].ends_clause); ++j) {
-      if (j > i && words[j].text == "below") return "\"" + words[i].text + " ... below\"";
+      if (j > i && (words[j].text == "below" || words[j].text == "apart"))
+        return "\"" + words[i].text + " ... " + words[j].text + "\"";
       if (j > i && words[j].text == "positive" && words[j - 1].text == "is")
         return "\"" + words[i].text + " ... is positive\"";
     }
+  }
+  return std::nullopt;
+}
+
+// "0.000905 nm; ... it is 0.000905 nm, slightly shorter": a value written
+// a second time in its sentence, with the same unit, and then said to be
+// shorter, larger or the like within the next few words.
+const std::set<std::string> kComparatives = {"shorter", "longer", "smaller", "larger", "bigger",
+                                             "higher",  "lower",  "greater", "less",   "more"};
+
+std::optional<std::string> equal_values_said_to_differ(const std::vector<Word>& words) {
+  std::size_t sentence = 0;  // where the sentence of word j begins
+  for (std::size_t j = 0; j < words.size(); ++j) {
+    if (j > 0 && words[j - 1].ends_sentence) sentence = j;
+    if (!is_number_word(words[j].text) || words[j].ends_sentence || j + 1 == words.size()) continue;
+    bool repeated = false;
+    for (std::size_t i = sentence; i < j && !repeated; ++i)
+      repeated = words[i].text == words[j].text && words[i + 1].text == words[j + 1].text;
+    if (!repeated) continue;
+    for (std::size_t k = j + 1; k < std::min(words.size(), j + 5) && !words[k - 1].ends_sentence; ++k)
+      if (kComparatives.count(words[k].text)) return "\"" + words[j].text + " ... " + words[k].text + "\"";
+  }
+  return std::nullopt;
+}
+
+// The sentences of a template that write `symbol`'s value ({out:...} or
+// {val:...}), with every placeholder in them replaced by "#".
+std::vector<std::string> sentences_writing(std::string_view tmpl, const std::string& symbol) {
+  std::vector<std::string> sentences;
+  for (std::size_t begin = 0; begin < tmpl.size();) {
+    const std::size_t stop = tmpl.find(". ", begin);
+    const std::size_t end = stop == std::string_view::npos ? tmpl.size() : stop + 1;
+    const std::string sentence(tmpl.substr(begin, end - begin));
+    begin = end;
+    if (sentence.find("{out:" + symbol + "}") == std::string::npos &&
+        sentence.find("{val:" + symbol + "}") == std::string::npos)
+      continue;
+    std::string plain;
+    for (std::size_t at = 0; at < sentence.size(); ++at) {
+      const std::optional<ov::fig::Placeholder> ph =
+          sentence[at] == '{' ? ov::fig::parse_placeholder(std::string_view(sentence).substr(at + 1)) : std::nullopt;
+      plain += ph ? '#' : sentence[at];
+      if (ph) at += ph->consumed;
+    }
+    sentences.push_back(plain);
+  }
+  return sentences;
+}
+
+// "measures the proper time 0 s" of a spacelike pair: an output that the
+// description gives as 0 outside its own case ("proper time (timelike; else
+// 0)"), written as 0 in a sentence that does not say when it is 0.
+std::optional<std::string> stand_in_zero_unexplained(const Filled& f, std::string_view tmpl) {
+  static const std::regex stands_in(R"(else 0|\(0 (when|above|below)\b)");
+  static const std::regex zero(R"((^|[\s(=])0([\s,;:.)]|$))");
+  for (const Output& out : description().caps.at(f.key).outputs) {
+    const ov::Json* entry = f.data.find("outputs")->find(out.symbol);
+    if (entry == nullptr || !std::regex_search(out.meaning, stands_in)) continue;
+    if (ov::fig::value_text(*entry->find("value")) != "0") continue;
+    for (const std::string& sentence : sentences_writing(tmpl, out.symbol))
+      if (!std::regex_search(sentence, zero)) return out.symbol + " = 0 in \"" + sentence + "\"";
   }
   return std::nullopt;
 }
@@ -301,6 +412,11 @@ TEST(Explanations, EveryTemplateFillsAtTheWorkedExampleAndBeyond) {
     (f.inputs == "worked example" ? at_example : beyond).insert(f.key + " " + f.which);
   }
   EXPECT_EQ(at_example.size(), 142u);
+  for (const RegimeCase& regime : kRegimes) {
+    EXPECT_TRUE(std::any_of(filled_templates().begin(), filled_templates().end(), [&](const Filled& f) {
+      return f.key == regime.key && f.inputs == regime.regime;
+    })) << regime.key << " " << regime.regime << " is not solved";
+  }
   // Every template is also filled at changed inputs, but for the three
   // capabilities whose inputs are all vectors or gate texts.
   EXPECT_EQ(beyond.size(), 136u);
@@ -319,7 +435,9 @@ TEST(Explanations, ReadRightForTheInputsGiven) {
         {"choice rewritten", choice_rewritten(f, template_of(f), words)},
         {"list in brackets", bracketed_list(f.text)},
         {"value without its unit", value_without_unit(f, words)},
-        {"negative said below or positive", negative_said_positive(words)},
+        {"negative said below, positive or apart", negative_said_positive(words)},
+        {"equal values said to differ", equal_values_said_to_differ(words)},
+        {"a stand-in zero unexplained", stand_in_zero_unexplained(f, template_of(f))},
         {"number broken", number_broken_across_lines(f.text)},
     };
     for (const auto& [what, fault] : faults) {

@@ -285,6 +285,59 @@ TEST_F(Keyboard, ArrowKeysNeverBringTheFocusToAStop) {
   settle(app);
 }
 
+// A question read as one capability, with other readings offered as links:
+// a value typed into its form, then stray keys from each panel with nothing
+// focused (Escape twice, the arrows, Space). No arrow lands on a link or on
+// anything else that leaves the page, so the typed value stays; Tab reaches
+// the links, and Enter on one opens that reading.
+TEST_F(Keyboard, ArrowKeysNeverLeaveThePage) {
+  App app = create(std::nullopt, "light",
+                   "probability that a particle in the ground state of a box is found between 0.25 L and 0.75 L");
+  frame(app);
+  ASSERT_NE(app.capability_page(), nullptr);
+  ASSERT_EQ(app.capability_page()->key, "infinite_well_levels");
+  ASSERT_FALSE(app.reading->alternatives.empty());
+  // The page points to the missing mass: its field takes the focus.
+  const ImGuiID mass = grid_item(0, 0, "m", "##value");
+  for (int i = 0; i < 8 && ImGui::GetActiveID() != mass; ++i) frame(app);
+  ASSERT_EQ(ImGui::GetActiveID(), mass);
+  ImGui::GetIO().AddInputCharactersUTF8("2e-30");
+  frame(app);
+  tab(app);
+  const auto typed_value_stays = [&](const char* keys) {
+    ASSERT_NE(app.capability_page(), nullptr) << keys;
+    EXPECT_EQ(app.capability_page()->key, "infinite_well_levels") << keys;
+    EXPECT_EQ(app.capability_page()->form.rows[0].value, "2e-30") << keys;
+  };
+  typed_value_stays("typed, then Tab");
+
+  // From the form, and after a click on each panel's empty space.
+  const ImVec2 empty_places[] = {{1000.0f, 400.0f}, {1140.0f, 20.0f}, {150.0f, 840.0f}};
+  for (int place = -1; place < 3; ++place) {
+    if (place >= 0) click(app, empty_places[place]);
+    press(app, kEscape);
+    press(app, kEscape);
+    for (int arrow : {kRight, kDown, kRight, kLeft, kUp, kDown, kDown}) {
+      press(app, arrow);
+      press(app, kSpace);
+      press_enter(app);
+      typed_value_stays(place < 0 ? "keys from the form" : "keys from a panel's empty space");
+      if (app.capability_page() == nullptr || app.capability_page()->key != "infinite_well_levels") return;
+    }
+  }
+
+  // Shift+Tab from the form's first field reaches the last link of the
+  // other readings, and Enter there opens that reading.
+  const HitRow last = app.reading->alternatives.back();
+  click(app, ImVec2(1000.0f, 400.0f));
+  tab(app);
+  ASSERT_NE(ImGui::GetActiveID(), 0u) << "Tab from the page's empty space reaches the first field";
+  tab(app, -1);
+  press_enter(app);
+  ASSERT_NE(app.capability_page(), nullptr);
+  EXPECT_EQ(app.capability_page()->key, last.key);
+}
+
 // After the answer's values, Tab reaches their Copy buttons in order, and
 // Enter copies.
 TEST_F(Keyboard, TabReachesTheCopyButtonsAfterTheValues) {

@@ -11,8 +11,9 @@
 # after Cancel naming the inputs it was computed from, a refused value quoted
 # as typed, Tab from the search into the form, Ctrl+Tab held on a page with
 # figures, combo lists opened, closed and picked from with Enter, Space and
-# Escape, arrow keys that never bring Enter to Reset, Tab kept inside the
-# About window, Tab and Enter on a Copy button, questions asked with --ask (against reference pictures; a slow one
+# Escape, arrow keys that never bring Enter to Reset nor Space to a link to
+# another reading, Tab kept inside the About window, Tab and Enter on a Copy
+# button, questions asked with --ask (against reference pictures; a slow one
 # leaves the window drawing and typing), the window on a screen of 120 dots
 # per inch, and that nothing is written to the home or working directory
 # while the window runs).
@@ -684,6 +685,26 @@ for case in "box|4|Down Right|b43a2a|128a5e" "compute|5|Right|b43a2a|128a5e" "re
     stop_app "arrow-$name"
   fi
 done
+
+# A question read with other readings offered as links: a value typed into
+# the form and kept by Tab, then Escape twice (nothing has the focus), Right
+# and Space. No arrow reaches an "Or read as" link, so the page stays as it
+# was, the typed value with it.
+box_question="probability that a particle in the ground state of a box is found between 0.25 L and 0.75 L"
+if start_app read-as-keys --theme light --ask "$box_question"; then
+  # The page points to the missing mass: its field has the focus.
+  act type --delay 60 "2e-30"
+  hold_key Tab
+  hold_key Escape
+  hold_key Escape
+  shoot read_as_typed
+  hold_key Right
+  hold_key space
+  shoot read_as_keys
+  expect_area read_as_typed read_as_keys 990x813+330+47 fewer 300 \
+    "read-as keys: Right and Space left the page and its typed value"
+  stop_app read-as-keys
+fi
 
 # The About window over a page: Tab, Tab and Shift+Tab then a typed 9 reach
 # nothing behind it; Escape closes it and leaves the page as it was.

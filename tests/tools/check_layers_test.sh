@@ -3,7 +3,9 @@
 # file and line, on each form of include that breaks the table: a sibling, a
 # layer above, the <...> form and paths relative to the includer; among the
 # model's topics, one topic's folder from another's, a topic from the
-# model's shared parts and the model's root from a topic.
+# model's shared parts, the model's root from a topic, and the question
+# reader and the built-in data, which only the model's root uses, from a
+# topic or the shared parts.
 set -euo pipefail
 src=${1:?usage: check_layers_test.sh PROJECT_ROOT}
 work=$(mktemp -d)
@@ -29,6 +31,8 @@ brellan/shared/body.cpp|#include "../wells/bodies.h"|relative to its own folder
 brellan/shared/lorentz.cpp|#include "brellan/relativity/procedures.h"|(brellan/relativity) from brellan/shared
 brellan/shared/checks.cpp|#include "brellan/wrapper.h"|(brellan) from brellan/shared
 brellan/wells/box.cpp|#include "brellan/dispatch.h"|(brellan) from brellan/wells
+brellan/nuclear/tables.cpp|#include "engine/ask/question.h"|(engine/ask) from brellan/nuclear
+brellan/shared/checks.cpp|#include "data/embedded.h"|(data) from brellan/shared
 '
 failed=0
 while IFS='|' read -r file line want; do
