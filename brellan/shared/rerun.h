@@ -12,8 +12,9 @@
 // subnormals, infinity (which an answer shows as null) beyond the largest.
 //
 // The flag test relies on the order of the steps: the flags are read by
-// out-of-line calls, and every operation of a formula is the runtime's, out
-// of line too (the notation inlines no arithmetic on Floats, and the build
+// out-of-line calls, and every operation of a formula that can overflow or
+// underflow is the runtime's, out of line too (the notation inlines on
+// Floats only square roots and comparisons, which cannot, and the build
 // links without link-time optimisation), so the compiler cannot move one
 // across the test. A formula tests its values with the runtime's own
 // comparisons (0 < x, not plain code), which read a multiprecision number as

@@ -135,7 +135,12 @@ std::string sweep_axis_label(const SweepCandidate& candidate) {
   // room, dropping a closing note before the unit where it is too wide.
   std::string out = upper_first(candidate.label);
   const std::string& unit = candidate.display_unit;
-  if (!unit.empty() && unit != "1") out += " (" + unit + ")";
+  if (unit.empty() || unit == "1") return out;
+  std::string named = " (";
+  named.append(unit).push_back(')');
+  // A meaning that ends naming its unit ("applied electric field (V/m)")
+  // names it once.
+  if (!out.ends_with(named)) out += named;
   return out;
 }
 

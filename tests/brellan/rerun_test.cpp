@@ -8,6 +8,8 @@
 #include <cmath>
 #include <string>
 
+#include "engine/mp/mpfloat.h"
+
 namespace brellan {
 namespace {
 
@@ -83,6 +85,59 @@ TEST(Rerun, ANonFiniteInputOrAnEarlierFailureIsLeftToTheDoubles) {
   Computed<1> after = computed<square_over>(Term(1e200), Term(1e300));
   EXPECT_FALSE(after.outputs[0].value.ok());
   EXPECT_EQ(result(Term(0.0)).error().message, "an earlier refusal");
+}
+
+TEST(Rerun, AMultiprecisionInputGoesToTheWiderRunAtOnce) {
+  // 1e-400 and 1e-790 are no doubles: the formula runs on them as they are,
+  // and (1e-400)^2 / 1e-790 = 1e-10 is rounded once.
+  Body body;
+  const Term tiny(ov::mpf_value(ov::mpf_from_decimal("1e-400", 160)));
+  const Term tinier(ov::mpf_value(ov::mpf_from_decimal("1e-790", 160)));
+  Computed<1> c = computed<square_over>(tiny, tinier);
+  ASSERT_TRUE(c.outputs[0].value.value().is_float());
+  EXPECT_EQ(c.outputs[0].value.value().as_float(), 1e-10);
+}
+
+// A product the doubles overflow, computed while the caller watches the flags.
+Computed<1> overflowing(const Term& x) { return {{{"q", x * x}}}; }
+
+TEST(RangeFlags, TheScopeKeepsTheCallersFlagsAndDropsItsOwn) {
+  volatile double big = 1e200, tiny = 1e-200;
+  {
+    rerun::RangeFlagScope outer;
+    EXPECT_FALSE(rerun::range_flags_raised());
+    volatile double over = big * big;
+    (void)over;
+    EXPECT_TRUE(rerun::range_flags_raised());
+    {
+      // A nested scope starts clear, sees its own underflow, and gives the
+      // caller's overflow back when it ends.
+      rerun::RangeFlagScope inner;
+      EXPECT_FALSE(rerun::range_flags_raised());
+      volatile double under = tiny * tiny;
+      (void)under;
+      EXPECT_TRUE(rerun::range_flags_raised());
+    }
+    EXPECT_TRUE(rerun::range_flags_raised());
+  }
+  {
+    // computed<> inside a caller's scope: the rerun's flags are its own.
+    rerun::RangeFlagScope outer;
+    Body body;
+    Computed<1> c = computed<overflowing>(Term(1e200));
+    EXPECT_TRUE(std::isinf(c.outputs[0].value.value().as_float()));
+    EXPECT_FALSE(rerun::range_flags_raised());
+  }
+}
+
+TEST(RangeFlags, LongDoubleArithmeticIsSeenToo) {
+  // The x87 unit keeps flags of its own; a library function that computes on
+  // long doubles raises them there.
+  rerun::RangeFlagScope scope;
+  volatile long double big = 1e4000L;
+  volatile long double over = big * big;
+  (void)over;
+  EXPECT_TRUE(rerun::range_flags_raised());
 }
 
 }  // namespace

@@ -158,6 +158,10 @@ TEST(SweepTexts, ReferencesAndAxisLabels) {
   width.label = "speed (may be written as a fraction of c)";
   width.display_unit = "m/s";
   EXPECT_EQ(sweep_axis_label(width), "Speed (may be written as a fraction of c) (m/s)");
+  // A meaning that already ends with its unit names it once.
+  width.label = "applied electric field (V/m)";
+  width.display_unit = "V/m";
+  EXPECT_EQ(sweep_axis_label(width), "Applied electric field (V/m)");
 }
 
 TEST(SweepTexts, OutputMeaningAndTextValue) {
