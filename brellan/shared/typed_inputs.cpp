@@ -1,6 +1,7 @@
 #include "brellan/shared/typed_inputs.h"
 
 #include "engine/core/bridge.h"
+#include "engine/mp/mpfloat.h"
 
 namespace brellan {
 
@@ -22,11 +23,13 @@ TypedInputs::TypedInputs(const ov::ArgMap& args) noexcept : outer_(running) { ru
 
 TypedInputs::~TypedInputs() { running = outer_; }
 
-Term exact_input(const Term& x, std::string_view symbol) {
+Term exact_input(const Term& x, std::string_view symbol, std::uint64_t bits) {
   if (Body::halted() || !x.ok() || !running) return x;
   auto found = running->find(symbol);
   if (found == running->end() || !holds(found->second, x.value())) return x;
-  return Term(ov::input_to_exact_value(found->second));
+  const ov::CoercedInput& input = found->second;
+  if (input.typed) return Term(ov::mpf_value(input.typed->exact(bits)));
+  return Term(ov::input_to_exact_value(input));
 }
 
 }  // namespace brellan

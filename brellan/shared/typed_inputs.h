@@ -6,10 +6,12 @@
 // double nearest it), or its double where it was given as one.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "brellan/shared/body.h"
 #include "engine/core/native.h"
+#include "engine/core/typed_number.h"
 
 namespace brellan {
 
@@ -28,8 +30,10 @@ class TypedInputs {
 
 // Input `symbol` as the multiprecision number that holds it exactly where
 // x is that input's value in the running request (a Float, or a
-// multiprecision number already); x itself otherwise (no request runs, as in
-// a test that calls a body, or x is another number).
-Term exact_input(const Term& x, std::string_view symbol);
+// multiprecision number already): its double, or the number typed read at
+// `bits` bits (a phase of 1e254 rad needs more than the 160 bits a typed
+// number is given with); x itself otherwise (no request runs, as in a test
+// that calls a body, or x is another number).
+Term exact_input(const Term& x, std::string_view symbol, std::uint64_t bits = ov::kTypedBits);
 
 }  // namespace brellan

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "brellan/shared/typed_inputs.h"
+#include "engine/mp/mpfloat.h"
 #include "tests/brellan/solve_cases.h"
 
 namespace {
@@ -96,6 +98,29 @@ TEST(TypedNumbers, RefusedWithATrueReason) {
   for (const auto& r : rows) EXPECT_EQ(message(ask(r.key, r.inputs)), r.message) << r.key << " " << r.inputs;
   // ... and a positive one is a mass.
   EXPECT_EQ(outcome(ask("rest_energy", R"({"m":1e-400})")), "SOLVED");
+}
+
+TEST(TypedNumbers, ABodyMayAskForAnInputAsTyped) {
+  // "0.1 s" is a tenth, not the double nearest it, at the bits asked for.
+  const std::string text = "0.1";
+  ov::ArgMap args;
+  args.insert_or_assign("t", ov::CoercedInput::number(0.1, ov::TypedNumber{text, {}, 1.0}));
+  args.insert_or_assign("w", ov::CoercedInput::number(2.5));
+  brellan::Body body;
+  const brellan::Term t(0.1), w(2.5), other(0.2);
+  EXPECT_TRUE(brellan::exact_input(t, "t").value().is_float()) << "no request runs";
+  const brellan::TypedInputs scope(args);
+  for (const std::uint64_t bits : {160u, 1000u}) {
+    const brellan::Term exact = brellan::exact_input(t, "t", bits);
+    ASSERT_TRUE(exact.value().is_mpf());
+    EXPECT_EQ(mpfr_cmp(exact.value().mpf().raw(), ov::mpf_from_decimal("0.1", bits).raw()), 0) << bits;
+  }
+  // A number given as a double is that double; another value is left as it is.
+  const brellan::Term exact_w = brellan::exact_input(w, "w");
+  ASSERT_TRUE(exact_w.value().is_mpf());
+  EXPECT_EQ(mpfr_cmp_d(exact_w.value().mpf().raw(), 2.5), 0);
+  EXPECT_TRUE(brellan::exact_input(other, "t").value().is_float());
+  EXPECT_TRUE(brellan::exact_input(t, "absent").value().is_float());
 }
 
 }  // namespace
