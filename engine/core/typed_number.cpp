@@ -7,8 +7,6 @@
 namespace ov {
 namespace {
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
 // The text with its leading white space removed.
 std::string_view trimmed_start(std::string_view t) {
   while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
@@ -25,27 +23,6 @@ MpFloat read_decimal(std::string_view text, std::uint64_t bits) {
 }
 
 }  // namespace
-
-std::size_t decimal_length(std::string_view t) {
-  std::size_t i = 0;
-  auto digit_at = [&](std::size_t p) { return p < t.size() && is_ascii_digit(t[p]); };
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-  if (!(digit_at(i) || (i < t.size() && t[i] == '.' && digit_at(i + 1)))) return 0;
-  while (digit_at(i)) ++i;
-  if (i < t.size() && t[i] == '.') {
-    ++i;
-    while (digit_at(i)) ++i;
-  }
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    std::size_t j = i + 1;
-    if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
-    if (digit_at(j)) {
-      while (digit_at(j)) ++j;
-      i = j;
-    }
-  }
-  return i;
-}
 
 MpFloat TypedNumber::exact(std::uint64_t bits) const {
   // Each step is rounded at `bits` bits, far below the digits an answer shows.
@@ -84,10 +61,8 @@ std::optional<TypedNumber> typed_number(const EngineValue& value, double factor)
   return std::nullopt;
 }
 
-bool outside_normal_doubles(double x) { return !std::isnormal(x); }
-
-bool typed_replaces(const TypedNumber& typed, double held) {
-  if (!outside_normal_doubles(held) || typed.zero()) return false;
+bool typed_replaces_outside(const TypedNumber& typed, double held) {
+  if (typed.zero()) return false;
   if (!std::isfinite(held)) return true;
   // A subnormal typed with its own digits is held exactly.
   const MpFloat x = typed.exact();

@@ -5,6 +5,8 @@
 // loses in its double digits that 1 - v/c needs.
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,7 +41,26 @@ struct TypedNumber {
 
 // The length of the plain decimal at the start of t (sign, digits, an
 // optional fraction and exponent); 0 when t does not start with one.
-std::size_t decimal_length(std::string_view t);
+inline std::size_t decimal_length(std::string_view t) {
+  const auto digit_at = [&](std::size_t p) { return p < t.size() && t[p] >= '0' && t[p] <= '9'; };
+  std::size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  if (!(digit_at(i) || (i < t.size() && t[i] == '.' && digit_at(i + 1)))) return 0;
+  while (digit_at(i)) ++i;
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    while (digit_at(i)) ++i;
+  }
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
+    if (digit_at(j)) {
+      while (digit_at(j)) ++j;
+      i = j;
+    }
+  }
+  return i;
+}
 
 // The number a request value was typed as, for a unit of factor `factor`: a
 // Text's leading decimal, or the kept text of a JSON number that no double
@@ -48,11 +69,18 @@ std::size_t decimal_length(std::string_view t);
 std::optional<TypedNumber> typed_number(const EngineValue& value, double factor);
 
 // Whether x lies outside the normal doubles: zero, subnormal, infinite or NaN.
-bool outside_normal_doubles(double x);
+inline bool outside_normal_doubles(double x) { return !std::isnormal(x); }
+
+// Whether the typed number must take the place of its double `held` (which
+// is outside the normal doubles): the typed number is neither zero nor the
+// double itself.
+bool typed_replaces_outside(const TypedNumber& typed, double held);
 
 // Whether the typed number must take the place of its double `held`: the
 // double is zero, subnormal or infinite while the typed number is neither
 // zero nor the double itself.
-bool typed_replaces(const TypedNumber& typed, double held);
+inline bool typed_replaces(const TypedNumber& typed, double held) {
+  return outside_normal_doubles(held) && typed_replaces_outside(typed, held);
+}
 
 }  // namespace ov
