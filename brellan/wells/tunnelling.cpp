@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "brellan/shared/constants.h"
 #include "brellan/shared/rerun.h"
@@ -14,11 +18,20 @@ namespace brellan {
 
 namespace {
 
+constexpr char kSinh[] = "sinh";
+
+// sinh(x): math's of a Float, mpmath's at the working precision of a
+// multiprecision number, which math's would round to a double.
+template <notation::TermLike A>
+auto wide_sinh(A&& x) {
+  return notation::unary<notation::MathOrMpmath<ov::MathFn::Sinh, kSinh>>(std::forward<A>(x));
+}
+
 // The barrier's factor sinh(x)/x below the top (q > 0) or sin(x)/x above it,
 // by its series 1 +- x^2/6 when x is below 1e-6.
 Term barrier_factor(const Term& q, const Term& x) {
   if (holds(x < 1e-6)) return holds(0 < q) ? Term(1 + x * x / 6) : Term(1 + -x * x / 6);
-  return holds(0 < q) ? Term(sinh(x) / x) : Term(sin(x) / x);
+  return holds(0 < q) ? Term(wide_sinh(x) / x) : Term(wide_sin(x) / x);
 }
 
 // Above the top, a phase k a beyond this (in radians) is taken from the exact
@@ -54,35 +67,142 @@ ov::MpFloat at_bits(const Term& x, std::uint64_t bits) {
 // The exponent e of a positive x = f 2^e, 1 <= f < 2.
 long binary_exponent(const Term& x) { return static_cast<long>(mpfr_get_exp(at_bits(x, 64).raw())) - 1; }
 
+// Whether a multiprecision number is a binary number it holds exactly: a
+// double's 53 bits, or 32 bits fewer than it keeps (a double widened, a
+// power of two typed in full). A number rounded when it was read has its
+// last 32 bits all zero one time in 2^32.
+bool held_exactly(const ov::MpFloat& x) {
+  const mpfr_prec_t used = mpfr_min_prec(x.raw());
+  return used <= 53 || used + 32 <= static_cast<mpfr_prec_t>(x.prec());
+}
+
+// The most significant digits taken for a number typed beyond or below the
+// doubles: well inside the 48 its 160 bits hold.
+constexpr std::size_t kTypedDigits = 40;
+
+// The decimal of `digits` significant digits nearest x, as "<digits>e<n>";
+// empty where MPFR gives none.
+std::string nearest_decimal(const ov::MpFloat& x, std::size_t digits) {
+  mpfr_exp_t exponent = 0;
+  char* text = mpfr_get_str(nullptr, &exponent, 10, digits, x.raw(), MPFR_RNDN);
+  if (!text) return {};
+  std::string decimal = std::string(text) + "e" + std::to_string(exponent - static_cast<mpfr_exp_t>(digits));
+  mpfr_free_str(text);
+  return decimal;
+}
+
+// Whether the decimal of `digits` significant digits nearest x lies within
+// two units of x's last bit: the reading of a decimal rounds once, and a
+// unit's factor of 1000 or 1e6 once more.
+bool decimal_reads_as(const ov::MpFloat& x, std::size_t digits) {
+  const std::string decimal = nearest_decimal(x, digits);
+  if (decimal.empty()) return false;
+  ov::MpFloat gap(x.prec() + 64);
+  mpfr_strtofr(gap.raw(), decimal.c_str(), nullptr, 10, MPFR_RNDN);
+  mpfr_sub(gap.raw(), gap.raw(), x.raw(), MPFR_RNDN);
+  return mpfr_zero_p(gap.raw()) ||
+         mpfr_get_exp(gap.raw()) <= mpfr_get_exp(x.raw()) - static_cast<mpfr_exp_t>(x.prec()) + 1;
+}
+
+// The decimal of fewest significant digits (at most kTypedDigits) that x
+// was read from; none when x lies near none. Reading rounds a decimal of a
+// few digits to a number that no other decimal of as few digits comes near,
+// and every longer decimal nearest x reads as x too, so the fewest digits
+// are found by halving.
+std::optional<std::string> typed_decimal(const ov::MpFloat& x) {
+  if (!decimal_reads_as(x, kTypedDigits)) return std::nullopt;
+  std::size_t fewest = 1;
+  std::size_t most = kTypedDigits;
+  while (fewest < most) {
+    const std::size_t middle = (fewest + most) / 2;
+    if (decimal_reads_as(x, middle))
+      most = middle;
+    else
+      fewest = middle + 1;
+  }
+  return nearest_decimal(x, fewest);
+}
+
+// An input of a long phase at the phase's bits, and whether it is the
+// number given or only a number typed beyond or below the doubles as held.
+struct PhaseInput {
+  ov::MpFloat value;
+  bool told;
+};
+
+// x at `bits` bits as it was given: a Float, or a multiprecision number
+// held exactly, as it is; a number typed beyond or below the doubles read
+// again from its decimal, whose digits its 160 bits hold only to about
+// 1e-48. Where that decimal cannot be told (a number typed with more than
+// kTypedDigits digits, or in a unit whose factor no double holds, as eV or
+// nm), the number held, which is the one typed to a double's precision.
+PhaseInput phase_input(const Term& x, std::uint64_t bits) {
+  if (!is_wide(x) || held_exactly(x.value().mpf())) return {at_bits(x, bits), true};
+  const std::optional<std::string> decimal = typed_decimal(x.value().mpf());
+  if (!decimal) return {at_bits(x, bits), false};
+  ov::MpFloat out(bits);
+  mpfr_strtofr(out.raw(), decimal->c_str(), nullptr, 10, MPFR_RNDN);
+  return {std::move(out), true};
+}
+
+// Whether an input not told may move the phase by more than 2^-56 rad: it
+// lies within a relative 2^-52 of the number typed, which moves k a by that
+// times k a times its weight, 1/2 for m, 1 for a, E/(2(E - V0)) for E and
+// V0/(2(E - V0)) for V0; each bounded here by a power of two.
+bool phase_untold(const PhaseInput& E, const PhaseInput& V0, const PhaseInput& a, const PhaseInput& m,
+                  const ov::MpFloat& difference, const ov::MpFloat& phase) {
+  const mpfr_exp_t d = mpfr_get_exp(difference.raw());
+  const struct {
+    const PhaseInput& input;
+    mpfr_exp_t weight;
+  } inputs[] = {{E, mpfr_get_exp(E.value.raw()) - d}, {V0, mpfr_get_exp(V0.value.raw()) - d}, {a, 0}, {m, -1}};
+  for (const auto& [input, weight] : inputs)
+    if (!input.told && mpfr_get_exp(phase.raw()) + weight - 52 > -56) return true;
+  return false;
+}
+
 // sin^2(k a) above the top, with k a = a sqrt(2 m (E - V0)) 2 pi/h formed at
-// kPhaseGuardBits bits below its unit from the inputs as they are, so that
-// the phase of a long barrier is that of the given inputs to the last digit
-// shown.
-double long_phase_sine_squared(const Term& E, const Term& V0, const Term& a, const Term& m) {
+// kPhaseGuardBits bits below its unit from the inputs as given, so that the
+// phase of a long barrier is that of the given inputs to the last digit
+// shown; none where an input not told moves it (phase_untold).
+std::optional<double> long_phase_sine_squared(const Term& E, const Term& V0, const Term& a, const Term& m) {
   // k a is below 2^(size) (1/hbar is below 2^113).
   const long size = binary_exponent(a) + (binary_exponent(m) + binary_exponent(E) + 3) / 2 + 114;
   const std::uint64_t p = static_cast<std::uint64_t>(std::max(0L, size) + kPhaseGuardBits);
-  ov::MpFloat x = at_bits(E, p);
-  mpfr_sub(x.raw(), x.raw(), at_bits(V0, p).raw(), MPFR_RNDN);
-  mpfr_mul(x.raw(), x.raw(), at_bits(m, p).raw(), MPFR_RNDN);
+  const PhaseInput E_p = phase_input(E, p), V0_p = phase_input(V0, p), a_p = phase_input(a, p),
+                   m_p = phase_input(m, p);
+  ov::MpFloat difference(p);
+  mpfr_sub(difference.raw(), E_p.value.raw(), V0_p.value.raw(), MPFR_RNDN);
+  ov::MpFloat x(p);
+  mpfr_mul(x.raw(), difference.raw(), m_p.value.raw(), MPFR_RNDN);
   mpfr_mul_2ui(x.raw(), x.raw(), 1, MPFR_RNDN);
   mpfr_sqrt(x.raw(), x.raw(), MPFR_RNDN);
-  mpfr_mul(x.raw(), x.raw(), at_bits(a, p).raw(), MPFR_RNDN);
+  mpfr_mul(x.raw(), x.raw(), a_p.value.raw(), MPFR_RNDN);
   mpfr_mul_2ui(x.raw(), x.raw(), 1, MPFR_RNDN);
   const ov::MpFloat pi = ov::mp_const_pi(p);
   mpfr_mul(x.raw(), x.raw(), pi.raw(), MPFR_RNDN);
   const ov::MpFloat h = exact_planck(p);
   mpfr_div(x.raw(), x.raw(), h.raw(), MPFR_RNDN);
+  if (phase_untold(E_p, V0_p, a_p, m_p, difference, x)) return std::nullopt;
   mpfr_sin(x.raw(), x.raw(), MPFR_RNDN);
   const double s = mpfr_get_d(x.raw(), MPFR_RNDN);
   return s * s;
 }
 
+constexpr const char* kPhaseUntold =
+    "k a over the barrier is too large for the digits this program keeps of a number typed beyond or below "
+    "the range of doubles";
+
 // u = V0^2 sin^2(k a)/(4E(E - V0)) of a long barrier, the phase from the
-// exact inputs.
+// exact inputs. Where they cannot be told, u is 0 if even sin^2 = 1 leaves
+// R = u/(1 + u) below half the smallest subnormal (T is then 1 and R 0
+// whatever the phase); otherwise the inputs are refused.
 Term long_phase_ratio(const Term& E, const Term& V0, const Term& a, const Term& m) {
-  const double sine_squared = long_phase_sine_squared(E, V0, a, m);
-  return V0 * V0 * sine_squared / (4 * E * (E - V0));
+  const std::optional<double> sine_squared = long_phase_sine_squared(E, V0, a, m);
+  if (sine_squared) return V0 * V0 * *sine_squared / (4 * E * (E - V0));
+  Term largest = V0 * V0 / (4 * E * (E - V0));
+  refuse_unless(2 * largest < std::numeric_limits<double>::denorm_min(), kPhaseUntold);
+  return Term(0.0);
 }
 
 // u = V0^2 (2 m a^2/hbar^2) s^2/(4E) of the factor s of q and x.
