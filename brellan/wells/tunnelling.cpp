@@ -38,6 +38,9 @@ Term barrier_factor(const Term& q, const Term& x) {
 // inputs, not from its double, whose last units would move sin(k a) by more
 // than 1e-11.
 constexpr double kLongPhase = 0x1p16;
+// On multiprecision numbers, so is a phase from this on: hbar's double would
+// move it by more than the inputs as given do (sin(k a) near a resonance).
+constexpr double kWidePhase = 1.0;
 // The bits a long phase is formed with below its unit: sin(k a) is then
 // that of the given inputs to far below the digits shown.
 constexpr long kPhaseGuardBits = 128;
@@ -145,12 +148,15 @@ PhaseInput phase_input(const Term& x, std::uint64_t bits) {
   return {std::move(out), true};
 }
 
-// Whether an input not told may move the phase by more than 2^-56 rad: it
+// Whether an input not told may move a long phase by more than 2^-56 rad: it
 // lies within a relative 2^-52 of the number typed, which moves k a by that
 // times k a times its weight, 1/2 for m, 1 for a, E/(2(E - V0)) for E and
 // V0/(2(E - V0)) for V0; each bounded here by a power of two.
 bool phase_untold(const PhaseInput& E, const PhaseInput& V0, const PhaseInput& a, const PhaseInput& m,
                   const ov::MpFloat& difference, const ov::MpFloat& phase) {
+  // Below a long phase the number held, within a double's rounding of the
+  // one typed, moves it no more than a double input's own rounding does.
+  if (mpfr_cmp_d(phase.raw(), kLongPhase) <= 0) return false;
   const mpfr_exp_t d = mpfr_get_exp(difference.raw());
   const struct {
     const PhaseInput& input;
@@ -164,7 +170,7 @@ bool phase_untold(const PhaseInput& E, const PhaseInput& V0, const PhaseInput& a
 // sin^2(k a) above the top, with k a = a sqrt(2 m (E - V0)) 2 pi/h formed at
 // kPhaseGuardBits bits below its unit from the inputs as given, so that the
 // phase of a long barrier is that of the given inputs to the last digit
-// shown; none where an input not told moves it (phase_untold).
+// shown; none where an input not told moves a long phase (phase_untold).
 std::optional<double> long_phase_sine_squared(const Term& E, const Term& V0, const Term& a, const Term& m) {
   // k a is below 2^(size) (1/hbar is below 2^113).
   const long size = binary_exponent(a) + (binary_exponent(m) + binary_exponent(E) + 3) / 2 + 114;
@@ -193,11 +199,12 @@ constexpr const char* kPhaseUntold =
     "k a over the barrier is too large for the digits this program keeps of a number typed beyond or below "
     "the range of doubles";
 
-// u = V0^2 sin^2(k a)/(4E(E - V0)) of a long barrier, the phase from the
-// exact inputs. Where they cannot be told, u is 0 if even sin^2 = 1 leaves
+// u = V0^2 sin^2(k a)/(4E(E - V0)) of a long barrier (or of a phase of a
+// radian or more on multiprecision numbers), the phase from the exact
+// inputs. Where they cannot be told, u is 0 if even sin^2 = 1 leaves
 // R = u/(1 + u) below half the smallest subnormal (T is then 1 and R 0
 // whatever the phase); otherwise the inputs are refused.
-Term long_phase_ratio(const Term& E, const Term& V0, const Term& a, const Term& m) {
+Term exact_phase_ratio(const Term& E, const Term& V0, const Term& a, const Term& m) {
   const std::optional<double> sine_squared = long_phase_sine_squared(E, V0, a, m);
   if (sine_squared) return V0 * V0 * *sine_squared / (4 * E * (E - V0));
   Term largest = V0 * V0 / (4 * E * (E - V0));
@@ -226,7 +233,8 @@ Computed<3> transmitted(const Term& E, const Term& V0, const Term& a, const Term
     Term g = 16 * E * (V0 - E) / (V0 * V0) * decay / pow(1 - decay, 2);
     return {{{"T", g / (1 + g)}, {"R", 1 / (1 + g)}, {"kappa_a", kappa_a}}};
   }
-  Term u = holds(q < 0 && kLongPhase < x) ? long_phase_ratio(E, V0, a, m) : short_ratio(E, V0, a, m, q, x);
+  const bool exact_phase = holds(q < 0) && (holds(kLongPhase < x) || (is_wide(x) && holds(kWidePhase <= x)));
+  Term u = exact_phase ? exact_phase_ratio(E, V0, a, m) : short_ratio(E, V0, a, m, q, x);
   return {{{"T", 1 / (1 + u)}, {"R", u / (1 + u)}, {"kappa_a", kappa_a}}};
 }
 
