@@ -37,13 +37,19 @@ Computed<4> metal(const Term& rho, const Term& M, const Term& z) {
 // from n lambda^3 = zeta(3/2) itself.
 Computed<2> condensation(const Term& n, const Term& m) {
   Term a = Term(2) * PI * pow(Term(HBAR), 2) / (m * K_B);
-  return {{{"T_c", a * pow(n / ZETA_3_2, Term(2) / 3)}, {"lambda_c", pow(Term(ZETA_3_2) / n, Term(1) / 3)}}};
+  return {{{"T_c", a * thirds_power(n / ZETA_3_2, 2)}, {"lambda_c", thirds_power(Term(ZETA_3_2) / n, 1)}}};
 }
 
 }  // namespace
 
 Term thermal_wavelength(const Term& m, const Term& T) {
   return Term(H_PLANCK) / wide_sqrt(Term(2) * PI * m * K_B * T);
+}
+
+Term thirds_power(const Term& x, int k) {
+  if (is_wide(x)) [[unlikely]]
+    return pow(x, mpf(Term(k)) / 3);
+  return pow(x, Term(k) / 3);
 }
 
 ov::PyResult thermal_de_broglie_wavelength_body(Term m, Term T) {
@@ -54,7 +60,7 @@ ov::PyResult thermal_de_broglie_wavelength_body(Term m, Term T) {
 
 ov::PyResult fermi_sphere(Term n) {
   Body body;
-  Term k_F = pow(Term(3) * pow(Term(PI), 2) * n, Term(1) / 3);
+  Term k_F = thirds_power(Term(3) * pow(Term(PI), 2) * n, 1);
   Term E_F = pow(Term(HBAR), 2) * pow(k_F, 2) / (Term(2) * M_ELECTRON);
   if (Body::halted()) return Body::first_error();
   return ov::tuple_from_vec({k_F.value(), E_F.value()});

@@ -16,6 +16,12 @@ ov::PyResult thermal_de_broglie_wavelength_body(Term m, Term T);
 // h/sqrt(2 pi m k T), of Floats or multiprecision values.
 Term thermal_wavelength(const Term& m, const Term& T);
 
+// x^(k/3). Of a Float the exponent is the double k/3, as the formulas have
+// always taken it; of a multiprecision number it is k/3 at the working
+// precision, since the double's last unit would move the power by up to
+// 4e-17 |ln x|, which reaches the digits shown where x is far from 1.
+Term thirds_power(const Term& x, int k);
+
 // The chemical potential of an ideal spin-1/2 Fermi gas, from the density
 // equation solved for mu/kT by a safeguarded Newton iteration.
 ov::PyResult fermi_gas_chemical_potential_body(Term n, Term T, Term m);

@@ -54,7 +54,8 @@ constexpr const char* kOutsideRange =
 Computed<5> fermi_gas(const Term& n, const Term& T, const Term& m) {
   Term lambda = thermal_wavelength(m, T);
   Term y = n * pow(lambda, 3) / 2;
-  Term E_F = pow(Term(HBAR), 2) * pow(Term(3) * pow(Term(PI), 2) * n, Term(2) / 3) / (2 * m);
+  Term hbar2 = pow(Term(HBAR), 2);
+  Term E_F = hbar2 * thirds_power(Term(3) * pow(Term(PI), 2) * n, 2) / (2 * m);
   refuse_when(Term(K_B) * T < 0.02 * E_F,
               "T is below 0.02 T_F: the gas is fully degenerate (mu = E_F to within the Sommerfeld correction); "
               "give a higher temperature");

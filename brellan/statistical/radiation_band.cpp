@@ -117,7 +117,7 @@ Term exponential_series(const Term& x) {
   Term n = 1;
   if (quick_series(x, n, total)) return total;
   while (true) {
-    Term term = exp(-n * x) * (pow(x, 3) / n + 3 * x * x / pow(n, 2) + 6 * x / pow(n, 3) + 6 / pow(n, 4));
+    Term term = wide_exp(-n * x) * (pow(x, 3) / n + 3 * x * x / pow(n, 2) + 6 * x / pow(n, 3) + 6 / pow(n, 4));
     total = total + term;
     Term stop = term < 1e-18 * total || 2000 < n;
     if (!stop.ok() || holds(stop)) return total;
@@ -169,13 +169,14 @@ Term planck_band_integral(const Term& a, const Term& w) {
   return half * sum;
 }
 
-// The tail integral at x: planck_tail_integral's series up to x = 700, on
-// the double of x (its values there are normal doubles); beyond, its first
-// term e^-x (x^3 + 3x^2 + 6x + 6), the others smaller by e^-700 and more.
-// Past x = 1e6 it is far below every product the outputs form, and x stops
-// there.
+// The tail integral at x: planck_tail_integral's series up to x = 700 (its
+// values there are normal doubles), on a multiprecision x as it is, since
+// its double would move the integral by up to x 2^-53 of itself; beyond,
+// its first term e^-x (x^3 + 3x^2 + 6x + 6), the others smaller by e^-700
+// and more. Past x = 1e6 it is far below every product the outputs form,
+// and x stops there.
 Term tail_at(const Term& x) {
-  if (holds(x <= 700)) return planck_tail_integral(to_float(x));
+  if (holds(x <= 700)) return planck_tail_integral(x);
   Term y = min(x, 1e6);
   return wide_exp(-y) * (pow(y, 3) + 3 * y * y + 6 * y + 6);
 }

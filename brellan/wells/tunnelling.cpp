@@ -1,88 +1,55 @@
 // A particle meeting a potential step, a rectangular barrier, and the
 // triangular barrier that a field makes at a metal surface (field emission
 // in the WKB approximation).
-#include <algorithm>
-#include <charconv>
-#include <cstdint>
+#include <limits>
+#include <optional>
+#include <utility>
 
 #include "brellan/shared/constants.h"
 #include "brellan/shared/rerun.h"
+#include "brellan/wells/barrier_phase.h"
 #include "brellan/wells/tunnelling.h"
-#include "engine/mp/mpfloat.h"
 
 namespace brellan {
 
 namespace {
 
+constexpr char kSinh[] = "sinh";
+
+// sinh(x): math's of a Float, mpmath's at the working precision of a
+// multiprecision number, which math's would round to a double.
+template <notation::TermLike A>
+auto wide_sinh(A&& x) {
+  return notation::unary<notation::MathOrMpmath<ov::MathFn::Sinh, kSinh>>(std::forward<A>(x));
+}
+
 // The barrier's factor sinh(x)/x below the top (q > 0) or sin(x)/x above it,
 // by its series 1 +- x^2/6 when x is below 1e-6.
 Term barrier_factor(const Term& q, const Term& x) {
   if (holds(x < 1e-6)) return holds(0 < q) ? Term(1 + x * x / 6) : Term(1 + -x * x / 6);
-  return holds(0 < q) ? Term(sinh(x) / x) : Term(sin(x) / x);
+  return holds(0 < q) ? Term(wide_sinh(x) / x) : Term(wide_sin(x) / x);
 }
 
-// Above the top, a phase k a beyond this (in radians) is taken from the exact
-// inputs, not from its double, whose last units would move sin(k a) by more
-// than 1e-11.
-constexpr double kLongPhase = 0x1p16;
-// The bits a long phase is formed with below its unit: sin(k a) is then
-// that of the given inputs to far below the digits shown.
-constexpr long kPhaseGuardBits = 128;
+// On multiprecision numbers, a phase above the top is formed from the exact
+// inputs as a long one is from this on: hbar's double would move it by more
+// than the inputs as given do (sin(k a) near a resonance).
+constexpr double kWidePhase = 1.0;
 
-// Planck's constant as the SI defines it, exactly: the decimal that the
-// model's constant is the nearest double to, and reads back as. A long
-// phase divides by h, and the double's own last unit would move it by more
-// than a radian.
-ov::MpFloat exact_planck(std::uint64_t bits) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, H_PLANCK.value).ptr;
-  *end = '\0';
-  return ov::mpf_from_decimal(text, bits);
-}
+constexpr const char* kPhaseUntold =
+    "k a over the barrier is too large for the digits this program keeps of a number typed beyond or below "
+    "the range of doubles";
 
-// x at `bits` bits, rounded once: a Float, or a multiprecision number (an
-// input typed beyond the doubles' digits, or one widened from its double).
-ov::MpFloat at_bits(const Term& x, std::uint64_t bits) {
-  ov::MpFloat out(bits);
-  if (is_wide(x))
-    mpfr_set(out.raw(), x.value().mpf().raw(), MPFR_RNDN);
-  else
-    mpfr_set_d(out.raw(), x.ok() && x.value().is_float() ? x.value().as_float() : 0.0, MPFR_RNDN);
-  return out;
-}
-
-// The exponent e of a positive x = f 2^e, 1 <= f < 2.
-long binary_exponent(const Term& x) { return static_cast<long>(mpfr_get_exp(at_bits(x, 64).raw())) - 1; }
-
-// sin^2(k a) above the top, with k a = a sqrt(2 m (E - V0)) 2 pi/h formed at
-// kPhaseGuardBits bits below its unit from the inputs as they are, so that
-// the phase of a long barrier is that of the given inputs to the last digit
-// shown.
-double long_phase_sine_squared(const Term& E, const Term& V0, const Term& a, const Term& m) {
-  // k a is below 2^(size) (1/hbar is below 2^113).
-  const long size = binary_exponent(a) + (binary_exponent(m) + binary_exponent(E) + 3) / 2 + 114;
-  const std::uint64_t p = static_cast<std::uint64_t>(std::max(0L, size) + kPhaseGuardBits);
-  ov::MpFloat x = at_bits(E, p);
-  mpfr_sub(x.raw(), x.raw(), at_bits(V0, p).raw(), MPFR_RNDN);
-  mpfr_mul(x.raw(), x.raw(), at_bits(m, p).raw(), MPFR_RNDN);
-  mpfr_mul_2ui(x.raw(), x.raw(), 1, MPFR_RNDN);
-  mpfr_sqrt(x.raw(), x.raw(), MPFR_RNDN);
-  mpfr_mul(x.raw(), x.raw(), at_bits(a, p).raw(), MPFR_RNDN);
-  mpfr_mul_2ui(x.raw(), x.raw(), 1, MPFR_RNDN);
-  const ov::MpFloat pi = ov::mp_const_pi(p);
-  mpfr_mul(x.raw(), x.raw(), pi.raw(), MPFR_RNDN);
-  const ov::MpFloat h = exact_planck(p);
-  mpfr_div(x.raw(), x.raw(), h.raw(), MPFR_RNDN);
-  mpfr_sin(x.raw(), x.raw(), MPFR_RNDN);
-  const double s = mpfr_get_d(x.raw(), MPFR_RNDN);
-  return s * s;
-}
-
-// u = V0^2 sin^2(k a)/(4E(E - V0)) of a long barrier, the phase from the
-// exact inputs.
-Term long_phase_ratio(const Term& E, const Term& V0, const Term& a, const Term& m) {
-  const double sine_squared = long_phase_sine_squared(E, V0, a, m);
-  return V0 * V0 * sine_squared / (4 * E * (E - V0));
+// u = V0^2 sin^2(k a)/(4E(E - V0)) of a long barrier (or of a phase of a
+// radian or more on multiprecision numbers), the phase from the exact
+// inputs. Where they cannot be told, u is 0 if even sin^2 = 1 leaves
+// R = u/(1 + u) below half the smallest subnormal (T is then 1 and R 0
+// whatever the phase); otherwise the inputs are refused.
+Term exact_phase_ratio(const Term& E, const Term& V0, const Term& a, const Term& m) {
+  const std::optional<double> sine_squared = exact_phase_sine_squared(E, V0, a, m);
+  if (sine_squared) return V0 * V0 * *sine_squared / (4 * E * (E - V0));
+  Term largest = V0 * V0 / (4 * E * (E - V0));
+  refuse_unless(2 * largest < std::numeric_limits<double>::denorm_min(), kPhaseUntold);
+  return Term(0.0);
 }
 
 // u = V0^2 (2 m a^2/hbar^2) s^2/(4E) of the factor s of q and x.
@@ -106,7 +73,8 @@ Computed<3> transmitted(const Term& E, const Term& V0, const Term& a, const Term
     Term g = 16 * E * (V0 - E) / (V0 * V0) * decay / pow(1 - decay, 2);
     return {{{"T", g / (1 + g)}, {"R", 1 / (1 + g)}, {"kappa_a", kappa_a}}};
   }
-  Term u = holds(q < 0 && kLongPhase < x) ? long_phase_ratio(E, V0, a, m) : short_ratio(E, V0, a, m, q, x);
+  const bool exact_phase = holds(q < 0) && (holds(kLongPhase < x) || (is_wide(x) && holds(kWidePhase <= x)));
+  Term u = exact_phase ? exact_phase_ratio(E, V0, a, m) : short_ratio(E, V0, a, m, q, x);
   return {{{"T", 1 / (1 + u)}, {"R", u / (1 + u)}, {"kappa_a", kappa_a}}};
 }
 

@@ -66,6 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"fermi_energy_free_electrons", R"({"n":"1e-300 1/m^3"})",
              "E_F_eV=3.64645005904e-219 E_F=5.84225708164e-238 T_F=4.23152957895e-215 k_F=3.09366772628e-100 "
              "v_F=3.58146599129e-104"},
+        // A density typed below the subnormals: k_F = (3 pi^2 n)^(1/3) with
+        // 1/3 at the working precision, whose double would put k_F's last
+        // digit at 913 (mpmath: k_F 2.32778857912497e-108, E_F_eV
+        // 2.06447678057891e-235).
+        Case{"fermi_energy_free_electrons", R"({"n":"4.26e-325 1/m^3"})",
+             "E_F_eV=2.06447678058e-235 E_F=3.30765645928e-254 T_F=2.39572582117e-231 k_F=2.32778857912e-108 "
+             "v_F=2.69482580829e-112"},
         // 3 pi^2 n beyond the doubles.
         Case{"fermi_energy_free_electrons", R"({"n":"1e308 1/m^3"})",
              "E_F_eV=7.85603850267e+186 E_F=1.25867613248e+168 T_F=9.11655411678e+190 k_F=1.43595335732e+103 "
@@ -79,6 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A density beyond the doubles, its Fermi energy within them.
         Case{"fermi_energy_metal", R"({"rho":"1e300 kg/m^3","M":"0.063546 kg/mol","z":1})",
              "n=null E_F_eV=1.63297195417e+198 T_F=1.89498526342e+202 v_F=7.57905501513e+104"},
+        // A density typed below the subnormals (mpmath: T_F 9.99339006461479e-191,
+        // which the double of 2/3 put at ...462).
+        Case{"fermi_energy_metal", R"({"rho":"5.82757e-334 kg/m^3","M":4.834874642423111e-46,"z":5})",
+             "n=3.62930266287e-264 E_F_eV=8.61163726054e-195 T_F=9.99339006461e-191 v_F=5.50387498381e-92"},
         // Rubidium-87; n lambda^3 is zeta(3/2) whatever the inputs.
         Case{"bec_critical_temperature", R"({"n":"1e+20 1/m^3","m":"1.443e-25 kg"})",
              "T_c=3.98375106058e-07 lambda_c=2.96718887712e-07 n_lambda3=2.61237534869"},
@@ -88,6 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"bec_critical_temperature", R"({"n":"1e+20 1/m^3","m":"1e-302 kg"})", "T_c=5.74855278042e+270"},
         Case{"bec_critical_temperature", R"({"n":"1e+300 1/m^3","m":"1e300 kg"})",
              "T_c=2.6682418395e-145 lambda_c=1.37724707593e-100"},
+        // A density typed below the subnormals, the powers 2/3 and 1/3 at the
+        // working precision (mpmath: T_c 4.0598634500849e-274, which the double
+        // of 2/3 put at ...009).
+        Case{"bec_critical_temperature", R"({"n":"4.06e-384 m^-3","m":"1.67262192595e-27 kg"})",
+             "T_c=4.05986345008e-274 lambda_c=8.63316115181e+127"},
         // A density below the normal doubles: zeta(3/2)/n beyond them.
         Case{"bec_critical_temperature", R"({"n":"1e-308 m^-3","m":"1.443e-25 kg"})",
              "T_c=8.58273148137e-226 lambda_c=6.39261464875e+102"},
@@ -116,6 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
         // theta_D/T a little above 600 whose double is 600 itself is
         // answered as 600 is (mpmath: C_over_3R 3.60774411237046e-7).
         Case{"debye_heat_capacity", R"({"T":1.0240605661470227e+192,"theta_D":6.144363396882136e+194})",
+             "C_molar=8.99893606745e-06 C_over_3R=3.60774411237e-07 debye_integral=25.9757576091"},
+        // The same with a subnormal T, whose double quotient is 600.
+        Case{"debye_heat_capacity", R"({"T":2.2250738585072004e-308,"theta_D":1.3350443151043203e-305})",
              "C_molar=8.99893606745e-06 C_over_3R=3.60774411237e-07 debye_integral=25.9757576091"},
         Case{"debye_heat_capacity", R"({"T":"300 K","theta_D":"200 K"})",
              "C_molar=24.3977695463 C_over_3R=0.978125733706 debye_integral=0.0966050107364"},

@@ -24,6 +24,7 @@
 #include "engine/script/builtins.h"
 #include "engine/script/value.h"
 #include "engine/script/worklimit.h"
+#include "tests/brellan/reference_digits.h"
 #include "tests/brellan/solve_cases.h"
 
 namespace {
@@ -448,6 +449,65 @@ TEST(WellsTunnelling, BarrierAtAndAboveItsTop) {
   EXPECT_EQ(output(resonance, "T"), "1.0");
   EXPECT_NE(output(resonance, "R"), "0.0");
   EXPECT_LT(number(resonance, "R"), 1e-20);
+}
+
+// Above the top with a number typed beyond or below the doubles: the phase
+// k a is that of the decimals typed, not of the 160 bits held of them, with
+// h exact; each T and R against mpmath at 1300 digits from the typed
+// decimals and the units' exact factors.
+TEST(WellsTunnelling, BarrierPhaseOfNumbersTypedOutsideTheDoublesMatchesAReference) {
+  const struct {
+    const char* inputs;
+    const char* T;
+    const char* R;
+  } rows[] = {
+      // m a JSON number beyond the doubles; k a is 2.4e254 rad.
+      {R"({"E":2.0746548386545636e+55,"V0":2.0746548369730893e+55,"a":1718.2896547249393,"m":6.60383e387})",
+       "1.27728719121455e-8", "0.999999987227128"},
+      // E typed beyond the doubles in J; k a is 1.1e362 rad.
+      {R"({"E":"8e388 J","V0":1.64080954543926e+288,"a":1.5076158388102656e+255,"m":3.5154144450938096e-244})",
+       "1.0", "1.04927405728947e-202"},
+      // m below the subnormals in Gg, its 160 bits rounded twice on the way.
+      {R"({"E":6.046160994642189e+128,"V0":2.7253105251740345e-20,"a":1.0086404087621316e+276,"m":"1e-328 Gg"})",
+       "1.0", "4.87122498806847e-298"},
+      // m a JSON number beyond the doubles, E close to V0.
+      {R"({"E":2.8042760061930277e-21,"V0":2.7599261497467605e-21,"a":3.124916348245139e-12,"m":4e323})",
+       "0.153467129086824", "0.846532870913176"},
+      // m typed with 40 significant digits, the most read back; k a 1.8e531 rad.
+      {R"({"E":3.6548860743817394e+43,"V0":3.646029470031962e+43,"a":1.7976931348623157e+308,)"
+       R"("m":"6.000000000000000000000000000000000000001e336 kg"})",
+       "0.999999509803764", "4.90196236070287e-7"},
+      // k a = 31416 rad, a milliradian past a resonance: hbar's double would
+      // move R in its ninth digit.
+      {R"({"E":1,"V0":0.5,"a":3.313035180457182e+135,"m":"1e-330 kg"})", "0.999999875000057",
+       "1.24999943172285e-7"},
+      // V0 in MeV, which only a double's precision of it holds, barely moves
+      // a phase of 3e44 rad: E is 1e34 times V0.
+      {R"({"E":3.8603514943694554e-265,"V0":"1.37224e-298 MeV","a":7.701936291461888e+263,)"
+       R"("m":2.1548479917951157e-243})",
+       "1.0", "9.44948722934857e-95"},
+      // E in eV moves the phase, but R lies below the subnormals whatever it is.
+      {R"({"E":"7.29468e409 eV","V0":2.105515933016581e-21,"a":2.048850178460649e-11,"m":1.6783891462096263e-28})",
+       "1.0", "3.87600732306698e-825"},
+  };
+  for (const auto& r : rows) {
+    const ov::Json a = ask("barrier_transmission", r.inputs);
+    ASSERT_EQ(outcome(a), "SOLVED") << r.inputs << " " << message(a);
+    EXPECT_EQ(twelve_digits(number(a, "T")), twelve_digits(reference(r.T))) << r.inputs;
+    EXPECT_EQ(twelve_digits(number(a, "R")), twelve_digits(reference(r.R))) << r.inputs;
+  }
+}
+
+// A long phase that a number typed with more digits than are read back
+// moves is refused: m with 46 significant digits, k a 1.8e531 rad.
+TEST(WellsTunnelling, BarrierRefusesALongPhaseOfDigitsNotKept) {
+  const ov::Json a = ask("barrier_transmission",
+                         R"({"E":3.6548860743817394e+43,"V0":3.646029470031962e+43,"a":1.7976931348623157e+308,)"
+                         R"("m":"6.000000000000000000000000000000000000000000001e336 kg"})");
+  EXPECT_EQ(outcome(a), "INVALID_INPUT");
+  EXPECT_EQ(message(a),
+            "Transmission through a rectangular barrier: k a over the barrier is too large for the digits this "
+            "program keeps of a number typed beyond or below the range of doubles.");
 }
 
 TEST(WellsTunnelling, FieldEmissionExponentAndProbability) {

@@ -435,12 +435,19 @@ def einstein(x):
     return {"n_mean": n, "U_eV": U, "C_over_k": C_k, "C_molar": 3 * C.R * C_k, "S_over_k": S}
 
 
+def held(v):
+    """A number as the program holds it: a normal one as its double, one
+    beyond or below the normal doubles as typed (a subnormal double is
+    itself)."""
+    return mpf(float(v)) if DBL_MIN <= abs(v) <= DBL_MAX else v
+
+
 def held_quotient(a, b):
-    """a/b as the program forms it from two normal doubles: their double
-    quotient (so theta_D/T is 600 where it rounds to 600); exact otherwise."""
-    if all(DBL_MIN <= abs(v) <= DBL_MAX for v in (a, b)):
-        return mpf(float(a) / float(b))
-    return a / b
+    """a/b as the program forms it: the quotient of the numbers it holds
+    rounded to a double's 53 bits (so theta_D/T is 600 where that rounds to
+    600, a subnormal T included)."""
+    with mp.workprec(53):
+        return held(a) / held(b)
 
 
 def debye(x):
