@@ -33,6 +33,10 @@ ov::PyResult Le::exactly(const ov::Value& a, const ov::Value& b) {
   return ov::Value::from_bool(c == ov::Cmp::Less || c == ov::Cmp::Equal);
 }
 
+ov::PyResult Eq::exactly(const ov::Value& a, const ov::Value& b) {
+  return ov::Value::from_bool(ov::mpf_compare(a, b) == ov::Cmp::Equal);
+}
+
 ov::PyResult Abs::of_mpf(const ov::Value& x) {
   ov::MpFloat m = x.mpf();
   mpfr_abs(m.raw(), m.raw(), MPFR_RNDN);

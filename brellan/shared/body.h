@@ -288,10 +288,11 @@ template <ov::CMathFn F>
 struct CMath {
   static ov::PyResult call(const ov::Value& x) { return ov::cmath_fn(F, x); }
 };
+// a == b; of a multiprecision number and a real number exactly, where the
+// runtime compares an Mpf on the left as a double (1e-400 == 0).
 struct Eq {
-  static ov::PyResult call(const ov::Value& a, const ov::Value& b) {
-    return ov::Value::from_bool(ov::value_eq(a, b));
-  }
+  [[gnu::cold, gnu::noinline]] static ov::PyResult exactly(const ov::Value& a, const ov::Value& b);
+  static ov::PyResult call(const ov::Value& a, const ov::Value& b);
 };
 // a <= b; of a multiprecision number and a real number exactly, as <
 // compares one, where the runtime's <= compares it as a double (a positive
@@ -307,6 +308,11 @@ struct Le {
     return x.is_mpf() || x.is_float() || x.is_int() || x.is_bigint() || x.is_bool();
   }
 };
+inline ov::PyResult Eq::call(const ov::Value& a, const ov::Value& b) {
+  if ((a.is_mpf() || b.is_mpf()) && Le::real(a) && Le::real(b)) [[unlikely]]
+    return exactly(a, b);
+  return ov::Value::from_bool(ov::value_eq(a, b));
+}
 // math.isfinite, isinf and isnan; of a multiprecision number its own
 // finiteness, where math's would test its double (1e400 as infinite).
 template <ov::MathFn F>

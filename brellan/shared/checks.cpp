@@ -3,10 +3,12 @@
 #include "brellan/shared/body.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/mp/mpfloat.h"
 #include "engine/script/arith.h"
 #include "engine/script/builtins.h"
 #include "engine/script/format.h"
@@ -56,8 +58,36 @@ void require_whole(const Term& n, const char* name) {
   Term check = require_positive_whole(n.value(), name);
 }
 
+namespace {
+
+// The size past which a whole number stands for every larger one: no check
+// of a quantum number reaches it.
+constexpr mpfr_exp_t kLargestWholeBits = mpfr_exp_t{1} << 20;
+
+// 2x as an exact whole number of a multiprecision x whose double may be
+// infinite or zero ("1e400"), one of kLargestWholeBits bits where it is
+// larger; none where 2x is not whole.
+std::optional<Value> doubled_whole(const Value& x) {
+  ov::MpFloat t(x.mpf().prec() + 1);
+  mpfr_mul_2ui(t.raw(), x.mpf().raw(), 1, MPFR_RNDN);
+  if (!mpfr_integer_p(t.raw())) return std::nullopt;
+  if (mpfr_get_exp(t.raw()) > kLargestWholeBits) mpfr_set_si_2exp(t.raw(), mpfr_sgn(t.raw()), kLargestWholeBits, MPFR_RNDN);
+  mpz_class z;
+  mpfr_get_z(z.get_mpz_t(), t.raw(), MPFR_RNDN);
+  return ov::bigint_to_value(std::move(z));
+}
+
+}  // namespace
+
 ov::PyResult require_half_integer(const Value& x, const Value& name) {
   if (Body::halted()) return Body::first_error();
+  // A multiprecision number is a whole or half-whole one as it is.
+  if (x.is_mpf()) {
+    if (std::optional<Value> twice = doubled_whole(x)) {
+      const Value args[2] = {*twice, Value::from_int(2)};
+      return ov::builtin_fraction(args);
+    }
+  }
   // A double of 2^52 or more is whole, and 2 x may pass the largest double.
   if (x.is_float() && std::isfinite(x.as_float()) && std::fabs(x.as_float()) >= 0x1p52) {
     OV_TRY(Value whole, ov::builtin_int(x));

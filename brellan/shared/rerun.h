@@ -104,9 +104,9 @@ auto on_wider_numbers(const In&... inputs) {
 // Computed<N>.
 template <auto Formulas, class... In>
 auto computed(const In&... inputs) {
+  rerun::RangeFlagScope flags;
   if ((rerun::wide(inputs) || ...)) [[unlikely]]
     return on_wider_numbers<Formulas>(inputs...);
-  rerun::RangeFlagScope flags;
   Body::Trial trial;
   auto result = Formulas(inputs...);
   if (rerun::left_the_doubles(trial) && (rerun::finite(inputs) && ...)) [[unlikely]] {

@@ -35,21 +35,12 @@ Term barrier_factor(const Term& q, const Term& x) {
 // than the inputs as given do (sin(k a) near a resonance).
 constexpr double kWidePhase = 1.0;
 
-constexpr const char* kPhaseUntold =
-    "k a over the barrier is too large for the digits this program keeps of a number typed beyond or below "
-    "the range of doubles";
-
 // u = V0^2 sin^2(k a)/(4E(E - V0)) of a long barrier (or of a phase of a
 // radian or more on multiprecision numbers), the phase from the exact
-// inputs. Where they cannot be told, u is 0 if even sin^2 = 1 leaves
-// R = u/(1 + u) below half the smallest subnormal (T is then 1 and R 0
-// whatever the phase); otherwise the inputs are refused.
+// inputs.
 Term exact_phase_ratio(const Term& E, const Term& V0, const Term& a, const Term& m) {
-  const std::optional<double> sine_squared = exact_phase_sine_squared(E, V0, a, m);
-  if (sine_squared) return V0 * V0 * *sine_squared / (4 * E * (E - V0));
-  Term largest = V0 * V0 / (4 * E * (E - V0));
-  refuse_unless(2 * largest < std::numeric_limits<double>::denorm_min(), kPhaseUntold);
-  return Term(0.0);
+  const double sine_squared = exact_phase_sine_squared(E, V0, a, m);
+  return V0 * V0 * sine_squared / (4 * E * (E - V0));
 }
 
 // u = V0^2 (2 m a^2/hbar^2) s^2/(4E) of the factor s of q and x.

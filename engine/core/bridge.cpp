@@ -109,7 +109,7 @@ Value input_to_value(const CoercedInput& input) {
   switch (input.kind()) {
     case CoercedInput::Kind::Number:
       if (input.typed && typed_replaces(*input.typed, input.as_number())) [[unlikely]]
-        return mpf_value(input.typed->exact());
+        return mpf_value(input.typed->held());
       return Value::from_float(input.as_number());
     case CoercedInput::Kind::Integer:
       return Value::from_int(input.as_integer());
@@ -140,7 +140,7 @@ Value input_to_value(const CoercedInput& input) {
 }
 
 Value input_to_exact_value(const CoercedInput& input) {
-  if (input.typed) return mpf_value(input.typed->exact());
+  if (input.typed) return mpf_value(input.typed->held());
   return mpf_value(MpFloat::from_double(input.as_number(), 53));
 }
 

@@ -1,6 +1,10 @@
 #include "engine/core/typed_number.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstddef>
+#include <string>
 
 #include "engine/base/unicode.h"
 
@@ -22,6 +26,16 @@ MpFloat read_decimal(std::string_view text, std::uint64_t bits) {
   return x;
 }
 
+// A unit's factor as the decimal it was defined by: the shortest decimal that
+// reads back as its double ("1.602176634e-19" for the electronvolt, "0.001"
+// for the gram), whose own double is off by up to half a unit of its last
+// place.
+MpFloat factor_at(double factor, std::uint64_t bits) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, factor).ptr;
+  return read_decimal(std::string_view(text, static_cast<std::size_t>(end - text)), bits);
+}
+
 }  // namespace
 
 MpFloat TypedNumber::exact(std::uint64_t bits) const {
@@ -31,8 +45,15 @@ MpFloat TypedNumber::exact(std::uint64_t bits) const {
     const MpFloat d = read_decimal(divisor, bits);
     mpfr_div(x.raw(), x.raw(), d.raw(), MPFR_RNDN);
   }
-  mpfr_mul_d(x.raw(), x.raw(), factor, MPFR_RNDN);
+  if (factor != 1.0) mpfr_mul(x.raw(), x.raw(), factor_at(factor, bits).raw(), MPFR_RNDN);
   return x;
+}
+
+MpFloat TypedNumber::held() const {
+  MpFloat x = exact();
+  if (!mpfr_regular_p(x.raw()) || mpfr_get_exp(x.raw()) <= 0) return x;
+  const auto whole = static_cast<std::uint64_t>(mpfr_get_exp(x.raw()));
+  return exact(kTypedBits + std::min(whole, kTypedWholeBits));
 }
 
 bool TypedNumber::zero() const {

@@ -21,6 +21,9 @@ namespace ov {
 // formula's multiprecision run keeps, so that reading it rounds nothing an
 // answer could show.
 inline constexpr std::uint64_t kTypedBits = 160;
+// The most bits above its unit's place that a typed number is held with:
+// about 1e19728.
+inline constexpr std::uint64_t kTypedWholeBits = std::uint64_t{1} << 16;
 
 // Views of the request's own text: valid while the request's values live,
 // which is the whole of a solve (the coerced inputs that hold them live
@@ -33,6 +36,11 @@ struct TypedNumber {
   // number / divisor * factor at `bits` bits; infinite only where it passes
   // even the multiprecision numbers' range.
   MpFloat exact(std::uint64_t bits = kTypedBits) const;
+  // The number as a body receives it: exact() with kTypedBits bits below
+  // its unit's place as well where it is large, up to kTypedWholeBits more,
+  // so that a number typed beyond the doubles keeps its whole part (an angle
+  // of 1e364 rad its turns).
+  MpFloat held() const;
   // Whether the typed number is zero (its digits are all zero).
   bool zero() const;
 

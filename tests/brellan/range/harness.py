@@ -594,20 +594,36 @@ def agrees(got, want):
     return excess(got, want) <= 0
 
 
+# The typed texts and raw JSON numbers of the request being judged, by the
+# number each gives the reference (see at_digits).
+WRITTEN = {}
+
+
 def as_reference_input(v):
     """A sent input as the reference sees it: floats as exact mpf, typed texts
     and raw JSON numbers as the numbers they write."""
     if isinstance(v, float):
         return mpf(v)
     if isinstance(v, (Typed, Raw)):
-        return v.value()
+        x = v.value()
+        WRITTEN[x] = v
+        return x
     if isinstance(v, list):
         return [as_reference_input(x) for x in v]
     return v
 
 
+def at_digits(x):
+    """An input at the working precision: the number a typed text or a raw
+    JSON number writes, read again at it (a reference gets them at 50 digits,
+    which a phase of many radians outgrows); any other input as it is."""
+    written = WRITTEN.get(x)
+    return x if written is None else +written.value()
+
+
 def reference_of(case, inputs):
     """('domain', reason) or ('values', dict of expected outputs)."""
+    WRITTEN.clear()
     try:
         return "values", case.reference({k: as_reference_input(v) for k, v in inputs.items()})
     except Domain as why:

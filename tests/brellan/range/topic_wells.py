@@ -2,7 +2,7 @@
 import functools
 import math
 
-from harness import DBL_MAX, DBL_MIN, SUBNORMAL, C, Case, Domain, mp, mpf, positive, typed
+from harness import DBL_MAX, DBL_MIN, SUBNORMAL, C, Case, Domain, at_digits, mp, mpf, positive, typed
 
 PI = mp.pi
 TINY, HUGE = 1e-300, 1e300
@@ -331,44 +331,6 @@ def barrier_transmission_inputs(rng):
 
 
 LONG_PHASE = 2 ** 16          # from here on the program forms k a from the inputs as typed
-TYPED_DIGITS = 40             # the most significant digits it reads a typed number back with
-
-
-def is_double(v):
-    return mp.isfinite(v) and mpf(float(v)) == v
-
-
-def typed_again(v):
-    """A number sent as text (or as a JSON number no double holds) as the
-    decimal it was typed as: it reaches the reference rounded to 50 digits (a
-    typed number times its unit's factor, each rounded), which a long phase
-    far outgrows; the decimal of fewest digits within two units of its last
-    bit is the one typed. None where no decimal of TYPED_DIGITS digits is (an
-    integer of hundreds of digits)."""
-    for digits in range(1, TYPED_DIGITS + 1):
-        text = mp.nstr(v, digits, strip_zeros=False, min_fixed=1, max_fixed=0)
-        if abs(mpf(text) - v) <= abs(v) * mpf(2) ** (2 - mp.prec):
-            return text
-    return None
-
-
-def phase_untold(x_, inputs, typed):
-    """Whether the program refuses a long phase: a number beyond or below the
-    normal doubles that it cannot read back as typed (typed with more digits,
-    or in a unit whose factor no double holds, which this test cannot tell)
-    is taken within a relative 2^-52 of the one typed, and refused where that
-    may move k a by more than 2^-56 rad (each weight of k a's relative move,
-    E/(2(E - V0)) and V0/(2(E - V0)) for E and V0, 1 for a, 1/2 for m,
-    bounded by a power of two as the program bounds it), unless R = u/(1 + u)
-    is below half the smallest subnormal whatever the phase. A normal number
-    is held as its double, which the program takes as it is."""
-    E, V0 = inputs[0], inputs[1]
-    if x_ <= LONG_PHASE or 2 * V0 ** 2 / (4 * E * (E - V0)) < SUBNORMAL:
-        return False
-    d = mp.frexp(E - V0)[1]
-    weights = (mp.frexp(E)[1] - d, mp.frexp(V0)[1] - d, 0, -1)
-    return any(t is None and not DBL_MIN <= abs(v) <= DBL_MAX and mp.frexp(x_)[1] + w - 52 > -56
-               for v, t, w in zip(inputs, typed, weights))
 
 
 def barrier_transmission(x):
@@ -388,11 +350,8 @@ def barrier_transmission(x):
         regime, kappa_a = "over the barrier (E > V0)", 0
         # sin(k a) needs k a to its last unit: carry the digits of its size,
         # hbar among them (h is exact), and the inputs as typed.
-        typed = [v if is_double(v) else typed_again(v) for v in (E, V0, a, m)]
-        if phase_untold(x_, (E, V0, a, m), typed):
-            raise Domain("a long phase k a moved by an input typed with more than 40 digits")
         with mp.workdps(60 + max(0, int(mp.log10(x_)))):
-            E, V0, a, m = [v if t is None else mpf(t) for v, t in zip((E, V0, a, m), typed)]
+            E, V0, a, m = [at_digits(v) for v in (E, V0, a, m)]
             hbar = mpf("6.62607015e-34") / (2 * mp.pi)
             x_ = mp.sqrt(2 * m * (E - V0)) / hbar * a
             u = V0 ** 2 * mp.sin(x_) ** 2 / (4 * E * (E - V0))
