@@ -14,7 +14,6 @@
 #include "brellan/shared/body.h"
 #include "brellan/shared/body_ops.h"
 #include "brellan/shared/checks.h"
-#include "brellan/shared/rerun.h"
 #include "engine/script/builtins.h"
 #include "engine/script/methods.h"
 #include "engine/script/value.h"
@@ -91,12 +90,17 @@ Term zero_within_rounding(const Term& v, Reach&& reach) {
   return within_rounding(v, std::forward<Reach>(reach)) ? Term(0.0) : v;
 }
 
-// a . b of two Lists of three numbers: the runtime's compensated sum of the
+// a . b of two Lists (or Tuples) of three numbers: the runtime's compensated sum of the
 // products in doubles; their plain sum at the working precision where they
 // are multiprecision numbers, which the runtime's sum would take as doubles.
+// (Both hold numbers of one kind: the formulas' run on doubles, or their
+// rerun.)
 inline Term dot3(const Term& a, const Term& b) {
   Term products = pairwise(a, b, [](const Term& x, const Term& y) { return Term(x * y); });
-  if (!rerun::wide(products)) return sum(products);
+  const bool wide = a.ok() && (a.value().is_list() || a.value().is_tuple()) && !a.value().seq_items().empty() &&
+                    a.value().seq_items()[0].is_mpf();
+  if (!wide) [[likely]]
+    return sum(products);
   return item(products, 0) + item(products, 1) + item(products, 2);
 }
 

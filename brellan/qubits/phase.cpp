@@ -7,11 +7,6 @@
 
 namespace brellan::phases {
 
-bool settled(const Term& x, double slope, const Term& f) {
-  if (!finite_float(x) || !finite_float(f)) return false;
-  return slope * kRounding * std::fabs(x.value().as_float()) <= kShare * std::fabs(f.value().as_float());
-}
-
 long size_bits(const Term& x) {
   long size = 0;
   if (finite_float(x) && x.value().as_float() != 0.0) {

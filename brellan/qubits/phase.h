@@ -11,6 +11,8 @@
 // never at a fixed 40 digits, which hold no digit of a phase of 1e364.
 #pragma once
 
+#include <cmath>
+
 #include "brellan/shared/body.h"
 
 namespace brellan::phases {
@@ -32,10 +34,15 @@ inline constexpr long kLargestBits = 1L << 16;
 inline constexpr const char* kTooLarge = "these inputs lead to an angle beyond the range of numbers this program computes with";
 
 // Whether a value f of the phase x as formed in doubles is right to kShare:
-// its relative error is at most |x| kRounding times `slope`, a bound on
+// its relative error is at most |x| `rounding` times `slope`, a bound on
 // |f'(x)| / |f(x)| times |f(x)| (1 for a sine or cosine, 2 for the square of
-// a sine), over |f|. False where x or f is not a finite Float.
-bool settled(const Term& x, double slope, const Term& f);
+// a sine), over |f|. `rounding` bounds the phase's relative rounding:
+// kRounding as products of doubles give it, kRounding^2 where the part they
+// lost is put back. False where x or f is not a finite Float.
+inline bool settled(const Term& x, double slope, const Term& f, double rounding = kRounding) {
+  if (!finite_float(x) || !finite_float(f)) return false;
+  return slope * rounding * std::fabs(x.value().as_float()) <= kShare * std::fabs(f.value().as_float());
+}
 
 // The bits before the point of x (a Float or a multiprecision number): 0 for
 // |x| < 1, zero and anything not a finite number.

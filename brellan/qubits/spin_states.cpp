@@ -1,7 +1,10 @@
 // Qubit states: a pure state from its two amplitudes on the Bloch sphere,
 // and the fidelity, trace distance, purity and entropy of states given by
 // their Bloch vectors (mixed when shorter than 1).
+#include <mpfr.h>
+
 #include <span>
+#include <utility>
 
 #include "brellan/shared/checks.h"
 #include "brellan/qubits/gates_ops.h"
@@ -42,6 +45,15 @@ Term distance_of(const Term& a, const Term& b) {
   return hypot_of(hypot_of(item(a, 0) - item(b, 0), item(a, 1) - item(b, 1)), item(a, 2) - item(b, 2));
 }
 
+// The length of v as its check found it, and formed again from v's
+// components in the formulas' rerun on multiprecision numbers (the check's
+// double may be a rounded subnormal).
+Term fresh_length(const Term& v, const Term& checked) {
+  if (rerun::wide(v)) [[unlikely]]
+    return length_of(v);
+  return checked;
+}
+
 // A Bloch vector longer than 1 by no more than the accepted 1e-12 is taken
 // as the unit vector along it, and its length as 1.
 void within_unit(Term& v, Term& length) {
@@ -50,12 +62,18 @@ void within_unit(Term& v, Term& length) {
   length = 1.0;
 }
 
-// Whether x is zero; exactly for a multiprecision number, which the runtime's
-// == would compare as a double (1e-400 as zero).
-Term is_zero(const Term& x) {
-  if (is_wide(x)) [[unlikely]]
-    return !(0 < abs(x));
-  return x == 0;
+// x == 0 as the runtime compares a number with the Int 0; exactly for a
+// multiprecision number, which == would compare as a double (1e-400 as 0).
+ov::PyResult zero_test(const Value& x) {
+  if (x.is_mpf()) [[unlikely]]
+    return Value::from_bool(mpfr_zero_p(x.mpf().raw()) != 0);
+  return Value::from_bool(ov::value_eq(x, Value::from_int(0)));
+}
+
+// Whether x is zero, as a step of a formula (an == takes no work).
+template <class A>
+auto is_zero(A&& x) {
+  return notation::unary<notation::Call<&zero_test>>(std::forward<A>(x));
 }
 
 // The azimuth of beta relative to alpha in [0, 2 pi - 1e-12]; 0 when
@@ -118,13 +136,13 @@ Computed<8> on_sphere(const Term& a_re, const Term& a_im, const Term& b_re, cons
 }
 
 // The fidelity, its root and the trace distance of two Bloch vectors no
-// longer than 1 + 1e-12; a length or distance among the subnormals leaves
-// the doubles.
-Computed<3> compared(const Term& r_in, const Term& s_in) {
+// longer than 1 + 1e-12, of lengths nr and ns as checked; a length or
+// distance among the subnormals leaves the doubles.
+Computed<3> compared(const Term& r_in, const Term& s_in, const Term& nr_in, const Term& ns_in) {
   Term r = r_in;
   Term s = s_in;
-  Term nr = length_of(r);
-  Term ns = length_of(s);
+  Term nr = fresh_length(r, nr_in);
+  Term ns = fresh_length(s, ns_in);
   within_unit(r, nr);
   within_unit(s, ns);
   Term dot = gates::dot3(r, s);
@@ -153,10 +171,10 @@ Term entropy_term(const Term& p) {
 }
 
 // The length, purity, entropy and eigenvalues of the state of the Bloch
-// vector r, no longer than 1 + 1e-12 (taken as 1 when longer than 1); a
-// length among the subnormals leaves the doubles.
-Computed<5> mixed(const Term& r) {
-  Term L = min(length_of(r), 1.0);
+// vector r of the length checked, no longer than 1 + 1e-12 (taken as 1 when
+// longer than 1); a length among the subnormals leaves the doubles.
+Computed<5> mixed(const Term& r, const Term& length) {
+  Term L = min(fresh_length(r, length), 1.0);
   Term lambda_max = (1 + L) / 2;
   Term lambda_min = (1 - L) / 2;
   // -lambda_max log2(lambda_max) as -lambda_max log1p(-lambda_min)/ln 2: the
@@ -184,15 +202,18 @@ ov::PyResult qubit_fidelity_body(Term r_in, Term s_in) {
   Body body;
   Term r = vector3(r_in, "r");
   Term s = vector3(s_in, "s");
-  refuse_when(Term(1) + 1e-12 < length_of(r) || Term(1) + 1e-12 < length_of(s), kTooLong);
-  return outputs(computed<compared>(r, s).outputs);
+  Term nr = length_of(r);
+  Term ns = length_of(s);
+  refuse_when(Term(1) + 1e-12 < nr || Term(1) + 1e-12 < ns, kTooLong);
+  return outputs(computed<compared>(r, s, nr, ns).outputs);
 }
 
 ov::PyResult qubit_entropy_purity_body(Term r_in) {
   Body body;
   Term r = vector3(r_in, "r");
-  refuse_when(Term(1) + 1e-12 < length_of(r), kTooLong);
-  return outputs(computed<mixed>(r).outputs);
+  Term L = length_of(r);
+  refuse_when(Term(1) + 1e-12 < L, kTooLong);
+  return outputs(computed<mixed>(r, L).outputs);
 }
 
 }  // namespace brellan
