@@ -190,7 +190,7 @@ Term precession_cosine_from_inputs(const Term& particle, const Term& B, const Te
   PrecisionRegion bits("workprec", phases::workprec(phases::bits_for(x)));
   Term omega_t = mpf(gyromagnetic_decimal(particle)) * B * t;
   Term phase = divisor == 1 ? omega_t : Term(omega_t / divisor);
-  return result(to_float(mpfn::of<&mpfn::cos>(phase)));
+  return result(rerun::narrowed(mpfn::of<&mpfn::cos>(phase)));
 }
 
 // The size of a lost part of a phase below which its cosine is 1 and its
@@ -293,7 +293,7 @@ Term excited_from_inputs(const Term& Omega, const Term& Delta, const Term& t, co
   Term W2 = O * O + D * D;
   Term sine = mpfn::of<&mpfn::sin>(wide_sqrt(W2) * t / 2);
   if (gates::within_rounding(sine, x)) return result(Term(0.0));
-  return result(to_float(O * O / W2 * pow(sine, 2)));
+  return result(rerun::narrowed(O * O / W2 * pow(sine, 2)));
 }
 
 // P_max sin^2(W t/2): 0.0 where P_max is 0 (the phase cannot matter), and
