@@ -750,14 +750,14 @@ CASES = [
 EXPECTED_U12 = {
     "single_qubit_circuit": 0.1,                        # amplitudes judged on the scale 1
     "two_qubit_circuit": 0.1,                           # amplitudes judged on the scale 1
-    "gate_rotation_axis": 0.85,                         # an angle from an arctangent of rounded entries
+    "gate_rotation_axis": 0.5,
     "spin_rotation_wigner_d": 0.5,
     "spin_half_measurement": 0.85,                      # probabilities near 0 and 1
-    "larmor_precession": 0.85,                          # a phase of rounded inputs
+    "larmor_precession": 0.5,
     "qubit_state_bloch": 0.5,
     "qubit_fidelity": 1,                                # F near 1 from nearly equal vectors
     "qubit_entropy_purity": 0.8,                        # eigenvalues near 0
     "grover_search": 0.51,
     "chsh_bell_test": 0.5,
-    "rabi_oscillation": 1,                              # a phase of rounded inputs
+    "rabi_oscillation": 0.5,
 }
