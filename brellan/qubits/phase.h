@@ -31,7 +31,8 @@ inline constexpr long kGuardBits = 128;
 inline constexpr long kLargestBits = 1L << 16;
 
 // The refusal of a phase past kLargestBits.
-inline constexpr const char* kTooLarge = "these inputs lead to an angle beyond the range of numbers this program computes with";
+inline constexpr const char* kTooLarge =
+    "these inputs lead to an angle beyond the range of numbers this program computes with";
 
 // Whether a value f of the phase x as formed in doubles is right to kShare:
 // its relative error is at most |x| `rounding` times `slope`, a bound on

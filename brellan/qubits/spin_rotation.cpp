@@ -127,7 +127,9 @@ Term half_angle(const Term& beta) {
 
 // Whether beta lies within the doubles, where its own rounding can make a
 // small element (one typed beyond them is exact as typed).
-bool rounded_angle(const Term& beta) { return !is_wide(beta) || holds(abs(beta) <= std::numeric_limits<double>::max()); }
+bool rounded_angle(const Term& beta) {
+  return !is_wide(beta) || holds(abs(beta) <= std::numeric_limits<double>::max());
+}
 
 // The element as a double, and 0.0 where it is at most 1e-12 and within the
 // rounding of beta, which moves it by |beta d'(beta)| units of the last place.

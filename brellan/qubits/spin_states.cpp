@@ -49,7 +49,9 @@ Term distance_of(const Term& a, const Term& b) {
 // components in the formulas' rerun on multiprecision numbers (the check's
 // double may be a rounded subnormal).
 Term fresh_length(const Term& v, const Term& checked) {
-  if (rerun::wide(v)) [[unlikely]]
+  const bool wide =
+      v.ok() && v.value().is_list() && !v.value().list_items().empty() && v.value().list_items()[0].is_mpf();
+  if (wide) [[unlikely]]
     return length_of(v);
   return checked;
 }
@@ -152,7 +154,7 @@ Computed<3> compared(const Term& r_in, const Term& s_in, const Term& nr_in, cons
   Term D = 0.5 * distance_of(r, s);
   // 1 + r.s carries the rounding of the products: an F within it is 0.
   F = gates::zero_within_rounding(F, 1);
-  return {{{"F", F}, {"sqrt_F", wide_sqrt(max(F, 0.0))}, {"trace_distance", D}}};
+  return {{{"F", F}, {"sqrt_F", wide_sqrt(max(F, 0.0))}, {"trace_distance", std::move(D)}}};
 }
 
 // log2(p) of a positive p: math's of a Float, the natural logarithm at the
@@ -185,8 +187,8 @@ Computed<5> mixed(const Term& r, const Term& length) {
   return {{{"length", L},
            {"purity", (1 + L * L) / 2},
            {"S_bits", S_max + S_min},
-           {"lambda_max", lambda_max},
-           {"lambda_min", lambda_min}}};
+           {"lambda_max", std::move(lambda_max)},
+           {"lambda_min", std::move(lambda_min)}}};
 }
 
 }  // namespace

@@ -668,8 +668,8 @@ TEST(SpinAndQubits, FlagsRiseOnlyOnTheRoute) {
   } off;
   brellan::set_route_check(true);
   const std::pair<const char*, const char*> requests[] = {
-      {"spin_half_measurement",
-       R"({"theta":3.1252149090694132,"phi":2.2250738585072024e-308,"theta_n":0.01637774452074451,"phi_n":3.141592653589793})"},
+      {"spin_half_measurement", R"({"theta":3.1252149090694132,"phi":2.2250738585072024e-308,)"
+                                R"("theta_n":0.01637774452074451,"phi_n":3.141592653589793})"},
       {"chsh_bell_test", R"({"a":1.7e308,"a2":0,"b":-1.7e308,"b2":1})"},
       {"qubit_state_bloch", R"({"a_re":0,"a_im":0.4407811399499759,"b_re":-2.5e-323,"b_im":0})"},
       {"larmor_precession", R"({"particle":"electron","B":1e-300,"t":1e-20})"},
