@@ -90,6 +90,19 @@ Term zero_within_rounding(const Term& v, Reach&& reach) {
   return within_rounding(v, std::forward<Reach>(reach)) ? Term(0.0) : v;
 }
 
+// a . b of two Lists (or Tuples) of three numbers of one kind: the
+// runtime's compensated sum of the products in doubles; their plain sum at
+// the working precision on a formula's rerun on multiprecision numbers,
+// which the runtime's sum would take as doubles.
+inline Term dot3(const Term& a, const Term& b) {
+  Term products = pairwise(a, b, [](const Term& x, const Term& y) { return Term(x * y); });
+  const bool wide = a.ok() && (a.value().is_list() || a.value().is_tuple()) && !a.value().seq_items().empty() &&
+                    a.value().seq_items()[0].is_mpf();
+  if (!wide) [[likely]]
+    return sum(products);
+  return item(products, 0) + item(products, 1) + item(products, 2);
+}
+
 // Whether x is None (false once the body has failed).
 inline bool is_none(const Term& x) { return x.ok() && x.value().is_none(); }
 

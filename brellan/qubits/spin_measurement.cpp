@@ -1,20 +1,22 @@
-// A spin-1/2 measured along an axis, Larmor precession in a static field and
-// Rabi oscillation of a driven two-level system, in double precision.
+// A spin-1/2 measured along an axis, and Rabi oscillation of a driven
+// two-level system, in double precision.
 //
 // A value that can come out as a mere rounding of its inputs near zero (a
 // cosine of a phase, a small probability) is shown as 0 only where that
-// rounding could make it; a phase beyond the double range is formed at the
-// rerun's precision. The Rabi phase W t/2 is formed again from the inputs,
-// with as many bits as its size and the digits shown need, wherever its
-// rounding in doubles could reach those digits.
-#include <algorithm>
+// rounding could make it. Each body's formulas run on the route of rerun.h:
+// a step that leaves the normal doubles (a square of a tiny angle, a phase
+// beyond the double range) sends them to multiprecision numbers, which an
+// angle typed beyond or below the doubles takes at once. The Rabi phase
+// W t/2 is formed again from the inputs, with as many bits as its size and
+// the digits shown need (brellan/qubits/phase.h), wherever its rounding in
+// doubles could reach those digits.
 #include <cmath>
 #include <string>
-
-#include <mpfr.h>
+#include <utility>
 
 #include "brellan/qubits/gates_ops.h"
 #include "brellan/qubits/mp_functions.h"
+#include "brellan/qubits/phase.h"
 #include "brellan/qubits/spin.h"
 #include "brellan/shared/rerun.h"
 
@@ -24,29 +26,29 @@ namespace {
 
 using ov::Value;
 
-
 // The refusal of a polar angle outside [0, pi] (NaN included).
 void require_polar(const Term& angle, const char* symbol) {
   refuse_unless(0 <= angle && angle <= PI,
                 std::string(symbol) + " (polar angle) must lie between 0 and 180 degrees");
 }
 
-// The table entry of a particle; the table is built only once a call gets
-// this far.
-Term gyromagnetic_ratio(const Term& particle) {
-  if (Body::halted()) return Term::stand_in();
-  return item(Term(gyromagnetic_ratios()), particle);
+// Whether a probability is at most `bound` (a Float, or a multiprecision
+// number of the formulas' rerun).
+bool at_most(const Term& p, double bound) {
+  if (is_wide(p)) return holds(abs(p) <= bound);
+  return gates::magnitude_at_most(p, bound);
 }
 
 // cos((theta + theta_n)/2), with the part of the sum that its double lost
 // put back (to first order, which is all it needs): near a half turn the
 // cosine is small and that part is among its leading digits. (theta -
-// theta_n is exact where it is small.)
+// theta_n is exact where it is small.) A sum of multiprecision angles keeps
+// that part itself.
 Term half_sum_cosine(const Term& theta, const Term& theta_n) {
   Body body;
   Term sum = theta + theta_n;
   Term half = sum / 2;
-  if (!finite_float(sum) || !finite_float(theta) || !finite_float(theta_n)) return result(cos(half));
+  if (!finite_float(sum) || !finite_float(theta) || !finite_float(theta_n)) return result(wide_cos(half));
   const double lost = gates::lost_in_sum(theta.value().as_float(), theta_n.value().as_float(), sum.value().as_float());
   if (lost == 0.0) return result(cos(half));
   return result(cos(half) - sin(half) * Term(lost / 2));
@@ -63,12 +65,12 @@ Term half_sum_cosine(const Term& theta, const Term& theta_n) {
 // place moves the root by at least eps max(theta, theta_n).
 Term small_probability(const Term& theta, const Term& phi, const Term& theta_n, const Term& phi_n, bool up) {
   Body body;
-  Term polar_part = up ? half_sum_cosine(theta, theta_n) : Term(sin((theta - theta_n) / 2));
-  Term x = up ? Term(cos(phi) + cos(phi_n)) : Term(cos(phi) - cos(phi_n));
-  Term y = up ? Term(sin(phi) + sin(phi_n)) : Term(sin(phi) - sin(phi_n));
+  Term polar_part = up ? half_sum_cosine(theta, theta_n) : Term(wide_sin((theta - theta_n) / 2));
+  Term x = up ? Term(wide_cos(phi) + wide_cos(phi_n)) : Term(wide_cos(phi) - wide_cos(phi_n));
+  Term y = up ? Term(wide_sin(phi) + wide_sin(phi_n)) : Term(wide_sin(phi) - wide_sin(phi_n));
   Term azimuthal = (x * x + y * y) / 4;
-  Term P = pow(polar_part, 2) + sin(theta) * sin(theta_n) * azimuthal;
-  return result(gates::within_rounding(sqrt(P), max(abs(theta), abs(theta_n)) / 4) ? Term(0.0) : P);
+  Term P = pow(polar_part, 2) + wide_sin(theta) * wide_sin(theta_n) * azimuthal;
+  return result(gates::within_rounding(wide_sqrt(P), max(abs(theta), abs(theta_n)) / 4) ? Term(0.0) : P);
 }
 
 // max(|theta|, |phi|, |theta_n|, |phi_n|) of the four Float angles, taken
@@ -82,53 +84,58 @@ Term largest_angle(const Term& theta, const Term& phi, const Term& theta_n, cons
   return Term(largest);
 }
 
-// A bound on the relative rounding of the phase x = W t/2 in doubles (hypot
-// within one unit of its last place, the product within half of one).
-constexpr double kPhaseRounding = 4e-16;
-// The relative error that rounding may bring to P_excited in doubles, 2 |x
-// cot(x)| times it, at most 2 |x| / |sin(x)| times it: kPhaseShare keeps it
-// a hundredth of a unit of the last digit shown.
-constexpr double kPhaseShare = 1e-14;
-// A phase formed again keeps kPhaseGuardBits below its unit, so that its
-// sine is right far beyond the digits shown; its size counts up to
-// kLargestPhaseBits, past every phase that doubles can give (W and t below
-// 2^1025 and 2^1024).
-constexpr long kPhaseGuardBits = 128;
-constexpr long kLargestPhaseBits = 2050;
-
-// Whether sin(x) of the doubles' phase x is right to kPhaseShare.
-bool settled(const Term& x, const Term& sine) {
-  if (!finite_float(x) || !finite_float(sine)) return false;
-  return 2 * kPhaseRounding * std::fabs(x.value().as_float()) <= kPhaseShare * std::fabs(sine.value().as_float());
+// The unit vector of unit_vector_from_angles, of multiprecision angles at
+// the working precision (math's sine would take them as doubles).
+Term wide_unit_vector(const Term& polar, const Term& azimuth) {
+  Body body;
+  return gates::tuple_of({wide_sin(polar) * wide_cos(azimuth), wide_sin(polar) * wide_sin(azimuth), wide_cos(polar)});
 }
 
-// The working precision that keeps kPhaseGuardBits below the unit of a
-// phase the size of x (a Float or a multiprecision number).
-long phase_bits(const Term& x) {
-  long size = 0;
-  if (finite_float(x) && x.value().as_float() != 0.0) {
-    size = std::ilogb(x.value().as_float()) + 1;
-  } else if (x.ok() && x.value().is_mpf() && mpfr_regular_p(x.value().mpf().raw())) {
-    size = mpfr_get_exp(x.value().mpf().raw());
+// The unit vector of a polar angle and an azimuth, either kind of number.
+Term unit_vector(const Term& polar, const Term& azimuth) {
+  if (is_wide(polar)) [[unlikely]]
+    return wide_unit_vector(polar, azimuth);
+  return unit_vector_from_angles(polar.value(), azimuth.value());
+}
+
+// P_up, P_down and the mean spin of the state (theta, phi) along the axis
+// (theta_n, phi_n). The products of sines underflow for tiny polar angles.
+Computed<3> measured(const Term& theta, const Term& phi, const Term& theta_n, const Term& phi_n) {
+  Term r = unit_vector(theta, phi);
+  Term n = unit_vector(theta_n, phi_n);
+  Term c = max(-Term(1.0), min(1.0, gates::dot3(r, n)));
+  Term P_up = (1 + c) / 2;
+  Term P_down = (1 - c) / 2;
+  // At 0.01 and below, (1 +- c)/2 would carry the rounding of c in its leading
+  // digits: such a probability comes from the haversine formula instead.
+  if (at_most(P_up, 0.01)) {
+    P_up = small_probability(theta, phi, theta_n, phi_n, true);
+  } else if (at_most(P_down, 0.01)) {
+    P_down = small_probability(theta, phi, theta_n, phi_n, false);
   }
-  return std::clamp(size, 0L, kLargestPhaseBits) + kPhaseGuardBits;
+  // The mean spin is shown as 0 within the rounding of the angles.
+  auto reach = [&] { return largest_angle(theta, phi, theta_n, phi_n) / 4; };
+  return {{{"P_up", std::move(P_up)},
+           {"P_down", std::move(P_down)},
+           {"expectation", gates::zero_within_rounding(c, reach)}}};
 }
 
 // P_excited = (Omega/W)^2 sin^2(W t/2) with W = sqrt(Omega^2 + Delta^2) and
-// the phase formed from the inputs with phase_bits(x) bits, x the phase as
-// first formed: the product of exact doubles loses nothing there, and the
-// sine reduces the phase as it is. P is rounded once; it is 0.0 where the
-// sine lies within the rounding of the phase. The working precision is back
-// at its value on entry once this returns.
+// the phase formed from the inputs at the bits a phase the size of x (the
+// phase as first formed) needs: the product of exact doubles loses nothing
+// there, and the sine reduces the phase as it is. P is rounded once; it is
+// 0.0 where the sine lies within the rounding of the phase. The working
+// precision is back at its value on entry once this returns.
 Term excited_from_inputs(const Term& Omega, const Term& Delta, const Term& t, const Term& x) {
   Body body;
-  PrecisionRegion bits("workprec", Term(ov::Value::from_int(phase_bits(x))));
+  phases::refuse_too_large(x);
+  PrecisionRegion bits("workprec", phases::workprec(phases::bits_for(x)));
   Term O = mpf(Omega);
   Term D = mpf(Delta);
   Term W2 = O * O + D * D;
   Term sine = mpfn::of<&mpfn::sin>(wide_sqrt(W2) * t / 2);
   if (gates::within_rounding(sine, x)) return result(Term(0.0));
-  return result(to_float(O * O / W2 * pow(sine, 2)));
+  return result(rerun::narrowed(O * O / W2 * pow(sine, 2)));
 }
 
 // P_max sin^2(W t/2): 0.0 where P_max is 0 (the phase cannot matter), and
@@ -139,23 +146,8 @@ Term excited(const Term& P_max, const Term& W, const Term& Omega, const Term& De
   if (holds(P_max == 0)) return result(Term(0.0));
   Term x = W * t / 2;
   Term sine = wide_sin(x);
-  if (!Body::halted() && !settled(x, sine)) return result(excited_from_inputs(Omega, Delta, t, x));
+  if (!Body::halted() && !phases::settled(x, 2.0, sine)) return result(excited_from_inputs(Omega, Delta, t, x));
   return result(gates::within_rounding(sine, x) ? Term(0.0) : Term(P_max * pow(sine, 2)));
-}
-
-// omega_L, f_L, Sx_mean = cos(omega t) and P_plus_x = cos^2(omega t / 2) of
-// a gyromagnetic ratio gamma in the field B, each cosine 0.0 within the
-// rounding of its phase. omega and its phase leave the doubles in a strong
-// field or over a long time.
-Computed<4> precessing(const Term& gamma, const Term& B, const Term& t) {
-  Term omega = gamma * B;
-  Term phase = omega * t;
-  Term half_phase = phase / 2;
-  Term half = gates::zero_within_rounding(wide_cos(half_phase), half_phase);
-  return {{{"omega_L", omega},
-           {"f_L", omega / (Term(2) * PI)},
-           {"Sx_mean", gates::zero_within_rounding(wide_cos(phase), phase)},
-           {"P_plus_x", pow(half, 2)}}};
 }
 
 // P_excited, W, P_max and the period of a drive Omega detuned by Delta at
@@ -185,37 +177,8 @@ ov::PyResult spin_half_measurement_body(Term theta, Term phi, Term theta_n, Term
   Body body;
   require_polar(theta, "theta");
   require_polar(theta_n, "theta_n");
-  if (Body::halted()) return Body::first_error();
-  Term r = unit_vector_from_angles(theta.value(), phi.value());
-  Term n = unit_vector_from_angles(theta_n.value(), phi_n.value());
-  Term dot = sum(pairwise(r, n, [](const Term& a, const Term& b) { return Term(a * b); }));
-  Term c = max(-Term(1.0), min(1.0, dot));
-  Term P_up = (1 + c) / 2;
-  Term P_down = (1 - c) / 2;
-  // At 0.01 and below, (1 +- c)/2 would carry the rounding of c in its leading
-  // digits: such a probability comes from the haversine formula instead.
-  if (gates::magnitude_at_most(P_up, 0.01)) {
-    P_up = small_probability(theta, phi, theta_n, phi_n, true);
-  } else if (gates::magnitude_at_most(P_down, 0.01)) {
-    P_down = small_probability(theta, phi, theta_n, phi_n, false);
-  }
-  // The mean spin is shown as 0 within the rounding of the angles.
-  auto reach = [&] { return largest_angle(theta, phi, theta_n, phi_n) / 4; };
-  return outputs({{"P_up", P_up}, {"P_down", P_down}, {"expectation", gates::zero_within_rounding(c, reach)}});
-}
-
-const Value& gyromagnetic_ratios() {
-  thread_local const Value table = ov::dict_from_pairs({
-      {ov::value_from_str("electron"), Value::from_float(176085962784.0)},
-      {ov::value_from_str("proton"), Value::from_float(267522187.08)},
-  });
-  return table;
-}
-
-ov::PyResult larmor_precession_body(Term particle, Term B, Term t) {
-  Body body;
-  refuse_when(B <= 0 || t < 0, "the field must be positive and the time non-negative");
-  return outputs(computed<precessing>(gyromagnetic_ratio(particle), B, t).outputs);
+  for (const Term* azimuth : {&phi, &phi_n}) phases::refuse_too_large(*azimuth);
+  return outputs(computed<measured>(theta, phi, theta_n, phi_n).outputs);
 }
 
 ov::PyResult rabi_oscillation_body(Term Omega, Term Delta, Term t) {

@@ -9,13 +9,21 @@
 // rounding of its own that could reach a double; what it cannot know is
 // the rounding of beta itself (180 degrees is not a double), so an element
 // of at most 1e-12 is shown as 0 only where that rounding alone could make
-// it.
+// it. An angle typed beyond the doubles has no such rounding; it is halved
+// with every bit it is held with, and the cosine and sine reduce it as it is.
+#include <gmpxx.h>
+#include <mpfr.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "brellan/shared/exact.h"
+#include "brellan/shared/rerun.h"
 #include "brellan/qubits/gates_ops.h"
 #include "brellan/qubits/mp_functions.h"
+#include "brellan/qubits/phase.h"
 #include "brellan/qubits/spin.h"
 
 namespace brellan {
@@ -30,8 +38,30 @@ using exact::whole;
 // The digits of the cosine, sine, powers and sum: the sum's own rounding
 // stays far below a double's.
 constexpr int kWignerDigits = 40;
+// The same as bits (the precision "workdps" 40 sets).
+constexpr long kWignerBits = 136;
 
 const char* const kQuantumNumbers = "need j >= 0, |m|, |m'| <= j with j - m and j - m' whole";
+
+// The whole number a multiprecision number beyond the doubles holds (int()
+// would take it as a double, an infinity); one of more than 4194304 bits
+// fails as the runtime's integers do.
+ov::PyResult whole_number(const Value& x) {
+  mpz_class z;
+  mpfr_get_z(z.get_mpz_t(), x.mpf().raw(), MPFR_RNDZ);
+  return ov::bigint_to_value_checked(std::move(z));
+}
+
+// A quantum number as an exact half, or the refusal naming it. One typed
+// beyond the doubles (held as a multiprecision number of 2^52 or more) is
+// whole, as a double of that size is: the check would read it as a double,
+// an infinity.
+Term quantum_number(const Term& x, const char* name) {
+  Body body;
+  if (is_wide(x) && holds(Term(0x1p52) <= abs(x))) [[unlikely]]
+    return result(exact::fraction(notation::unary<notation::Call<&whole_number>>(x), 1));
+  return result(half_whole(x, name));
+}
 
 // Whether a factorial argument of the pass is negative; all four are tested.
 bool any_negative(const Term (&q)[4]) {
@@ -86,6 +116,21 @@ Term slope(const Element& e) {
   });
 }
 
+// beta/2 exactly: at no fewer bits than beta is held with (an angle typed
+// beyond the doubles has more than 40 digits before its point). The
+// working precision is back at its value on entry once this returns.
+Term half_angle(const Term& beta) {
+  Body body;
+  PrecisionRegion bits("workprec", phases::workprec(std::max(kWignerBits, phases::held_bits(beta))));
+  return result(mpf(beta) / 2);
+}
+
+// Whether beta lies within the doubles, where its own rounding can make a
+// small element (one typed beyond them is exact as typed).
+bool rounded_angle(const Term& beta) {
+  return !is_wide(beta) || holds(abs(beta) <= std::numeric_limits<double>::max());
+}
+
 // The element as a double, and 0.0 where it is at most 1e-12 and within the
 // rounding of beta, which moves it by |beta d'(beta)| units of the last place.
 // The working precision is 40 digits inside and back at its value on entry
@@ -93,12 +138,12 @@ Term slope(const Element& e) {
 Term wigner_element(const Term& J, const Term& MP, const Term& M, const Term& beta) {
   Body body;
   PrecisionRegion digits("workdps", kWignerDigits);
-  Term B = mpf(beta);
-  Term c = mpfn::of<&mpfn::cos>(B / 2);
-  Term s = mpfn::of<&mpfn::sin>(B / 2);
+  Term B = half_angle(beta);
+  Term c = mpfn::of<&mpfn::cos>(B);
+  Term s = mpfn::of<&mpfn::sin>(B);
   const Element e{J, MP, M, c, s};
-  Term d = to_float(element(e));
-  if (!holds(abs(d) <= 1e-12)) return result(d);
+  Term d = rerun::narrowed(element(e));
+  if (!holds(abs(d) <= 1e-12) || !rounded_angle(beta)) return result(d);
   Term reach = beta * to_float(slope(e));
   return result(gates::within_rounding(d, reach) ? Term(0.0) : d);
 }
@@ -107,11 +152,12 @@ Term wigner_element(const Term& J, const Term& MP, const Term& M, const Term& be
 
 ov::PyResult spin_rotation_wigner_d_body(Term j, Term mp, Term m, Term beta) {
   Body body;
-  Term J = half_whole(j, "j");
-  Term M = half_whole(m, "m");
-  Term MP = half_whole(mp, "mp");
+  Term J = quantum_number(j, "j");
+  Term M = quantum_number(m, "m");
+  Term MP = quantum_number(mp, "mp");
   refuse_when(J < 0 || J < abs(M) || J < abs(MP) || !whole(J - M) || !whole(J - MP), kQuantumNumbers);
   refuse_when(20 < J, "j must be at most 20");
+  phases::refuse_too_large(beta);
   Term d = wigner_element(J, MP, M, beta);
   return outputs({{"d", d}, {"probability", d * d}});
 }

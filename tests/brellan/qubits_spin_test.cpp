@@ -13,8 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include <gmpxx.h>
+#include <mpfr.h>
+
 #include "brellan/dispatch.h"
 #include "brellan/model.h"
+#include "brellan/route_check.h"
 #include "engine/ask/forms.h"
 #include "brellan/qubits/spin.h"
 #include "engine/base/json.h"
@@ -541,6 +545,139 @@ TEST(SpinAndQubits, EightThreadsAnswerAsOne) {
   };
   for (const std::string& r : requests) EXPECT_EQ(outcome(solve(r)), "SOLVED") << r;
   expect_threads_answer_as_one(requests, 10);
+}
+
+
+// ---- Numbers as typed ----------------------------------------------------------------
+
+// 3 2^1030 + 7 2^950 written out in decimal: a number beyond the doubles that
+// 160 bits hold exactly, so its answers are those of the number typed. (A
+// power of ten beyond the doubles is not held exactly; see the body test
+// below for one that is.)
+std::string beyond_doubles() {
+  mpz_class n = mpz_class(3) << 1030;
+  n += mpz_class(7) << 950;
+  return n.get_str();
+}
+
+// Each request's answer is the one its numbers as typed give, right to every
+// digit shown: the expected values are 50-digit references (mpmath) rounded
+// to the 12 digits an answer keeps, or the nearest double below the normal
+// doubles.
+TEST(SpinAndQubits, AnswersForTheNumbersAsTyped) {
+  const std::string huge = beyond_doubles();
+  const struct {
+    const char* key;
+    std::string inputs;
+    const char* symbol;
+    double right;
+    const char* why;
+  } rows[] = {
+      {"spin_rotation_wigner_d", R"({"j":0.5,"mp":0.5,"m":0.5,"beta":")" + huge + R"( rad"})", "d", 0.946571918365,
+       "an angle beyond the doubles is halved with every bit it is held with, not at 40 digits"},
+      {"spin_rotation_wigner_d", R"({"j":20,"mp":20,"m":-20,"beta":")" + huge + R"( rad"})", "d", 2.19179885047e-20,
+       "a small element of an angle typed beyond the doubles: no rounding of it made the element small"},
+      {"spin_rotation_wigner_d", R"({"j":0.5,"mp":-0.5,"m":0.5,"beta":"1e-320 rad"})", "d", 5e-321,
+       "a subnormal angle typed as text: sin(beta/2) as its nearest double"},
+      {"spin_half_measurement", R"({"theta":1,"phi":")" + huge + R"( rad","theta_n":0.5,"phi_n":-2})", "P_up",
+       0.782578369845, "an azimuth beyond the doubles enters its sine and cosine as it is held"},
+      {"spin_half_measurement", R"({"theta":1,"phi":")" + huge + R"( rad","theta_n":0.5,"phi_n":-2})",
+       "expectation", 0.565156739689, "the same"},
+      {"spin_half_measurement",
+       R"({"theta":7.280873640892136e-160,"phi":0,"theta_n":1.362136284477554e-159,"phi_n":-0.759363512569053})",
+       "P_down", 2.36736e-319, "a probability among the subnormals, rounded once on the formulas' rerun"},
+      {"larmor_precession", R"({"particle":"electron","B":1.3,"t":0.7})", "Sx_mean", -0.857198209671,
+       "a phase of 1.6e11 rad: the doubles' product had lost the fifth digit"},
+      {"larmor_precession", R"({"particle":"electron","B":1.3,"t":0.7})", "P_plus_x", 0.0714008951645, "the same"},
+      {"larmor_precession", R"({"particle":"proton","B":1,"t":1})", "Sx_mean", -0.969416400537,
+       "the proton's ratio as its decimal 267522187.08, not its double"},
+      {"larmor_precession", R"({"particle":"electron","B":1e9,"t":1e3})", "P_plus_x", 0.794863772793,
+       "a phase of 1.8e23 rad, formed again at the bits its size needs"},
+      {"larmor_precession", R"({"particle":"proton","B":")" + huge + R"( T","t":9.332636185032189e-302})",
+       "Sx_mean", 0.95187046139, "a field beyond the doubles: a phase of 6e35 rad, past the rerun's 40 digits"},
+      {"qubit_state_bloch", R"({"a_re":0,"a_im":0.4407811399499759,"b_re":-2.5e-323,"b_im":0})", "theta", 1.14e-322,
+       "a subnormal polar angle, rounded once on the formulas' rerun"},
+      {"qubit_state_bloch", R"({"a_re":-2239108914725.2515,"a_im":-7.326889069635376e+83,"b_re":0,"b_im":"-4.6e-388"})",
+       "phi", 3.05601585263e-72, "the phase of an amplitude typed below the subnormals is not that of zero"},
+      {"qubit_state_bloch", R"({"a_re":"1e-400","a_im":0,"b_re":0,"b_im":"1e-400"})", "y", 1.0,
+       "amplitudes typed below the subnormals are not zero"},
+      {"qubit_fidelity", R"({"r":[-1e-323,5e-324,-5e-324],"s":[-1e-323,-5e-324,5e-324]})", "trace_distance", 5e-324,
+       "a subnormal distance, rounded once"},
+      {"qubit_entropy_purity", R"({"r":[5e-324,-5e-324,5e-324]})", "length", 1e-323,
+       "a subnormal length, rounded once"},
+      {"chsh_bell_test", R"({"a":")" + huge + R"( rad","a2":0,"b":-1.7e308,"b2":1})", "S", -1.70263906106,
+       "a difference of an angle beyond the doubles and the largest ones, at the bits its size needs"},
+      {"chsh_bell_test", R"({"a":1.7e308,"a2":0,"b":-1.7e308,"b2":1})", "E_ab", -0.291340386867,
+       "a difference of doubles beyond the doubles, on the formulas' rerun"},
+      {"chsh_bell_test", R"({"a":1.7e308,"a2":0,"b":"-1.41111e-359 rad","b2":1})", "E_ab2", 0.0667383399902,
+       "1.7e308 - 1 keeps its 1 beside an angle typed below the subnormals"},
+  };
+  for (const auto& r : rows) {
+    const ov::Json a = ask(r.key, r.inputs);
+    ASSERT_EQ(outcome(a), "SOLVED") << r.key << " " << r.inputs << ": " << message(a);
+    EXPECT_EQ(number(a, r.symbol), r.right) << r.key << " " << r.inputs << " (" << r.why << ")";
+  }
+}
+
+// Numbers beyond the doubles refused, each with a reason true of them.
+TEST(SpinAndQubits, NumbersBeyondTheDoublesRefusedWithATrueReason) {
+  const struct {
+    const char* key;
+    const char* inputs;
+    const char* message;
+  } rows[] = {
+      // 1e400 is a whole number (not an infinity), and too large for j.
+      {"spin_rotation_wigner_d", R"({"j":"1e400","mp":0,"m":0,"beta":1})",
+       "Spin rotation amplitude (Wigner small-d matrix): j must be at most 20."},
+      {"spin_rotation_wigner_d", R"({"j":2,"mp":"-1e400","m":0,"beta":1})",
+       "Spin rotation amplitude (Wigner small-d matrix): "
+       "need j >= 0, |m|, |m'| <= j with j - m and j - m' whole."},
+      // Angles whose reduction to a turn would take seconds.
+      {"spin_rotation_wigner_d", R"({"j":0.5,"mp":0.5,"m":0.5,"beta":"1e20000 rad"})",
+       "Spin rotation amplitude (Wigner small-d matrix): "
+       "these inputs lead to an angle beyond the range of numbers this program computes with."},
+      {"spin_half_measurement", R"({"theta":1,"phi":"-1e20000 rad","theta_n":1,"phi_n":0})",
+       "Spin-1/2 measurement along an axis: "
+       "these inputs lead to an angle beyond the range of numbers this program computes with."},
+      {"chsh_bell_test", R"({"a":0,"a2":0,"b":"1e20000 rad","b2":0})",
+       "CHSH Bell-test value for the singlet state: "
+       "these inputs lead to an angle beyond the range of numbers this program computes with."},
+      {"larmor_precession", R"({"particle":"proton","B":"1e20000 T","t":1})",
+       "Larmor precession of a spin-1/2: "
+       "these inputs lead to an angle beyond the range of numbers this program computes with."},
+  };
+  for (const auto& r : rows) EXPECT_EQ(message(ask(r.key, r.inputs)), r.message) << r.key << " " << r.inputs;
+}
+
+// An angle the body receives with more bits than 160 (a power of ten beyond
+// the doubles needs some 1400): halved and reduced with all of them.
+TEST(SpinRotation, AnAngleKeepsEveryBitItIsHeldWith) {
+  ov::MpFloat ten400(1400);
+  mpfr_ui_pow_ui(ten400.raw(), 10, 400, MPFR_RNDN);
+  ov::PyResult r = brellan::spin_rotation_wigner_d_body(f(0.5), f(0.5), f(0.5), ov::mpf_value(std::move(ten400)));
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  // cos(10^400 / 2), against mpmath at 5000 bits.
+  EXPECT_EQ(r.value().dict_items()[0].second.as_float(), -0.68773178998);
+}
+
+// A range flag raised by these formulas on doubles sends them to their rerun
+// on multiprecision numbers: the route check finds none raised outside it.
+TEST(SpinAndQubits, FlagsRiseOnlyOnTheRoute) {
+  struct Off {
+    ~Off() { brellan::set_route_check(false); }
+  } off;
+  brellan::set_route_check(true);
+  const std::pair<const char*, const char*> requests[] = {
+      {"spin_half_measurement", R"({"theta":3.1252149090694132,"phi":2.2250738585072024e-308,)"
+                                R"("theta_n":0.01637774452074451,"phi_n":3.141592653589793})"},
+      {"chsh_bell_test", R"({"a":1.7e308,"a2":0,"b":-1.7e308,"b2":1})"},
+      {"qubit_state_bloch", R"({"a_re":0,"a_im":0.4407811399499759,"b_re":-2.5e-323,"b_im":0})"},
+      {"larmor_precession", R"({"particle":"electron","B":1e-300,"t":1e-20})"},
+  };
+  for (const auto& [key, inputs] : requests) {
+    EXPECT_EQ(outcome(ask(key, inputs)), "SOLVED") << key << " " << inputs;
+    EXPECT_FALSE(brellan::take_route_check().left_outside) << key << " " << inputs;
+  }
 }
 
 }  // namespace

@@ -16,11 +16,18 @@ from decimal import Decimal
 
 import mpmath
 
-from harness import SKIP, SUBNORMAL, Case, Domain, Near, mp, mpf
+from harness import DBL_MAX, SKIP, SUBNORMAL, Case, Domain, Near, mp, mpf
 
 PI_DOUBLE = mpf(math.pi)
 EPS = mpf(2) ** -52
 MAX_TEXT = 4000
+
+
+def undecided(angle):
+    """Whether an angle reaches this reference too coarsely to decide its sine:
+    a number typed beyond the doubles comes here at 50 digits, whose rounding
+    spans many turns (and the program holds it at 160 bits, no better)."""
+    return abs(angle) > DBL_MAX
 
 
 def noise_scale(noise):
@@ -337,9 +344,12 @@ def gate_rotation_axis(x):
     angle = Near(2 * mp.atan2(s, a[0]), noise_scale(4 * noise))
     degrees = Near(angle.value * 180 / mp.pi, 60 * angle.scale)
     if s < mpf("1e-12") - 2 * noise:
-        return {"angle": angle, "angle_deg": degrees, "nx": 0, "ny": 0, "nz": 1}
+        # below the identity rule's 1e-12 on sin(angle/2) the rotation is shown as none
+        return {"angle": 0, "angle_deg": 0, "nx": 0, "ny": 0, "nz": 1}
     if abs(s - mpf("1e-12")) <= 2 * noise:
-        return {"angle": angle, "angle_deg": degrees, "nx": SKIP, "ny": SKIP, "nz": SKIP}  # on the identity rule's edge
+        # on the identity rule's edge: the angle (within its scale of 0) or none,
+        # whose degrees differ by more than a u12 of theirs
+        return {"angle": angle, "angle_deg": SKIP, "nx": SKIP, "ny": SKIP, "nz": SKIP}
     n = [c / s for c in a[1:]]
     axis = noise_scale(4 * noise / s)
     gap = PI_DOUBLE - angle.value
@@ -417,6 +427,8 @@ def spin_rotation_wigner_d(x):
         raise Domain("need j >= 0, |m|, |m'| <= j with j - m and j - m' whole")
     if j > 20:
         raise Domain("j at most 20")
+    if j > 0 and undecided(x["beta"]):
+        return {"d": SKIP, "probability": SKIP}
     with mp.workdps(60):
         d = wigner_d(j, mp_, m, x["beta"])
     return {"d": d, "probability": d * d}
@@ -466,7 +478,16 @@ def spin_half_measurement(x):
         r, n = unit(x["theta"], x["phi"]), unit(x["theta_n"], x["phi_n"])
         up = sum((a + b) ** 2 for a, b in zip(r, n)) / 4
         down = sum((a - b) ** 2 for a, b in zip(r, n)) / 4
-        return {"P_up": +up, "P_down": +down, "expectation": +(up - down)}
+        want = {"P_up": +up, "P_down": +down, "expectation": +(up - down)}
+        if undecided(x["phi"]) or undecided(x["phi_n"]):
+            # The azimuths enter as sin(theta) sin(theta_n) times a square of
+            # their difference's half-angle sine or cosine (twice that in the
+            # mean spin): an output is decided where that share is negligible.
+            share = mp.sin(x["theta"]) * mp.sin(x["theta_n"])
+            for s, spread in (("P_up", share), ("P_down", share), ("expectation", 2 * share)):
+                if spread > mpf("1e-14") * abs(want[s]):
+                    want[s] = SKIP
+        return want
 
 
 # ----- Larmor precession ----------------------------------------------------------
@@ -729,14 +750,14 @@ CASES = [
 EXPECTED_U12 = {
     "single_qubit_circuit": 0.1,                        # amplitudes judged on the scale 1
     "two_qubit_circuit": 0.1,                           # amplitudes judged on the scale 1
-    "gate_rotation_axis": 0.85,                         # an angle from an arctangent of rounded entries
+    "gate_rotation_axis": 0.5,
     "spin_rotation_wigner_d": 0.5,
     "spin_half_measurement": 0.85,                      # probabilities near 0 and 1
-    "larmor_precession": 0.85,                          # a phase of rounded inputs
+    "larmor_precession": 0.5,
     "qubit_state_bloch": 0.5,
     "qubit_fidelity": 1,                                # F near 1 from nearly equal vectors
     "qubit_entropy_purity": 0.8,                        # eigenvalues near 0
     "grover_search": 0.51,
     "chsh_bell_test": 0.5,
-    "rabi_oscillation": 1,                              # a phase of rounded inputs
+    "rabi_oscillation": 0.5,
 }
