@@ -498,16 +498,15 @@ TEST(WellsTunnelling, BarrierPhaseOfNumbersTypedOutsideTheDoublesMatchesAReferen
   }
 }
 
-// A long phase that a number typed with more digits than are read back
-// moves is refused: m with 46 significant digits, k a 1.8e531 rad.
-TEST(WellsTunnelling, BarrierRefusesALongPhaseOfDigitsNotKept) {
+// A long phase that every digit of a typed number moves: m typed with 46
+// significant digits, k a 1.76e531 rad (mpmath at 800 digits from the text).
+TEST(WellsTunnelling, BarrierLongPhaseTakesEveryTypedDigit) {
   const ov::Json a = ask("barrier_transmission",
                          R"({"E":3.6548860743817394e+43,"V0":3.646029470031962e+43,"a":1.7976931348623157e+308,)"
                          R"("m":"6.000000000000000000000000000000000000000000001e336 kg"})");
-  EXPECT_EQ(outcome(a), "INVALID_INPUT");
-  EXPECT_EQ(message(a),
-            "Transmission through a rectangular barrier: k a over the barrier is too large for the digits this "
-            "program keeps of a number typed beyond or below the range of doubles.");
+  ASSERT_EQ(outcome(a), "SOLVED") << message(a);
+  EXPECT_EQ(number(a, "T"), 0.0107624276421);
+  EXPECT_EQ(number(a, "R"), 0.989237572358);
 }
 
 TEST(WellsTunnelling, FieldEmissionExponentAndProbability) {
