@@ -45,6 +45,22 @@ inline bool settled(const Term& x, double slope, const Term& f, double rounding 
   return slope * rounding * std::fabs(x.value().as_float()) <= kShare * std::fabs(f.value().as_float());
 }
 
+// The relative difference between a number typed as text and its double.
+inline constexpr double kTypedRounding = 0x1p-53;
+// The relative error that difference may bring to a value of a phase: a
+// tenth of a unit of the last digit shown.
+inline constexpr double kTypedShare = 1e-13;
+
+// Whether a value f of the phase x formed from the doubles of `typed`
+// inputs typed as text is right to kTypedShare for the numbers typed ("1
+// us" is no double): |x| `typed` kTypedRounding times `slope`, over |f|.
+inline bool typed_settled(const Term& x, double slope, const Term& f, int typed) {
+  if (typed == 0) return true;
+  if (!finite_float(x) || !finite_float(f)) return false;
+  const double moved = slope * typed * kTypedRounding * std::fabs(x.value().as_float());
+  return moved <= kTypedShare * std::fabs(f.value().as_float());
+}
+
 // The bits before the point of x (a Float or a multiprecision number): 0 for
 // |x| < 1, zero and anything not a finite number.
 long size_bits(const Term& x);

@@ -19,6 +19,7 @@
 #include "brellan/qubits/phase.h"
 #include "brellan/qubits/spin.h"
 #include "brellan/shared/rerun.h"
+#include "brellan/shared/typed_inputs.h"
 
 namespace brellan {
 
@@ -129,11 +130,15 @@ Computed<3> measured(const Term& theta, const Term& phi, const Term& theta_n, co
 Term excited_from_inputs(const Term& Omega, const Term& Delta, const Term& t, const Term& x) {
   Body body;
   phases::refuse_too_large(x);
-  PrecisionRegion bits("workprec", phases::workprec(phases::bits_for(x)));
-  Term O = mpf(Omega);
-  Term D = mpf(Delta);
+  const long bits = phases::bits_for(x);
+  PrecisionRegion region("workprec", phases::workprec(bits));
+  // The inputs as typed: "0.1 s" is a tenth, which a phase of 1e8 rad tells
+  // from the double nearest it.
+  Term O = mpf(exact_input(Omega, "Omega", bits));
+  Term D = mpf(exact_input(Delta, "Delta", bits));
+  Term T = mpf(exact_input(t, "t", bits));
   Term W2 = O * O + D * D;
-  Term sine = mpfn::of<&mpfn::sin>(wide_sqrt(W2) * t / 2);
+  Term sine = mpfn::of<&mpfn::sin>(wide_sqrt(W2) * T / 2);
   if (gates::within_rounding(sine, x)) return result(Term(0.0));
   return result(rerun::narrowed(O * O / W2 * pow(sine, 2)));
 }
@@ -146,7 +151,9 @@ Term excited(const Term& P_max, const Term& W, const Term& Omega, const Term& De
   if (holds(P_max == 0)) return result(Term(0.0));
   Term x = W * t / 2;
   Term sine = wide_sin(x);
-  if (!Body::halted() && !phases::settled(x, 2.0, sine)) return result(excited_from_inputs(Omega, Delta, t, x));
+  const int typed = typed_as_text(Omega, "Omega") + typed_as_text(Delta, "Delta") + typed_as_text(t, "t");
+  if (!Body::halted() && !(phases::settled(x, 2.0, sine) && phases::typed_settled(x, 2.0, sine, typed)))
+    return result(excited_from_inputs(Omega, Delta, t, x));
   return result(gates::within_rounding(sine, x) ? Term(0.0) : Term(P_max * pow(sine, 2)));
 }
 

@@ -26,6 +26,7 @@
 #include "brellan/qubits/phase.h"
 #include "brellan/qubits/spin.h"
 #include "brellan/shared/rerun.h"
+#include "brellan/shared/typed_inputs.h"
 #include "engine/mp/mpfloat.h"
 
 namespace brellan {
@@ -92,8 +93,11 @@ Term gyromagnetic_decimal(const Term& particle) {
 Term precession_cosine_from_inputs(const Term& particle, const Term& B, const Term& t, const Term& x, int divisor) {
   Body body;
   phases::refuse_too_large(x);
-  PrecisionRegion bits("workprec", phases::workprec(phases::bits_for(x)));
-  Term omega_t = mpf(gyromagnetic_decimal(particle)) * B * t;
+  const long bits = phases::bits_for(x);
+  PrecisionRegion region("workprec", phases::workprec(bits));
+  // The field and time as typed: "0.7 s" is no double, which a phase of
+  // 1e11 rad tells.
+  Term omega_t = mpf(gyromagnetic_decimal(particle)) * mpf(exact_input(B, "B", bits)) * mpf(exact_input(t, "t", bits));
   Term phase = divisor == 1 ? omega_t : Term(omega_t / divisor);
   return result(rerun::narrowed(mpfn::of<&mpfn::cos>(phase)));
 }
@@ -161,10 +165,13 @@ PrecessionCosines precession_cosines(const Precession& p) {
   const bool settled = phases::settled(p.omega_t, 1.0, c.full) && phases::settled(p.omega_t, 1.0, c.half);
   if (!Body::halted() && !settled) {
     if (const std::optional<double> lost = lost_in_phase(p)) put_back(c, half_phase, *lost);
+    // The put-back phase is that of the doubles; a number typed as text may
+    // differ from its double by more than the digits shown can bear.
+    const int typed = typed_as_text(p.B, "B") + typed_as_text(p.t, "t");
     constexpr double kPutBack = phases::kRounding * phases::kRounding;
-    if (!phases::settled(p.omega_t, 1.0, c.full, kPutBack))
+    if (!(phases::settled(p.omega_t, 1.0, c.full, kPutBack) && phases::typed_settled(p.omega_t, 1.0, c.full, typed)))
       c.full = precession_cosine_from_inputs(p.particle, p.B, p.t, p.omega_t, 1);
-    if (!phases::settled(p.omega_t, 1.0, c.half, kPutBack))
+    if (!(phases::settled(p.omega_t, 1.0, c.half, kPutBack) && phases::typed_settled(p.omega_t, 1.0, c.half, typed)))
       c.half = precession_cosine_from_inputs(p.particle, p.B, p.t, half_phase, 2);
   }
   return {gates::zero_within_rounding(c.full, p.omega_t), gates::zero_within_rounding(c.half, half_phase)};

@@ -32,4 +32,10 @@ Term exact_input(const Term& x, std::string_view symbol, std::uint64_t bits) {
   return Term(ov::input_to_exact_value(input));
 }
 
+bool typed_as_text(const Term& x, std::string_view symbol) {
+  if (!x.ok() || !running) return false;
+  auto found = running->find(symbol);
+  return found != running->end() && found->second.typed && holds(found->second, x.value());
+}
+
 }  // namespace brellan

@@ -36,4 +36,9 @@ class TypedInputs {
 // that calls a body, or x is another number).
 Term exact_input(const Term& x, std::string_view symbol, std::uint64_t bits = ov::kTypedBits);
 
+// Whether x is input `symbol` of the running request and was typed as text
+// (or given as a JSON number no double holds): its double may then differ
+// from it by half a unit of its last place.
+bool typed_as_text(const Term& x, std::string_view symbol);
+
 }  // namespace brellan

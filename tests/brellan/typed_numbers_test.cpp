@@ -60,6 +60,11 @@ TEST(TypedNumbers, AnswerAsTyped) {
        "a radius subnormal only in metres"},
       {"stefan_boltzmann", R"({"T":"5778 K","emissivity":"1e-300/1e10","A":"1 m^2"})", "P", 6.32006997368e-303,
        "a quotient typed as text"},
+      // A phase of many radians tells a typed time from the double nearest it.
+      {"rabi_oscillation", R"({"Omega":"1e9 rad/s","Delta":"0 rad/s","t":"0.1 s"})", "P_excited", 0.681692544678,
+       "a phase of 5e7 rad from a tenth of a second"},
+      {"larmor_precession", R"({"particle":"electron","B":"1.3 T","t":"0.7 s"})", "Sx_mean", -0.857200625913,
+       "a phase of 1.6e11 rad from the field and time as typed"},
       // Steps that left the doubles although no typed digit was missing.
       {"relativistic_momentum_energy", R"({"m":"1.7e308 kg","v":"1e-306 m/s"})", "K_MeV", 5.30528271329e-292,
        "beta formed inside the formula, on its rerun"},

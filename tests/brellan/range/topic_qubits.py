@@ -16,18 +16,18 @@ from decimal import Decimal
 
 import mpmath
 
-from harness import DBL_MAX, SKIP, SUBNORMAL, Case, Domain, Near, mp, mpf
+from harness import SKIP, SUBNORMAL, Case, Domain, Near, at_digits, mp, mpf
 
 PI_DOUBLE = mpf(math.pi)
 EPS = mpf(2) ** -52
 MAX_TEXT = 4000
 
 
-def undecided(angle):
-    """Whether an angle reaches this reference too coarsely to decide its sine:
-    a number typed beyond the doubles comes here at 50 digits, whose rounding
-    spans many turns (and the program holds it at 160 bits, no better)."""
-    return abs(angle) > DBL_MAX
+def digits_above_one(angle):
+    """The decimal digits of an angle's whole part: what a reference carries
+    beyond its own digits to keep the turns of an angle typed beyond the
+    doubles."""
+    return max(0, int(mp.log10(abs(angle))) + 1) if angle else 0
 
 
 def noise_scale(noise):
@@ -427,10 +427,9 @@ def spin_rotation_wigner_d(x):
         raise Domain("need j >= 0, |m|, |m'| <= j with j - m and j - m' whole")
     if j > 20:
         raise Domain("j at most 20")
-    if j > 0 and undecided(x["beta"]):
-        return {"d": SKIP, "probability": SKIP}
-    with mp.workdps(60):
-        d = wigner_d(j, mp_, m, x["beta"])
+    # An angle typed beyond the doubles is read again with its whole part.
+    with mp.workdps(60 + digits_above_one(x["beta"])):
+        d = wigner_d(j, mp_, m, at_digits(x["beta"]))
     return {"d": d, "probability": d * d}
 
 
@@ -474,20 +473,14 @@ def spin_half_measurement(x):
     for s in ("theta", "theta_n"):
         if not 0 <= x[s] <= PI_DOUBLE:
             raise Domain("a polar angle outside [0, pi]")
-    with mp.workdps(120):
-        r, n = unit(x["theta"], x["phi"]), unit(x["theta_n"], x["phi_n"])
+    # An azimuth typed beyond the doubles is read again with its whole part.
+    with mp.workdps(120 + max(digits_above_one(x["phi"]), digits_above_one(x["phi_n"]))):
+        phi, phi_n = at_digits(x["phi"]), at_digits(x["phi_n"])
+        r, n = unit(x["theta"], phi), unit(x["theta_n"], phi_n)
         up = sum((a + b) ** 2 for a, b in zip(r, n)) / 4
         down = sum((a - b) ** 2 for a, b in zip(r, n)) / 4
-        want = {"P_up": +up, "P_down": +down, "expectation": +(up - down)}
-        if undecided(x["phi"]) or undecided(x["phi_n"]):
-            # The azimuths enter as sin(theta) sin(theta_n) times a square of
-            # their difference's half-angle sine or cosine (twice that in the
-            # mean spin): an output is decided where that share is negligible.
-            share = mp.sin(x["theta"]) * mp.sin(x["theta_n"])
-            for s, spread in (("P_up", share), ("P_down", share), ("expectation", 2 * share)):
-                if spread > mpf("1e-14") * abs(want[s]):
-                    want[s] = SKIP
-        return want
+    with mp.workdps(120):
+        return {"P_up": +up, "P_down": +down, "expectation": +(up - down)}
 
 
 # ----- Larmor precession ----------------------------------------------------------
