@@ -64,12 +64,20 @@ def two_body_decay(x):
     M, m1, m2 = x["M"] * f, x["m1"] * f, x["m2"] * f
     if m1 < 0 or m2 < 0:
         raise Domain("product masses non-negative")
-    Q = M - m1 - m2
+    # Q exactly, from the masses as sent: their products with f, each rounded at
+    # 50 digits, need not cancel where the masses do (3, 2 and 1 subnormal steps
+    # in u are a Q of 0, forbidden).
+    with mp.workprec(6000):
+        Q = +((x["M"] - x["m1"] - x["m2"]) * f)
     if Q <= 0:
         raise Domain("M > m1 + m2")
-    p = mp.sqrt((M ** 2 - (m1 + m2) ** 2) * (M ** 2 - (m1 - m2) ** 2)) / (2 * M)
+    # M^2 - (m1 + m2)^2 and M^2 - (m1 - m2)^2 as products whose factors do not
+    # cancel, and E - m as p^2 / (E + m): at 50 digits the differences would lose
+    # every digit where Q or p is that far below the masses.
+    p = mp.sqrt(Q * (M + m1 + m2) * (Q + 2 * m2) * (Q + 2 * m1)) / (2 * M)
     E1, E2 = mp.sqrt(p ** 2 + m1 ** 2), mp.sqrt(p ** 2 + m2 ** 2)
-    return {"Q_MeV": Q, "p_MeV": p, "E1_MeV": E1, "E2_MeV": E2, "K1_MeV": E1 - m1, "K2_MeV": E2 - m2}
+    return {"Q_MeV": Q, "p_MeV": p, "E1_MeV": E1, "E2_MeV": E2,
+            "K1_MeV": p ** 2 / (E1 + m1), "K2_MeV": p ** 2 / (E2 + m2)}
 
 
 # ----- reaction threshold -----------------------------------------------------
@@ -249,10 +257,12 @@ def decay_chain_parent_daughter(x):
         raise Domain("half-lives, N0 > 0, t >= 0")
     lP, lD = LN2 / TP, LN2 / TD
     NP = N0 * mp.exp(-lP * t)
-    if lP == lD:
-        ND = N0 * lP * t * mp.exp(-lP * t)
-    else:
-        ND = N0 * lP / (lD - lP) * (mp.exp(-lP * t) - mp.exp(-lD * t))
+    # N0 lP (e^(-lP t) - e^(-lD t)) / (lD - lP) as N0 lP t e^(-l t) (1 - e^(-y)) / y,
+    # l the smaller constant and y = |lD - lP| t: the difference of the exponentials
+    # cancels every one of the 50 digits where lP t is below 1e-50 (a time typed
+    # below the subnormals), and this form cancels nothing.
+    y = abs(lD - lP) * t
+    ND = N0 * lP * t * mp.exp(-min(lP, lD) * t) * (-mp.expm1(-y) / y if y else 1)
     AP, AD = lP * NP, lD * ND
     ratio = AD / AP if AP != 0 else mpf(0)
     return {"N_parent": NP, "N_daughter": ND, "A_parent": AP, "A_daughter": AD, "activity_ratio": ratio}
