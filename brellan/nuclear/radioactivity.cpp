@@ -11,10 +11,15 @@ namespace {
 // Seconds in a Julian year.
 constexpr double kJulianYear = 31557600.0;
 
-// ln 2 / T, with ln 2 taken afresh as log of the Int 2.
+// ln 2 / T, with ln 2 taken afresh as log of the Int 2: math's double for a
+// Float T, and at the working precision for a multiprecision one (the
+// rerun's), where the double's rounding would show, carried into e^(-lambda t)
+// as many times over as the exponent is large.
 Term decay_constant(const Term& T_half) {
   Body body;
   Term two = 2;
+  if (is_wide(T_half)) [[unlikely]]
+    return wide_log(mpf(two)) / T_half;
   return log(two) / T_half;
 }
 

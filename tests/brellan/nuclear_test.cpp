@@ -210,7 +210,13 @@ INSTANTIATE_TEST_SUITE_P(
              R"({"T_half_P":3.5919138965797505e-231,"T_half_D":5.705026400149312e-226,"N0":6.438488923525436e-245,)"
              R"("t":2.3e-374})",
              "N_parent=6.43848892353e-245 N_daughter=0.0 A_daughter=3.4719953518e-163 "
-             "activity_ratio=2.79444546522e-149"}));
+             "activity_ratio=2.79444546522e-149"},
+        // A time subnormal in seconds sends the chain to 40-digit numbers, where
+        // ln 2 is taken at that precision too: its double, carried into
+        // e^(-lambda t) 367 times over, showed ...897e-204.
+        Case{"decay_chain_parent_daughter",
+             R"({"T_half_P":1.3085854e-316,"T_half_D":1.3085854e-316,"N0":3.658424757441157e+26,"t":"1e-307 us"})",
+             "N_parent=3.31887283896e-204"}));
 
 const char* const kForbidden =
     "Kinematics of a two-body decay: the decay is forbidden: the parent is not heavier than the products.";

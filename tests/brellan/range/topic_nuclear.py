@@ -296,7 +296,7 @@ CASES = [
 # depend on is conditioned (the largest seen over three series, rounded up).
 EXPECTED_U12 = {
     "two_body_decay": 0.55,
-    "nuclear_reaction_threshold": 0.65,                 # Q a difference of sums of doubles
+    "nuclear_reaction_threshold": 0.5,
     "coulomb_barrier": 0.52,
     "semi_empirical_mass_formula": 0.5,
     "particle_decay_length": 0.5,
