@@ -8,7 +8,6 @@
 #include "brellan/shared/constants.h"
 #include "brellan/shared/rerun.h"
 #include "brellan/shared/tidy.h"
-#include "engine/script/builtins.h"
 #include "engine/script/format.h"
 #include "engine/script/methods.h"
 
@@ -22,7 +21,6 @@ ov::PyResult format_plain(const Value& x) { return ov::format_value(x, ""); }
 ov::PyResult get_or(const Value& d, const Value& key, const Value& fallback) {
   return ov::method_call(d, "get", {key, fallback});
 }
-ov::PyResult copy_dict(const Value& d) { return ov::builtin_dict(d); }
 
 // format(x, ""): the text of a value.
 template <notation::TermLike A>
@@ -68,10 +66,23 @@ Computed<4> transition_photon(const Term& Z, const Term& n_upper, const Term& n_
            {"f", Term(C_LIGHT) * sigma}}};
 }
 
-// mu / m_e of an electron bound to a nucleus of M_u atomic mass units.
-Computed<1> reduced_mass_ratio(const Term& M_u) {
+// The photon of the drop from n_upper to n_lower and mu / m_e of an
+// electron bound to a nucleus of M_u atomic mass units, in one run: a ratio
+// below the normal doubles (a tiny nucleus) reaches the photon with its
+// digits, not as its subnormal double or 0.
+Computed<5> reduced_mass_photon(const Term& Z, const Term& n_upper, const Term& n_lower, const Term& M_u) {
   Term M = M_u * U_KG;
-  return {{{"mu_ratio", M / (M + M_ELECTRON)}}};
+  Term mu_ratio = M / (M + M_ELECTRON);
+  const Computed<4> photon = transition_photon(Z, n_upper, n_lower, mu_ratio);
+  const Output* o = photon.outputs;
+  return {{o[0], o[1], o[2], o[3], {"mu_ratio", mu_ratio}}};
+}
+
+// The checks of a transition's charge and levels, in the order they refuse.
+void require_levels(const Term& Z, const Term& n_upper, const Term& n_lower) {
+  require_whole(Z, "Z");
+  require_whole(n_lower, "n_lower");
+  refuse_when(n_upper <= n_lower, "the upper level must lie above the lower level (n_upper > n_lower)");
 }
 
 // The Dict d tidied to the digits kept.
@@ -103,9 +114,7 @@ ov::PyResult bohr_energy_level_body(Term Z, Term n) {
 
 ov::PyResult hydrogen_transition_core(Term Z, Term n_upper, Term n_lower, Term mass_ratio) {
   Body body;
-  require_whole(Z, "Z");
-  require_whole(n_lower, "n_lower");
-  refuse_when(n_upper <= n_lower, "the upper level must lie above the lower level (n_upper > n_lower)");
+  require_levels(Z, n_upper, n_lower);
   const Computed<4> photon = computed<transition_photon>(Z, n_upper, n_lower, mass_ratio);
   Term series = series_name(n_lower);
   const Output* o = photon.outputs;
@@ -121,15 +130,12 @@ ov::PyResult hydrogen_transition_body(Term Z, Term n_upper, Term n_lower) {
 ov::PyResult hydrogen_transition_reduced_mass_body(Term Z, Term n_upper, Term n_lower, Term M_u) {
   Body body;
   refuse_when(M_u <= 0, "the nuclear mass must be positive");
-  Term mu_ratio = computed<reduced_mass_ratio>(M_u).outputs[0].value;
-  Term d = hydrogen_transition_core(std::move(Z), std::move(n_upper), std::move(n_lower), mu_ratio);
-  // The core's entries in their order, then the ratio, rounded only here.
-  Term both = notation::unary<notation::Call<&copy_dict>>(d);
-  if (!Body::halted()) {
-    const Value key = ov::value_from_str("mu_ratio");
-    if (std::optional<ov::PyError> e = ov::value_setitem(both.value(), key, mu_ratio.value())) Body::fail(*e);
-  }
-  return result(tidied(both));
+  require_levels(Z, n_upper, n_lower);
+  const Computed<5> photon = computed<reduced_mass_photon>(Z, n_upper, n_lower, M_u);
+  Term series = series_name(n_lower);
+  // The core's entries in their order, then the ratio.
+  const Output* o = photon.outputs;
+  return result(tidied(plain_dict({o[0], o[1], o[2], o[3], {"series", series}, o[4]})));
 }
 
 ov::PyResult moseley_k_alpha_body(Term Z) {

@@ -23,6 +23,7 @@
 
 #include "brellan/shared/checks.h"
 #include "brellan/shared/constants.h"
+#include "brellan/shared/rerun.h"
 #include "engine/numlib/library.h"
 #include "engine/mp/mpfloat.h"
 #include "engine/numlib/zetagamma.h"
@@ -175,6 +176,10 @@ Probabilities inside_and_outside(const Term& n, std::int64_t l, const Term& Z, c
   return {inner / total, outer / total};
 }
 
+// R in Bohr radii: R / a0 of a radius typed below the normal doubles keeps
+// its digits.
+Computed<1> in_bohr_radii(const Term& R) { return {{{"R_a0", R / A0}}}; }
+
 }  // namespace
 
 ov::PyResult require_orbital_number(const Term& n, const Term& l, const Term& Z) {
@@ -193,8 +198,11 @@ ov::PyResult hydrogen_radial_probability_body(Term n, Term l, Term Z, Term R) {
   std::vector<mpz_class> c;
   if (n_whole && l_whole) c = squared_coefficients(laguerre_coefficients(*n_whole, *l_whole));
   auto [P, Q] = inside_and_outside(n, l_whole.value_or(0), Z, R, c);
-  // Converted after the working precision is restored.
-  return outputs({{"P_inside", to_float(P)}, {"P_outside", to_float(Q)}, {"R_a0", R / A0}});
+  // Rounded once to their doubles (a tiny P to the subnormal grid too), after
+  // the working precision is restored.
+  return outputs({{"P_inside", rerun::narrowed(P)},
+                  {"P_outside", rerun::narrowed(Q)},
+                  computed<in_bohr_radii>(R).outputs[0]});
 }
 
 ov::PyResult hydrogen_radial_expectations_body(Term n, Term l, Term Z) {

@@ -59,7 +59,7 @@ ov::PyResult coherent_state_photon_statistics_body(Term alpha, Term n) {
   Term mu = alpha * alpha;
   Term P = holds(alpha == 0) ? Term(holds(n == 0) ? 1.0 : 0.0) : poisson_probability(alpha, n);
   // A coherent state's variance equals its mean.
-  return outputs({{"P_n", P}, {"mean_n", mu}, {"variance", mu}, {"P_0", exp(-mu)}});
+  return outputs({{"P_n", P}, {"mean_n", mu}, {"variance", mu}, {"P_0", zero_photon_probability(alpha, mu)}});
 }
 
 ov::PyResult de_broglie_wavelength_mv_body(Term m, Term v) {

@@ -140,7 +140,7 @@ ov::PyResultOf<double> in_wide_numbers(const ov::Value& alpha, std::int64_t n) {
   mpfr_sqr(mu.raw(), a->raw(), MPFR_RNDN);
   if (n == 0) {
     mpfr_neg(mu.raw(), mu.raw(), MPFR_RNDN);
-    return ov::mpf_to_f64(ov::mp_exp(mu, kWideBits));
+    return mpfr_get_d(ov::mp_exp(mu, kWideBits).raw(), MPFR_RNDN);
   }
   const MpFloat x = MpFloat::from_i64(n, kWideBits);
   MpFloat e = wide_deviance(x, mu);
@@ -152,7 +152,9 @@ ov::PyResultOf<double> in_wide_numbers(const ov::Value& alpha, std::int64_t n) {
   mpfr_mul_2ui(root.raw(), root.raw(), 1, MPFR_RNDN);
   mpfr_sqrt(root.raw(), root.raw(), MPFR_RNDN);
   mpfr_div(P.raw(), P.raw(), root.raw(), MPFR_RNDN);
-  return ov::mpf_to_f64(P);
+  // Rounded once, to the subnormal grid as well: mpf_to_f64 rounds to 53
+  // bits first.
+  return mpfr_get_d(P.raw(), MPFR_RNDN);
 }
 
 ov::PyResultOf<double> probability(const ov::Value& alpha, const ov::Value& n) {
@@ -171,6 +173,16 @@ Term poisson_probability(const Term& alpha, const Term& n) {
   std::optional<double> P = plain_step([&] { return probability(alpha.value(), n.value()); });
   if (!P) return Term::stand_in();
   return Term(ov::Value::from_float(*P));
+}
+
+Term zero_photon_probability(const Term& alpha, const Term& mu) {
+  if (Body::halted()) return Term::stand_in();
+  if (!alpha.value().is_float() || !mu.value().is_float()) return exp(-mu);
+  const double a = alpha.value().as_float(), hi = mu.value().as_float();
+  const double e = std::exp(-hi);
+  // Nothing to put back where e^-hi is 0 or hi is exact (or not finite).
+  const double lo = std::isfinite(hi) ? std::fma(a, a, -hi) : 0.0;
+  return Term(ov::Value::from_float(e == 0.0 || lo == 0.0 ? e : e - e * lo));
 }
 
 }  // namespace brellan

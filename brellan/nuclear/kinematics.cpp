@@ -1,6 +1,9 @@
 // Two-body decay at rest and the Q value and threshold of a reaction.
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <optional>
+#include <span>
 
 #include "brellan/shared/constants.h"
 #include "brellan/nuclear/procedures.h"
@@ -16,23 +19,49 @@ double lost_in_sum(double a, double b, double s) {
   return (a - (s - bb)) + (b - bb);
 }
 
+// The sum of `parts` (finite doubles) rounded once, or none where it is not
+// finite: the running sum where each of its steps is exact, the common case,
+// and the exact sum rounded once otherwise.
+std::optional<double> sum_rounded_once(std::span<const double> parts) {
+  double s = parts[0];
+  bool exact = true;
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    const double next = s + parts[i];
+    exact = exact && lost_in_sum(s, parts[i], next) == 0.0;
+    s = next;
+  }
+  if (!std::isfinite(s)) return std::nullopt;
+  return exact ? s : ov::fsum_doubles(parts);
+}
+
 // M - m1 - m2 rounded once, from the masses as given: a unit's factor
 // would round each mass by more than a small Q of large masses, and (M - m1)
-// - m2 of doubles loses Q where m1 is the small mass. It is (M - m1) - m2
-// where both steps are exact, the common case, and the exact sum of the
-// three rounded once otherwise. Masses that are not finite doubles (the
-// rerun's multiprecision ones included) are subtracted as they are.
+// - m2 of doubles loses Q where m1 is the small mass. Masses that are not
+// finite doubles (the rerun's multiprecision ones included) are subtracted
+// as they are.
 Term mass_difference(const Term& M, const Term& m1, const Term& m2) {
   if (Body::halted()) return Term::stand_in();
   if (!finite_float(M) || !finite_float(m1) || !finite_float(m2)) return M - m1 - m2;
   const double parts[3] = {M.value().as_float(), -m1.value().as_float(), -m2.value().as_float()};
-  const double first = parts[0] + parts[1];
-  const double Q = first + parts[2];
-  if (!std::isfinite(Q)) return M - m1 - m2;
+  const std::optional<double> Q = sum_rounded_once(parts);
+  if (!Q) return M - m1 - m2;
   if (!charge_operations(2)) return Term::stand_in();
-  if (lost_in_sum(parts[0], parts[1], first) == 0.0 && lost_in_sum(first, parts[2], Q) == 0.0)
-    return Term(ov::Value::from_float(Q));
-  return Term(ov::Value::from_float(ov::fsum_doubles(parts)));
+  return Term(ov::Value::from_float(*Q));
+}
+
+// (m_a + m_X) - (m_Y + m_b) rounded once, as mass_difference forms its
+// difference: each sum of doubles rounds by more than a small Q of large
+// masses.
+Term mass_balance(const Term& m_a, const Term& m_X, const Term& m_Y, const Term& m_b) {
+  if (Body::halted()) return Term::stand_in();
+  if (!finite_float(m_a) || !finite_float(m_X) || !finite_float(m_Y) || !finite_float(m_b))
+    return (m_a + m_X) - (m_Y + m_b);
+  const double parts[4] = {m_a.value().as_float(), m_X.value().as_float(), -m_Y.value().as_float(),
+                           -m_b.value().as_float()};
+  const std::optional<double> Q = sum_rounded_once(parts);
+  if (!Q) return (m_a + m_X) - (m_Y + m_b);
+  if (!charge_operations(3)) return Term::stand_in();
+  return Term(ov::Value::from_float(*Q));
 }
 
 // Q, p, E1, E2, K1 and K2 of a decay at rest, the masses times f in MeV.
@@ -61,12 +90,15 @@ Computed<6> decay_products(const Term& M, const Term& m1, const Term& m2, const 
 // Q and the threshold of a reaction a + X -> Y + b (masses in u), in MeV:
 // the centre-of-mass energy just reaches the products' rest energy,
 // ((S_out)^2 - (S_in)^2) / (2 m_X c^2) = -Q (S_out + S_in) / (2 m_X c^2).
-Computed<2> reaction(const Term& m_a, const Term& m_X, const Term& m_Y, const Term& m_b) {
+// Whether it is endothermic is read off Q before its rounding: a Q below
+// the subnormals rounds to 0 where its threshold need not.
+Computed<3> reaction(const Term& m_a, const Term& m_X, const Term& m_Y, const Term& m_b) {
   Term S_in = (m_a + m_X) * U_MEV;
   Term S_out = (m_Y + m_b) * U_MEV;
-  Term Q = ((m_a + m_X) - (m_Y + m_b)) * U_MEV;
-  Term K = holds(Q < 0) ? Term(-Q * (S_out + S_in) / (2 * m_X * U_MEV)) : Term(0.0);
-  return {{{"Q_MeV", Q}, {"K_threshold_MeV", K}}};
+  Term Q = mass_balance(m_a, m_X, m_Y, m_b) * U_MEV;
+  const bool endothermic = holds(Q < 0);
+  Term K = endothermic ? Term(-Q * (S_out + S_in) / (2 * m_X * U_MEV)) : Term(0.0);
+  return {{{"Q_MeV", Q}, {"K_threshold_MeV", K}, {"endothermic", endothermic ? "yes" : "no"}}};
 }
 
 }  // namespace
@@ -83,9 +115,7 @@ ov::PyResult nuclear_reaction_threshold_body(Term m_a, Term m_X, Term m_Y, Term 
   const std::array<ov::Value, 4> masses{m_a.value(), m_X.value(), m_Y.value(), m_b.value()};
   Term lightest = ov::builtin_min_max(masses, false);
   refuse_when(lightest < 0 || m_X <= 0, "masses must be non-negative and the target mass positive");
-  auto [Q, K] = computed<reaction>(m_a, m_X, m_Y, m_b).outputs;
-  Term endothermic = holds(Q.value < 0) ? "yes" : "no";
-  return outputs({Q, K, {"endothermic", endothermic}});
+  return outputs(computed<reaction>(m_a, m_X, m_Y, m_b).outputs);
 }
 
 }  // namespace brellan

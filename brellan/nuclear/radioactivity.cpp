@@ -11,10 +11,15 @@ namespace {
 // Seconds in a Julian year.
 constexpr double kJulianYear = 31557600.0;
 
-// ln 2 / T, with ln 2 taken afresh as log of the Int 2.
+// ln 2 / T, with ln 2 taken afresh as log of the Int 2: math's double for a
+// Float T, and at the working precision for a multiprecision one (the
+// rerun's), where the double's rounding would show, carried into e^(-lambda t)
+// as many times over as the exponent is large.
 Term decay_constant(const Term& T_half) {
   Body body;
   Term two = 2;
+  if (is_wide(T_half)) [[unlikely]]
+    return wide_log(mpf(two)) / T_half;
   return log(two) / T_half;
 }
 
@@ -38,12 +43,22 @@ Computed<7> decay_law(const Term& T_half, const Term& N0, const Term& t) {
            {"half_lives", t / T_half}}};
 }
 
+// log2(f) of a fraction f in (0, 1]: math's of a Float, whose double lies
+// in [-1074, 0]; of a multiprecision f (a fraction typed below the
+// subnormals, or the rerun's) its logarithm at the working precision over
+// ln 2, where math's would read f as its double (0 below the subnormals).
+Term log2_of(const Term& f) {
+  Body body;
+  if (is_wide(f)) [[unlikely]]
+    return wide_log(f) / wide_log(mpf(Term(2)));
+  return log2(f);
+}
+
 // t, half_lives and decay_constant of a sample with the fraction left; t is
 // -T log2(f), with -log2(f) as 0 - log2(f) so that f = 1 gives 0.0, not
-// -0.0. log2 keeps its digits for f near 1: nothing cancels; and of a double
-// f in (0, 1] it lies in [-1074, 0], so the doubles' log2 serves both runs.
+// -0.0. log2 keeps its digits for f near 1: nothing cancels.
 Computed<3> age(const Term& fraction, const Term& T_half) {
-  Term t = T_half * (0 - log2(fraction));
+  Term t = T_half * (0 - log2_of(fraction));
   return {{{"t", t}, {"half_lives", t / T_half}, {"decay_constant", decay_constant(T_half)}}};
 }
 

@@ -20,6 +20,7 @@
 #include "engine/base/json.h"
 #include "engine/core/pack.h"
 #include "engine/mp/mpfloat.h"
+#include "engine/script/builtins.h"
 #include "engine/script/value.h"
 #include "engine/script/worklimit.h"
 #include "tests/brellan/reference_digits.h"
@@ -115,6 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"hydrogen_transition_reduced_mass", R"({"Z":1,"n_upper":2,"n_lower":3,"M_u":1.00727646688})",
              "Hydrogen-like transition with the reduced-mass correction: "
              "the upper level must lie above the lower level (n_upper > n_lower)."},
+        // A nucleus typed below the subnormals: the line's wavelength lies
+        // beyond the doubles (the reason), not a division by zero by a mass
+        // ratio rounded to 0.
+        Case{"hydrogen_transition_reduced_mass", R"({"Z":1,"n_upper":3,"n_lower":2,"M_u":"7e-397"})",
+             "Hydrogen-like transition with the reduced-mass correction: the result is beyond the range of numbers "
+             "this program computes with (about 1.8e308); try less extreme inputs."},
         Case{"hydrogen_radial_probability", R"({"n":1,"l":0,"Z":1,"R":"0 pm"})",
              "Probability of finding the electron within a radius: the radius must be positive."},
         Case{"hydrogen_radial_probability", R"({"n":1,"l":0,"Z":1,"R":"-5 pm"})",
@@ -185,6 +192,31 @@ TEST(Hydrogen, ReducedMassLengthensTheLine) {
   expect_digits(number(p, "lambda_nm"), infinite / mu_p, "proton");
   EXPECT_GT(number(p, "lambda_nm"), number(d, "lambda_nm"));
   EXPECT_GT(number(d, "lambda_nm"), infinite);
+}
+
+// A mass ratio below the normal doubles reaches the photon as the number it
+// is, not as its subnormal double of a few digits: f and the energy of the
+// drop from 3 to 2 against mpmath at 50 digits.
+TEST(Hydrogen, ReducedMassBelowTheNormalDoublesKeepsItsDigits) {
+  const Value Z = Value::from_int(1), upper = Value::from_int(3), lower = Value::from_int(2);
+  struct Row {
+    Value M_u;
+    double f, E_photon_eV;
+    const char* why;
+  };
+  const Row rows[] = {
+      {Value::from_float(1e-320), 8.32909481577335e-303, 3.44463683742098e-317,
+       "a subnormal mass: the ratio 1.8e-317 had seven digits"},
+      {ov::mpf_value(ov::mpf_from_decimal("7e-397", 160)), 0.0, 0.0,
+       "typed below the subnormals: the ratio 1.3e-393 was 0, a division by zero"},
+  };
+  for (const Row& row : rows) {
+    ov::PyResult d = brellan::hydrogen_transition_reduced_mass_body(Z, upper, lower, row.M_u);
+    ASSERT_TRUE(d.ok()) << row.why << ": " << d.error().message;
+    auto at = [&](const char* key) { return ov::value_getitem(d.value(), ov::value_from_str(key)).value(); };
+    expect_digits(at("f").as_float(), row.f, row.why);
+    EXPECT_NEAR(at("E_photon_eV").as_float(), row.E_photon_eV, 1e-11 * row.E_photon_eV + 5e-324) << row.why;
+  }
 }
 
 TEST(Hydrogen, MoseleyLineIsAScreenedLymanAlpha) {

@@ -64,6 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
              R"(Q_MeV=0.0 K_threshold_MeV=0.0 endothermic="no")"},
         Case{"nuclear_reaction_threshold", R"({"m_a":0,"m_X":2,"m_Y":1,"m_b":1})",
              R"(Q_MeV=0.0 endothermic="no")"},
+        // Q of half a u between masses of 1e16 u: each sum of doubles rounds it
+        // away (Q 0 and no threshold), the exact sum of the four rounded once
+        // keeps it, exothermic and endothermic alike.
+        Case{"nuclear_reaction_threshold", R"({"m_a":1,"m_X":1e16,"m_Y":1e16,"m_b":0.5})",
+             R"(Q_MeV=465.74705186 K_threshold_MeV=0.0 endothermic="no")"},
+        Case{"nuclear_reaction_threshold", R"({"m_a":0.5,"m_X":1e16,"m_Y":1e16,"m_b":1})",
+             R"(Q_MeV=-465.74705186 K_threshold_MeV=465.74705186 endothermic="yes")"},
         // Coulomb barrier: symmetric in the two nuclei; 64^(1/3) just below 4.
         Case{"coulomb_barrier", R"({"Z1":1,"A1":1,"Z2":1,"A2":1,"r0":"1e-15 m"})",
              "V_MeV=0.71998227343 R=2e-15 R_fm=2.0"},
@@ -180,7 +187,36 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"two_body_decay", R"({"M":1.7000000001e308,"m1":1.7e308,"m2":0,"unit":"u"})",
              "Q_MeV=9.31493936396e+300 p_MeV=9.31493936368e+300 E1_MeV=null K1_MeV=2.73968755593e+290"},
         Case{"coulomb_barrier", R"({"Z1":2,"A1":4,"Z2":79,"A2":197,"r0":"1.7976931348623157e308 m"})",
-             "V_MeV=1.73e-322 R=null R_fm=null"}));
+             "V_MeV=1.73e-322 R=null R_fm=null"},
+        // A Q below the subnormals shows as 0.0, but its sign decides: the
+        // reaction is endothermic, with a threshold that is a normal double.
+        Case{"nuclear_reaction_threshold", R"({"m_a":"3e-330","m_X":"1e-360","m_Y":"3.0000001e-330","m_b":0})",
+             R"(Q_MeV=0.0 K_threshold_MeV=2.79448235773e-304 endothermic="yes")"},
+        // A fraction typed below the normal doubles: log2 of the number typed,
+        // not of its double (0, refused as outside the domain of log2, or a
+        // subnormal of a few digits, which gave wrong ones).
+        Case{"radioactive_dating_age", R"({"fraction":"1e-400","T_half":"5730 yr"})",
+             "t=240275122884000.0 half_lives=1328.77123795"},
+        Case{"radioactive_dating_age", R"({"fraction":8.6e-330,"T_half":2.14142544065104e+224})",
+             "t=2.34086053485e+227 half_lives=1093.13193465"},
+        Case{"radioactive_dating_age", R"({"fraction":"6.8e-258/9.7e62","T_half":1.9050547033468014e-279})",
+             "t=2.02608176251e-276 half_lives=1063.52944036"},
+        Case{"radioactive_dating_age", R"({"fraction":"4.8e-316","T_half":3.958398052817055e+188})",
+             "t=4.14628833897e+191 half_lives=1047.46624358"},
+        // A time below the subnormals: the daughter's number N0 lP t is below
+        // them too, and its activity lD N0 lP t is a normal double (a
+        // difference of the two exponentials would give 0 even at 50 digits).
+        Case{"decay_chain_parent_daughter",
+             R"({"T_half_P":3.5919138965797505e-231,"T_half_D":5.705026400149312e-226,"N0":6.438488923525436e-245,)"
+             R"("t":2.3e-374})",
+             "N_parent=6.43848892353e-245 N_daughter=0.0 A_daughter=3.4719953518e-163 "
+             "activity_ratio=2.79444546522e-149"},
+        // A time subnormal in seconds sends the chain to 40-digit numbers, where
+        // ln 2 is taken at that precision too: its double, carried into
+        // e^(-lambda t) 367 times over, showed ...897e-204.
+        Case{"decay_chain_parent_daughter",
+             R"({"T_half_P":1.3085854e-316,"T_half_D":1.3085854e-316,"N0":3.658424757441157e+26,"t":"1e-307 us"})",
+             "N_parent=3.31887283896e-204"}));
 
 const char* const kForbidden =
     "Kinematics of a two-body decay: the decay is forbidden: the parent is not heavier than the products.";

@@ -80,6 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"coherent_state_photon_statistics", R"({"alpha":35.78292029553763,"n":1288})", "P_n=0.0108690707299"},
         // Far in a tail, where the deviance is large and is formed wide.
         Case{"coherent_state_photon_statistics", R"({"alpha":39.64326311068363,"n":1156})", "P_n=5.8894505152e-29"},
+        // e^-(alpha^2) with the rounding of the square put back: e^-mu of the
+        // double square showed ...808e-224, its rounding carried 514 times over.
+        Case{"coherent_state_photon_statistics", R"({"alpha":22.665809541264206,"n":0})",
+             "P_n=7.69167572809e-224 P_0=7.69167572809e-224"},
         // de Broglie wavelengths.
         Case{"de_broglie_wavelength_mv", R"({"m":"9.1093837139e-31 kg","v":"1e6 m/s"})",
              "p=9.1093837139e-25 lam=7.27389509335e-10 lambda_nm=0.727389509335 lambda_rel_nm=0.727385462674 "

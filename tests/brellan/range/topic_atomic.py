@@ -516,7 +516,8 @@ CASES = [
     Case("compton_scattering", compton_inputs, compton),
     Case("coherent_state_photon_statistics", coherent_inputs, coherent,
          pinned=[{"alpha": typed("1e-300/1e10"), "n": 0}, {"alpha": typed("1e-310"), "n": 1},
-                 {"alpha": 33.21313703575796, "n": 1075}]),                # near the peak of P_n
+                 {"alpha": 33.21313703575796, "n": 1075},                  # near the peak of P_n
+                 {"alpha": 22.665809541264206, "n": 0}]),                  # P_0 with the rounding of alpha^2
     Case("de_broglie_wavelength_mv", de_broglie_mv_inputs, de_broglie_mv,
          pinned=[{"m": typed("9.1093837139e-31 kg"), "v": typed("0.9999999 c")}], pairs=[("m", "v")]),
     Case("de_broglie_accelerated", de_broglie_accelerated_inputs, de_broglie_accelerated),
@@ -524,7 +525,8 @@ CASES = [
     Case("bohr_energy_level", bohr_inputs, bohr),
     Case("hydrogen_transition", transition_inputs, transition),
     Case("hydrogen_transition_reduced_mass", reduced_mass_inputs, reduced_mass,
-         pinned=[{"Z": 137, "n_upper": 1000, "n_lower": 999, "M_u": 1e-299}]),
+         pinned=[{"Z": 137, "n_upper": 1000, "n_lower": 999, "M_u": 1e-299},
+                 {"Z": 1, "n_upper": 3, "n_lower": 2, "M_u": typed("7e-397")}]),   # a mass ratio below the subnormals
     Case("hydrogen_radial_probability", radial_inputs, radial, count=200),
     Case("hydrogen_radial_expectations", expectation_inputs, expectations,
          pinned=[{"n": 997, "l": 996, "Z": 29}]),                          # the spread of l = n - 1

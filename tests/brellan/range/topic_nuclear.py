@@ -1,5 +1,5 @@
 """Nuclear and particle physics over its whole accepted range."""
-from harness import C, Case, Domain, mp, mpf, typed
+from harness import C, Case, Domain, Raw, mp, mpf, typed
 
 LN2 = mp.log(2)
 JULIAN_YEAR = mpf(31557600)
@@ -64,12 +64,20 @@ def two_body_decay(x):
     M, m1, m2 = x["M"] * f, x["m1"] * f, x["m2"] * f
     if m1 < 0 or m2 < 0:
         raise Domain("product masses non-negative")
-    Q = M - m1 - m2
+    # Q exactly, from the masses as sent: their products with f, each rounded at
+    # 50 digits, need not cancel where the masses do (3, 2 and 1 subnormal steps
+    # in u are a Q of 0, forbidden).
+    with mp.workprec(6000):
+        Q = +((x["M"] - x["m1"] - x["m2"]) * f)
     if Q <= 0:
         raise Domain("M > m1 + m2")
-    p = mp.sqrt((M ** 2 - (m1 + m2) ** 2) * (M ** 2 - (m1 - m2) ** 2)) / (2 * M)
+    # M^2 - (m1 + m2)^2 and M^2 - (m1 - m2)^2 as products whose factors do not
+    # cancel, and E - m as p^2 / (E + m): at 50 digits the differences would lose
+    # every digit where Q or p is that far below the masses.
+    p = mp.sqrt(Q * (M + m1 + m2) * (Q + 2 * m2) * (Q + 2 * m1)) / (2 * M)
     E1, E2 = mp.sqrt(p ** 2 + m1 ** 2), mp.sqrt(p ** 2 + m2 ** 2)
-    return {"Q_MeV": Q, "p_MeV": p, "E1_MeV": E1, "E2_MeV": E2, "K1_MeV": E1 - m1, "K2_MeV": E2 - m2}
+    return {"Q_MeV": Q, "p_MeV": p, "E1_MeV": E1, "E2_MeV": E2,
+            "K1_MeV": p ** 2 / (E1 + m1), "K2_MeV": p ** 2 / (E2 + m2)}
 
 
 # ----- reaction threshold -----------------------------------------------------
@@ -249,10 +257,12 @@ def decay_chain_parent_daughter(x):
         raise Domain("half-lives, N0 > 0, t >= 0")
     lP, lD = LN2 / TP, LN2 / TD
     NP = N0 * mp.exp(-lP * t)
-    if lP == lD:
-        ND = N0 * lP * t * mp.exp(-lP * t)
-    else:
-        ND = N0 * lP / (lD - lP) * (mp.exp(-lP * t) - mp.exp(-lD * t))
+    # N0 lP (e^(-lP t) - e^(-lD t)) / (lD - lP) as N0 lP t e^(-l t) (1 - e^(-y)) / y,
+    # l the smaller constant and y = |lD - lP| t: the difference of the exponentials
+    # cancels every one of the 50 digits where lP t is below 1e-50 (a time typed
+    # below the subnormals), and this form cancels nothing.
+    y = abs(lD - lP) * t
+    ND = N0 * lP * t * mp.exp(-min(lP, lD) * t) * (-mp.expm1(-y) / y if y else 1)
     AP, AD = lP * NP, lD * ND
     ratio = AD / AP if AP != 0 else mpf(0)
     return {"N_parent": NP, "N_daughter": ND, "A_parent": AP, "A_daughter": AD, "activity_ratio": ratio}
@@ -261,8 +271,12 @@ def decay_chain_parent_daughter(x):
 CASES = [
     Case("two_body_decay", two_body_decay_inputs, two_body_decay,
          pinned=[{"M": 1.7e308, "m1": 1e308, "m2": 0.0},
-                 {"M": 10000000000000002, "m1": 1e16, "m2": 1, "unit": "u"}]),     # Q of one u
-    Case("nuclear_reaction_threshold", nuclear_reaction_threshold_inputs, nuclear_reaction_threshold),
+                 {"M": 10000000000000002, "m1": 1e16, "m2": 1, "unit": "u"},       # Q of one u
+                 {"M": 1.5e-323, "m1": 1e-323, "m2": 5e-324, "unit": "u"}]),       # Q of 0, forbidden
+    Case("nuclear_reaction_threshold", nuclear_reaction_threshold_inputs, nuclear_reaction_threshold,
+         pinned=[{"m_a": 1.0, "m_X": 1e16, "m_Y": 1e16, "m_b": 0.5},               # Q lost by sums of doubles
+                 {"m_a": typed("3e-330"), "m_X": typed("1e-360"), "m_Y": typed("3.0000001e-330"),
+                  "m_b": 0.0}]),                                                 # Q below the subnormals
     Case("coulomb_barrier", coulomb_barrier_inputs, coulomb_barrier,
          pinned=[{"Z1": 2, "A1": 4, "Z2": 79, "A2": 197, "r0": typed("1.2e-300 fm")}]),   # r0 a subnormal in m
     Case("semi_empirical_mass_formula", semi_empirical_mass_formula_inputs, semi_empirical_mass_formula),
@@ -271,12 +285,18 @@ CASES = [
     Case("radioactive_decay_law", decay_law_inputs, radioactive_decay_law,
          pinned=[{"T_half": 5e-324, "N0": 1e20, "t": 1.0}, {"T_half": 1e-310, "N0": 1e20, "t": 1.0},
                  {"T_half": 1e-310, "N0": 1e10, "t": 0.0}]),
-    Case("radioactive_dating_age", dating_inputs, radioactive_dating_age),
+    Case("radioactive_dating_age", dating_inputs, radioactive_dating_age,
+         pinned=[{"fraction": typed("6.8e-258/9.7e62"), "T_half": 1.9050547033468014e-279},
+                 {"fraction": Raw("8.6e-330"), "T_half": 2.14142544065104e+224}]),   # log2 of the number sent
     Case("nuclide_decay", nuclide_decay_inputs, nuclide_decay),
     Case("decay_chain_parent_daughter", decay_chain_inputs, decay_chain_parent_daughter,
          pinned=[{"T_half_P": 1e-300, "T_half_D": 2e-300, "N0": 1e20, "t": 1e-305},
                  {"T_half_P": 1e-300, "T_half_D": 1.0, "N0": 1.0, "t": 1e200},
-                 {"T_half_P": 4.9e-324, "T_half_D": 1.0, "N0": 1.0, "t": 2.0}]),
+                 {"T_half_P": 4.9e-324, "T_half_D": 1.0, "N0": 1.0, "t": 2.0},
+                 {"T_half_P": 3.5919138965797505e-231, "T_half_D": 5.705026400149312e-226,
+                  "N0": 6.438488923525436e-245, "t": Raw("2.3e-374")},             # A_daughter a normal double
+                 {"T_half_P": 1.3085854e-316, "T_half_D": 1.3085854e-316, "N0": 3.658424757441157e+26,
+                  "t": typed("1e-307 us")}]),                                    # ln 2 at 40 digits
 ]
 
 
@@ -286,7 +306,7 @@ CASES = [
 # depend on is conditioned (the largest seen over three series, rounded up).
 EXPECTED_U12 = {
     "two_body_decay": 0.55,
-    "nuclear_reaction_threshold": 0.65,                 # Q a difference of sums of doubles
+    "nuclear_reaction_threshold": 0.5,
     "coulomb_barrier": 0.52,
     "semi_empirical_mass_formula": 0.5,
     "particle_decay_length": 0.5,
