@@ -13,9 +13,10 @@
 namespace brellan {
 
 // The share of c from which a speed reaches its body as a multiprecision
-// number: 1 - v/c of a speed this close to c loses to the double's rounding
-// of v some of the digits an answer shows.
-inline constexpr double kNearLight = 0.9999;
+// number: gamma from 1 - v/c of doubles carries a relative error of up to
+// 2^-53 / (2 (1 - v/c)), which closer to c reaches the digits an answer
+// shows (half a unit of the twelfth at 0.9999 c).
+inline constexpr double kNearLight = 0.999;
 
 // The value of a coerced input, as the engine's bridge makes it; a speed
 // of at least kNearLight c in magnitude as the multiprecision number that
