@@ -97,12 +97,20 @@ TEST(TypedNumbers, RefusedWithATrueReason) {
       {"rest_energy", R"({"m":"1.7976931348623157e308 Gg"})",
        "Rest energy (mass-energy equivalence): the result is beyond the range of numbers this program computes "
        "with (about 1.8e308); try less extreme inputs."},
+      // A quantum number typed beyond the doubles is a whole number.
+      {"clebsch_gordan", R"({"j1":"1e400","m1":0,"j2":"1e400","m2":0,"J":0,"M":0})",
+       "Clebsch-Gordan coefficient: j1 must be at most 3000."},
+      {"lande_g_zeeman", R"({"L":"1e400","S":0.5,"J":0.5,"B":"1 T","mJ":0.5})",
+       "Landé g factor and anomalous Zeeman shift: J must lie between |L - S| and L + S in whole steps, and be "
+       "positive."},
       // A JSON number below the subnormals is not zero.
       {"rest_energy", R"({"m":-1e-400})", "Rest energy (mass-energy equivalence): the mass must be positive."},
   };
   for (const auto& r : rows) EXPECT_EQ(message(ask(r.key, r.inputs)), r.message) << r.key << " " << r.inputs;
   // ... and a positive one is a mass.
   EXPECT_EQ(outcome(ask("rest_energy", R"({"m":1e-400})")), "SOLVED");
+  // The triangle rule makes a coefficient of a whole j1 beyond the doubles 0.
+  EXPECT_EQ(number(ask("clebsch_gordan", R"({"j1":"1e400","m1":0,"j2":0,"m2":0,"J":0,"M":0})"), "cg"), 0.0);
 }
 
 TEST(TypedNumbers, ABodyMayAskForAnInputAsTyped) {
