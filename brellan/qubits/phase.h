@@ -48,8 +48,9 @@ inline bool settled(const Term& x, double slope, const Term& f, double rounding 
 // The relative difference between a number typed as text and its double.
 inline constexpr double kTypedRounding = 0x1p-53;
 // The relative error that difference may bring to a value of a phase: a
-// tenth of a unit of the last digit shown.
-inline constexpr double kTypedShare = 1e-13;
+// quarter of a unit of the last digit shown, which with the rounding to
+// twelve digits stays within one.
+inline constexpr double kTypedShare = 2.5e-13;
 
 // Whether a value f of the phase x formed from the doubles of `typed`
 // inputs typed as text is right to kTypedShare for the numbers typed ("1
