@@ -75,7 +75,7 @@ Computed<6> decay_products(const Term& M, const Term& m1, const Term& m2, const 
   Term m2_ = m2 * f;
   refuse_when(m1_ < 0 || m2_ < 0, "the product masses must be non-negative");
   Term Q = mass_difference(M, m1, m2) * f;
-  refuse_when(not_positive(Q), "the decay is forbidden: the parent is not heavier than the products");
+  refuse_when(Q <= 0, "the decay is forbidden: the parent is not heavier than the products");
   Term p = wide_sqrt(Q * (M_ + m1_ + m2_) * (Q + 2 * m2_) * (Q + 2 * m1_)) / (2 * M_);
   Term E1 = hypot_of(p, m1_);
   Term E2 = hypot_of(p, m2_);

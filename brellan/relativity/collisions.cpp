@@ -51,7 +51,7 @@ Computed<4> pair_of(const Term& E1, const Term& v1, const Term& E2, const Term& 
   // A pair nearly without mass: E - P is lost to the doubles' rounding, and
   // multiprecision numbers form it again from the inputs.
   if (nearly_massless(M2, E)) return on_wider_numbers<pair_of>(E1, v1, E2, v2);
-  refuse_when(not_positive(M2), "the pair has no rest frame (zero invariant mass)");
+  refuse_when(M2 <= 0, "the pair has no rest frame (zero invariant mass)");
   // sqrt(M2) is taken once for M and again for gamma_cm.
   return {{{"M", wide_sqrt(M2)}, {"P", P}, {"beta_cm", P / E}, {"gamma_cm", E / wide_sqrt(M2)}}};
 }

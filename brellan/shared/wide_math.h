@@ -86,14 +86,6 @@ auto wide_degrees(A&& x) {
 // Whether x is a multiprecision number.
 inline bool is_wide(const Term& x) { return x.ok() && x.value().is_mpf(); }
 
-// x <= 0 of a Float; not 0 < x of a multiprecision number, which <= would
-// compare as a double (a tiny positive x as zero).
-inline Term not_positive(const Term& x) {
-  if (is_wide(x)) [[unlikely]]
-    return !(0 < x);
-  return x <= 0;
-}
-
 // sqrt(a^2 + b^2): math.hypot of Floats, wide_sqrt(a * a + b * b) of
 // multiprecision numbers.
 inline Term hypot_of(const Term& a, const Term& b) {
