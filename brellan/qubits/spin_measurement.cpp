@@ -94,6 +94,8 @@ Term wide_unit_vector(const Term& polar, const Term& azimuth) {
 
 // The unit vector of a polar angle and an azimuth, either kind of number.
 Term unit_vector(const Term& polar, const Term& azimuth) {
+  if (!polar.ok()) return polar;
+  if (!azimuth.ok()) return azimuth;
   if (is_wide(polar)) [[unlikely]]
     return wide_unit_vector(polar, azimuth);
   return unit_vector_from_angles(polar.value(), azimuth.value());

@@ -77,7 +77,9 @@ bool wide_value(const Term& x) {
 }
 
 Term widened(const Term& x) {
-  if (!x.ok()) return x;
+  // After the body's first error a formula only passes stand-ins on; its
+  // inputs stay as they are.
+  if (!x.ok() || Body::halted()) return x;
   if (x.value().is_list()) return list_of(x, [](const Term& item) { return widened(item); });
   if (!x.value().is_float()) return x;
   return mpf(x);

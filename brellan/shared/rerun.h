@@ -105,7 +105,7 @@ auto on_wider_numbers(const In&... inputs) {
 template <auto Formulas, class... In>
 auto computed(const In&... inputs) {
   rerun::RangeFlagScope flags;
-  if ((rerun::wide(inputs) || ...)) [[unlikely]]
+  if (!Body::halted() && (rerun::wide(inputs) || ...)) [[unlikely]]
     return on_wider_numbers<Formulas>(inputs...);
   Body::Trial trial;
   auto result = Formulas(inputs...);
