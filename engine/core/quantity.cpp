@@ -226,7 +226,7 @@ std::optional<TypedNumber> typed_plain(std::string_view typed) {
 
 std::optional<NumberInput> read_plain_input(const EngineValue& value) {
   switch (value.kind()) {
-    case EngineValue::Kind::Float: return NumberInput{value.as_float(), typed_number(value, 1.0)};
+    case EngineValue::Kind::Float: return NumberInput{value.as_float(), typed_of(*split_number(value, {}), 1.0, 0.0)};
     case EngineValue::Kind::Int: return NumberInput{static_cast<double>(value.as_int()), std::nullopt};
     case EngineValue::Kind::Json:
       if (value.as_json().is_bool()) return NumberInput{value.as_json().as_bool() ? 1.0 : 0.0, std::nullopt};
@@ -284,13 +284,13 @@ bool label_names_unit(std::string_view meaning, std::string_view unit) {
 
 std::optional<NumberInput> read_labelled_input(const EngineValue& value, std::string_view meaning) {
   if (std::optional<NumberInput> x = read_plain_input(value)) return x;
-  const auto split = split_quantity(value, {});
-  if (!split || split->second.empty() || !label_names_unit(meaning, split->second)) return std::nullopt;
+  const auto split = split_number(value, {});
+  if (!split || split->unit.empty() || !label_names_unit(meaning, split->unit)) return std::nullopt;
   // A unit of no dimension scales the number ("25 %" is 0.25); any other is
   // the unit the plain number is read in.
-  const Fallible<Unit> unit = read_unit(split->second);
+  const Fallible<Unit> unit = read_unit(split->unit);
   const double factor = unit.ok() && unit->dim.dimensionless() ? unit->factor : 1.0;
-  return NumberInput{split->first * factor, typed_number(value, factor)};
+  return NumberInput{split->number * factor, typed_of(*split, factor, 0.0)};
 }
 
 std::optional<double> read_labelled_number(const EngineValue& value, std::string_view meaning) {

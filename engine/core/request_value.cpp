@@ -6,6 +6,7 @@
 
 #include "engine/base/num.h"
 #include "engine/base/unicode.h"
+#include "engine/core/typed_number.h"
 #include "engine/script/value.h"
 
 namespace ov {
@@ -63,23 +64,10 @@ std::string unknown_capability_message(std::string_view key) {
   return "unknown capability '" + cut_quoted(std::string(key)) + "'";
 }
 
-namespace {
-
-// Whether a decimal's digits before its exponent hold one that is not zero.
-bool nonzero_digits(std::string_view text) {
-  for (const char c : text) {
-    if (c == 'e' || c == 'E') break;
-    if (c >= '1' && c <= '9') return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 EngineValue decimal_engine_value(std::string_view written, std::optional<double> d) {
   if (!d || !std::isfinite(*d)) return EngineValue::floating(kNaN, std::string(written));
   // Below the subnormals: the double is 0, the number is not.
-  if (*d == 0.0 && nonzero_digits(written)) return EngineValue::floating(*d, std::string(written));
+  if (*d == 0.0 && !TypedNumber{written, {}, 1.0}.zero()) return EngineValue::floating(*d, std::string(written));
   return EngineValue::floating(*d);
 }
 

@@ -4,27 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
-#include <string>
-
-#include "engine/base/unicode.h"
 
 namespace ov {
 namespace {
-
-// The text with its leading white space removed.
-std::string_view trimmed_start(std::string_view t) {
-  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-  if (t.empty() || (t.front() > 0x20 && t.front() < 0x7F)) return t;
-  return uni::trim_start(t);
-}
-
-// A decimal text read at `bits` bits, rounded once.
-MpFloat read_decimal(std::string_view text, std::uint64_t bits) {
-  const std::string terminated(text);
-  MpFloat x(bits);
-  mpfr_strtofr(x.raw(), terminated.c_str(), nullptr, 10, MPFR_RNDN);
-  return x;
-}
 
 // A unit's factor as the decimal it was defined by: the shortest decimal that
 // reads back as its double ("1.602176634e-19" for the electronvolt, "0.001"
@@ -33,16 +15,16 @@ MpFloat read_decimal(std::string_view text, std::uint64_t bits) {
 MpFloat factor_at(double factor, std::uint64_t bits) {
   char text[32];
   const auto end = std::to_chars(text, text + sizeof text, factor).ptr;
-  return read_decimal(std::string_view(text, static_cast<std::size_t>(end - text)), bits);
+  return mpf_from_decimal(std::string_view(text, static_cast<std::size_t>(end - text)), bits);
 }
 
 }  // namespace
 
 MpFloat TypedNumber::exact(std::uint64_t bits) const {
   // Each step is rounded at `bits` bits, far below the digits an answer shows.
-  MpFloat x = read_decimal(number, bits);
+  MpFloat x = mpf_from_decimal(number, bits);
   if (!divisor.empty()) {
-    const MpFloat d = read_decimal(divisor, bits);
+    const MpFloat d = mpf_from_decimal(divisor, bits);
     mpfr_div(x.raw(), x.raw(), d.raw(), MPFR_RNDN);
   }
   if (factor != 1.0) mpfr_mul(x.raw(), x.raw(), factor_at(factor, bits).raw(), MPFR_RNDN);
@@ -62,24 +44,6 @@ bool TypedNumber::zero() const {
     if (c >= '1' && c <= '9') return false;
   }
   return true;
-}
-
-std::optional<TypedNumber> typed_number(const EngineValue& value, double factor) {
-  switch (value.kind()) {
-    case EngineValue::Kind::Float:
-      if (value.written.empty()) return std::nullopt;
-      return TypedNumber{value.written, {}, factor};
-    case EngineValue::Kind::Text: {
-      const std::string_view t = trimmed_start(value.as_text());
-      const std::size_t length = decimal_length(t);
-      if (length == 0) return std::nullopt;
-      return TypedNumber{t.substr(0, length), {}, factor};
-    }
-    case EngineValue::Kind::Json:
-    case EngineValue::Kind::Int:
-      break;
-  }
-  return std::nullopt;
 }
 
 bool typed_replaces_outside(const TypedNumber& typed, double held) {

@@ -8,11 +8,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <string_view>
 
-#include "engine/core/request_value.h"
 #include "engine/mp/mpfloat.h"
 
 namespace ov {
@@ -69,12 +66,6 @@ inline std::size_t decimal_length(std::string_view t) {
   }
   return i;
 }
-
-// The number a request value was typed as, for a unit of factor `factor`: a
-// Text's leading decimal, or the kept text of a JSON number that no double
-// holds (beyond the doubles, or nonzero below the subnormals); none for any
-// other value. A view of the value's text.
-std::optional<TypedNumber> typed_number(const EngineValue& value, double factor);
 
 // Whether x lies outside the normal doubles: zero, subnormal, infinite or NaN.
 inline bool outside_normal_doubles(double x) { return !std::isnormal(x); }
