@@ -12,7 +12,7 @@ namespace brellan {
 namespace {
 
 // A number, or a list of numbers, as multiprecision numbers that hold them.
-ov::Value exact_input(const ov::CoercedInput& input, const InputDecl& decl) {
+ov::Value exact_argument(const ov::CoercedInput& input, const InputDecl& decl) {
   if (input.kind() == ov::CoercedInput::Kind::Number) return ov::input_to_exact_value(input);
   if (input.kind() != ov::CoercedInput::Kind::Vector) return body_input(input, decl);
   std::vector<ov::Value> items;
@@ -36,7 +36,7 @@ std::optional<std::size_t> body_arguments(const ProcedureEntry& proc, const ov::
   for (const InputDecl& in : proc.declared()) {
     auto found = args.find(in.symbol);
     if (found != args.end()) {
-      values[n++] = numbers == Numbers::Exact ? exact_input(found->second, in) : body_input(found->second, in);
+      values[n++] = numbers == Numbers::Exact ? exact_argument(found->second, in) : body_input(found->second, in);
     } else if (in.optional) {
       values[n++] = ov::value_from_str(in.default_text);
     } else {

@@ -43,22 +43,10 @@ Computed<7> decay_law(const Term& T_half, const Term& N0, const Term& t) {
            {"half_lives", t / T_half}}};
 }
 
-// log2(f) of a fraction f in (0, 1]: math's of a Float, whose double lies
-// in [-1074, 0]; of a multiprecision f (a fraction typed below the
-// subnormals, or the rerun's) its logarithm at the working precision over
-// ln 2, where math's would read f as its double (0 below the subnormals).
-Term log2_of(const Term& f) {
-  Body body;
-  if (is_wide(f)) [[unlikely]]
-    return wide_log(f) / wide_log(mpf(Term(2)));
-  return log2(f);
-}
-
-// t, half_lives and decay_constant of a sample with the fraction left; t is
 // -T log2(f), with -log2(f) as 0 - log2(f) so that f = 1 gives 0.0, not
 // -0.0. log2 keeps its digits for f near 1: nothing cancels.
 Computed<3> age(const Term& fraction, const Term& T_half) {
-  Term t = T_half * (0 - log2_of(fraction));
+  Term t = T_half * (0 - wide_log2(fraction));
   return {{{"t", t}, {"half_lives", t / T_half}, {"decay_constant", decay_constant(T_half)}}};
 }
 

@@ -14,6 +14,7 @@
 #include "brellan/shared/body.h"
 #include "brellan/shared/body_ops.h"
 #include "brellan/shared/checks.h"
+#include "brellan/shared/rerun.h"
 #include "engine/script/builtins.h"
 #include "engine/script/methods.h"
 #include "engine/script/value.h"
@@ -96,9 +97,7 @@ Term zero_within_rounding(const Term& v, Reach&& reach) {
 // which the runtime's sum would take as doubles.
 inline Term dot3(const Term& a, const Term& b) {
   Term products = pairwise(a, b, [](const Term& x, const Term& y) { return Term(x * y); });
-  const bool wide = a.ok() && (a.value().is_list() || a.value().is_tuple()) && !a.value().seq_items().empty() &&
-                    a.value().seq_items()[0].is_mpf();
-  if (!wide) [[likely]]
+  if (!rerun::wide(a)) [[likely]]
     return sum(products);
   return item(products, 0) + item(products, 1) + item(products, 2);
 }

@@ -11,8 +11,6 @@
 // of at most 1e-12 is shown as 0 only where that rounding alone could make
 // it. An angle typed beyond the doubles has no such rounding; it is halved
 // with every bit it is held with, and the cosine and sine reduce it as it is.
-#include <gmpxx.h>
-#include <mpfr.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -42,26 +40,6 @@ constexpr int kWignerDigits = 40;
 constexpr long kWignerBits = 136;
 
 const char* const kQuantumNumbers = "need j >= 0, |m|, |m'| <= j with j - m and j - m' whole";
-
-// The whole number a multiprecision number beyond the doubles holds (int()
-// would take it as a double, an infinity); one of more than 4194304 bits
-// fails as the runtime's integers do.
-ov::PyResult whole_number(const Value& x) {
-  mpz_class z;
-  mpfr_get_z(z.get_mpz_t(), x.mpf().raw(), MPFR_RNDZ);
-  return ov::bigint_to_value_checked(std::move(z));
-}
-
-// A quantum number as an exact half, or the refusal naming it. One typed
-// beyond the doubles (held as a multiprecision number of 2^52 or more) is
-// whole, as a double of that size is: the check would read it as a double,
-// an infinity.
-Term quantum_number(const Term& x, const char* name) {
-  Body body;
-  if (is_wide(x) && holds(Term(0x1p52) <= abs(x))) [[unlikely]]
-    return result(exact::fraction(notation::unary<notation::Call<&whole_number>>(x), 1));
-  return result(half_whole(x, name));
-}
 
 // Whether a factorial argument of the pass is negative; all four are tested.
 bool any_negative(const Term (&q)[4]) {
@@ -152,9 +130,9 @@ Term wigner_element(const Term& J, const Term& MP, const Term& M, const Term& be
 
 ov::PyResult spin_rotation_wigner_d_body(Term j, Term mp, Term m, Term beta) {
   Body body;
-  Term J = quantum_number(j, "j");
-  Term M = quantum_number(m, "m");
-  Term MP = quantum_number(mp, "mp");
+  Term J = half_whole(j, "j");
+  Term M = half_whole(m, "m");
+  Term MP = half_whole(mp, "mp");
   refuse_when(J < 0 || J < abs(M) || J < abs(MP) || !whole(J - M) || !whole(J - MP), kQuantumNumbers);
   refuse_when(20 < J, "j must be at most 20");
   phases::refuse_too_large(beta);

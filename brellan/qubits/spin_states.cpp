@@ -1,7 +1,6 @@
 // Qubit states: a pure state from its two amplitudes on the Bloch sphere,
 // and the fidelity, trace distance, purity and entropy of states given by
 // their Bloch vectors (mixed when shorter than 1).
-#include <mpfr.h>
 
 #include <span>
 #include <utility>
@@ -49,9 +48,7 @@ Term distance_of(const Term& a, const Term& b) {
 // components in the formulas' rerun on multiprecision numbers (the check's
 // double may be a rounded subnormal).
 Term fresh_length(const Term& v, const Term& checked) {
-  const bool wide =
-      v.ok() && v.value().is_list() && !v.value().list_items().empty() && v.value().list_items()[0].is_mpf();
-  if (wide) [[unlikely]]
+  if (rerun::wide(v)) [[unlikely]]
     return length_of(v);
   return checked;
 }
@@ -64,20 +61,6 @@ void within_unit(Term& v, Term& length) {
   length = 1.0;
 }
 
-// x == 0 as the runtime compares a number with the Int 0; exactly for a
-// multiprecision number, which == would compare as a double (1e-400 as 0).
-ov::PyResult zero_test(const Value& x) {
-  if (x.is_mpf()) [[unlikely]]
-    return Value::from_bool(mpfr_zero_p(x.mpf().raw()) != 0);
-  return Value::from_bool(ov::value_eq(x, Value::from_int(0)));
-}
-
-// Whether x is zero, as a step of a formula (an == takes no work).
-template <class A>
-auto is_zero(A&& x) {
-  return notation::unary<notation::Call<&zero_test>>(std::forward<A>(x));
-}
-
 // The azimuth of beta relative to alpha in [0, 2 pi - 1e-12]; 0 when
 // either amplitude is zero. Near 0 (mod 2 pi) the difference of the two
 // phases has lost the digits of a small azimuth: there it is the phase of
@@ -85,7 +68,7 @@ auto is_zero(A&& x) {
 Term azimuth(const Amplitudes& alpha, const Amplitudes& beta) {
   Body body;
   Term phi = 0.0;
-  if (!holds((is_zero(alpha.re) && is_zero(alpha.im)) || (is_zero(beta.re) && is_zero(beta.im)))) {
+  if (!holds((alpha.re == 0 && alpha.im == 0) || (beta.re == 0 && beta.im == 0))) {
     phi = mod(wide_atan2(beta.im, beta.re) - wide_atan2(alpha.im, alpha.re), Term(2) * PI);
     if (holds(phi < 1e-3 || Term(2) * PI - 1e-3 < phi)) {
       Term size_alpha = hypot_of(alpha.re, alpha.im);
@@ -157,19 +140,11 @@ Computed<3> compared(const Term& r_in, const Term& s_in, const Term& nr_in, cons
   return {{{"F", F}, {"sqrt_F", wide_sqrt(max(F, 0.0))}, {"trace_distance", std::move(D)}}};
 }
 
-// log2(p) of a positive p: math's of a Float, the natural logarithm at the
-// working precision over ln 2 of a multiprecision number.
-Term log2_of(const Term& p) {
-  if (is_wide(p)) [[unlikely]]
-    return wide_log(p) / kLn2;
-  return log2(p);
-}
-
 // One term -p log2(p) of the entropy; 0.0 for p <= 0.
 Term entropy_term(const Term& p) {
   Body body;
   if (holds(p <= 0)) return result(Term(0.0));
-  return result(-p * log2_of(p));
+  return result(-p * wide_log2(p));
 }
 
 // The length, purity, entropy and eigenvalues of the state of the Bloch
@@ -195,7 +170,7 @@ Computed<5> mixed(const Term& r, const Term& length) {
 
 ov::PyResult qubit_state_bloch_body(Term a_re, Term a_im, Term b_re, Term b_im) {
   Body body;
-  refuse_when(is_zero(a_re) && is_zero(a_im) && is_zero(b_re) && is_zero(b_im),
+  refuse_when(a_re == 0 && a_im == 0 && b_re == 0 && b_im == 0,
               "the state needs at least one non-zero amplitude");
   return outputs(computed<on_sphere>(a_re, a_im, b_re, b_im).outputs);
 }

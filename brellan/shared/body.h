@@ -288,6 +288,15 @@ template <ov::CMathFn F>
 struct CMath {
   static ov::PyResult call(const ov::Value& x) { return ov::cmath_fn(F, x); }
 };
+// Whether a and b are real numbers (a Bool, an Int, a Float or an Mpf) and
+// one of them is a multiprecision number: the pairs the notation compares
+// exactly.
+inline bool mpf_and_real(const ov::Value& a, const ov::Value& b) {
+  const auto real = [](const ov::Value& x) {
+    return x.is_mpf() || x.is_float() || x.is_int() || x.is_bigint() || x.is_bool();
+  };
+  return (a.is_mpf() || b.is_mpf()) && real(a) && real(b);
+}
 // a == b; of a multiprecision number and a real number exactly, where the
 // runtime compares an Mpf on the left as a double (1e-400 == 0).
 struct Eq {
@@ -300,16 +309,13 @@ struct Eq {
 struct Le {
   [[gnu::cold, gnu::noinline]] static ov::PyResult exactly(const ov::Value& a, const ov::Value& b);
   static ov::PyResult call(const ov::Value& a, const ov::Value& b) {
-    if ((a.is_mpf() || b.is_mpf()) && real(a) && real(b)) [[unlikely]]
+    if (mpf_and_real(a, b)) [[unlikely]]
       return exactly(a, b);
     return ov::value_le(a, b);
   }
-  static bool real(const ov::Value& x) {
-    return x.is_mpf() || x.is_float() || x.is_int() || x.is_bigint() || x.is_bool();
-  }
 };
 inline ov::PyResult Eq::call(const ov::Value& a, const ov::Value& b) {
-  if ((a.is_mpf() || b.is_mpf()) && Le::real(a) && Le::real(b)) [[unlikely]]
+  if (mpf_and_real(a, b)) [[unlikely]]
     return exactly(a, b);
   return ov::Value::from_bool(ov::value_eq(a, b));
 }

@@ -71,7 +71,8 @@ std::optional<Value> doubled_whole(const Value& x) {
   ov::MpFloat t(x.mpf().prec() + 1);
   mpfr_mul_2ui(t.raw(), x.mpf().raw(), 1, MPFR_RNDN);
   if (!mpfr_integer_p(t.raw())) return std::nullopt;
-  if (mpfr_get_exp(t.raw()) > kLargestWholeBits) mpfr_set_si_2exp(t.raw(), mpfr_sgn(t.raw()), kLargestWholeBits, MPFR_RNDN);
+  if (mpfr_get_exp(t.raw()) > kLargestWholeBits)
+    mpfr_set_si_2exp(t.raw(), mpfr_sgn(t.raw()), kLargestWholeBits, MPFR_RNDN);
   mpz_class z;
   mpfr_get_z(z.get_mpz_t(), t.raw(), MPFR_RNDN);
   return ov::bigint_to_value(std::move(z));

@@ -70,8 +70,8 @@ bool finite(const Term& x) {
 bool wide_value(const Term& x) {
   if (!x.ok()) return false;
   if (x.value().is_mpf()) return true;
-  if (!x.value().is_list()) return false;
-  for (const ov::Value& item : x.value().list_items())
+  if (!x.value().is_list() && !x.value().is_tuple()) return false;
+  for (const ov::Value& item : x.value().seq_items())
     if (item.is_mpf()) return true;
   return false;
 }

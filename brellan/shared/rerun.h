@@ -64,7 +64,7 @@ bool range_flags_raised() noexcept;
 // Whether x is a finite Float, a number of another kind or a List of such:
 // the doubles' run decides for an input that is not finite.
 bool finite(const Term& x);
-// Whether x is a multiprecision number, or a List that holds one.
+// Whether x is a multiprecision number, or a List or Tuple that holds one.
 bool wide_value(const Term& x);
 inline bool wide(const Term& x) { return !(x.ok() && x.value().is_float()) && wide_value(x); }
 // x as a multiprecision number of the working precision when it is a Float

@@ -86,6 +86,15 @@ auto wide_degrees(A&& x) {
 // Whether x is a multiprecision number.
 inline bool is_wide(const Term& x) { return x.ok() && x.value().is_mpf(); }
 
+// log2(x): math's of a Float; of a multiprecision x its logarithm over ln 2,
+// each at the working precision, where math's would read x as its double (0
+// below the subnormals).
+inline Term wide_log2(const Term& x) {
+  if (is_wide(x)) [[unlikely]]
+    return wide_log(x) / wide_log(mpf(Term(2)));
+  return log2(x);
+}
+
 // sqrt(a^2 + b^2): math.hypot of Floats, wide_sqrt(a * a + b * b) of
 // multiprecision numbers.
 inline Term hypot_of(const Term& a, const Term& b) {
