@@ -1,49 +1,107 @@
 #include "brellan/body_input.h"
 
+#include <mpfr.h>
+
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
 
-#include "brellan/shared/constants.h"
+#include "brellan/shared/route.h"
 #include "engine/core/bridge.h"
+#include "engine/core/typed_number.h"
+#include "engine/mp/mpfloat.h"
 
 namespace brellan {
 
 namespace {
 
-// A number, or a list of numbers, as multiprecision numbers that hold them.
-ov::Value exact_argument(const ov::CoercedInput& input, const InputDecl& decl) {
-  if (input.kind() == ov::CoercedInput::Kind::Number) return ov::input_to_exact_value(input);
-  if (input.kind() != ov::CoercedInput::Kind::Vector) return body_input(input, decl);
+using ov::CoercedInput;
+
+// A number's double on a run of more bits: its bound scaled to their unit.
+double in_units_of_run(double error_of_double) {
+  if (error_of_double == 0) return 0;
+  return error_of_double * std::ldexp(1.0, static_cast<int>(Route::bits()) - 53);
+}
+
+// A number read at the run's bits from its typed text, or its double.
+Term exact_number(const std::optional<ov::TypedNumber>& typed, double x, double error_of_double) {
+  if (typed) {
+    ov::TypedNumber::Read r = typed->read(Route::bits());
+    return Term(ov::mpf_value(std::move(r.value)), r.error);
+  }
+  return Term(ov::mpf_value(ov::MpFloat::from_double(x, Route::bits())), in_units_of_run(error_of_double));
+}
+
+// The double of a vector's component typed as `decimal`, and its bound:
+// one rounding, or none at all where the double is zero, subnormal or
+// infinite and the decimal is not.
+double component_error(std::string_view decimal, double x) {
+  if (decimal.empty()) return 0;
+  if (std::isnormal(x)) return 1;
+  return ov::TypedNumber::plain(decimal).zero() ? 0 : ov::kNotHeldError;
+}
+
+Term vector_argument(const CoercedInput& input) {
+  const std::vector<double>& xs = input.as_vector();
   std::vector<ov::Value> items;
-  items.reserve(input.as_vector().size());
-  for (const double x : input.as_vector()) items.push_back(ov::input_to_exact_value(ov::CoercedInput::number(x)));
-  return ov::list_from_vec(std::move(items));
+  items.reserve(xs.size());
+  double e = 0;
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    const std::string_view decimal = i < input.typed_items.size() ? input.typed_items[i] : std::string_view();
+    Term item = Route::exact() ? exact_number(decimal.empty() ? std::nullopt
+                                                              : std::optional(ov::TypedNumber::plain(decimal)),
+                                              xs[i], 0)
+                               : Term(ov::Value::from_float(xs[i]), component_error(decimal, xs[i]));
+    e = std::max(e, item.bound());
+    items.push_back(std::move(item).result().value());
+  }
+  return Term(ov::list_from_vec(std::move(items)), e);
+}
+
+Term argument(const CoercedInput& input) {
+  switch (input.kind()) {
+    case CoercedInput::Kind::Number:
+      if (Route::exact()) return exact_number(input.typed, input.as_number(), input.error);
+      return Term(ov::Value::from_float(input.as_number()), input.error);
+    case CoercedInput::Kind::Vector: return vector_argument(input);
+    default: return Term(ov::input_to_value(input));
+  }
+}
+
+bool holds_number(const CoercedInput& input) {
+  if (input.kind() == CoercedInput::Kind::Number) return input.error < ov::kNotHeldError;
+  if (input.kind() != CoercedInput::Kind::Vector) return true;
+  const std::vector<double>& xs = input.as_vector();
+  for (std::size_t i = 0; i < xs.size() && i < input.typed_items.size(); ++i)
+    if (!(component_error(input.typed_items[i], xs[i]) < ov::kNotHeldError)) return false;
+  return true;
 }
 
 }  // namespace
 
-ov::Value body_input(const ov::CoercedInput& input, const InputDecl& decl) {
-  if (decl.speed && input.kind() == ov::CoercedInput::Kind::Number &&
-      std::fabs(input.as_number()) >= kNearLight * C_LIGHT.value) [[unlikely]]
-    return ov::input_to_exact_value(input);
-  return ov::input_to_value(input);
+bool doubles_hold(const ProcedureEntry& proc, const ov::ArgMap& args) {
+  for (const InputDecl& in : proc.declared()) {
+    auto found = args.find(in.symbol);
+    if (found != args.end() && !holds_number(found->second)) return false;
+  }
+  return true;
 }
 
 std::optional<std::size_t> body_arguments(const ProcedureEntry& proc, const ov::ArgMap& args,
-                                          BodyArguments& values, Numbers numbers) {
+                                          BodyArguments& values) {
   std::size_t n = 0;
   for (const InputDecl& in : proc.declared()) {
     auto found = args.find(in.symbol);
     if (found != args.end()) {
-      values[n++] = numbers == Numbers::Exact ? exact_argument(found->second, in) : body_input(found->second, in);
+      values[n++] = argument(found->second);
     } else if (in.optional) {
-      values[n++] = ov::value_from_str(in.default_text);
+      values[n++] = Term(ov::value_from_str(in.default_text));
     } else {
       return std::nullopt;  // the values made so far are released by their owner
     }
   }
-  if (proc.trailing_false) values[n++] = ov::Value::from_bool(false);
+  if (proc.trailing_false) values[n++] = Term(ov::Value::from_bool(false));
   return n;
 }
 

@@ -7,11 +7,9 @@
 #include <string>
 
 #include "brellan/atomic/bodies.h"
-#include "brellan/body_input.h"
 #include "brellan/nuclear/bodies.h"
 #include "brellan/qubits/bodies.h"
-#include "brellan/route_check.h"
-#include "brellan/shared/typed_inputs.h"
+#include "brellan/route.h"
 #include "brellan/relativity/bodies.h"
 #include "brellan/statistical/bodies.h"
 #include "brellan/wells/bodies.h"
@@ -99,17 +97,9 @@ ov::NativeOutcome dispatch_in(std::span<const ProcedureEntry> sorted, std::strin
 }
 
 ov::NativeOutcome dispatch_row(const ProcedureEntry& proc, const ov::ArgMap& args) {
-  // For the body's runs, the check's included.
-  const TypedInputs typed(args);
-  if (route_check_on()) [[unlikely]]
-    return wrap_result(run_checked(proc, args), args, proc);
-  BodyArguments values;
-  const std::optional<std::size_t> n = body_arguments(proc, args, values);
-  if (!n) return ov::NativeOutcome::not_computed();
-  ov::PyResult first = proc.body(std::span<ov::Value>(values.data(), *n));
-  // What the body left of its arguments goes before the check.
-  for (std::size_t i = 0; i < *n; ++i) values[i] = ov::Value();
-  return wrap_result(std::move(first), args, proc);
+  std::optional<ov::PyResult> first = run_on_route(proc, args);
+  if (!first) return ov::NativeOutcome::not_computed();
+  return wrap_result(std::move(*first), args, proc);
 }
 
 ov::NativeOutcome native_dispatch(std::string_view key, const ov::ArgMap& args) {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "brellan/body_input.h"
+#include "brellan/route.h"
 #include "brellan/residual.h"
 #include "brellan/shared/body.h"
 #include "engine/core/bridge.h"
@@ -37,34 +37,6 @@ void debug_line(const std::string& text) {
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
-}
-
-// The request value of a declared input, converted afresh from the map (the
-// first run may have changed its own values); a missing input without a
-// default fails as a missing dict key does.
-PyResult fresh_input(const ov::ArgMap& args, const InputDecl& decl, std::optional<Value> fallback) {
-  auto found = args.find(decl.symbol);
-  if (found != args.end()) return body_input(found->second, decl);
-  if (fallback) return std::move(*fallback);
-  return ov::value_getitem(ov::dict_from_pairs({}), ov::value_from_str(decl.symbol));
-}
-
-// The body's arguments for the second run, in the declared order, written
-// into `values`; how many there are.
-ov::PyResultOf<std::size_t> check_arguments(const ov::ArgMap& args, const ProcedureEntry& proc,
-                                            BodyArguments& values) {
-  std::size_t n = 0;
-  for (const InputDecl& in : proc.declared()) {
-    std::optional<Value> fallback;
-    if (in.optional) fallback = ov::value_from_str(in.default_text);
-    OV_TRY(values[n], fresh_input(args, in, std::move(fallback)));
-    ++n;
-  }
-  if (proc.trailing_false) {
-    OV_TRY(values[n], fresh_input(args, InputDecl("reverse"), Value::from_bool(false)));
-    ++n;
-  }
-  return n;
 }
 
 // The value the first result (a dict) gives for the key the second run gave
@@ -124,11 +96,12 @@ PyResult largest_residual(const Value& first, const Value& again) {
   return r;
 }
 
-// The check's outcome: a value, or the error that made the check fail.
+// The check's outcome: a value, or the error that made the check fail. The
+// second run takes the route the first took, from the same inputs.
 PyResult self_check(const Value& first, const ov::ArgMap& args, const ProcedureEntry& proc) {
-  BodyArguments values;
-  OV_TRY(const std::size_t n, check_arguments(args, proc, values));
-  PyResult second = proc.body(std::span<Value>(values.data(), n));
+  std::optional<PyResult> again = run_on_route(proc, args);
+  if (!again) return ov::err_other("a required input is missing");
+  PyResult second = std::move(*again);
   if (!second.ok()) {
     if (second.error().kind == PyErrorKind::Unsupported) return std::move(second).error();
     return Value::from_float(std::numeric_limits<double>::infinity());

@@ -16,10 +16,6 @@
 
 namespace brellan {
 
-// Room for a body's arguments (every declared input and the trailing flag),
-// kept on the stack.
-using BodyArguments = std::array<ov::Value, kMaxInputs + 1>;
-
 // Never fails: every failure becomes part of the outcome. A body's own
 // refusal (a Value error) is passed on as it is; a failure that the input
 // values caused in the arithmetic (a division by zero, an overflow, a math

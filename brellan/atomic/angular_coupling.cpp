@@ -116,7 +116,7 @@ ov::PyResult angular_momentum_coupling(const Term& j1_in, const Term& m1_in, con
   require_pair(J, M, "");
   // The selection rules: a vanishing coefficient is the exact zero.
   if (holds(!(m1 + m2 == M) || J < abs(j1 - j2) || j1 + j2 < J || !whole(j1 + j2 - J)))
-    return result(tuple_of(1, fraction(Term(0))));
+    return as_result(tuple_of(1, fraction(Term(0))));
   // The cost, and the length of the exact square, grow with j1 and j2.
   require_at_most(j1, largest_j, "j1");
   require_at_most(j2, largest_j, "j2");
@@ -124,7 +124,7 @@ ov::PyResult angular_momentum_coupling(const Term& j1_in, const Term& m1_in, con
   Term S = racah_sum(j1, m1, j2, m2, J);
   Term sign = holds(0 <= S) ? 1 : -1;
   Term square = (P * S) * S;
-  return result(tuple_of(sign, square));
+  return as_result(tuple_of(sign, square));
 }
 
 }  // namespace brellan

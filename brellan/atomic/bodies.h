@@ -20,7 +20,7 @@ inline constexpr auto kAtomicBodies = std::to_array<ProcedureEntry>({
     procedure<&photoelectric_effect_body>("photoelectric_effect", {"lam", "W"}),
     procedure<&compton_scattering_body>("compton_scattering", {"lam", "theta"}),
     procedure<&coherent_state_photon_statistics_body>("coherent_state_photon_statistics", {"alpha", "n"}),
-    procedure<&de_broglie_wavelength_mv_body>("de_broglie_wavelength_mv", {"m", speed_input("v")}),
+    procedure<&de_broglie_wavelength_mv_body>("de_broglie_wavelength_mv", {"m", "v"}),
     procedure<&de_broglie_accelerated_body>("de_broglie_accelerated", {"V", "particle"}),
     procedure<&heisenberg_minimum_uncertainty_body>("heisenberg_minimum_uncertainty", {"dx", "m"}),
     // Hydrogen atom.

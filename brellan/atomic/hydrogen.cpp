@@ -124,7 +124,7 @@ ov::PyResult hydrogen_transition_core(Term Z, Term n_upper, Term n_lower, Term m
 ov::PyResult hydrogen_transition_body(Term Z, Term n_upper, Term n_lower) {
   Body body;
   Term d = hydrogen_transition_core(std::move(Z), std::move(n_upper), std::move(n_lower), 1.0);
-  return result(tidied(d));
+  return as_result(tidied(d));
 }
 
 ov::PyResult hydrogen_transition_reduced_mass_body(Term Z, Term n_upper, Term n_lower, Term M_u) {
@@ -135,7 +135,7 @@ ov::PyResult hydrogen_transition_reduced_mass_body(Term Z, Term n_upper, Term n_
   Term series = series_name(n_lower);
   // The core's entries in their order, then the ratio.
   const Output* o = photon.outputs;
-  return result(tidied(plain_dict({o[0], o[1], o[2], o[3], {"series", series}, o[4]})));
+  return as_result(tidied(plain_dict({o[0], o[1], o[2], o[3], {"series", series}, o[4]})));
 }
 
 ov::PyResult moseley_k_alpha_body(Term Z) {

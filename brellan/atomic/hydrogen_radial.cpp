@@ -187,7 +187,7 @@ ov::PyResult require_orbital_number(const Term& n, const Term& l, const Term& Z)
   Term n_ok = require_positive_whole(n.value(), "n");
   Term Z_ok = require_positive_whole(Z.value(), "Z");
   refuse_unless(0 <= l && l < n, "the orbital quantum number must satisfy 0 <= l <= n - 1");
-  return result(Term(Value::none()));
+  return as_result(Term(Value::none()));
 }
 
 ov::PyResult hydrogen_radial_probability_body(Term n, Term l, Term Z, Term R) {

@@ -94,10 +94,10 @@ ov::PyResult apply_pair_gate(const ov::Value& op_value, const ov::Value& state) 
   const Term op(op_value);
   const Term s = copy_of(Term(state));
   const Term kind = item(op, 0);
-  if (holds(kind == "CNOT")) return result(apply_cnot(op, s));
-  if (holds(kind == "CZ")) return result(list_from({item(s, 0), item(s, 1), item(s, 2), -item(s, 3)}));
-  if (holds(kind == "SWAP")) return result(list_from({item(s, 0), item(s, 2), item(s, 1), item(s, 3)}));
-  return result(apply_one_qubit(op, s));
+  if (holds(kind == "CNOT")) return as_result(apply_cnot(op, s));
+  if (holds(kind == "CZ")) return as_result(list_from({item(s, 0), item(s, 1), item(s, 2), -item(s, 3)}));
+  if (holds(kind == "SWAP")) return as_result(list_from({item(s, 0), item(s, 2), item(s, 1), item(s, 3)}));
+  return as_result(apply_one_qubit(op, s));
 }
 
 ov::PyResult two_qubit_circuit_body(Term start, Term gates_text, Term /*reverse*/) {

@@ -71,7 +71,7 @@ ov::PyResult apply_gate_step(const ov::Value& state_value, const ov::Value& step
   const Term alpha = item(state, 0), beta = item(state, 1);
   Term new_alpha = item(U, 0, 0) * alpha + item(U, 0, 1) * beta;
   Term new_beta = item(U, 1, 0) * alpha + item(U, 1, 1) * beta;
-  return result(list_from({new_alpha, new_beta}));
+  return as_result(list_from({new_alpha, new_beta}));
 }
 
 ov::PyResult single_qubit_readout(const ov::Value& alpha_value, const ov::Value& beta_value) {

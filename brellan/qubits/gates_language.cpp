@@ -116,7 +116,7 @@ ov::PyResult read_list(const ov::Value& gates_value, const ov::PyResult& pattern
     at = token_end(m);
   }
   refuse_when(kMaxGates < ov::builtin_len(steps.value()), "at most 500 gates");
-  return result(steps);
+  return as_result(steps);
 }
 
 // A new Tuple of the fields.
@@ -241,7 +241,7 @@ const ov::PyResult& angle_pattern() {
 ov::PyResult parse_angle(const ov::Value& text_value) {
   Body body;
   const Term text(text_value);
-  return result(angle_radians(angle_match(text), text));
+  return as_result(angle_radians(angle_match(text), text));
 }
 
 ov::PyResult parse_gates_single(const ov::Value& gates_value) {

@@ -53,11 +53,11 @@ ov::PyResult gate_matrix(const ov::Value& name_value, const ov::Value& theta_val
   if (holds(name == "RX")) {
     Term off01 = -j * s;
     Term off10 = -j * s;
-    return result(matrix(c, off01, off10, c));
+    return as_result(matrix(c, off01, off10, c));
   }
-  if (holds(name == "RY")) return result(matrix(c, -s, s, c));
-  if (holds(name == "RZ")) return result(matrix(cexp(-half_j * theta), 0, 0, cexp(half_j * theta)));
-  return result(matrix(1, 0, 0, cexp(j * theta)));
+  if (holds(name == "RY")) return as_result(matrix(c, -s, s, c));
+  if (holds(name == "RZ")) return as_result(matrix(cexp(-half_j * theta), 0, 0, cexp(half_j * theta)));
+  return as_result(matrix(1, 0, 0, cexp(j * theta)));
 }
 
 }  // namespace brellan

@@ -50,7 +50,7 @@ Term anticorrelated(const Term& x, const Term& y) {
 // The singlet's correlation as a script function of two angles.
 ov::PyResult correlation(std::span<const Value> xy) {
   Body body;
-  return result(computed<anticorrelated>(Term(xy[0]), Term(xy[1])));
+  return as_result(computed<anticorrelated>(Term(xy[0]), Term(xy[1])));
 }
 
 // A correlation, 0.0 within the rounding of its angles: moving the larger

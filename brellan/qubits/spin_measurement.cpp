@@ -179,7 +179,7 @@ ov::PyResult unit_vector_from_angles(const Value& polar, const Value& azimuth) {
   Term x = sin(p) * cos(a);
   Term y = sin(p) * sin(a);
   Term z = cos(p);
-  return result(gates::tuple_of({x, y, z}));
+  return as_result(gates::tuple_of({x, y, z}));
 }
 
 ov::PyResult spin_half_measurement_body(Term theta, Term phi, Term theta_n, Term phi_n) {

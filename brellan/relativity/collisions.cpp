@@ -2,23 +2,14 @@
 // fixed-target collision, in natural units (GeV, c = 1).
 #include "brellan/shared/checks.h"
 #include "brellan/relativity/procedures.h"
-#include "brellan/shared/rerun.h"
+#include "brellan/shared/route.h"
 
 namespace brellan {
 
 namespace {
 
-// sqrt(sum([x * x for x in v])) of a List of three numbers; of
-// multiprecision numbers the squares are added one by one, since sum()
-// reads numbers as doubles.
-Term magnitude(const Term& v) {
-  if (v.ok() && v.value().is_list() && v.value().list_items()[0].is_mpf()) {
-    const auto& xs = v.value().list_items();
-    Term x(xs[0]), y(xs[1]), z(xs[2]);
-    return wide_sqrt(x * x + y * y + z * z);
-  }
-  return sqrt(sum(list_of(v, [](const Term& x) -> Term { return x * x; })));
-}
+// sqrt(sum([x * x for x in v])) of a List of three numbers.
+Term magnitude(const Term& v) { return sqrt(sum(list_of(v, [](const Term& x) -> Term { return x * x; }))); }
 
 // Refuses particle i (1 or 2) unless 0 < E and E >= |p| (1 - 1e-12).
 void check_particle(int i, const Term& E, const Term& p) {
@@ -28,19 +19,9 @@ void check_particle(int i, const Term& E, const Term& p) {
   refuse_when(E <= 0 || E < mag * (Term(1) - 1e-12), kNeeds[i - 1]);
 }
 
-// The share of E^2 below which M^2 = (E - P)(E + P) of doubles may be the
-// rounding of its terms rather than the pair's mass.
-constexpr double kNearlyMassless = 1e-12;
-
-// Whether M2 and E are doubles and M2 is at most that share of E^2 (a check
-// of plain code, counted nowhere).
-bool nearly_massless(const Term& M2, const Term& E) {
-  if (!finite_float(M2) || !finite_float(E)) return false;
-  const double e = E.value().as_float();
-  return M2.value().as_float() <= kNearlyMassless * e * e;
-}
-
-// M, P, beta_cm and gamma_cm of two particles, after their checks.
+// M, P, beta_cm and gamma_cm of two particles, after their checks. A pair
+// nearly without mass loses E - P to its terms' rounding: the bounds say so,
+// and the route forms it again from the inputs on more digits.
 Computed<4> pair_of(const Term& E1, const Term& v1, const Term& E2, const Term& v2) {
   check_particle(1, E1, v1);
   check_particle(2, E2, v2);
@@ -48,32 +29,27 @@ Computed<4> pair_of(const Term& E1, const Term& v1, const Term& E2, const Term& 
   Term sum = pairwise(v1, v2, [](const Term& a, const Term& b) -> Term { return a + b; });
   Term P = magnitude(sum);
   Term M2 = (E - P) * (E + P);
-  // A pair nearly without mass: E - P is lost to the doubles' rounding, and
-  // multiprecision numbers form it again from the inputs.
-  if (nearly_massless(M2, E)) return on_wider_numbers<pair_of>(E1, v1, E2, v2);
   refuse_when(M2 <= 0, "the pair has no rest frame (zero invariant mass)");
   // sqrt(M2) is taken once for M and again for gamma_cm.
-  return {{{"M", wide_sqrt(M2)}, {"P", P}, {"beta_cm", P / E}, {"gamma_cm", E / wide_sqrt(M2)}}};
+  return {{{"M", sqrt(M2)}, {"P", P}, {"beta_cm", P / E}, {"gamma_cm", E / sqrt(M2)}}};
 }
 
 // sqrt_s, available, beta_cm and gamma_cm of a beam m1, E1 on a target m2.
 Computed<4> collision(const Term& m1, const Term& E1, const Term& m2) {
   Term s = m1 * m1 + m2 * m2 + 2 * E1 * m2;
-  Term sqrt_s = wide_sqrt(s);
+  Term sqrt_s = sqrt(s);
   Term p2 = (E1 - m1) * (E1 + m1);
-  Term p = wide_sqrt(p2);
+  Term p = sqrt(p2);
   // E1 + m2 is formed once for beta_cm and again for gamma_cm.
   Computed<4> out{{{"sqrt_s", sqrt_s},
                    {"available", sqrt_s - m1 - m2},
                    {"beta_cm", p / (E1 + m2)},
                    {"gamma_cm", (E1 + m2) / sqrt_s}}};
-  // Below a quarter of sqrt_s (and on multiprecision numbers, which come with
-  // extreme inputs) the available energy is a difference of nearly equal
-  // numbers; it equals 2 m2 (E1 - m1) / (sqrt_s + m1 + m2), which is not.
+  // Below a quarter of sqrt_s the available energy is a difference of
+  // nearly equal numbers; it equals 2 m2 (E1 - m1) / (sqrt_s + m1 + m2),
+  // which is not.
   Term& available = out.outputs[1].value;
-  if (is_wide(available) ||
-      (finite_float(available) && available.value().as_float() < 0.25 * sqrt_s.value().as_float()))
-    available = 2 * m2 * (E1 - m1) / (sqrt_s + m1 + m2);
+  if (prefers(available < 0.25 * sqrt_s)) available = 2 * m2 * (E1 - m1) / (sqrt_s + m1 + m2);
   return out;
 }
 
@@ -81,16 +57,16 @@ Computed<4> collision(const Term& m1, const Term& E1, const Term& m2) {
 
 ov::PyResult invariant_mass_body(Term E1, Term p1, Term E2, Term p2) {
   Body body;
-  Term v1 = read_vector3(p1.value(), literal_str("p1"));
-  Term v2 = read_vector3(p2.value(), literal_str("p2"));
-  return outputs(computed<pair_of>(E1, v1, E2, v2).outputs);
+  Term v1(read_vector3(p1.value(), literal_str("p1")), p1.bound());
+  Term v2(read_vector3(p2.value(), literal_str("p2")), p2.bound());
+  return outputs(pair_of(E1, v1, E2, v2).outputs);
 }
 
 ov::PyResult fixed_target_cm_energy_body(Term m1, Term E1, Term m2) {
   Body body;
   refuse_when(m1 < 0 || m2 <= 0 || E1 < m1 || E1 <= 0,
               "masses must be non-negative (target positive) and the beam energy at least the beam mass");
-  return outputs(computed<collision>(m1, E1, m2).outputs);
+  return outputs(collision(m1, E1, m2).outputs);
 }
 
 }  // namespace brellan

@@ -3,7 +3,6 @@
 #include "brellan/shared/constants.h"
 #include "brellan/shared/lorentz.h"
 #include "brellan/relativity/procedures.h"
-#include "brellan/shared/rerun.h"
 
 namespace brellan {
 
@@ -61,7 +60,7 @@ Computed<8> moving(const Term& m, const Term& v) {
 Computed<7> energetic(const Term& m, const Term& p) {
   Term mc2 = m * C_LIGHT * C_LIGHT;
   Term pc = p * C_LIGHT;
-  Term E = hypot_of(pc, mc2);
+  Term E = hypot(pc, mc2);
   Term K = pc * pc / (E + mc2);
   // v and beta each divide pc by E.
   return {{{"E", E},
@@ -78,7 +77,7 @@ Computed<5> kinetic(const Term& m, const Term& K) {
   Term mc2 = m * C_LIGHT * C_LIGHT;
   Term gamma = 1 + K / mc2;
   Term pc2 = K * (K + 2 * mc2);
-  Term pc = wide_sqrt(pc2);
+  Term pc = sqrt(pc2);
   Term beta = pc / (K + mc2);
   return {{{"v", beta * C_LIGHT}, {"beta", beta}, {"gamma", gamma}, {"p", pc / C_LIGHT}, {"pc_MeV", pc / MEV}}};
 }
@@ -89,7 +88,7 @@ ov::PyResult lorentz_factor_body(Term v) {
   Body body;
   refuse_when(v < 0, kSpeedMagnitude);
   require_subluminal(v);
-  return outputs(computed<lorentz>(v).outputs);
+  return outputs(lorentz(v).outputs);
 }
 
 ov::PyResult time_dilation_body(Term t0, Term v) {
@@ -97,7 +96,7 @@ ov::PyResult time_dilation_body(Term t0, Term v) {
   refuse_when(t0 <= 0, "the proper time must be positive");
   refuse_when(v < 0, kSpeedMagnitude);
   require_subluminal(v);
-  return outputs(computed<dilated>(t0, v).outputs);
+  return outputs(dilated(t0, v).outputs);
 }
 
 ov::PyResult length_contraction_body(Term L0, Term v) {
@@ -105,13 +104,13 @@ ov::PyResult length_contraction_body(Term L0, Term v) {
   refuse_when(L0 <= 0, "the proper length must be positive");
   refuse_when(v < 0, kSpeedMagnitude);
   require_subluminal(v);
-  return outputs(computed<contracted>(L0, v).outputs);
+  return outputs(contracted(L0, v).outputs);
 }
 
 ov::PyResult rest_energy_body(Term m) {
   Body body;
   refuse_unless(0 < m && isfinite(m), kMassPositive);
-  return outputs(computed<at_rest>(m).outputs);
+  return outputs(at_rest(m).outputs);
 }
 
 ov::PyResult relativistic_momentum_energy_body(Term m, Term v) {
@@ -119,20 +118,20 @@ ov::PyResult relativistic_momentum_energy_body(Term m, Term v) {
   refuse_when(m <= 0, kMassPositive);
   refuse_when(v < 0, kSpeedMagnitude);
   require_subluminal(v);
-  return outputs(computed<moving>(m, v).outputs);
+  return outputs(moving(m, v).outputs);
 }
 
 ov::PyResult relativistic_energy_from_momentum_body(Term m, Term p) {
   Body body;
   refuse_when(m <= 0, kMassPositive);
   refuse_when(p < 0, "give the momentum as a magnitude (p >= 0)");
-  return outputs(computed<energetic>(m, p).outputs);
+  return outputs(energetic(m, p).outputs);
 }
 
 ov::PyResult relativistic_speed_from_kinetic_energy_body(Term m, Term K) {
   Body body;
   refuse_when(m <= 0 || K < 0, "the mass must be positive and the kinetic energy non-negative");
-  return outputs(computed<kinetic>(m, K).outputs);
+  return outputs(kinetic(m, K).outputs);
 }
 
 }  // namespace brellan

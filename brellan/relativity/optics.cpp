@@ -1,10 +1,7 @@
 // Velocity addition, Doppler shift, aberration; the spacetime interval.
-#include <cmath>
-
 #include "brellan/shared/constants.h"
 #include "brellan/shared/lorentz.h"
 #include "brellan/relativity/procedures.h"
-#include "brellan/shared/rerun.h"
 
 namespace brellan {
 
@@ -19,39 +16,33 @@ Term opposed_sum(const Term& u_prime, const Term& v, const Term& num) {
   return num * C_LIGHT * 2 / d * C_LIGHT;
 }
 
-// u with its magnitude at most c, where rounding of doubles has carried it
-// past.
+// u with its magnitude at most c, where rounding has carried it past: the
+// exact u lies within c, so c is no farther from it than u.
 Term within_light(const Term& u) {
-  if (!finite_float(u) || !(std::fabs(u.value().as_float()) > C_LIGHT.value)) return u;
-  return Term(std::copysign(C_LIGHT.value, u.value().as_float()));
+  if (!prefers(Term(C_LIGHT) < abs(u))) return u;
+  Term c = holds(u < 0) ? Term(-Term(C_LIGHT)) : Term(C_LIGHT);
+  c.set_bound(u.bound());
+  return c;
 }
 
 // u and beta of an object at u' in a frame moving at v.
 Computed<2> added(const Term& u_prime, const Term& v) {
   Term num = u_prime + v;
   Term den = 1 + u_prime * v / (Term(C_LIGHT) * C_LIGHT);
-  const bool cancels = (finite_float(den) && den.value().as_float() < 0.5) || (is_wide(den) && holds(den < 0.5));
-  Term u = within_light(cancels ? opposed_sum(u_prime, v, num) : Term(num / den));
+  Term u = within_light(prefers(den < 0.5) ? opposed_sum(u_prime, v, num) : Term(num / den));
   return {{{"u", u}, {"beta", u / C_LIGHT}}};
-}
-
-// Whether a shift z lies below a quarter in magnitude (a test of plain code
-// on a double).
-bool small_shift(const Term& z) {
-  if (finite_float(z)) return std::fabs(z.value().as_float()) < 0.25;
-  return is_wide(z) && holds(abs(z) < 0.25);
 }
 
 // f_obs, ratio and z of a source of frequency f at speed v, approaching or not.
 Computed<3> shifted(const Term& f, const Term& v, const Term& motion) {
   Term beta = beta_of(v);
   const bool approaching = holds(motion == "approaching");
-  Term ratio = approaching ? Term(wide_sqrt((1 + beta) / (1 - beta))) : Term(wide_sqrt((1 - beta) / (1 + beta)));
+  Term ratio = approaching ? Term(sqrt((1 + beta) / (1 - beta))) : Term(sqrt((1 - beta) / (1 + beta)));
   Term z = 1 / ratio - 1;
   // Below a quarter, 1/ratio - 1 is a difference of two numbers near 1; it
   // equals (1/ratio^2 - 1) / (1/ratio + 1), with 1/ratio^2 - 1 = -2 beta /
   // (1 + beta) approaching and 2 beta / (1 - beta) receding.
-  if (small_shift(z))
+  if (prefers(abs(z) < 0.25))
     z = approaching ? Term(-2 * beta / ((1 + beta) * (1 + 1 / ratio)))
                     : Term(2 * beta / ((1 - beta) * (1 + 1 / ratio)));
   return {{{"f_obs", f * ratio}, {"ratio", ratio}, {"z", z}}};
@@ -61,15 +52,15 @@ Computed<3> shifted(const Term& f, const Term& v, const Term& motion) {
 // a frame moving at v along +x.
 Computed<3> aberrated(const Term& theta, const Term& v) {
   Term beta = beta_of(v);
-  Term ct = wide_cos(theta);
-  Term st = wide_sin(theta);
+  Term ct = cos(theta);
+  Term st = sin(theta);
   Term g = gamma_from_beta(beta);
   // The photon's boosted four-momentum per unit rest-frame energy.
   Term kx = g * (ct - beta);
   Term ky = st;
   Term e = g * (1 - beta * ct);
-  Term theta_prime = wide_atan2(ky, kx);
-  return {{{"theta_prime", theta_prime}, {"theta_prime_deg", wide_degrees(theta_prime)}, {"doppler_factor", e}}};
+  Term theta_prime = atan2(ky, kx);
+  return {{{"theta_prime", theta_prime}, {"theta_prime_deg", degrees(theta_prime)}, {"doppler_factor", e}}};
 }
 
 }  // namespace
@@ -78,7 +69,7 @@ ov::PyResult relativistic_velocity_addition_body(Term u_prime, Term v) {
   Body body;
   refuse_unless(isfinite(u_prime) && abs(u_prime) <= C_LIGHT, "the object's speed in the moving frame cannot exceed c");
   require_subluminal(v);
-  return outputs(computed<added>(u_prime, v).outputs);
+  return outputs(added(u_prime, v).outputs);
 }
 
 ov::PyResult relativistic_doppler_body(Term f, Term v, Term motion) {
@@ -86,14 +77,14 @@ ov::PyResult relativistic_doppler_body(Term f, Term v, Term motion) {
   refuse_when(f <= 0, "the source frequency must be positive");
   refuse_when(v < 0, "give the speed as a magnitude and the direction as approaching or receding");
   require_subluminal(v);
-  return outputs(computed<shifted>(f, v, motion).outputs);
+  return outputs(shifted(f, v, motion).outputs);
 }
 
 ov::PyResult relativistic_aberration_body(Term theta, Term v) {
   Body body;
   refuse_unless(0 <= theta && theta <= PI, "the angle must lie between 0 and 180 degrees");
   require_subluminal(v);
-  return outputs(computed<aberrated>(theta, v).outputs);
+  return outputs(aberrated(theta, v).outputs);
 }
 
 namespace {
@@ -107,8 +98,8 @@ Computed<4> interval(const Term& dt, const Term& dx) {
   if (holds(abs(a - b) <= 1e-12 * (a + b)))
     return {{{"s2", 0.0}, {"nature", "lightlike"}, {"tau", 0.0}, {"proper_length", 0.0}}};
   if (holds(0 < s2))
-    return {{{"s2", s2}, {"nature", "timelike"}, {"tau", wide_sqrt(s2) / C_LIGHT}, {"proper_length", 0.0}}};
-  return {{{"s2", s2}, {"nature", "spacelike"}, {"tau", 0.0}, {"proper_length", wide_sqrt(-s2)}}};
+    return {{{"s2", s2}, {"nature", "timelike"}, {"tau", sqrt(s2) / C_LIGHT}, {"proper_length", 0.0}}};
+  return {{{"s2", s2}, {"nature", "spacelike"}, {"tau", 0.0}, {"proper_length", sqrt(-s2)}}};
 }
 
 }  // namespace
@@ -116,7 +107,7 @@ Computed<4> interval(const Term& dt, const Term& dx) {
 ov::PyResult spacetime_interval_body(Term dt, Term dx) {
   Body body;
   refuse_when(!(isfinite(dt) && isfinite(dx)) || (dt == 0 && dx == 0), "the two events must be distinct");
-  return outputs(computed<interval>(dt, dx).outputs);
+  return outputs(interval(dt, dx).outputs);
 }
 
 }  // namespace brellan

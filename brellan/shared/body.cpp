@@ -1,6 +1,8 @@
 #include "brellan/shared/body.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -8,12 +10,26 @@
 #include <unordered_map>
 #include <utility>
 
+#include "brellan/shared/shown.h"
+#include "engine/base/num.h"
+#include "engine/core/typed_number.h"
 #include "brellan/shared/tidy.h"
 #include "engine/numlib/library.h"
 #include "engine/script/worklimit.h"
 
 namespace brellan {
 
+thread_local constinit Route::State Route::state_{};
+
+void Route::doubt(double error) noexcept {
+  state_.doubted = true;
+  if (!(error <= state_.worst)) state_.worst = error;
+}
+
+void Route::doubt_shown(double error) noexcept {
+  doubt(error);
+  state_.shown_doubted = true;
+}
 thread_local constinit Body* Body::current_ = nullptr;
 thread_local constinit bool Body::failed_ = false;
 thread_local constinit std::optional<ov::MathFn> Body::failing_function_ = std::nullopt;
@@ -60,7 +76,7 @@ namespace {
 
 void refuse_if(const Term& condition, bool when, std::string_view message) {
   if (Body::halted() || !condition.ok()) return;
-  if (notation::truth(condition.value()) == when) Body::fail(ov::err_value(std::string(message)));
+  if (holds(condition) == when) Body::fail(ov::err_value(std::string(message)));
 }
 
 // A literal met before: its address and the kept Str's payload (owned by the
@@ -103,6 +119,16 @@ thread_local constinit std::size_t symbol_slots_used = 0;
   return str;
 }
 
+// A doubt of an output: of a number's digits, or of a zero, a truth value or
+// a text only as of a decision's.
+void doubt_output(const ov::Value& v, double e) {
+  const bool zero = (v.is_float() && v.as_float() == 0) || (v.is_mpf() && mpfr_zero_p(v.mpf().raw()));
+  if (!zero && (v.is_float() || v.is_mpf() || v.is_list() || v.is_tuple() || v.is_complex()))
+    Route::doubt_shown(e);
+  else
+    Route::doubt(e);
+}
+
 }  // namespace
 
 ov::Value symbol_str(OutputSymbol symbol) {
@@ -138,9 +164,9 @@ ov::Value literal_str(const char* text) {
 void refuse_when(const Term& condition, std::string_view message) { refuse_if(condition, true, message); }
 void refuse_unless(const Term& condition, std::string_view message) { refuse_if(condition, false, message); }
 
-ov::PyResult result(Term v) {
-  if (Body::halted()) return Body::first_error();
-  return std::move(v).result();
+Term result(Term v) {
+  if (Body::halted()) return Term::stand_in();
+  return v;
 }
 
 bool charge_operations(std::uint64_t units) {
@@ -155,10 +181,12 @@ bool charge_operations(std::uint64_t units) {
 
 ov::PyResult outputs(std::span<const Output> items) {
   if (Body::halted()) return Body::first_error();
+  Route::check_outputs();
   std::vector<ov::DictPair> pairs;
   pairs.reserve(items.size());
   for (const Output& o : items) {
     const ov::Value& v = o.value.value();
+    if (o.value.bound() != 0 && !shown_certain(v, o.value.bound())) doubt_output(v, o.value.bound());
     if (v.is_float()) {  // the usual output, tidied on its double
       double x = v.as_float();
       if (!tidy_double(x)) [[unlikely]]
@@ -174,10 +202,44 @@ ov::PyResult outputs(std::span<const Output> items) {
   return ov::dict_from_pairs(std::move(pairs));
 }
 
+Term decimal(std::string_view text) {
+  if (Body::halted()) return Term::stand_in();
+  if (Route::exact()) {
+    const ov::MpFloat x = ov::mpf_from_decimal(text, Route::bits());
+    return Term(ov::mpf_value(x), 1.0);
+  }
+  const std::optional<double> x = ov::parse_decimal(text);
+  return Term(ov::Value::from_float(x.value_or(0.0)), ov::decimal_is_double(text) ? 0.0 : 1.0);
+}
+
+Term with_error(Term v, double relative_error) {
+  if (!v.ok() || relative_error == 0) return v;
+  const double units = std::ldexp(relative_error, static_cast<int>(std::min<std::uint64_t>(Route::bits(), 2000)));
+  v.set_bound(v.bound() + units);
+  return v;
+}
+
+ov::PyResult notation::Sum::of_mpf(const std::vector<ov::Value>& items) {
+  ov::Value total = ov::Value::from_int(0);
+  for (const ov::Value& x : items) {
+    OV_TRY(total, ov::value_add(total, x));
+  }
+  return total;
+}
+
 ov::PyResult notation::mpf_of(const ov::Value& x) { return ov::mpmath_call("mpf", std::span(&x, 1)); }
 
 std::optional<std::int64_t> machine_int(const Term& n) {
+  if (n.ok() && bound::whole_part({n.value(), n.bound()}, n.value()) != 0) Route::doubt();
   return plain_step([&] { return ov::value_to_i64(n.value()); });
+}
+
+ov::Value notation::widened_operand(const ov::Value& x) {
+  std::optional<ov::MpFloat> m = ov::value_to_mpf(x);
+  if (!m) return x;
+  ov::MpFloat r(ov::get_precision());
+  mpfr_set(r.raw(), m->raw(), MPFR_RNDN);
+  return ov::mpf_value(std::move(r));
 }
 
 PrecisionRegion::PrecisionRegion(std::string_view keyword, const Term& value) {

@@ -19,9 +19,18 @@
 // left one does not decide, and the deciding operand is the result; ! is
 // `not`.
 //
+// Every Term carries a bound of its error (brellan/shared/bound.h), which
+// each operation of the notation carries on by its rule: an answer's digits
+// and a body's decisions are certain only where the bounds show it, and the
+// route (brellan/shared/route.h) runs the body again on more digits where
+// they are not. A body says the physics alone: the same formula runs on
+// doubles and on multiprecision numbers, and a comparison reads the numbers
+// as they are.
+//
 // Literals keep the script's kinds: a C++ int is an Int, a double a Float, a
 // text a Str, and each use of a model constant (brellan/constants.h) a new
-// Float. Two constants have no operation of their own, so H_PLANCK * C_LIGHT
+// Float (on multiprecision numbers, the constant's defining value at their
+// precision). Two constants have no operation of their own, so H_PLANCK * C_LIGHT
 // does not compile; an operation of two literals would be C++ arithmetic,
 // done by the compiler and counted nowhere. Make the left operand a Term, as
 // in Term(1) - 1e-12 or Term(C_LIGHT) * C_LIGHT.
@@ -52,7 +61,9 @@
 #include <utility>
 #include <vector>
 
+#include "brellan/shared/bound.h"
 #include "brellan/shared/constants.h"
+#include "brellan/shared/route.h"
 #include "engine/mp/mpfloat.h"
 #include "engine/script/arith.h"
 #include "engine/script/builtins.h"
@@ -137,21 +148,36 @@ class Body {
 // choice): one Str per literal on each thread, shared by every run.
 ov::Value literal_str(const char* text);
 
-// The result of a runtime operation: a Value, or an error.
+// A model constant at the run's precision: its double on doubles, its
+// defining value on multiprecision numbers (brellan/constants.h).
+ov::Value constant_value(Constant c);
+
+// The result of a runtime operation: a Value, or an error; and the bound of
+// the value's error (bound.h). A value that no rule bounded (an input given
+// without one, a runtime function's number) has an unknown bound where it
+// may have been rounded.
 class Term {
  public:
-  Term(ov::Value v) noexcept : r_(std::move(v)) {}  // NOLINT: an input or a runtime value
-  Term(ov::PyResult r) : r_(std::move(r)) {         // NOLINT: a runtime operation's result
+  Term() noexcept : r_(ov::Value()) {}  // None
+  Term(ov::Value v) noexcept : r_(std::move(v)), e_(bound::untracked(r_.value())) {}  // NOLINT: a runtime value
+  Term(ov::Value v, double error) noexcept : r_(std::move(v)), e_(error) {}
+  Term(ov::PyResult r) : r_(std::move(r)) {  // NOLINT: a runtime operation's result
+    if (!r_.ok()) Body::fail(r_.error());
+    else e_ = bound::untracked(r_.value());
+  }
+  Term(ov::PyResult r, double error) : r_(std::move(r)), e_(error) {
     if (!r_.ok()) Body::fail(r_.error());
   }
   Term(int i) noexcept : r_(ov::Value::from_int(i)) {}      // NOLINT: an Int literal
   Term(double x) noexcept : r_(ov::Value::from_float(x)) {}  // NOLINT: a Float literal
-  Term(Constant c) noexcept : Term(c.value) {}                // NOLINT: a model constant, a Float
+  Term(Constant c) : r_(constant_value(c)), e_(Route::exact() ? 1.0 : c.error) {}  // NOLINT: a model constant
   Term(const char* s) : r_(literal_str(s)) {}                // NOLINT: a Str literal
-  // The result of op() (a PyResult or a Value), made in place.
+  // The result of op() (a PyResult or a Value), made in place; its bound is
+  // unknown where its number may be rounded.
   template <class Op>
   Term(std::in_place_t, Op&& op) : r_(op()) {
     if (!r_.ok()) Body::fail(r_.error());
+    else e_ = bound::untracked(r_.value());
   }
   // A formula, run now.
   template <class N>
@@ -162,6 +188,9 @@ class Term {
   const ov::Value& value() const& { return r_.value(); }
   const ov::PyError& error() const& { return r_.error(); }
   ov::PyResult&& result() && { return std::move(r_); }
+  // The bound of the value's error (bound.h).
+  double bound() const noexcept { return e_; }
+  void set_bound(double e) noexcept { e_ = e; }
 
   // What a step holds once its body has failed.
   static Term stand_in() { return Term(Halted{}); }
@@ -170,6 +199,7 @@ class Term {
   struct Halted {};
   explicit Term(Halted) : r_(ov::PyError{}) {}
   ov::PyResult r_;
+  double e_ = 0;
 };
 
 namespace notation {
@@ -213,6 +243,83 @@ Term apply(Op op) {
   return Term(std::in_place, op);
 }
 
+// How an operation bounds its result (bound.h), and whether on
+// multiprecision numbers it takes a double or a whole number as one of the
+// run's precision first (so that the arithmetic of literals and doubles
+// keeps the run's digits too). An operation without a rule of its own is
+// exact where its operands and result are, unknown otherwise.
+template <class Fn>
+struct Rule {
+  static bool widens(const ov::Value&) { return false; }
+  static bool widens(const ov::Value&, const ov::Value&) { return false; }
+  static double of(bound::Arg x, const ov::Value& r) { return bound::unknown(x, r); }
+  static double of(bound::Arg a, bound::Arg b, const ov::Value& r) { return bound::unknown(a, b, r); }
+};
+
+// The kinds of real numbers a multiprecision number can take the place of.
+inline bool real_number(const ov::Value& x) {
+  return x.is_float() || x.is_int() || x.is_bigint() || x.is_fraction() || x.is_bool();
+}
+inline bool whole_number(const ov::Value& x) { return x.is_int() || x.is_bigint() || x.is_bool(); }
+// Whether an operation of two numbers would round to a double: one of them
+// is a double, the other a real number.
+inline bool with_double(const ov::Value& a, const ov::Value& b) {
+  return (a.is_float() && real_number(b)) || (b.is_float() && real_number(a));
+}
+// Whether a function would read x as a double.
+inline bool read_as_double(const ov::Value& x) { return real_number(x); }
+
+// x as a multiprecision number of the run's precision; x itself where it is
+// no real number or is one already.
+ov::Value widened_operand(const ov::Value& x);
+inline const ov::Value& operand(const ov::Value& x, ov::Value& kept) {
+  if (x.is_mpf() || !real_number(x)) return x;
+  kept = widened_operand(x);
+  return kept;
+}
+
+// The step's failure where an operand was not exact may not be the exact
+// inputs' failure: the run does not stand.
+inline Term failed_step(ov::PyResult r, double e1, double e2 = 0) {
+  if ((e1 != 0 || e2 != 0) && !(r.error().kind == ov::PyErrorKind::Unsupported)) Route::doubt();
+  return Term(std::move(r));
+}
+
+// The bound of an operand as the operation takes it: a whole number or a
+// fraction taken as a multiprecision number is rounded once.
+inline double operand_bound(const Term& x, const ov::Value& taken) {
+  return &taken != &x.value() && (x.value().is_bigint() || x.value().is_fraction()) ? x.bound() + 1 : x.bound();
+}
+
+template <class Fn>
+Term step(const Term& x) {
+  if (Body::halted()) return Term::stand_in();
+  ov::Value kept;
+  const ov::Value& a = Route::exact() && Rule<Fn>::widens(x.value()) ? operand(x.value(), kept) : x.value();
+  ov::PyResult r = Fn::call(a);
+  if (!r.ok()) [[unlikely]]
+    return failed_step(std::move(r), x.bound());
+  const double e = Rule<Fn>::of({a, operand_bound(x, a)}, r.value());
+  return Term(std::move(r), e);
+}
+
+template <class Fn>
+Term step(const Term& x, const Term& y) {
+  if (Body::halted()) return Term::stand_in();
+  ov::Value kept_a, kept_b;
+  // On multiprecision numbers an operation that would round to a double
+  // takes its operands at the run's precision instead.
+  const bool widen = Route::exact() && !x.value().is_mpf() && !y.value().is_mpf() &&
+                     Rule<Fn>::widens(x.value(), y.value());
+  const ov::Value& a = widen ? operand(x.value(), kept_a) : x.value();
+  const ov::Value& b = widen ? operand(y.value(), kept_b) : y.value();
+  ov::PyResult r = Fn::call(a, b);
+  if (!r.ok()) [[unlikely]]
+    return failed_step(std::move(r), x.bound(), y.bound());
+  const double e = Rule<Fn>::of({a, operand_bound(x, a)}, {b, operand_bound(y, b)}, r.value());
+  return Term(std::move(r), e);
+}
+
 // A runtime operation of one operand; Fn::call(const Value&) -> PyResult.
 template <class Fn, class A>
 struct Unary {
@@ -221,7 +328,7 @@ struct Unary {
   Term eval() && {
     decltype(auto) x = run(a);
     if (!x.ok()) return x;
-    return apply([&] { return Fn::call(x.value()); });
+    return step<Fn>(x);
   }
 };
 
@@ -236,11 +343,19 @@ struct Binary {
     if (!x.ok()) return x;
     decltype(auto) y = run(b);
     if (!y.ok()) return y;
-    return apply([&] { return Fn::call(x.value(), y.value()); });
+    return step<Fn>(x, y);
   }
 };
 
-// The script's `and` (IsAnd) or `or`.
+// x with an unknown bound: a value chosen by a decision that may differ for
+// the exact inputs.
+inline Term undecided(Term x) {
+  x.set_bound(bound::kUnknown);
+  return x;
+}
+
+// The script's `and` (IsAnd) or `or`. The deciding operand is the result;
+// where the left operand's truth is not certain, neither is the result.
 template <bool IsAnd, class A, class B>
 struct Logic {
   using is_formula = void;
@@ -248,8 +363,11 @@ struct Logic {
   B b;
   Term eval() && {
     decltype(auto) x = run(a);
-    if (!x.ok() || truth(x.value()) != IsAnd) return x;
-    return run(b);
+    if (!x.ok()) return x;
+    const bool certain = bound::truth_decided({x.value(), x.bound()});
+    if (truth(x.value()) != IsAnd) return certain ? Term(x) : undecided(x);
+    Term y = run(b);
+    return certain || !y.ok() ? y : undecided(std::move(y));
   }
 };
 
@@ -270,24 +388,48 @@ struct Call {
     return F(v...);
   }
 };
-// math.<F>(x), noting F when it fails. The square root of a Float that is
-// not negative (NaN included) is taken as math_fn takes it, without the call.
+
+// A math function of a multiprecision number at the run's precision.
+[[gnu::cold, gnu::noinline]] ov::PyResult mp_math(ov::MathFn f, const ov::Value& x);
+
+// math.<F>(x), noting F when it fails; of a multiprecision number, the
+// function at the working precision. The square root of a Float that is not
+// negative (NaN included) is taken as math_fn takes it, without the call.
 template <ov::MathFn F>
 struct Math {
   static ov::PyResult call(const ov::Value& x) {
     if constexpr (F == ov::MathFn::Sqrt) {
       if (x.is_float() && !(x.as_float() < 0.0)) return ov::Value::from_float(std::sqrt(x.as_float()));
     }
-    ov::PyResult r = ov::math_fn(F, x);
+    ov::PyResult r = x.is_mpf() ? mp_math(F, x) : ov::math_fn(F, x);
     if (!r.ok()) [[unlikely]]
       Body::note_failing_function(F);
     return r;
   }
 };
+template <ov::MathFn F>
+struct Rule<Math<F>> {
+  static bool widens(const ov::Value& x) {
+    return F != ov::MathFn::Isfinite && F != ov::MathFn::Isinf && F != ov::MathFn::Isnan && read_as_double(x);
+  }
+  static double of(bound::Arg x, const ov::Value& r) { return bound::function(F, x, r); }
+};
+
 template <ov::CMathFn F>
 struct CMath {
   static ov::PyResult call(const ov::Value& x) { return ov::cmath_fn(F, x); }
 };
+template <ov::CMathFn F>
+struct Rule<CMath<F>> {
+  static bool widens(const ov::Value&) { return false; }
+  static bool widens(const ov::Value&, const ov::Value&) { return false; }
+  static double of(bound::Arg z, const ov::Value& r) {
+    if constexpr (F == ov::CMathFn::Exp) return bound::complex_exp(z, r);
+    if constexpr (F == ov::CMathFn::Sqrt) return bound::complex_sqrt(z, r);
+    return bound::complex_phase(z, r);
+  }
+};
+
 // Whether a and b are real numbers (a Bool, an Int, a Float or an Mpf) and
 // one of them is a multiprecision number: the pairs the notation compares
 // exactly.
@@ -319,6 +461,20 @@ inline ov::PyResult Eq::call(const ov::Value& a, const ov::Value& b) {
     return exactly(a, b);
   return ov::Value::from_bool(ov::value_eq(a, b));
 }
+// The truth of a comparison is certain where the bounds keep its operands
+// apart.
+struct Comparison {
+  static bool widens(const ov::Value&) { return false; }
+  static bool widens(const ov::Value&, const ov::Value&) { return false; }
+  static double of(bound::Arg a, bound::Arg b, const ov::Value&) { return bound::decision(a, b); }
+};
+template <>
+struct Rule<Eq> : Comparison {};
+template <>
+struct Rule<Le> : Comparison {};
+template <>
+struct Rule<Call<&ov::value_lt>> : Comparison {};
+
 // math.isfinite, isinf and isnan; of a multiprecision number its own
 // finiteness, where math's would test its double (1e400 as infinite).
 template <ov::MathFn F>
@@ -327,8 +483,14 @@ struct FiniteTest {
   static ov::PyResult call(const ov::Value& x) {
     if (x.is_mpf()) [[unlikely]]
       return of_mpf(x);
-    return Math<F>::call(x);
+    return ov::math_fn(F, x);
   }
+};
+template <ov::MathFn F>
+struct Rule<FiniteTest<F>> {
+  static bool widens(const ov::Value&) { return false; }
+  static bool widens(const ov::Value&, const ov::Value&) { return false; }
+  static double of(bound::Arg, const ov::Value&) { return 0; }
 };
 // abs(x); of a multiprecision number exact, at its own precision, where
 // the runtime's rounds it to the working precision (a typed speed just below
@@ -341,8 +503,23 @@ struct Abs {
     return ov::builtin_abs(x);
   }
 };
+template <>
+struct Rule<Abs> {
+  static bool widens(const ov::Value&) { return false; }
+  static bool widens(const ov::Value&, const ov::Value&) { return false; }
+  static double of(bound::Arg x, const ov::Value& r) {
+    // |z| of a complex number rounds.
+    return x.v.is_complex() ? x.e + bound::rounding(r) : x.e;
+  }
+};
 struct Not {
   static ov::PyResult call(const ov::Value& a) { return ov::Value::from_bool(!truth(a)); }
+};
+template <>
+struct Rule<Not> {
+  static bool widens(const ov::Value&) { return false; }
+  static bool widens(const ov::Value&, const ov::Value&) { return false; }
+  static double of(bound::Arg x, const ov::Value&) { return bound::truth_decided(x) ? 0.0 : bound::kUnknown; }
 };
 template <bool WantMax>
 struct MinMax {
@@ -359,12 +536,120 @@ struct MinMax {
     return ov::builtin_min_max(both, WantMax);
   }
 };
+template <bool WantMax>
+struct Rule<MinMax<WantMax>> {
+  static bool widens(const ov::Value&) { return false; }
+  static bool widens(const ov::Value&, const ov::Value&) { return false; }
+  static double of(bound::Arg a, bound::Arg b, const ov::Value& r) { return bound::extreme(a, b, r); }
+};
+
+// The rules of the runtime's arithmetic.
+template <>
+struct Rule<Call<&ov::value_add>> {
+  static bool widens(const ov::Value& a, const ov::Value& b) { return with_double(a, b); }
+  static double of(bound::Arg a, bound::Arg b, const ov::Value& r) { return bound::sum(a, b, r); }
+};
+template <>
+struct Rule<Call<&ov::value_iadd>> : Rule<Call<&ov::value_add>> {};
+template <>
+struct Rule<Call<&ov::value_sub>> {
+  static bool widens(const ov::Value& a, const ov::Value& b) { return with_double(a, b); }
+  static double of(bound::Arg a, bound::Arg b, const ov::Value& r) { return bound::difference(a, b, r); }
+};
+template <>
+struct Rule<Call<&ov::value_mul>> {
+  static bool widens(const ov::Value& a, const ov::Value& b) { return with_double(a, b); }
+  static double of(bound::Arg a, bound::Arg b, const ov::Value& r) { return bound::product(a, b, r); }
+};
+template <>
+struct Rule<Call<&ov::value_truediv>> {
+  // Whole numbers divide to a double too.
+  static bool widens(const ov::Value& a, const ov::Value& b) {
+    return with_double(a, b) || (whole_number(a) && whole_number(b));
+  }
+  static double of(bound::Arg a, bound::Arg b, const ov::Value& r) { return bound::quotient(a, b, r); }
+};
+template <>
+struct Rule<Call<&ov::value_pow>> {
+  // A whole number to a negative power, or anything to a fraction's, is a
+  // double too.
+  static bool widens(const ov::Value& a, const ov::Value& b) {
+    return with_double(a, b) || (real_number(a) && b.is_fraction()) ||
+           (whole_number(a) && b.is_int() && b.as_int() < 0);
+  }
+  static double of(bound::Arg a, bound::Arg b, const ov::Value& r) { return bound::power(a, b, r); }
+};
+template <>
+struct Rule<Call<&ov::value_mod>> {
+  static bool widens(const ov::Value& a, const ov::Value& b) { return with_double(a, b); }
+  static double of(bound::Arg a, bound::Arg b, const ov::Value& r) { return bound::modulo(a, b, r); }
+};
+template <>
+struct Rule<Call<&ov::unary_minus>> {
+  static bool widens(const ov::Value&) { return false; }
+  static bool widens(const ov::Value&, const ov::Value&) { return false; }
+  static double of(bound::Arg x, const ov::Value&) { return x.e; }
+};
+// math.atan2(y, x) and math.hypot(a, b) of doubles; of a multiprecision
+// operand, the function at the working precision.
+struct Atan2 {
+  [[gnu::cold, gnu::noinline]] static ov::PyResult of_mpf(const ov::Value& y, const ov::Value& x);
+  static ov::PyResult call(const ov::Value& y, const ov::Value& x) {
+    if (y.is_mpf() || x.is_mpf()) [[unlikely]]
+      return of_mpf(y, x);
+    return ov::math_atan2(y, x);
+  }
+};
+struct Hypot {
+  [[gnu::cold, gnu::noinline]] static ov::PyResult of_mpf(const ov::Value& a, const ov::Value& b);
+  static ov::PyResult call(const ov::Value& a, const ov::Value& b) {
+    if (a.is_mpf() || b.is_mpf()) [[unlikely]]
+      return of_mpf(a, b);
+    return ov::math_hypot(a, b);
+  }
+};
+template <>
+struct Rule<Atan2> {
+  static bool widens(const ov::Value& a, const ov::Value& b) { return real_number(a) && real_number(b); }
+  static double of(bound::Arg y, bound::Arg x, const ov::Value& r) { return bound::atan2(y, x, r); }
+};
+template <>
+struct Rule<Hypot> {
+  static bool widens(const ov::Value& a, const ov::Value& b) { return real_number(a) && real_number(b); }
+  static double of(bound::Arg a, bound::Arg b, const ov::Value& r) { return bound::hypot(a, b, r); }
+};
+template <>
+struct Rule<Call<&ov::builtin_float>> {
+  static bool widens(const ov::Value&) { return false; }
+  static bool widens(const ov::Value&, const ov::Value&) { return false; }
+  static double of(bound::Arg x, const ov::Value& r) { return bound::conversion(x, r); }
+};
+template <>
+struct Rule<Call<&ov::attr_real>> {
+  static bool widens(const ov::Value&) { return false; }
+  static bool widens(const ov::Value&, const ov::Value&) { return false; }
+  static double of(bound::Arg z, const ov::Value& r) { return bound::part(z, r); }
+};
+template <>
+struct Rule<Call<&ov::attr_imag>> : Rule<Call<&ov::attr_real>> {};
 
 template <class A, class B>
 concept Pair = Operand<A> && Operand<B> && (TermLike<A> || TermLike<B>);
 
 ov::PyResult mpf_of(const ov::Value& x);
 inline ov::PyResult int_of_one(const ov::Value& x) { return ov::builtin_int(x); }
+template <>
+struct Rule<Call<&mpf_of>> {
+  static bool widens(const ov::Value&) { return false; }
+  static bool widens(const ov::Value&, const ov::Value&) { return false; }
+  static double of(bound::Arg x, const ov::Value& r) { return bound::conversion(x, r); }
+};
+template <>
+struct Rule<Call<&int_of_one>> {
+  static bool widens(const ov::Value&) { return false; }
+  static bool widens(const ov::Value&, const ov::Value&) { return false; }
+  static double of(bound::Arg x, const ov::Value& r) { return bound::whole_part(x, r); }
+};
 
 }  // namespace notation
 
@@ -465,16 +750,32 @@ BRELLAN_FUNCTION(mpf, notation::Call<&notation::mpf_of>)
   }
 BRELLAN_FUNCTION2(pow, notation::Call<&ov::value_pow>)
 BRELLAN_FUNCTION2(mod, notation::Call<&ov::value_mod>)  // a % b
-BRELLAN_FUNCTION2(atan2, notation::Call<&ov::math_atan2>)
-BRELLAN_FUNCTION2(hypot, notation::Call<&ov::math_hypot>)
+BRELLAN_FUNCTION2(atan2, notation::Atan2)
+BRELLAN_FUNCTION2(hypot, notation::Hypot)
 BRELLAN_FUNCTION2(comb, notation::Call<&ov::math_comb>)
 BRELLAN_FUNCTION2(max, notation::MinMax<true>)
 BRELLAN_FUNCTION2(min, notation::MinMax<false>)
 #undef BRELLAN_FUNCTION2
 
 namespace notation {
+// sum(items); of a list that holds a multiprecision number, its items added
+// one by one as they are, where the runtime's sum reads them as doubles.
 struct Sum {
-  static ov::PyResult call(const ov::Value& items) { return ov::builtin_sum(items); }
+  [[gnu::cold, gnu::noinline]] static ov::PyResult of_mpf(const std::vector<ov::Value>& items);
+  static ov::PyResult call(const ov::Value& items) {
+    if (items.is_list() || items.is_tuple()) {
+      for (const ov::Value& x : items.seq_items())
+        if (x.is_mpf()) [[unlikely]]
+          return of_mpf(items.seq_items());
+    }
+    return ov::builtin_sum(items);
+  }
+};
+template <>
+struct Rule<Sum> {
+  static bool widens(const ov::Value&) { return false; }
+  static bool widens(const ov::Value&, const ov::Value&) { return false; }
+  static double of(bound::Arg items, const ov::Value& r) { return bound::list_sum(items.v, items.e, r); }
 };
 
 // The items of a List as they are, or a snapshot of another iterable.
@@ -500,12 +801,14 @@ Term list_of(const Term& items, F f) {
   if (!items.ok()) return items;
   return notation::over_items(items, [&](const std::vector<ov::Value>& xs) -> Term {
     std::vector<ov::Value> out = ov::item_buffers::take(xs.size());
+    double e = 0;
     for (const ov::Value& x : xs) {
-      Term y = f(Term(x));
+      Term y = f(Term(x, items.bound()));
       if (!y.ok()) return y;
+      e = e < y.bound() ? y.bound() : e;
       out.push_back(std::move(y).result().value());
     }
-    return Term(ov::list_from_vec(std::move(out)));
+    return Term(ov::list_from_vec(std::move(out)), e);
   });
 }
 
@@ -518,12 +821,14 @@ Term pairwise(const Term& a, const Term& b, F f) {
     return notation::over_items(b, [&](const std::vector<ov::Value>& ys) -> Term {
       const std::size_t n = xs.size() < ys.size() ? xs.size() : ys.size();
       std::vector<ov::Value> out = ov::item_buffers::take(n);
+      double e = 0;
       for (std::size_t i = 0; i < n; ++i) {
-        Term z = f(Term(xs[i]), Term(ys[i]));
+        Term z = f(Term(xs[i], a.bound()), Term(ys[i], b.bound()));
         if (!z.ok()) return z;
+        e = e < z.bound() ? z.bound() : e;
         out.push_back(std::move(z).result().value());
       }
-      return Term(ov::list_from_vec(std::move(out)));
+      return Term(ov::list_from_vec(std::move(out)), e);
     });
   });
 }
@@ -544,11 +849,22 @@ auto plain_step(Op op) -> std::optional<std::remove_cvref_t<decltype(op().value(
 }
 
 // n as a machine integer (a loop's bound, a count for plain code), by the
-// runtime's conversion as a plain step.
+// runtime's conversion as a plain step; a number not known exactly may be
+// another integer, and the run does not stand.
 std::optional<std::int64_t> machine_int(const Term& n);
 
 // The truth of a condition: false when it fails (the body has then failed).
-inline bool holds(const Term& condition) { return condition.ok() && notation::truth(condition.value()); }
+// A condition whose truth the bounds do not decide leaves the run in doubt.
+inline bool holds(const Term& condition) {
+  if (!condition.ok()) return false;
+  if (condition.bound() != 0 && !bound::truth_decided({condition.value(), condition.bound()})) Route::doubt();
+  return notation::truth(condition.value());
+}
+
+// The truth of a condition that chooses between two ways of computing the
+// same value (a series for a small argument, a closed form beyond): either
+// answer is right, so its bound decides nothing.
+inline bool prefers(const Term& condition) { return condition.ok() && notation::truth(condition.value()); }
 
 // Whether a step's value is a finite Float, looked at without a runtime
 // operation (a check of plain code, counted nowhere).
@@ -561,7 +877,13 @@ void refuse_when(const Term& condition, std::string_view message);
 void refuse_unless(const Term& condition, std::string_view message);
 
 // The running body's result: its first error, or v.
-ov::PyResult result(Term v);
+Term result(Term v);
+// The same as a runtime result, for a function the runtime calls: the
+// bound stays behind (a value made of it is untracked again).
+inline ov::PyResult as_result(Term v) {
+  if (Body::halted()) return Body::first_error();
+  return std::move(v).result();
+}
 
 // Charges `units` units of work one at a time, as that many two-operand
 // operations of the script would, for a step a body takes on plain numbers;
@@ -585,8 +907,27 @@ struct Output {
   OutputSymbol symbol;
   Term value;
 };
+// A measured or tabled number given as the decimal that defines it (a
+// nuclide's mass, a particle's lifetime): on doubles its double, within a
+// unit of its rounding; on multiprecision numbers the decimal itself at
+// their precision.
+Term decimal(std::string_view text);
+
+// v with the error of an algorithm that the operations' bounds do not see
+// (a series cut off, a root found to a tolerance) added to its bound: at
+// most relative_error * |v| (or relative_error, absolutely, where v is 0).
+Term with_error(Term v, double relative_error);
+
+// What a body's formulas give: its outputs, in the package's order.
+template <std::size_t N>
+struct Computed {
+  Output outputs[N];
+};
+
 // The running body's result: its first error, or the Dict of the outputs in
-// the given order (the package's output order), tidied.
+// the given order (the package's output order), tidied. Each output's bound
+// must show every digit it shows certain, or the run does not stand (and a
+// result that never passed here stands on nothing: brellan/route.h).
 ov::PyResult outputs(std::span<const Output> items);
 inline ov::PyResult outputs(std::initializer_list<Output> items) {
   return outputs(std::span(items.begin(), items.size()));

@@ -42,6 +42,18 @@ auto chop(A&& x, B&& scale) {
   return notation::binary<notation::Call<&chop_small>>(std::forward<A>(x), std::forward<B>(scale));
 }
 
+namespace notation {
+// The zero chop gives is exact where |x| and 1e-12 * scale lie apart
+// beyond their bounds; an x kept keeps its bound. Where they do not, either
+// answer may be the exact inputs'.
+double chop_bound(bound::Arg x, bound::Arg scale, const ov::Value& r);
+template <>
+struct Rule<Call<&chop_small>> {
+  static bool widens(const ov::Value&, const ov::Value&) { return false; }
+  static double of(bound::Arg x, bound::Arg scale, const ov::Value& r) { return chop_bound(x, scale, r); }
+};
+}  // namespace notation
+
 // The value of a per-thread table or constant, read where the body reaches
 // it: a body that has failed reads nothing (and so builds nothing).
 inline Term read(ov::PyResult (*getter)()) {

@@ -1,7 +1,10 @@
 #include "brellan/shared/checks.h"
 
 #include "brellan/shared/body.h"
+#include "brellan/shared/body_ops.h"
+#include "brellan/shared/exact.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -120,7 +123,8 @@ ov::PyResult read_vector3(const Value& v, const Value& name) {
     if (items.size() != 3) return refuse(name, " needs three components");
     std::vector<Value> out = ov::item_buffers::take(3);
     for (const Value& item : items) {
-      if (item.is_float()) {
+      // A multiprecision component is a number as it is.
+      if (item.is_float() || item.is_mpf()) {
         out.push_back(item);
         continue;
       }
@@ -157,6 +161,26 @@ ov::PyResult chop_small(const Value& x, const Value& scale) {
   OV_TRY(Value small, ov::value_le(a, t));
   if (ov::truth_value(small)) return Value::from_float(0.0);
   return x;
+}
+
+double notation::chop_bound(bound::Arg x, bound::Arg scale, const Value& r) {
+  if (x.e == 0 && scale.e == 0) return 0;
+  // |x| against 1e-12 scale: the product rounds once more.
+  const ov::PyResult a = ov::builtin_abs(x.v);
+  const ov::PyResult t = ov::value_mul(Value::from_float(1e-12), scale.v);
+  if (!a.ok() || !t.ok()) return bound::kUnknown;
+  const double threshold_bound = scale.e == 0 ? bound::rounding(t.value()) : scale.e + 2;
+  if (!bound::separated({a.value(), x.e}, {t.value(), threshold_bound})) return bound::kUnknown;
+  return r.is_float() && r.as_float() == 0.0 && !(x.v.is_float() && x.v.as_float() == 0.0) ? 0.0 : x.e;
+}
+
+void exact::half_whole_doubt(const Term& x) {
+  // 2x against its nearest whole number, at the check's tolerance of 1e-9.
+  const double v = bound::magnitude(x.value());
+  const double off = std::fabs(2 * v - std::nearbyint(2 * v));
+  const double unit = std::ldexp(1.0, -static_cast<int>(std::min<std::uint64_t>(Route::bits(), 1074)));
+  const double reach = 2 * x.bound() * bound::weight(x.value()) * unit;
+  if (!std::isfinite(x.bound()) || std::fabs(off - 1e-9) <= reach) Route::doubt();
 }
 
 }  // namespace brellan

@@ -13,6 +13,10 @@
 
 namespace brellan::exact {
 
+// Notes a doubt where x's bound reaches the tolerance of the check of a
+// whole or half-whole number (brellan/shared/checks.cpp).
+void half_whole_doubt(const Term& x);
+
 namespace detail {
 inline ov::PyResult fraction_of(const ov::Value& x) {
   const ov::Value args[1] = {x};
@@ -66,10 +70,13 @@ auto whole(A&& x) {
   return denominator(std::forward<A>(x)) == 1;
 }
 
-// The exact multiple of one half nearest x, or the refusal naming it.
+// The exact multiple of one half nearest x, or the refusal naming it. A
+// number not known exactly may lie on the other side of the check's
+// tolerance: the run does not stand then.
 inline Term half_whole(const Term& x, const char* name) {
   if (Body::halted() || !x.ok()) return Term::stand_in();
-  return require_half_integer(x.value(), ov::value_from_str(name));
+  if (x.bound() != 0) half_whole_doubt(x);
+  return Term(require_half_integer(x.value(), ov::value_from_str(name)), 0.0);
 }
 
 // "n/d" of an exact fraction in lowest terms, or "n" when it is whole.

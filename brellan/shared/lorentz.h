@@ -9,16 +9,16 @@
 
 namespace brellan {
 
-// None for a finite speed below c in magnitude; otherwise the Value error
-// "the speed must be smaller than the speed of light (|v| < c)".
-ov::PyResult require_subluminal(const Term& v);
+// Refuses a speed that is not finite and below c in magnitude: "the speed
+// must be smaller than the speed of light (|v| < c)".
+void require_subluminal(const Term& v);
 // v / c.
 Term beta_of(const Term& v);
 // sqrt((1 - beta)(1 + beta)) = 1 / gamma, of a Float beta or a multiprecision one.
 Term inverse_gamma(const Term& beta);
 // 1 / sqrt((1 - beta)(1 + beta)), of a Float beta or a multiprecision one.
-ov::PyResult gamma_from_beta(const Term& beta);
+Term gamma_from_beta(const Term& beta);
 // gamma - 1 without cancellation: beta^2 / (s (1 + s)), s = sqrt((1 - beta)(1 + beta)).
-ov::PyResult gamma_minus_one(const Term& beta);
+Term gamma_minus_one(const Term& beta);
 
 }  // namespace brellan

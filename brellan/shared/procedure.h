@@ -16,22 +16,22 @@
 #include <tuple>
 #include <utility>
 
+#include "brellan/shared/body.h"
 #include "engine/core/native.h"
 #include "engine/script/value.h"
 
 namespace brellan {
 
-// Takes over the values of the span (one per parameter, in order).
-using BodyFn = ov::PyResult (*)(std::span<ov::Value> args);
+// Takes over the values of the span (one per parameter, in order), each with
+// its bound.
+using BodyFn = ov::PyResult (*)(std::span<Term> args);
 
 // One input of a body: required, or optional with a Str default that takes
-// its place when the request leaves it out. A speed is given to the body as
-// a multiprecision number where it lies close to c (see body_input).
+// its place when the request leaves it out.
 struct InputDecl {
   std::string_view symbol;
   std::string_view default_text{};
   bool optional = false;
-  bool speed = false;
 
   constexpr InputDecl() = default;
   constexpr InputDecl(const char* s) : symbol(s) {}  // NOLINT: a required input
@@ -44,14 +44,11 @@ constexpr InputDecl optional_input(std::string_view symbol, std::string_view def
   return InputDecl(symbol, default_text, true);
 }
 
-// A required speed.
-constexpr InputDecl speed_input(const char* symbol) {
-  InputDecl in(symbol);
-  in.speed = true;
-  return in;
-}
-
 inline constexpr std::size_t kMaxInputs = 8;
+
+// Room for a body's arguments (every declared input and the trailing flag),
+// kept on the stack.
+using BodyArguments = std::array<Term, kMaxInputs + 1>;
 
 // A row of the dispatch table; as an ov::NativeBody it is what the
 // procedure's record carries once the package is read.
@@ -79,12 +76,12 @@ struct BodyArity<ov::PyResult (*)(A...)> {
 };
 
 template <auto Body, std::size_t... I>
-ov::PyResult call_spread(std::span<ov::Value> args, std::index_sequence<I...>) {
+ov::PyResult call_spread(std::span<Term> args, std::index_sequence<I...>) {
   return Body(std::move(args[I])...);
 }
 
 template <auto Body>
-ov::PyResult call_body(std::span<ov::Value> args) {
+ov::PyResult call_body(std::span<Term> args) {
   constexpr std::size_t n = BodyArity<decltype(Body)>::value;
   if (args.size() != n) return ov::err_other("wrong number of body arguments");
   return call_spread<Body>(args, std::make_index_sequence<n>{});

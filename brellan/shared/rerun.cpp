@@ -1,10 +1,8 @@
 #include "brellan/shared/rerun.h"
 
-#include <mpfr.h>
 #include <xmmintrin.h>
 
 #include <cfenv>
-#include <cmath>
 #include <cstdint>
 
 namespace brellan::rerun {
@@ -17,19 +15,16 @@ constexpr unsigned kSseRange = 0x08u | 0x10u;
 // The same two flags, at the same bits, of the x87 status word, which only
 // long double arithmetic raises (a library function may use it).
 constexpr unsigned kX87Range = kSseRange;
+// The control bits a run on doubles relies on: flush to zero (bit 15),
+// denormals are zero (bit 6) and the rounding mode (bits 13 and 14), all
+// clear by default: subnormals kept, rounding to nearest.
+constexpr unsigned kControl = 0x8000u | 0x0040u | 0x6000u;
 
 std::uint16_t x87_status() noexcept {
   std::uint16_t status;
   asm volatile("fnstsw %0" : "=m"(status));
   return status;
 }
-
-bool finite_number(const ov::Value& x) { return !x.is_float() || std::isfinite(x.as_float()); }
-
-// The double nearest a multiprecision number, rounded once: float() rounds to
-// 53 bits first, and again to the subnormal grid, which can land one
-// subnormal step off.
-double once_rounded(const ov::Value& x) { return mpfr_get_d(x.mpf().raw(), MPFR_RNDN); }
 
 }  // namespace
 
@@ -41,7 +36,8 @@ double once_rounded(const ov::Value& x) { return mpfr_get_d(x.mpf().raw(), MPFR_
 [[gnu::noinline]] RangeFlagScope::RangeFlagScope() noexcept {
   const unsigned csr = _mm_getcsr();
   saved_ = csr & kSseRange;
-  if (saved_) _mm_setcsr(csr & ~kSseRange);
+  control_ = csr & kControl;
+  if (saved_ || control_) _mm_setcsr(csr & ~(kSseRange | kControl));
   if (const unsigned x87 = x87_status() & kX87Range) [[unlikely]] {
     saved_ |= x87;
     std::feclearexcept(FE_OVERFLOW | FE_UNDERFLOW);
@@ -52,19 +48,17 @@ double once_rounded(const ov::Value& x) { return mpfr_get_d(x.mpf().raw(), MPFR_
   if (x87_status() & kX87Range) [[unlikely]]
     std::feclearexcept(FE_OVERFLOW | FE_UNDERFLOW);
   const unsigned csr = _mm_getcsr();
-  if ((csr & kSseRange) != saved_) _mm_setcsr((csr & ~kSseRange) | saved_);
+  const unsigned restored = (csr & ~(kSseRange | kControl)) | saved_ | control_;
+  if (restored != csr) _mm_setcsr(restored);
 }
+
+[[gnu::noinline]] bool RangeFlagScope::raised() noexcept { return range_flags_raised(); }
 
 [[gnu::noinline]] bool range_flags_raised() noexcept {
-  return (_mm_getcsr() & kSseRange) != 0 || (x87_status() & kX87Range) != 0;
-}
-
-bool finite(const Term& x) {
-  if (!x.ok()) return false;
-  if (!x.value().is_list()) return finite_number(x.value());
-  for (const ov::Value& item : x.value().list_items())
-    if (!finite_number(item)) return false;
-  return true;
+  // A library that set the control bits inside the scope left doubles that
+  // the bounds do not describe: the run does not stand either.
+  const unsigned csr = _mm_getcsr();
+  return (csr & (kSseRange | kControl)) != 0 || (x87_status() & kX87Range) != 0;
 }
 
 bool wide_value(const Term& x) {
@@ -74,31 +68,6 @@ bool wide_value(const Term& x) {
   for (const ov::Value& item : x.value().seq_items())
     if (item.is_mpf()) return true;
   return false;
-}
-
-Term widened(const Term& x) {
-  // After the body's first error a formula only passes stand-ins on; its
-  // inputs stay as they are.
-  if (!x.ok() || Body::halted()) return x;
-  if (x.value().is_list()) return list_of(x, [](const Term& item) { return widened(item); });
-  if (!x.value().is_float()) return x;
-  return mpf(x);
-}
-
-Term narrowed(const Term& x) {
-  if (!x.ok()) return x;
-  if (x.value().is_list()) return list_of(x, [](const Term& item) { return narrowed(item); });
-  if (x.value().is_mpf()) return ov::Value::from_float(once_rounded(x.value()));
-  return x;
-}
-
-bool left_the_doubles(const Body::Trial& trial) {
-  if (trial.failed()) {
-    const ov::PyError& e = Body::first_error();
-    if (e.kind == ov::PyErrorKind::Unsupported) return false;
-    if (e.kind == ov::PyErrorKind::Overflow) return true;
-  }
-  return range_flags_raised();
 }
 
 }  // namespace brellan::rerun

@@ -1,5 +1,7 @@
 #include "brellan/shared/tidy.h"
 
+#include "brellan/shared/shown.h"
+
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -41,6 +43,9 @@ ov::PyResult tidy_dict(const Value& d) {
 
 ov::PyResult tidy_value(const Value& v) {
   if (v.is_float()) return tidy_float(v);
+  // A multiprecision number rounded to its twelve digits once, from all its
+  // bits.
+  if (v.is_mpf()) return tidy_float(Value::from_float(shown_double(v.mpf())));
   if (v.is_bool() || v.is_str()) return v;
   if (v.is_list() || v.is_tuple()) {
     std::vector<Value> out = ov::item_buffers::take(v.seq_items().size());

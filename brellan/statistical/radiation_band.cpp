@@ -204,7 +204,7 @@ ov::PyResult BERNOULLI_NUMBERS() {
   static thread_local std::optional<ov::PyResult> outcome;
   if (!outcome) {
     Body body;
-    outcome = result(build_bernoulli());
+    outcome = as_result(build_bernoulli());
   }
   return *outcome;
 }
@@ -214,8 +214,8 @@ void set_tail_series_in_script(bool on) { script_steps_only = on; }
 ov::PyResult planck_tail_integral(Term x) {
   Body body;
   Term exponential = 1 <= x;
-  if (!exponential.ok()) return result(exponential);
-  return result(holds(exponential) ? exponential_series(x) : bernoulli_series(x));
+  if (!exponential.ok()) return as_result(exponential);
+  return as_result(holds(exponential) ? exponential_series(x) : bernoulli_series(x));
 }
 
 ov::PyResult blackbody_band_fraction_body(Term lam1, Term lam2, Term T) {

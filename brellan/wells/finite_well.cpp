@@ -95,7 +95,7 @@ ov::PyResult even_state(const ov::Value& z0_value, std::span<const ov::Value> ar
   Term d = z0 * z0 - z * z;
   Term r = sqrt(max(d, 0.0));
   Term c = cos(z);
-  return result(t - r * c);
+  return as_result(t - r * c);
 }
 
 // z cos z + sqrt(max(z0^2 - z^2, 0)) sin z.
@@ -108,7 +108,7 @@ ov::PyResult odd_state(const ov::Value& z0_value, std::span<const ov::Value> arg
   Term d = z0 * z0 - z * z;
   Term r = sqrt(max(d, 0.0));
   Term s = sin(z);
-  return result(t + r * s);
+  return as_result(t + r * s);
 }
 
 // len(x).
@@ -198,7 +198,7 @@ ov::PyResult bisect_root(Term f, Term lo, Term hi) {
       hi = mid;
     }
   }
-  return result(0.5 * (lo + hi));
+  return as_result(0.5 * (lo + hi));
 }
 
 ov::PyResult bracketed_root(Term f, Term lo, Term hi) {

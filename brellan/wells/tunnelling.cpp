@@ -14,20 +14,11 @@ namespace brellan {
 
 namespace {
 
-constexpr char kSinh[] = "sinh";
-
-// sinh(x): math's of a Float, mpmath's at the working precision of a
-// multiprecision number, which math's would round to a double.
-template <notation::TermLike A>
-auto wide_sinh(A&& x) {
-  return notation::unary<notation::MathOrMpmath<ov::MathFn::Sinh, kSinh>>(std::forward<A>(x));
-}
-
 // The barrier's factor sinh(x)/x below the top (q > 0) or sin(x)/x above it,
 // by its series 1 +- x^2/6 when x is below 1e-6.
 Term barrier_factor(const Term& q, const Term& x) {
   if (holds(x < 1e-6)) return holds(0 < q) ? Term(1 + x * x / 6) : Term(1 + -x * x / 6);
-  return holds(0 < q) ? Term(wide_sinh(x) / x) : Term(wide_sin(x) / x);
+  return holds(0 < q) ? Term(sinh(x) / x) : Term(wide_sin(x) / x);
 }
 
 // On multiprecision numbers, a phase above the top is formed from the exact

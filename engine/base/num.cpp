@@ -282,6 +282,16 @@ double round_to_digits(double x, unsigned digits) {
   return *parse_decimal(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
 }
 
+bool digits_stable(double x, double relative_error, unsigned digits) {
+  if (relative_error == 0) return true;
+  if (!(relative_error < 0.25)) return false;
+  if (auto quick = num_quick::digits_stable(x, relative_error, static_cast<int>(digits))) return *quick;
+  // The two ends of the reach, widened by a rounding of their own.
+  const double a = std::fabs(x);
+  const double reach = relative_error * (1 + 0x1p-50) + 0x1p-52;
+  return round_to_digits(a * (1 - reach), digits) == round_to_digits(a * (1 + reach), digits);
+}
+
 std::string complex_part_repr(double x) {
   if (const char* t = non_finite_text(x)) return t;
   std::string s = float_repr(x);

@@ -31,6 +31,11 @@ std::string format_number(double x, unsigned digits);
 // without the text.
 double round_to_digits(double x, unsigned digits);
 
+// Whether every number within relative_error * |x| of x rounds to the same
+// `digits` significant digits as x, read back as the same double (x finite
+// and not zero).
+bool digits_stable(double x, double relative_error, unsigned digits);
+
 // One part of a complex number's repr: float_repr without a final ".0".
 std::string complex_part_repr(double x);
 

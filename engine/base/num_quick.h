@@ -23,6 +23,11 @@ bool shortest_digits(double x, Decimal& d);
 // and read back, correctly rounded; none when the quick steps cannot tell.
 std::optional<double> round_to_digits(double x, int digits);
 
+// Whether every number within relative_error * |x| of x (finite, not zero)
+// rounds to the same `digits` significant digits; none when the quick steps
+// cannot tell (near a decade's edge, or x beyond the exact powers of ten).
+std::optional<bool> digits_stable(double x, double relative_error, int digits);
+
 // The double nearest to digits * 10^-q (0 <= q <= 55, digits not zero), ties
 // to even, by exact integer steps, in `out`; false when they cannot tell.
 bool nearest_double(std::uint64_t digits, int q, double& out);

@@ -112,6 +112,30 @@ std::optional<double> read_rounded_text(const Rounded& r) {
 
 }  // namespace
 
+std::optional<bool> digits_stable(double x, double relative_error, int digits) {
+  if (digits < 1 || digits > 15) return std::nullopt;
+  const double a = std::fabs(x);
+  std::uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  if (biased == 0 || biased == 0x7ff) return std::nullopt;
+  int k = digits - 1 - (((biased - 1023) * 78913) >> 18);
+  if (!exact_ten_power(k)) return std::nullopt;
+  double m = scaled_by_ten(a, k);
+  const double top = kExactTens[digits];
+  if (m >= top) {
+    if (!exact_ten_power(--k)) return std::nullopt;
+    m = scaled_by_ten(a, k);
+  }
+  // m is |x| 10^k within its half spacing; the numbers around x lie within
+  // m * relative_error of it. Every one rounds as m does unless that reach
+  // comes to a half or to the decade's edges.
+  const double reach = m * relative_error * (1 + 0x1p-50) + kHalfSpacingBelowTens[digits];
+  if (!(m - reach >= kExactTens[digits - 1] && m + reach < top)) return std::nullopt;
+  const double whole = static_cast<double>(static_cast<std::uint64_t>(m));
+  return std::fabs(m - whole - 0.5) > reach;
+}
+
 std::optional<double> round_to_digits(double x, int digits) {
   if (auto v = round_to_digits_quickly(x, digits)) return v;
   if (auto v = round_small_quickly(x, digits)) return v;

@@ -108,8 +108,10 @@ class ResultWriter {
 Value input_to_value(const CoercedInput& input) {
   switch (input.kind()) {
     case CoercedInput::Kind::Number:
-      if (input.typed && typed_replaces(*input.typed, input.as_number())) [[unlikely]]
-        return mpf_value(input.typed->held());
+      // A number the double does not hold (zero, subnormal or infinite) as
+      // the multiprecision number read from its text.
+      if (input.typed && !(input.error < kNotHeldError)) [[unlikely]]
+        return mpf_value(input.typed->exact());
       return Value::from_float(input.as_number());
     case CoercedInput::Kind::Integer:
       return Value::from_int(input.as_integer());
@@ -140,7 +142,7 @@ Value input_to_value(const CoercedInput& input) {
 }
 
 Value input_to_exact_value(const CoercedInput& input) {
-  if (input.typed) return mpf_value(input.typed->held());
+  if (input.typed) return mpf_value(input.typed->exact());
   return mpf_value(MpFloat::from_double(input.as_number(), 53));
 }
 

@@ -15,7 +15,7 @@ namespace ov {
 // List of Lists of Floats, Edges -> List of Tuples (from, to[, weight]). A
 // Number whose double does not hold the number typed (zero, subnormal or
 // infinite in its place: "1e-400", "5e-324 kg", "1e400") is that number, an
-// Mpf as TypedNumber::held gives it.
+// Mpf read from its text.
 Value input_to_value(const CoercedInput& input);
 // A Number input as an Mpf that holds it exactly: the number typed, or its
 // double.

@@ -152,6 +152,8 @@ bool looks_like_integer(std::string_view text) {
   return true;
 }
 
+std::string written_decimal(const EngineValue& v);
+
 CoerceResult coerce_integer(const InputSpec& decl, const EngineValue& v) {
   auto not_exact = [&] {
     return CoerceResult::message(
@@ -175,6 +177,9 @@ CoerceResult coerce_integer(const InputSpec& decl, const EngineValue& v) {
     auto x = read_number(v, decl.symbol);
     if (!x) return CoerceResult::message(x.error());
     if (*x != std::trunc(*x) || std::fabs(*x) > 9007199254740992.0) return not_exact();
+    // A decimal whose double is whole is not always whole itself ("1e-400").
+    if (const std::string written = written_decimal(v); !written.empty() && !decimal_is_whole(written))
+      return not_exact();
     n = static_cast<std::int64_t>(*x);
   }
   double d = static_cast<double>(*n);
@@ -206,10 +211,23 @@ bool plain_decimal_byte(char c) {
   return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
 }
 
+// Notes the decimal of component `at` where its double is not the decimal:
+// the list of such texts starts (with an empty text for each exact component
+// before it) at the first one.
+void keep_typed(std::vector<std::string>& typed, std::size_t at, std::string_view decimal) {
+  if (decimal_is_double(decimal)) {
+    if (!typed.empty()) typed.emplace_back();
+    return;
+  }
+  typed.resize(at);
+  typed.emplace_back(decimal);
+}
+
 // The common vector text, ASCII numbers apart by commas, semicolons or
 // white space, read without making a text of each number; none for any other
 // text (split_row and read_number then read it, with their messages).
-std::optional<std::vector<double>> read_plain_row(std::string_view text, std::size_t keep, std::size_t& count) {
+std::optional<std::vector<double>> read_plain_row(std::string_view text, std::size_t keep, std::size_t& count,
+                                                  std::vector<std::string>& typed) {
   std::string_view t = uni::trim(text);
   if (t.size() > 1 && t.front() == '[' && t.back() == ']') t = t.substr(1, t.size() - 2);
   std::vector<double> out;
@@ -223,8 +241,10 @@ std::optional<std::vector<double>> read_plain_row(std::string_view text, std::si
     if (c != ',' && c != ';' && !(static_cast<unsigned char>(c) < 0x80 && uni::is_white_space(static_cast<unsigned char>(c))))
       return std::nullopt;
     if (pos > start && count++ < keep) {
-      const std::optional<double> x = read_plain_decimal(t.substr(start, pos - start));
+      const std::string_view item = t.substr(start, pos - start);
+      const std::optional<double> x = read_plain_decimal(item);
       if (!x) return std::nullopt;
+      keep_typed(typed, out.size(), item);
       out.push_back(*x);
     }
     start = pos + 1;
@@ -232,14 +252,25 @@ std::optional<std::vector<double>> read_plain_row(std::string_view text, std::si
   return out;
 }
 
+// One component of a vector: its double, and the decimal it was written as
+// (empty for a number not written as one). A decimal beyond the doubles or
+// below the subnormals is kept with its text: its double is then infinite or
+// zero.
+struct Component {
+  double x = 0;
+  std::string decimal;
+};
+Fallible<Component> read_component(const EngineValue& v, std::string_view symbol);
+
 CoerceResult coerce_vector(const InputSpec& decl, const EngineValue& v) {
   constexpr std::uint64_t kAll = std::numeric_limits<std::size_t>::max();
   if (v.kind() == EngineValue::Kind::Text) {
     const std::size_t keep = decl.max_length && *decl.max_length < kAll ? *decl.max_length + 1 : kAll;
     std::size_t count = 0;
-    if (auto row = read_plain_row(v.as_text(), keep, count)) {
+    std::vector<std::string> typed;
+    if (auto row = read_plain_row(v.as_text(), keep, count, typed)) {
       if (auto m = length_message(decl, count)) return CoerceResult::message(*m);
-      return CoerceResult::ok(CoercedInput::vector(std::move(*row)));
+      return CoerceResult::ok(CoercedInput::vector(std::move(*row), std::move(typed)));
     }
   }
   std::vector<EngineValue> items;
@@ -255,14 +286,17 @@ CoerceResult coerce_vector(const InputSpec& decl, const EngineValue& v) {
     return CoerceResult::wrong_shape();
   }
   std::vector<double> out;
+  std::vector<std::string> typed;
   out.reserve(items.size());
   for (const EngineValue& item : items) {
-    auto x = read_number(item, decl.symbol);
+    auto x = read_component(item, decl.symbol);
     if (!x) return CoerceResult::message(x.error());
-    out.push_back(*x);
+    if (!x->decimal.empty()) keep_typed(typed, out.size(), x->decimal);
+    else if (!typed.empty()) typed.emplace_back();
+    out.push_back(x->x);
   }
   if (auto m = length_message(decl, count)) return CoerceResult::message(*m);
-  return CoerceResult::ok(CoercedInput::vector(std::move(out)));
+  return CoerceResult::ok(CoercedInput::vector(std::move(out), std::move(typed)));
 }
 
 std::vector<std::string> matrix_row_texts(std::string_view text) {
@@ -456,6 +490,42 @@ bool written_finite(const EngineValue& v) {
   if (v.kind() == EngineValue::Kind::Json && v.as_json().is_string()) text = v.as_json().as_string();
   text = uni::trim(text);
   return !text.empty() && decimal_length(text) == text.size();
+}
+
+// The written decimal of a number value, trimmed; empty when it has none.
+std::string written_decimal(const EngineValue& v) {
+  std::string_view text;
+  if (v.kind() == EngineValue::Kind::Float) text = v.written;
+  if (v.kind() == EngineValue::Kind::Json && v.as_json().is_number()) text = v.as_json().as_number_text();
+  std::string cleaned;
+  if (v.kind() == EngineValue::Kind::Text || (v.kind() == EngineValue::Kind::Json && v.as_json().is_string())) {
+    for (char c : ascii_minus(v.kind() == EngineValue::Kind::Text ? v.as_text() : v.as_json().as_string()))
+      if (c != ',') cleaned += c;
+    text = cleaned;
+  }
+  text = uni::trim(text);
+  if (text.empty() || decimal_length(text) != text.size()) return {};
+  return std::string(text);
+}
+
+Fallible<Component> read_component(const EngineValue& v, std::string_view symbol) {
+  std::string decimal = written_decimal(v);
+  if (!decimal.empty()) {
+    const TypedNumber typed = TypedNumber::plain(decimal);
+    const auto x = parse_decimal(decimal.front() == '+' ? std::string_view(decimal).substr(1) : decimal);
+    if (x && (std::isfinite(*x) || !typed.zero())) {
+      if (beyond_multiprecision(typed))
+        return fail(prefixed(symbol, decimal + " is beyond the range of numbers this program computes with"));
+      // A JSON number that its double holds is that double.
+      const bool json_double = v.kind() == EngineValue::Kind::Json && v.as_json().is_number() && std::isfinite(*x) &&
+                               (*x != 0 || typed.zero());
+      if (json_double || decimal_is_double(decimal)) decimal.clear();
+      return Component{*x, std::move(decimal)};
+    }
+  }
+  auto x = read_number(v, symbol);
+  if (!x) return x.failure();
+  return Component{*x, {}};
 }
 
 }  // namespace

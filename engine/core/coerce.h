@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,10 @@ struct Edge {
   friend bool operator==(const Edge&, const Edge&) = default;
 };
 
+// CoercedInput::error of a double that does not hold its number: zero,
+// subnormal or infinite where the number is not.
+inline constexpr double kNotHeldError = std::numeric_limits<double>::infinity();
+
 // An input after coercion by its declared type.
 struct CoercedInput {
   enum class Kind : std::uint8_t { Number, Integer, Text, Boolean, Vector, Matrix, Edges };
@@ -35,19 +40,28 @@ struct CoercedInput {
   Data data;
   // A Number as the request typed it, where it was typed (see typed_number.h).
   std::optional<TypedNumber> typed;
+  // A Number's double is within error * 2^-53 * |double| of the number: 0
+  // where it is the number itself (a JSON number, "0.5 m"), about 1 where it
+  // was rounded once. Infinite where the double does not hold it at all.
+  double error = 0;
+  // The components of a Vector as the decimals typed, where one of them is
+  // not its double ("0.1", "1e-400"); empty where every one is.
+  std::vector<std::string> typed_items;
 
   Kind kind() const { return static_cast<Kind>(data.index()); }
-  static CoercedInput number(double x, std::optional<TypedNumber> typed = std::nullopt) {
-    return {Data(std::in_place_index<0>, x), std::move(typed)};
+  static CoercedInput number(double x, std::optional<TypedNumber> typed = std::nullopt, double error = 0) {
+    return {Data(std::in_place_index<0>, x), std::move(typed), error, {}};
   }
-  static CoercedInput integer(std::int64_t i) { return {Data(std::in_place_index<1>, i), {}}; }
-  static CoercedInput text(std::string s) { return {Data(std::in_place_index<2>, std::move(s)), {}}; }
-  static CoercedInput boolean(bool b) { return {Data(std::in_place_index<3>, b), {}}; }
-  static CoercedInput vector(std::vector<double> v) { return {Data(std::in_place_index<4>, std::move(v)), {}}; }
+  static CoercedInput integer(std::int64_t i) { return {Data(std::in_place_index<1>, i), {}, 0, {}}; }
+  static CoercedInput text(std::string s) { return {Data(std::in_place_index<2>, std::move(s)), {}, 0, {}}; }
+  static CoercedInput boolean(bool b) { return {Data(std::in_place_index<3>, b), {}, 0, {}}; }
+  static CoercedInput vector(std::vector<double> v, std::vector<std::string> typed_items = {}) {
+    return {Data(std::in_place_index<4>, std::move(v)), {}, 0, std::move(typed_items)};
+  }
   static CoercedInput matrix(std::vector<std::vector<double>> m) {
-    return {Data(std::in_place_index<5>, std::move(m)), {}};
+    return {Data(std::in_place_index<5>, std::move(m)), {}, 0, {}};
   }
-  static CoercedInput edges(std::vector<Edge> e) { return {Data(std::in_place_index<6>, std::move(e)), {}}; }
+  static CoercedInput edges(std::vector<Edge> e) { return {Data(std::in_place_index<6>, std::move(e)), {}, 0, {}}; }
 
   double as_number() const { return std::get<0>(data); }
   std::int64_t as_integer() const { return std::get<1>(data); }

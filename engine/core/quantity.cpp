@@ -6,6 +6,7 @@
 
 #include "engine/base/num.h"
 #include "engine/base/unicode.h"
+#include "engine/core/coerce.h"
 #include "engine/core/units.h"
 #include "engine/mp/mpfloat.h"
 
@@ -98,7 +99,10 @@ std::optional<std::pair<double, std::string_view>> split_quantity(const EngineVa
 }
 
 bool holds_typed_digits(const NumberInput& input) {
-  return !input.typed || !typed_replaces(*input.typed, input.si);
+  if (!input.typed || !outside_normal_doubles(input.si) || input.typed->zero()) return true;
+  if (!std::isfinite(input.si)) return false;
+  // A subnormal typed with its own digits is held exactly.
+  return mpfr_cmp_d(input.typed->exact().raw(), input.si) == 0;
 }
 
 Answer lost_digits_answer(std::string_view symbol, const EngineValue& value) {
@@ -120,18 +124,31 @@ namespace {
 std::variant<NumberInput, Answer> beyond_the_doubles(std::string_view symbol, const EngineValue& value,
                                                      std::optional<TypedNumber> typed) {
   if (!typed) return not_finite_answer(symbol, value);
-  const MpFloat x = typed->exact();
-  if (!mpfr_number_p(x.raw())) return input_beyond_range_answer(symbol, value);
+  if (beyond_multiprecision(*typed)) return input_beyond_range_answer(symbol, value);
+  const MpFloat x = typed->exact(64);
   const double inf = std::numeric_limits<double>::infinity();
-  return NumberInput{x.is_negative() ? -inf : inf, std::move(typed)};
+  return NumberInput{x.is_negative() ? -inf : inf, std::move(typed), inf};
 }
 
-// The typed number of a quantity read with a unit of this factor and
-// offset: none for a unit with an offset (a temperature in degrees, whose
-// zero is a decimal that the double of the offset only approaches).
-std::optional<TypedNumber> typed_of(const SplitNumber& split, double factor, double offset) {
-  if (offset != 0.0 || split.typed.empty()) return std::nullopt;
-  return TypedNumber{split.typed, {}, factor};
+// The typed number of a quantity read in `unit`, its offset added where
+// `offset` says so; none for a number not typed as text, or a unit whose
+// factor only its double holds.
+std::optional<TypedNumber> typed_of(const SplitNumber& split, const Unit& unit, bool offset) {
+  if (split.typed.empty() || !unit.exact.decimals) return std::nullopt;
+  return TypedNumber{split.typed, {}, unit.exact, offset ? unit.offset_decimal : nullptr, unit.two_turns};
+}
+
+// The error of the double of a typed decimal: none where it is the decimal.
+double decimal_error(std::string_view typed) { return typed.empty() || decimal_is_double(typed) ? 0.0 : 1.0; }
+
+// The error of number * factor + offset formed in doubles from a number of
+// error `number_error` (see CoercedInput::error): each operation rounds once.
+double si_error(double number, double number_error, const Unit& unit, double offset, double si) {
+  double error = number_error;
+  if (unit.factor != 1.0) error += unit.factor_error + 1;
+  if (offset == 0.0) return error;
+  // The offset's decimal is within a unit of its double.
+  return (std::fabs(number * unit.factor) * error + std::fabs(offset)) / std::fabs(si) + 1;
 }
 
 // A quantity as given and in SI, its unit a view as split_quantity gives it.
@@ -153,13 +170,20 @@ std::variant<QuantityView, Answer> read_quantity(std::string_view symbol, const 
                                                   std::string(quantity->unit) + "'.");
   const double offset = kind.difference ? 0.0 : unit->offset;
   double si = quantity->number * unit->factor + offset;
-  std::optional<TypedNumber> typed = typed_of(*quantity, unit->factor, offset);
+  std::optional<TypedNumber> typed = typed_of(*quantity, *unit, offset != 0.0);
+  double error = si_error(quantity->number, decimal_error(quantity->typed), *unit, offset, si);
+  if (typed && outside_normal_doubles(si) && beyond_multiprecision(*typed))
+    return input_beyond_range_answer(symbol, value);
   // A number whose own double left the normal doubles ("5e-314 Gg", "1e310
   // fm") gives an SI value that its double times the factor is not: the
   // typed number's, rounded once.
-  if (typed && outside_normal_doubles(quantity->number) && !typed->zero()) [[unlikely]]
-    si = mpfr_get_d(typed->exact().raw(), MPFR_RNDN);
-  if (std::isfinite(si)) return QuantityView{quantity->number, quantity->unit, NumberInput{si, std::move(typed)}};
+  if (typed && outside_normal_doubles(quantity->number) && !typed->zero()) [[unlikely]] {
+    si = rounded_once(*typed);
+    error = 1;
+  }
+  if (outside_normal_doubles(si) && !(si == 0 && (!typed || typed->zero()))) error = kNotHeldError;
+  if (std::isfinite(si))
+    return QuantityView{quantity->number, quantity->unit, NumberInput{si, std::move(typed), error}};
   auto beyond = beyond_the_doubles(symbol, value, std::move(typed));
   if (auto* refusal = std::get_if<Answer>(&beyond)) return std::move(*refusal);
   return QuantityView{quantity->number, quantity->unit, std::move(std::get<NumberInput>(beyond))};
@@ -215,19 +239,39 @@ std::optional<TypedNumber> typed_plain(std::string_view typed) {
   const std::size_t slash = typed.find('/');
   if (slash == std::string_view::npos) {
     if (!whole_decimal(typed)) return std::nullopt;
-    return TypedNumber{typed, {}, 1.0};
+    return TypedNumber::plain(typed);
   }
   const std::string_view n = typed.substr(0, slash), d = typed.substr(slash + 1);
   if (!whole_decimal(n) || !whole_decimal(d)) return std::nullopt;
-  return TypedNumber{n, d, 1.0};
+  return TypedNumber::plain(n, d);
+}
+
+// The error of a plain number read from its text: its double, or the
+// quotient of two.
+double plain_error(const std::optional<TypedNumber>& typed, double x) {
+  if (!typed) return 1;
+  if (!outside_normal_doubles(x) || x == 0) {
+    const double number = decimal_error(typed->number);
+    if (typed->divisor.empty()) return number;
+    return number + decimal_error(typed->divisor) + 1;
+  }
+  return kNotHeldError;
 }
 
 }  // namespace
 
 std::optional<NumberInput> read_plain_input(const EngineValue& value) {
   switch (value.kind()) {
-    case EngineValue::Kind::Float: return NumberInput{value.as_float(), typed_of(*split_number(value, {}), 1.0, 0.0)};
-    case EngineValue::Kind::Int: return NumberInput{static_cast<double>(value.as_int()), std::nullopt};
+    case EngineValue::Kind::Float: {
+      // A JSON number is its double; one no double holds keeps its text.
+      std::optional<TypedNumber> typed = typed_of(*split_number(value, {}), Unit{}, false);
+      const double error = typed ? kNotHeldError : 0.0;
+      return NumberInput{value.as_float(), std::move(typed), error};
+    }
+    case EngineValue::Kind::Int: {
+      const double n = static_cast<double>(value.as_int());
+      return NumberInput{n, std::nullopt, std::fabs(n) <= 0x1p53 ? 0.0 : 1.0};
+    }
     case EngineValue::Kind::Json:
       if (value.as_json().is_bool()) return NumberInput{value.as_json().as_bool() ? 1.0 : 0.0, std::nullopt};
       return std::nullopt;
@@ -240,12 +284,14 @@ std::optional<NumberInput> read_plain_input(const EngineValue& value) {
     auto n = read_float_literal(std::string_view(text).substr(0, slash));
     auto d = read_float_literal(std::string_view(text).substr(slash + 1));
     if (!n || !d || *d == 0) return std::nullopt;
-    return NumberInput{*n / *d, std::move(typed)};
+    const double error = plain_error(typed, *n / *d);
+    return NumberInput{*n / *d, std::move(typed), error};
   }
   if (text.empty() || alphabetic) return std::nullopt;
   auto x = read_float_literal(text);
   if (!x) return std::nullopt;
-  return NumberInput{*x, std::move(typed)};
+  const double error = plain_error(typed, *x);
+  return NumberInput{*x, std::move(typed), error};
 }
 
 std::optional<double> read_plain_number(const EngineValue& value) {
@@ -289,8 +335,10 @@ std::optional<NumberInput> read_labelled_input(const EngineValue& value, std::st
   // A unit of no dimension scales the number ("25 %" is 0.25); any other is
   // the unit the plain number is read in.
   const Fallible<Unit> unit = read_unit(split->unit);
-  const double factor = unit.ok() && unit->dim.dimensionless() ? unit->factor : 1.0;
-  return NumberInput{split->number * factor, typed_of(*split, factor, 0.0)};
+  const Unit scale = unit.ok() && unit->dim.dimensionless() ? *unit : Unit{};
+  const double si = split->number * scale.factor;
+  return NumberInput{si, typed_of(*split, scale, false),
+                     si_error(split->number, decimal_error(split->typed), scale, 0.0, si)};
 }
 
 std::optional<double> read_labelled_number(const EngineValue& value, std::string_view meaning) {
@@ -301,7 +349,11 @@ std::optional<double> read_labelled_number(const EngineValue& value, std::string
 
 std::variant<NumberInput, Answer> finite_number_input(std::string_view symbol, const EngineValue& value,
                                                       NumberInput input) {
-  if (std::isfinite(input.si)) return input;
+  if (std::isfinite(input.si)) {
+    if (input.typed && outside_normal_doubles(input.si) && beyond_multiprecision(*input.typed))
+      return input_beyond_range_answer(symbol, value);
+    return input;
+  }
   return beyond_the_doubles(symbol, value, std::move(input.typed));
 }
 

@@ -33,6 +33,8 @@ struct SiQuantity {
 struct NumberInput {
   double si = 0;
   std::optional<TypedNumber> typed;
+  // si is within error * 2^-53 * |si| of the number (CoercedInput::error).
+  double error = 0;
 };
 
 // The value of `symbol` read as a quantity of `kind` and converted to SI

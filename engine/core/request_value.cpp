@@ -67,7 +67,7 @@ std::string unknown_capability_message(std::string_view key) {
 EngineValue decimal_engine_value(std::string_view written, std::optional<double> d) {
   if (!d || !std::isfinite(*d)) return EngineValue::floating(kNaN, std::string(written));
   // Below the subnormals: the double is 0, the number is not.
-  if (*d == 0.0 && !TypedNumber{written, {}, 1.0}.zero()) return EngineValue::floating(*d, std::string(written));
+  if (*d == 0.0 && !TypedNumber::plain(written).zero()) return EngineValue::floating(*d, std::string(written));
   return EngineValue::floating(*d);
 }
 

@@ -87,7 +87,7 @@ std::optional<Answer> read_number_input(const Package& package, const Procedure&
   if (!proc.native && !holds_typed_digits(number))
     return std::isinf(number.si) ? input_beyond_range_answer(symbol, value) : lost_digits_answer(symbol, value);
   set_si_value(in.si, symbol, number.si);
-  in.args.insert_or_assign(symbol, CoercedInput::number(number.si, std::move(number.typed)));
+  in.args.insert_or_assign(symbol, CoercedInput::number(number.si, std::move(number.typed), number.error));
   return std::nullopt;
 }
 

@@ -1,41 +1,204 @@
 #include "engine/core/typed_number.h"
 
+#include <gmpxx.h>
+
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
 
 namespace ov {
 namespace {
 
-// A unit's factor as the decimal it was defined by: the shortest decimal that
-// reads back as its double ("1.602176634e-19" for the electronvolt, "0.001"
-// for the gram), whose own double is off by up to half a unit of its last
-// place.
-MpFloat factor_at(double factor, std::uint64_t bits) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, factor).ptr;
-  return mpf_from_decimal(std::string_view(text, static_cast<std::size_t>(end - text)), bits);
+// A step that rounds marks the reading inexact.
+void note(int ternary, bool& inexact) { inexact = inexact || ternary != 0; }
+
+// A decimal read at `bits` bits.
+MpFloat decimal_at(std::string_view text, std::uint64_t bits, bool& inexact) {
+  MpFloat r(bits);
+  std::string s(text);
+  char* end = nullptr;
+  note(mpfr_strtofr(r.raw(), s.c_str(), &end, 10, MPFR_RNDN), inexact);
+  if (end != s.c_str() + s.size()) mpfr_set_nan(r.raw());
+  return r;
 }
 
-}  // namespace
+// A plain decimal as sign, digits and a power of ten: -12.5e3 is -125 and 2.
+struct DecimalParts {
+  mpz_class digits;
+  std::int64_t ten = 0;
+};
 
-MpFloat TypedNumber::exact(std::uint64_t bits) const {
-  // Each step is rounded at `bits` bits, far below the digits an answer shows.
-  MpFloat x = mpf_from_decimal(number, bits);
-  if (!divisor.empty()) {
-    const MpFloat d = mpf_from_decimal(divisor, bits);
-    mpfr_div(x.raw(), x.raw(), d.raw(), MPFR_RNDN);
+std::optional<DecimalParts> decimal_parts(std::string_view t) {
+  DecimalParts out;
+  bool negative = false;
+  std::size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  std::string digits;
+  std::int64_t shift = 0;
+  bool fraction = false;
+  for (; i < t.size() && t[i] != 'e' && t[i] != 'E'; ++i) {
+    if (t[i] == '.') {
+      fraction = true;
+      continue;
+    }
+    digits += t[i];
+    if (fraction) --shift;
   }
-  if (factor != 1.0) mpfr_mul(x.raw(), x.raw(), factor_at(factor, bits).raw(), MPFR_RNDN);
+  if (digits.empty()) return std::nullopt;
+  std::int64_t exponent = 0;
+  if (i < t.size()) {
+    std::string_view e = t.substr(i + 1);
+    bool minus = false;
+    if (!e.empty() && (e.front() == '+' || e.front() == '-')) {
+      minus = e.front() == '-';
+      e.remove_prefix(1);
+    }
+    for (const char c : e) {
+      if (exponent > std::numeric_limits<std::int64_t>::max() / 20) return std::nullopt;
+      exponent = exponent * 10 + (c - '0');
+    }
+    if (minus) exponent = -exponent;
+  }
+  if (out.digits.set_str(digits, 10) != 0) return std::nullopt;
+  if (negative) out.digits = -out.digits;
+  out.ten = exponent + shift;
+  return out;
+}
+
+// The number of units less whole multiples of two turns, exactly, where it
+// holds at least 10^19 units; none otherwise (it is read as typed).
+std::optional<mpq_class> less_whole_turns(std::string_view number, std::uint16_t two_turns) {
+  if (two_turns == 0) return std::nullopt;
+  auto parts = decimal_parts(number);
+  if (!parts || mpz_sgn(parts->digits.get_mpz_t()) == 0) return std::nullopt;
+  const std::int64_t size = static_cast<std::int64_t>(mpz_sizeinbase(parts->digits.get_mpz_t(), 10)) + parts->ten;
+  if (size < 20) return std::nullopt;
+  const mpz_class turn(two_turns);
+  if (parts->ten >= 0) {
+    mpz_class r, ten(10), power(static_cast<unsigned long>(parts->ten));
+    mpz_powm(r.get_mpz_t(), ten.get_mpz_t(), power.get_mpz_t(), turn.get_mpz_t());
+    r *= parts->digits;
+    mpz_fdiv_r(r.get_mpz_t(), r.get_mpz_t(), turn.get_mpz_t());
+    return mpq_class(r);
+  }
+  mpz_class scale;
+  mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned long>(-parts->ten));
+  mpz_class modulus = turn * scale, r;
+  mpz_fdiv_r(r.get_mpz_t(), parts->digits.get_mpz_t(), modulus.get_mpz_t());
+  mpq_class q(r, scale);
+  q.canonicalize();
+  return q;
+}
+
+MpFloat rational_at(const mpq_class& q, std::uint64_t bits, bool& inexact) {
+  MpFloat r(bits);
+  note(mpfr_set_q(r.raw(), q.get_mpq_t(), MPFR_RNDN), inexact);
+  return r;
+}
+
+// x^(power) in place.
+void raise_to(MpFloat& x, Rational power, bool& inexact) {
+  if (power.num == 1 && power.den == 1) return;
+  note(mpfr_pow_si(x.raw(), x.raw(), power.num, MPFR_RNDN), inexact);
+  if (power.den != 1) note(mpfr_rootn_ui(x.raw(), x.raw(), static_cast<unsigned long>(power.den), MPFR_RNDN), inexact);
+}
+
+// The unit's factor at `bits` bits.
+MpFloat factor_at(const ExactFactor& f, std::uint64_t bits, bool& inexact) {
+  MpFloat x(bits);
+  mpfr_set_ui(x.raw(), 1, MPFR_RNDN);
+  for (std::size_t i = 0; i < f.count; ++i) {
+    MpFloat part = decimal_at(f.parts[i].decimal, bits, inexact);
+    raise_to(part, f.parts[i].power, inexact);
+    note(mpfr_mul(x.raw(), x.raw(), part.raw(), MPFR_RNDN), inexact);
+  }
+  if (f.ten.num != 0) {
+    MpFloat ten(bits);
+    mpfr_set_ui(ten.raw(), 10, MPFR_RNDN);
+    raise_to(ten, f.ten, inexact);
+    note(mpfr_mul(x.raw(), x.raw(), ten.raw(), MPFR_RNDN), inexact);
+  }
+  if (f.pi.num != 0) {
+    MpFloat pi = mp_const_pi(bits);
+    inexact = true;
+    raise_to(pi, f.pi, inexact);
+    note(mpfr_mul(x.raw(), x.raw(), pi.raw(), MPFR_RNDN), inexact);
+  }
   return x;
 }
 
-MpFloat TypedNumber::held() const {
-  MpFloat x = exact();
-  if (!mpfr_regular_p(x.raw()) || mpfr_get_exp(x.raw()) <= 0) return x;
-  const auto whole = static_cast<std::uint64_t>(mpfr_get_exp(x.raw()));
-  return exact(kTypedBits + std::min(whole, kTypedWholeBits));
+// How many bits a sum of a and b lost to cancellation: the exponent of the
+// larger operand above the sum's.
+long cancelled_bits(const MpFloat& a, const MpFloat& b, const MpFloat& sum) {
+  if (!mpfr_regular_p(sum.raw())) return mpfr_zero_p(sum.raw()) ? std::numeric_limits<long>::max() : 0;
+  long top = std::numeric_limits<long>::min();
+  if (mpfr_regular_p(a.raw())) top = std::max<long>(top, mpfr_get_exp(a.raw()));
+  if (mpfr_regular_p(b.raw())) top = std::max<long>(top, mpfr_get_exp(b.raw()));
+  return std::max<long>(0, top - mpfr_get_exp(sum.raw()));
+}
+
+// The typed number with `guard` bits beyond `bits` on every step.
+struct Guarded {
+  MpFloat value;
+  bool inexact = false;
+  long cancelled = 0;  // bits the offset's sum cancelled
+};
+
+Guarded read_guarded(const TypedNumber& t, std::uint64_t w) {
+  Guarded g;
+  if (auto turns = t.divisor.empty() ? less_whole_turns(t.number, t.two_turns) : std::nullopt)
+    g.value = rational_at(*turns, w, g.inexact);
+  else
+    g.value = decimal_at(t.number, w, g.inexact);
+  if (!t.divisor.empty()) {
+    const MpFloat d = decimal_at(t.divisor, w, g.inexact);
+    note(mpfr_div(g.value.raw(), g.value.raw(), d.raw(), MPFR_RNDN), g.inexact);
+  }
+  if (!t.factor.one()) {
+    const MpFloat f = factor_at(t.factor, w, g.inexact);
+    note(mpfr_mul(g.value.raw(), g.value.raw(), f.raw(), MPFR_RNDN), g.inexact);
+  }
+  if (t.offset) {
+    const MpFloat offset = decimal_at(t.offset, w, g.inexact);
+    MpFloat sum(w);
+    note(mpfr_add(sum.raw(), g.value.raw(), offset.raw(), MPFR_RNDN), g.inexact);
+    g.cancelled = cancelled_bits(g.value, offset, sum);
+    g.value = std::move(sum);
+  }
+  return g;
+}
+
+// The guard bits of a reading: its inexact steps, a dozen at most, then stay
+// below a unit of the last place kept.
+constexpr std::uint64_t kGuardBits = 64;
+// The most bits a temperature's offset may cancel before the reading is
+// repeated with that many more guard bits.
+constexpr long kCancelledBits = 32;
+
+}  // namespace
+
+TypedNumber::Read TypedNumber::read(std::uint64_t bits) const {
+  std::uint64_t w = bits + kGuardBits;
+  Guarded g = read_guarded(*this, w);
+  if (g.cancelled > kCancelledBits && g.cancelled != std::numeric_limits<long>::max()) {
+    w += static_cast<std::uint64_t>(g.cancelled);
+    g = read_guarded(*this, w);
+  }
+  Read r{MpFloat(bits), 0};
+  const int last = mpfr_set(r.value.raw(), g.value.raw(), MPFR_RNDN);
+  // Each guarded step is within 2^-w of its result: a dozen of them, and
+  // the cancellation of an offset, stay below 2^-40 units of 2^-bits.
+  r.error = (last != 0 ? 1.0 : 0.0) + (g.inexact ? 0x1p-40 : 0.0);
+  // A sum that came out zero from inexact steps is zero within their
+  // rounding of the offset: an absolute bound.
+  if (g.inexact && offset && mpfr_zero_p(g.value.raw())) {
+    bool ignored = false;
+    const MpFloat o = decimal_at(offset, 64, ignored);
+    r.error = std::ldexp(1.0, static_cast<int>(mpfr_get_exp(o.raw())) + 2 - static_cast<int>(w - bits));
+  }
+  return r;
 }
 
 bool TypedNumber::zero() const {
@@ -46,12 +209,73 @@ bool TypedNumber::zero() const {
   return true;
 }
 
-bool typed_replaces_outside(const TypedNumber& typed, double held) {
-  if (typed.zero()) return false;
-  if (!std::isfinite(held)) return true;
-  // A subnormal typed with its own digits is held exactly.
-  const MpFloat x = typed.exact();
-  return mpfr_cmp_d(x.raw(), held) != 0;
+bool decimal_is_double(std::string_view decimal) {
+  std::uint64_t m = 0;
+  int digits = 0;
+  std::int64_t ten = 0;
+  bool fraction = false;
+  std::size_t i = 0;
+  if (i < decimal.size() && (decimal[i] == '+' || decimal[i] == '-')) ++i;
+  for (; i < decimal.size() && decimal[i] != 'e' && decimal[i] != 'E'; ++i) {
+    if (decimal[i] == '.') {
+      fraction = true;
+      continue;
+    }
+    if (m == 0 && decimal[i] == '0') {
+      if (fraction) --ten;
+      continue;
+    }
+    if (++digits > 19) return false;
+    m = m * 10 + static_cast<std::uint64_t>(decimal[i] - '0');
+    if (fraction) --ten;
+  }
+  if (i < decimal.size()) {
+    std::int64_t e = 0;
+    bool minus = false;
+    std::size_t j = i + 1;
+    if (j < decimal.size() && (decimal[j] == '+' || decimal[j] == '-')) minus = decimal[j++] == '-';
+    for (; j < decimal.size(); ++j) {
+      if (e > 100000) return false;
+      e = e * 10 + (decimal[j] - '0');
+    }
+    ten += minus ? -e : e;
+  }
+  if (m == 0) return true;
+  while (m % 10 == 0) {
+    m /= 10;
+    ++ten;
+  }
+  constexpr std::uint64_t kWhole = std::uint64_t{1} << 53;
+  for (; ten > 0; --ten) {
+    if (m > kWhole / 10) return false;
+    m *= 10;
+  }
+  // m 10^-k is (m / 5^k) 2^-k: a double where 5^k divides m, and the power
+  // of two stays in the normal range.
+  if (ten < -1000) return false;
+  for (; ten < 0; ++ten) {
+    if (m % 5 != 0) return false;
+    m /= 5;
+  }
+  return m <= kWhole;
 }
+
+bool decimal_is_whole(std::string_view decimal) {
+  auto parts = decimal_parts(decimal);
+  if (!parts) return false;
+  if (parts->ten >= 0 || mpz_sgn(parts->digits.get_mpz_t()) == 0) return true;
+  if (-parts->ten > static_cast<std::int64_t>(mpz_sizeinbase(parts->digits.get_mpz_t(), 10))) return false;
+  mpz_class scale;
+  mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned long>(-parts->ten));
+  return mpz_divisible_p(parts->digits.get_mpz_t(), scale.get_mpz_t()) != 0;
+}
+
+bool beyond_multiprecision(const TypedNumber& typed) {
+  if (typed.zero()) return false;
+  const MpFloat x = typed.exact(64);
+  return mpfr_zero_p(x.raw()) || mpfr_inf_p(x.raw());
+}
+
+double rounded_once(const TypedNumber& typed) { return mpfr_get_d(typed.exact().raw(), MPFR_RNDN); }
 
 }  // namespace ov

@@ -1,8 +1,9 @@
-// A number input as the request typed it. Its double is what every formula
-// runs on; the typed number is kept beside it for the inputs whose double
-// cannot hold the digits an answer shows: "5e-324 kg" is held as 4.94e-324,
-// "1e-400" as 0 and "1e400" as infinity, and a speed typed as "0.9999999 c"
-// loses in its double digits that 1 - v/c needs.
+// A number input as the request typed it. Its double is what a computation
+// on doubles runs on; the typed number is kept beside it so that the number
+// can be read again at any precision: the decimal typed ("0.9999999"), over
+// the decimal under a slash where there is one, times the unit's factor as
+// the numbers that define it (1000/3600 for km/h, pi/180 for degrees), plus
+// the unit's offset as its decimal (273.15 for degrees Celsius).
 #pragma once
 
 #include <cmath>
@@ -10,34 +11,40 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/core/units.h"
 #include "engine/mp/mpfloat.h"
 
 namespace ov {
 
-// The bits a typed number is read with: far more than the 40 digits a
-// formula's multiprecision run keeps, so that reading it rounds nothing an
-// answer could show.
+// The bits a typed number is read with where no other precision is asked for.
 inline constexpr std::uint64_t kTypedBits = 160;
-// The most bits above its unit's place that a typed number is held with:
-// about 1e19728.
-inline constexpr std::uint64_t kTypedWholeBits = std::uint64_t{1} << 16;
 
 // Views of the request's own text: valid while the request's values live,
 // which is the whole of a solve (the coerced inputs that hold them live
 // there too), so that keeping them costs no copy.
 struct TypedNumber {
-  std::string_view number;   // a plain decimal as typed: "0.9999999", "-5e-324"
-  std::string_view divisor;  // the decimal under a slash ("1e-300/1e10"); empty when there is none
-  double factor = 1.0;       // the unit's factor to SI
+  std::string_view number;        // a plain decimal as typed: "0.9999999", "-5e-324"
+  std::string_view divisor;       // the decimal under a slash ("1e-300/1e10"); empty when there is none
+  ExactFactor factor;             // the unit's factor to SI
+  const char* offset = nullptr;   // the unit's offset to SI as its decimal; null without one
+  std::uint16_t two_turns = 0;    // units of the unit in two turns (Unit::two_turns)
 
-  // number / divisor * factor at `bits` bits; infinite only where it passes
-  // even the multiprecision numbers' range.
-  MpFloat exact(std::uint64_t bits = kTypedBits) const;
-  // The number as a body receives it: exact() with kTypedBits bits below
-  // its unit's place as well where it is large, up to kTypedWholeBits more,
-  // so that a number typed beyond the doubles keeps its whole part (an angle
-  // of 1e364 rad its turns).
-  MpFloat held() const;
+  // A number typed without a unit: number / divisor.
+  static TypedNumber plain(std::string_view number, std::string_view divisor = {}) {
+    return {number, divisor, ExactFactor{}, nullptr, 0};
+  }
+
+  // The number rounded to `bits` bits, and a bound of that rounding:
+  // |value - exact| <= error * 2^-bits * |value|, or <= error * 2^-bits
+  // where the value is zero. An angle of many turns drops whole multiples of
+  // two turns first (a sine or a half-angle cosine reads the same), so that
+  // reading it costs no more bits than its fraction of a turn needs.
+  struct Read {
+    MpFloat value;
+    double error = 0;
+  };
+  Read read(std::uint64_t bits) const;
+  MpFloat exact(std::uint64_t bits = kTypedBits) const { return read(bits).value; }
   // Whether the typed number is zero (its digits are all zero).
   bool zero() const;
 
@@ -67,19 +74,25 @@ inline std::size_t decimal_length(std::string_view t) {
   return i;
 }
 
+// Whether a plain decimal is exactly the double nearest it (a whole number
+// below 2^53, a half, 0.375 ...), told from its digits alone; false where
+// that takes more than a cheap look (then its double is within half a unit
+// of its last place of it).
+bool decimal_is_double(std::string_view decimal);
+
+// Whether a plain decimal is a whole number ("2", "2.0", "2e3"; not "1e-400").
+bool decimal_is_whole(std::string_view decimal);
+
 // Whether x lies outside the normal doubles: zero, subnormal, infinite or NaN.
 inline bool outside_normal_doubles(double x) { return !std::isnormal(x); }
 
-// Whether the typed number must take the place of its double `held` (which
-// is outside the normal doubles): the typed number is neither zero nor the
-// double itself.
-bool typed_replaces_outside(const TypedNumber& typed, double held);
+// Whether the typed number is beyond the range of the multiprecision numbers
+// (an exponent past 2^31 bits either way): no reading of it holds it.
+bool beyond_multiprecision(const TypedNumber& typed);
 
-// Whether the typed number must take the place of its double `held`: the
-// double is zero, subnormal or infinite while the typed number is neither
-// zero nor the double itself.
-inline bool typed_replaces(const TypedNumber& typed, double held) {
-  return outside_normal_doubles(held) && typed_replaces_outside(typed, held);
-}
+// The double of a typed number's SI value rounded once from the number
+// itself, where its double times the unit's factor would round twice or
+// leave the doubles on the way ("5e-314 Gm", "1e310 fm").
+double rounded_once(const TypedNumber& typed);
 
 }  // namespace ov

@@ -19,83 +19,92 @@ struct SymbolRow {
 };
 
 // Exponents in Dimension order: mass, length, time, current, temperature,
-// amount, luminous intensity, angle.
+// amount, luminous intensity, angle; then the factor's double and the
+// factor as the table defines it (see UnitSymbol).
 const SymbolRow kSymbols[] = {
-    {"m", {{0, 1}, 1, true}},
-    {"g", {{1}, 0.001, true}},
-    {"kg", {{1}, 1, false}},
-    {"t", {{1}, 1000, false}},
-    {"s", {{0, 0, 1}, 1, true}},
-    {"h", {{0, 0, 1}, 3600, false}},
-    {"hr", {{0, 0, 1}, 3600, false}},
-    {"min", {{0, 0, 1}, 60, false}},
-    {"day", {{0, 0, 1}, 86400, false}},
-    {"yr", {{0, 0, 1}, 31557600, false}},
-    {"A", {{0, 0, 0, 1}, 1, true}},
-    {"K", {{0, 0, 0, 0, 1}, 1, true}},
-    {"mol", {{0, 0, 0, 0, 0, 1}, 1, true}},
-    {"cd", {{0, 0, 0, 0, 0, 0, 1}, 1, false}},
-    {"rad", {{0, 0, 0, 0, 0, 0, 0, 1}, 1, true}},
-    {"L", {{0, 3}, 0.001, true}},
-    {"Hz", {{0, 0, -1}, 1, true}},
-    {"N", {{1, 1, -2}, 1, true}},
-    {"Pa", {{1, -1, -2}, 1, true}},
-    {"bar", {{1, -1, -2}, 100000, true}},
-    {"atm", {{1, -1, -2}, 101325, false}},
-    {"mmHg", {{1, -1, -2}, 133.322387415, false}},
-    {"J", {{1, 2, -2}, 1, true}},
-    {"Nm", {{1, 2, -2}, 1, false}},
-    {"eV", {{1, 2, -2}, 1.602176634e-19, true}},
-    {"Wh", {{1, 2, -2}, 3600, true}},
-    {"cal", {{1, 2, -2}, 4.184, true}},
-    {"Cal", {{1, 2, -2}, 4184, false}},
-    {"W", {{1, 2, -3}, 1, true}},
-    {"VA", {{1, 2, -3}, 1, true}},
-    {"var", {{1, 2, -3}, 1, true}},
-    {"VAr", {{1, 2, -3}, 1, true}},
-    {"hp", {{1, 2, -3}, 745.6998715822702, false}},
-    {"C", {{0, 0, 1, 1}, 1, true}},
-    {"V", {{1, 2, -3, -1}, 1, true}},
-    {"ohm", {{1, 2, -3, -2}, 1, true}},
-    {"\u03A9", {{1, 2, -3, -2}, 1, true}},
-    {"S", {{-1, -2, 3, 2}, 1, true}},
-    {"mho", {{-1, -2, 3, 2}, 1, false}},
-    {"F", {{-1, -2, 4, 2}, 1, true}},
-    {"H", {{1, 2, -2, -2}, 1, true}},
-    {"T", {{1, 0, -2, -1}, 1, true}},
-    {"Wb", {{1, 2, -2, -1}, 1, true}},
-    {"ft", {{0, 1}, 0.3048, false}},
-    {"yd", {{0, 1}, 0.9144, false}},
-    {"mi", {{0, 1}, 1609.344, false}},
-    {"mph", {{0, 1, -1}, 0.44704, false}},
-    {"c", {{0, 1, -1}, 299792458, false}},  // the speed of light: "0.8 c"
-    {"rpm", {{0, 0, -1, 0, 0, 0, 0, 1}, 2 * kPi / 60, false}},
-    {"%", {{}, 0.01, false}},
+    {"m", {{0, 1}, 1, "1", true}},
+    {"g", {{1}, 0.001, "0.001", true}},
+    {"kg", {{1}, 1, "1", false}},
+    {"t", {{1}, 1000, "1000", false}},
+    {"s", {{0, 0, 1}, 1, "1", true}},
+    {"h", {{0, 0, 1}, 3600, "3600", false}},
+    {"hr", {{0, 0, 1}, 3600, "3600", false}},
+    {"min", {{0, 0, 1}, 60, "60", false}},
+    {"day", {{0, 0, 1}, 86400, "86400", false}},
+    {"yr", {{0, 0, 1}, 31557600, "31557600", false}},
+    {"A", {{0, 0, 0, 1}, 1, "1", true}},
+    {"K", {{0, 0, 0, 0, 1}, 1, "1", true}},
+    {"mol", {{0, 0, 0, 0, 0, 1}, 1, "1", true}},
+    {"cd", {{0, 0, 0, 0, 0, 0, 1}, 1, "1", false}},
+    {"rad", {{0, 0, 0, 0, 0, 0, 0, 1}, 1, "1", true}},
+    {"L", {{0, 3}, 0.001, "0.001", true}},
+    {"Hz", {{0, 0, -1}, 1, "1", true}},
+    {"N", {{1, 1, -2}, 1, "1", true}},
+    {"Pa", {{1, -1, -2}, 1, "1", true}},
+    {"bar", {{1, -1, -2}, 100000, "100000", true}},
+    {"atm", {{1, -1, -2}, 101325, "101325", false}},
+    {"mmHg", {{1, -1, -2}, 133.322387415, "133.322387415", false}},
+    {"J", {{1, 2, -2}, 1, "1", true}},
+    {"Nm", {{1, 2, -2}, 1, "1", false}},
+    {"eV", {{1, 2, -2}, 1.602176634e-19, "1.602176634e-19", true}},
+    {"Wh", {{1, 2, -2}, 3600, "3600", true}},
+    {"cal", {{1, 2, -2}, 4.184, "4.184", true}},
+    {"Cal", {{1, 2, -2}, 4184, "4184", false}},
+    {"W", {{1, 2, -3}, 1, "1", true}},
+    {"VA", {{1, 2, -3}, 1, "1", true}},
+    {"var", {{1, 2, -3}, 1, "1", true}},
+    {"VAr", {{1, 2, -3}, 1, "1", true}},
+    {"hp", {{1, 2, -3}, 745.6998715822702, "745.6998715822702", false}},
+    {"C", {{0, 0, 1, 1}, 1, "1", true}},
+    {"V", {{1, 2, -3, -1}, 1, "1", true}},
+    {"ohm", {{1, 2, -3, -2}, 1, "1", true}},
+    {"\u03A9", {{1, 2, -3, -2}, 1, "1", true}},
+    {"S", {{-1, -2, 3, 2}, 1, "1", true}},
+    {"mho", {{-1, -2, 3, 2}, 1, "1", false}},
+    {"F", {{-1, -2, 4, 2}, 1, "1", true}},
+    {"H", {{1, 2, -2, -2}, 1, "1", true}},
+    {"T", {{1, 0, -2, -1}, 1, "1", true}},
+    {"Wb", {{1, 2, -2, -1}, 1, "1", true}},
+    {"ft", {{0, 1}, 0.3048, "0.3048", false}},
+    {"yd", {{0, 1}, 0.9144, "0.9144", false}},
+    {"mi", {{0, 1}, 1609.344, "1609.344", false}},
+    {"mph", {{0, 1, -1}, 0.44704, "0.44704", false}},
+    {"c", {{0, 1, -1}, 299792458, "299792458", false}},  // the speed of light: "0.8 c"
+    {"rpm", {{0, 0, -1, 0, 0, 0, 0, 1}, 2 * kPi / 60, "30", false, -1, 1}},  // pi/30 rad/s
+    {"%", {{}, 0.01, "0.01", false}},
 };
 
 // Words outside the table, tried in this order; none takes a prefix.
+// An angle's factor is pi times a decimal's power, and two turns are
+// `two_turns` of it; a temperature's offset is its decimal.
 struct SpecialName {
   std::string_view word;
   BaseDim dim;
   double factor;
   double offset;
+  const char* decimal;
+  std::int8_t decimal_power;
+  std::int8_t pi;
+  std::uint16_t two_turns;
+  const char* offset_decimal;
 };
 const SpecialName kSpecialNames[] = {
-    {"\u00B0", BaseDim::Angle, kPi / 180, 0},
-    {"\u00B0C", BaseDim::Temperature, 1, 273.15},
-    {"deg", BaseDim::Angle, kPi / 180, 0},
-    {"rev", BaseDim::Angle, 2 * kPi, 0},
-    {"degC", BaseDim::Temperature, 1, 273.15},
+    {"\u00B0", BaseDim::Angle, kPi / 180, 0, "180", -1, 1, 720, nullptr},
+    {"\u00B0C", BaseDim::Temperature, 1, 273.15, "1", 1, 0, 0, "273.15"},
+    {"deg", BaseDim::Angle, kPi / 180, 0, "180", -1, 1, 720, nullptr},
+    {"rev", BaseDim::Angle, 2 * kPi, 0, "2", 1, 1, 2, nullptr},
+    {"degC", BaseDim::Temperature, 1, 273.15, "1", 1, 0, 0, "273.15"},
 };
 
 struct Prefix {
   char32_t c;
   double factor;
+  std::int8_t ten;  // the factor's power of ten
 };
 const Prefix kPrefixes[] = {
-    {U'G', 1e9},    {U'M', 1e6},        {U'k', 1e3},        {U'c', 0.01},
-    {U'm', 0.001},  {U'u', 1e-6},       {U'\u00B5', 1e-6},  {U'\u03BC', 1e-6},
-    {U'n', 1e-9},   {U'p', 1e-12},      {U'f', 1e-15},
+    {U'G', 1e9, 9},     {U'M', 1e6, 6},        {U'k', 1e3, 3},        {U'c', 0.01, -2},
+    {U'm', 0.001, -3},  {U'u', 1e-6, -6},      {U'\u00B5', 1e-6, -6}, {U'\u03BC', 1e-6, -6},
+    {U'n', 1e-9, -9},   {U'p', 1e-12, -12},    {U'f', 1e-15, -15},
 };
 
 bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
@@ -274,6 +283,54 @@ bool tokenize(std::string_view s, std::vector<Token>& out) {
 }
 
 // ---------------------------------------------------------------------------
+// Units of one word
+
+// Whether a decimal of the table is a whole number its double holds.
+bool whole_decimal(const char* decimal) {
+  for (const char* c = decimal; *c; ++c)
+    if (*c < '0' || *c > '9') return false;
+  return true;
+}
+
+// decimal^power * pi^pi as an exact factor, and the error of its double
+// `factor` in units of 2^-53: a decimal that is not whole is read to its
+// nearest double (one unit), and each operation of a factor with pi rounds.
+void set_factor(Unit& u, double factor, const char* decimal, std::int8_t power, std::int8_t pi) {
+  u.factor = factor;
+  if (std::string_view(decimal) != "1") {
+    u.exact.parts[0] = {decimal, Rational{power, 1}};
+    u.exact.count = 1;
+  }
+  u.exact.pi = Rational{pi, 1};
+  u.factor_error = (whole_decimal(decimal) ? 0 : 1) + (pi != 0 ? 3 : 0);
+}
+
+Unit symbol_unit(const UnitSymbol& s) {
+  Unit u;
+  u.dim = dimension_of(s);
+  set_factor(u, s.factor, s.decimal, s.decimal_power, s.pi);
+  return u;
+}
+
+Unit special_unit(const SpecialName& n) {
+  Unit u;
+  u.dim[n.dim] = Rational{1, 1};
+  set_factor(u, n.factor, n.decimal, n.decimal_power, n.pi);
+  u.offset = n.offset;
+  u.offset_decimal = n.offset_decimal;
+  u.two_turns = n.two_turns;
+  return u;
+}
+
+Unit prefixed_unit(const Prefix& pre, const UnitSymbol& s) {
+  Unit u = symbol_unit(s);
+  u.factor = pre.factor * s.factor;
+  u.factor_error += (pre.ten < 0 ? 1 : 0) + 1;  // 1e-3 and the like are no doubles
+  u.exact.ten = Rational{pre.ten, 1};
+  return u;
+}
+
+// ---------------------------------------------------------------------------
 // The expression reader
 
 class UnitParser {
@@ -299,7 +356,10 @@ class UnitParser {
         u.dim.exp[i] = *e;
       }
       u.factor = divide ? u.factor / next->factor : u.factor * next->factor;
+      u.factor_error += next->factor_error + 1;
+      u.exact.multiply(next->exact, divide ? -1 : 1);
       u.offset = 0;
+      u.two_turns = 0;
     }
     return u;
   }
@@ -354,21 +414,20 @@ class UnitParser {
       std::optional<Dimension> d = scale_dimension(u.dim, *r);
       if (!d) return not_a_unit();
       u.dim = *d;
-      u.factor = std::pow(u.factor, static_cast<double>(r->num) / static_cast<double>(r->den));
+      const double power = static_cast<double>(r->num) / static_cast<double>(r->den);
+      u.factor = std::pow(u.factor, power);
+      // pow is within an ulp (two units of 2^-53) of the power of its double.
+      u.factor_error = std::fabs(power) * u.factor_error + 2;
+      u.exact.raise(*r);
+      u.two_turns = 0;
     }
     return u;
   }
 
   static Fallible<Unit> word(const std::string& w) {
-    if (auto s = unit_symbol(w)) return Unit{dimension_of(*s), s->factor, 0};
+    if (auto s = unit_symbol(w)) return symbol_unit(*s);
     for (const SpecialName& n : kSpecialNames) {
-      if (w == n.word) {
-        Unit u;
-        u.dim[n.dim] = Rational{1, 1};
-        u.factor = n.factor;
-        u.offset = n.offset;
-        return u;
-      }
+      if (w == n.word) return special_unit(n);
     }
     std::size_t p = 0;
     char32_t first = uni::next_char(w, p);
@@ -376,7 +435,7 @@ class UnitParser {
       for (const Prefix& pre : kPrefixes) {
         if (pre.c != first) continue;
         auto s = unit_symbol(std::string_view(w).substr(p));
-        if (s && s->prefix) return Unit{dimension_of(*s), pre.factor * s->factor, 0};
+        if (s && s->prefix) return prefixed_unit(pre, *s);
         break;
       }
     }
@@ -408,6 +467,67 @@ std::optional<Rational> make_rational(__int128 n, __int128 d) {
   d /= g;
   if (n > INT64_MAX || n < INT64_MIN || d > INT64_MAX) return std::nullopt;
   return Rational{static_cast<std::int64_t>(n), static_cast<std::int64_t>(d)};
+}
+
+namespace {
+
+// a + sign * b, or none beyond 64 bits.
+std::optional<Rational> added(Rational a, Rational b, int sign) { return add_rational(a, b, sign); }
+
+std::optional<Rational> scaled(Rational a, Rational r) {
+  return make_rational(static_cast<__int128>(a.num) * r.num, static_cast<__int128>(a.den) * r.den);
+}
+
+}  // namespace
+
+void ExactFactor::multiply(const ExactFactor& other, int sign) {
+  if (!other.decimals) decimals = false;
+  const auto ten_sum = added(ten, other.ten, sign);
+  const auto pi_sum = added(pi, other.pi, sign);
+  if (!ten_sum || !pi_sum) decimals = false;
+  if (!decimals) return;
+  ten = *ten_sum;
+  pi = *pi_sum;
+  for (std::size_t i = 0; i < other.count; ++i) {
+    const Part& p = other.parts[i];
+    Part* same = nullptr;
+    for (std::size_t j = 0; j < count; ++j)
+      if (std::string_view(parts[j].decimal) == p.decimal) same = &parts[j];
+    if (!same) {
+      if (count == kParts) {
+        decimals = false;
+        return;
+      }
+      same = &parts[count++];
+      *same = {p.decimal, Rational{}};
+    }
+    const auto power = added(same->power, p.power, sign);
+    if (!power) {
+      decimals = false;
+      return;
+    }
+    same->power = *power;
+  }
+}
+
+void ExactFactor::raise(Rational r) {
+  if (!decimals) return;
+  auto t = scaled(ten, r);
+  auto q = scaled(pi, r);
+  if (!t || !q) {
+    decimals = false;
+    return;
+  }
+  ten = *t;
+  pi = *q;
+  for (std::size_t i = 0; i < count; ++i) {
+    auto power = scaled(parts[i].power, r);
+    if (!power) {
+      decimals = false;
+      return;
+    }
+    parts[i].power = *power;
+  }
 }
 
 std::optional<UnitSymbol> unit_symbol(std::string_view word) {

@@ -31,17 +31,54 @@ struct Dimension {
   friend bool operator==(const Dimension&, const Dimension&) = default;
 };
 
+// A unit's factor to SI as the numbers that define it, so that it can be
+// read at any precision: a product of decimal literals of the unit table,
+// each to a rational power, times a power of ten (the prefixes) and a power
+// of pi (degrees, turns, revolutions a minute). One with more literals than
+// it has room for keeps its double alone (`decimals` false).
+struct ExactFactor {
+  struct Part {
+    const char* decimal = nullptr;  // a literal of the unit table: "3600", "1.602176634e-19"
+    Rational power;
+    friend bool operator==(const Part&, const Part&) = default;
+  };
+  static constexpr std::size_t kParts = 6;
+  std::array<Part, kParts> parts{};
+  std::uint8_t count = 0;
+  Rational ten;
+  Rational pi;
+  bool decimals = true;
+
+  // The factor times other^sign (sign 1 or -1); other to the power r.
+  void multiply(const ExactFactor& other, int sign);
+  void raise(Rational r);
+  // Whether the factor is exactly one.
+  bool one() const { return decimals && count == 0 && ten.num == 0 && pi.num == 0; }
+  friend bool operator==(const ExactFactor&, const ExactFactor&) = default;
+};
+
 struct Unit {
   Dimension dim;
   double factor = 1.0;  // SI value = number * factor + offset
   double offset = 0.0;
+  ExactFactor exact;            // the factor as the numbers that define it
+  double factor_error = 0.0;    // |factor - exact| <= factor_error * 2^-53 * factor
+  const char* offset_decimal = nullptr;  // the offset as its decimal ("273.15"), null without one
+  // Units of this unit in two whole turns (720 for degrees, 2 for turns), 0 for
+  // any other: a number of them may drop whole multiples of it where it is read
+  // exactly.
+  std::uint16_t two_turns = 0;
 };
 
 // One entry of the unit symbol table.
 struct UnitSymbol {
   std::array<std::int8_t, kBaseDims> exps{};
   double factor = 1.0;
+  // The factor as the table defines it: decimal^decimal_power * pi^pi.
+  const char* decimal = "1";
   bool prefix = false;  // takes an SI prefix
+  std::int8_t decimal_power = 1;
+  std::int8_t pi = 0;
 };
 
 // The table entry of a word (matched exactly, letter case included).

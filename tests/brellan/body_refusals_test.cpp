@@ -143,7 +143,9 @@ Run run(const Case& c, std::uint64_t budget = ov::WORK_UNLIMITED) {
   const brellan::ProcedureEntry* e = brellan::find_entry(brellan::procedure_table(), c.key);
   EXPECT_NE(e, nullptr) << c.key;
   if (!e) return {};
-  std::vector<Value> args = c.inputs;
+  // The inputs as the doubles they are, exactly.
+  std::vector<brellan::Term> args;
+  for (const Value& v : c.inputs) args.emplace_back(v, 0.0);
   const std::uint64_t before = ov::WORK_COUNT;
   Run out;
   if (budget == ov::WORK_UNLIMITED) {

@@ -178,17 +178,21 @@ TEST(Lorentz, Factors) {
                        Row{2.99792458, 1e-8, 1.0000000000000002, 5.000000000000001e-17},
                        Row{299792457.99999994, 0.9999999999999998, 47453132.81212578, 47453131.81212577},
                        Row{-149896229.0, -0.5, std::nan(""), std::nan("")}}) {
-    ASSERT_TRUE(brellan::require_subluminal(F(r.v)).ok()) << r.v;
     brellan::Body body;
+    brellan::require_subluminal(brellan::Term(F(r.v), 0.0));
+    ASSERT_FALSE(brellan::Body::halted()) << r.v;
     brellan::Term beta = brellan::beta_of(F(r.v));
     EXPECT_EQ(beta.value().as_float(), r.beta) << r.v;
     if (std::isnan(r.gamma)) continue;
-    EXPECT_EQ(f64(brellan::gamma_from_beta(beta.value())), r.gamma) << r.v;
-    EXPECT_EQ(f64(brellan::gamma_minus_one(beta.value())), r.g1) << r.v;
+    EXPECT_EQ(brellan::gamma_from_beta(beta).value().as_float(), r.gamma) << r.v;
+    EXPECT_EQ(brellan::gamma_minus_one(beta).value().as_float(), r.g1) << r.v;
   }
-  for (double v : {299792458.0, -299792458.0, kNaN, kInf, -kInf})
-    EXPECT_EQ(refusal(brellan::require_subluminal(F(v))),
+  for (double v : {299792458.0, -299792458.0, kNaN, kInf, -kInf}) {
+    brellan::Body body;
+    brellan::require_subluminal(brellan::Term(F(v), 0.0));
+    EXPECT_EQ(refusal(brellan::as_result(brellan::Term(F(v)))),
               "the speed must be smaller than the speed of light (|v| < c)");
+  }
 }
 
 TEST(Tidy, Values) {

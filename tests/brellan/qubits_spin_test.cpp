@@ -18,7 +18,6 @@
 
 #include "brellan/dispatch.h"
 #include "brellan/model.h"
-#include "brellan/route_check.h"
 #include "engine/ask/forms.h"
 #include "brellan/qubits/spin.h"
 #include "engine/base/json.h"
@@ -658,26 +657,6 @@ TEST(SpinRotation, AnAngleKeepsEveryBitItIsHeldWith) {
   ASSERT_TRUE(r.ok()) << r.error().message;
   // cos(10^400 / 2), against mpmath at 5000 bits.
   EXPECT_EQ(r.value().dict_items()[0].second.as_float(), -0.68773178998);
-}
-
-// A range flag raised by these formulas on doubles sends them to their rerun
-// on multiprecision numbers: the route check finds none raised outside it.
-TEST(SpinAndQubits, FlagsRiseOnlyOnTheRoute) {
-  struct Off {
-    ~Off() { brellan::set_route_check(false); }
-  } off;
-  brellan::set_route_check(true);
-  const std::pair<const char*, const char*> requests[] = {
-      {"spin_half_measurement", R"({"theta":3.1252149090694132,"phi":2.2250738585072024e-308,)"
-                                R"("theta_n":0.01637774452074451,"phi_n":3.141592653589793})"},
-      {"chsh_bell_test", R"({"a":1.7e308,"a2":0,"b":-1.7e308,"b2":1})"},
-      {"qubit_state_bloch", R"({"a_re":0,"a_im":0.4407811399499759,"b_re":-2.5e-323,"b_im":0})"},
-      {"larmor_precession", R"({"particle":"electron","B":1e-300,"t":1e-20})"},
-  };
-  for (const auto& [key, inputs] : requests) {
-    EXPECT_EQ(outcome(ask(key, inputs)), "SOLVED") << key << " " << inputs;
-    EXPECT_FALSE(brellan::take_route_check().left_outside) << key << " " << inputs;
-  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The model record, the dispatcher and the wrapper, with test-only bodies.
 #include <gtest/gtest.h>
 
+#include "brellan/shared/route.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -27,27 +29,33 @@ thread_local int calls = 0;
 thread_local int mode = 0;
 thread_local std::vector<std::string> seen;
 
-ov::PyResult echo_body(Value x) {
+// Test bodies build their results themselves, as certain as the route
+// needs them (a body of the model passes its outputs through outputs()).
+ov::PyResult echo_body(brellan::Term x) {
   ++calls;
-  seen.push_back(ov::value_repr(x));
-  return ov::dict_from_pairs({{ov::value_from_str("b"), Value::from_float(2.0)}, {ov::value_from_str("a"), x}});
+  brellan::Route::check_outputs();
+  seen.push_back(ov::value_repr(x.value()));
+  return ov::dict_from_pairs({{ov::value_from_str("b"), Value::from_float(2.0)}, {ov::value_from_str("a"), x.value()}});
 }
 
-ov::PyResult two_body(Value a, Value b) {
+ov::PyResult two_body(brellan::Term a, brellan::Term b) {
   ++calls;
-  seen = {ov::value_repr(a), ov::value_repr(b)};
+  brellan::Route::check_outputs();
+  seen = {ov::value_repr(a.value()), ov::value_repr(b.value())};
   return ov::dict_from_pairs({{ov::value_from_str("x"), Value::from_float(1.0)}});
 }
 
-ov::PyResult three_body(Value a, Value b, Value flag) {
+ov::PyResult three_body(brellan::Term a, brellan::Term b, brellan::Term flag) {
   ++calls;
-  seen = {ov::value_repr(a), ov::value_repr(b), ov::value_repr(flag)};
+  brellan::Route::check_outputs();
+  seen = {ov::value_repr(a.value()), ov::value_repr(b.value()), ov::value_repr(flag.value())};
   return ov::dict_from_pairs({});
 }
 
 // The second run behaves by `mode`.
-ov::PyResult second_run_body(Value) {
+ov::PyResult second_run_body(brellan::Term) {
   ++calls;
+  brellan::Route::check_outputs();
   const bool second = calls > 1;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
@@ -164,7 +172,7 @@ TEST(Wrapper, ArithmeticFailuresOfTheInputsAreRefused) {
   ov::PyResult failed = [] {
     brellan::Body body;
     brellan::Term root = brellan::sqrt(brellan::Term(-1.0));
-    return brellan::result(root);
+    return brellan::as_result(root);
   }();
   std::string err;
   NativeOutcome named = wrap(std::move(failed), kEcho, err);

@@ -29,7 +29,7 @@ template <auto Formulas>
 std::string run(double x, double y) {
   Body body;
   Computed<1> c = computed<Formulas>(Term(x), Term(y));
-  ov::PyResult r = result(c.outputs[0].value);
+  ov::PyResult r = as_result(c.outputs[0].value);
   if (!r.ok()) return r.error().message;
   if (!r.value().is_float()) return "not a Float";
   return std::to_string(r.value().as_float());

@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "brellan/shared/typed_inputs.h"
+#include "brellan/body_input.h"
+#include "brellan/shared/route.h"
 #include "engine/mp/mpfloat.h"
 #include "tests/brellan/solve_cases.h"
 
@@ -113,27 +114,33 @@ TEST(TypedNumbers, RefusedWithATrueReason) {
   EXPECT_EQ(number(ask("clebsch_gordan", R"({"j1":"1e400","m1":0,"j2":0,"m2":0,"J":0,"M":0})"), "cg"), 0.0);
 }
 
-TEST(TypedNumbers, ABodyMayAskForAnInputAsTyped) {
-  // "0.1 s" is a tenth, not the double nearest it, at the bits asked for.
+ov::PyResult two_inputs(brellan::Term, brellan::Term) { return ov::Value(); }
+
+TEST(TypedNumbers, ARunOnMoreBitsReadsEachInputAsTyped) {
+  // "0.1 s" is a tenth, not the double nearest it, at the run's bits; a
+  // number given as a double is that double.
   const std::string text = "0.1";
   ov::ArgMap args;
-  args.insert_or_assign("t", ov::CoercedInput::number(0.1, ov::TypedNumber{text, {}, 1.0}));
+  args.insert_or_assign("t", ov::CoercedInput::number(0.1, ov::TypedNumber::plain(text), 1));
   args.insert_or_assign("w", ov::CoercedInput::number(2.5));
-  brellan::Body body;
-  const brellan::Term t(0.1), w(2.5), other(0.2);
-  EXPECT_TRUE(brellan::exact_input(t, "t").value().is_float()) << "no request runs";
-  const brellan::TypedInputs scope(args);
+  const brellan::ProcedureEntry row = brellan::procedure<&two_inputs>("two", {"t", "w"});
   for (const std::uint64_t bits : {160u, 1000u}) {
-    const brellan::Term exact = brellan::exact_input(t, "t", bits);
-    ASSERT_TRUE(exact.value().is_mpf());
-    EXPECT_EQ(mpfr_cmp(exact.value().mpf().raw(), ov::mpf_from_decimal("0.1", bits).raw()), 0) << bits;
+    const brellan::Route::Run run(true, bits);
+    brellan::BodyArguments values;
+    ASSERT_EQ(brellan::body_arguments(row, args, values), 2u);
+    ASSERT_TRUE(values[0].value().is_mpf());
+    EXPECT_EQ(mpfr_cmp(values[0].value().mpf().raw(), ov::mpf_from_decimal("0.1", bits).raw()), 0) << bits;
+    EXPECT_EQ(values[0].bound(), 1.0) << bits;
+    ASSERT_TRUE(values[1].value().is_mpf());
+    EXPECT_EQ(mpfr_cmp_d(values[1].value().mpf().raw(), 2.5), 0);
+    EXPECT_EQ(values[1].bound(), 0.0);
   }
-  // A number given as a double is that double; another value is left as it is.
-  const brellan::Term exact_w = brellan::exact_input(w, "w");
-  ASSERT_TRUE(exact_w.value().is_mpf());
-  EXPECT_EQ(mpfr_cmp_d(exact_w.value().mpf().raw(), 2.5), 0);
-  EXPECT_TRUE(brellan::exact_input(other, "t").value().is_float());
-  EXPECT_TRUE(brellan::exact_input(t, "absent").value().is_float());
+  // On doubles: the double, with the bound of its one rounding.
+  brellan::BodyArguments values;
+  ASSERT_EQ(brellan::body_arguments(row, args, values), 2u);
+  EXPECT_EQ(values[0].value().as_float(), 0.1);
+  EXPECT_EQ(values[0].bound(), 1.0);
+  EXPECT_EQ(values[1].bound(), 0.0);
 }
 
 }  // namespace

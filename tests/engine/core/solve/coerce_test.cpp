@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/core/pack.h"
 
 namespace ov {
 namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 InputSpec decl(std::string symbol, std::string_view type) {
   InputSpec s;
@@ -126,14 +129,22 @@ TEST(CoerceOther, VectorTextForms) {
     ASSERT_TRUE(r.ok()) << in << " " << message(v, text(in));
     EXPECT_EQ(r.value().as_vector(), expected) << in;
   }
+  // A component beyond the doubles or below the subnormals keeps its
+  // decimal beside its double; one that is not a decimal (an infinity) or
+  // beyond even the multiprecision numbers is refused.
+  const CoerceResult beyond = coerce_input(v, text("1e400, 2, 0.1, 1e-400"));
+  ASSERT_TRUE(beyond.ok());
+  EXPECT_EQ(beyond.value().as_vector(), (std::vector<double>{kInf, 2, 0.1, 0}));
+  EXPECT_EQ(beyond.value().typed_items, (std::vector<std::string>{"1e400", "", "0.1", "1e-400"}));
+  EXPECT_TRUE(coerce_input(v, text("1, 2.5")).value().typed_items.empty()) << "each is its double";
   const std::pair<const char*, const char*> refused[] = {
-      {"1e400, 2", "v: '1e400' is beyond the range of numbers this program computes with"},
+      {"1e9999999999, 2", "v: 1e9999999999 is beyond the range of numbers this program computes with"},
       {"inf, 2", "v: 'inf' is not a finite number"}, {"--1", "v: '--1' is not a number"},
       {"2 e5", "v: 'e5' is not a number"}, {"1 + 2", "v: '+' is not a number"}, {"1 .", "v: '.' is not a number"},
   };
   for (const auto& [in, expected] : refused) EXPECT_EQ(message(v, text(in)), expected) << in;
   v.max_length = 2;
-  EXPECT_EQ(message(v, text("1 2 1e400")), "v: '1e400' is beyond the range of numbers this program computes with");
+  EXPECT_EQ(message(v, text("1 2 1e400")), "v: allows at most 2 entries, got 3");
   EXPECT_EQ(message(v, text("1 2 3 1e400")), "v: allows at most 2 entries, got 4");
 }
 

@@ -82,12 +82,14 @@ TEST(NumbersBeyondTheDoubles, ReachTheProcedureAsTyped) {
     }
     EXPECT_EQ(typed_text(c.symbol), c.typed) << c.inputs;
   }
-  // Beyond even the multiprecision numbers, a list's numbers (doubles), and
-  // a formula procedure, which computes on doubles: refused for the size.
+  // Beyond even the multiprecision numbers, and a formula procedure, which
+  // computes on doubles: refused for the size. A list's number beyond the
+  // doubles keeps its decimal.
   const std::pair<const char*, const char*> refused[] = {
       {R"({"q":"1e9999999999","E":1,"V0":1})",
        "q: '1e9999999999' is beyond the range of numbers this program computes with."},
-      {R"({"E":1,"V0":1,"v":[1,1e400]})", "v: 1e400 is beyond the range of numbers this program computes with."},
+      {R"({"E":1,"V0":1,"v":[1,1e9999999999]})",
+       "v: 1e9999999999 is beyond the range of numbers this program computes with."},
   };
   for (auto [inputs, message] : refused)
     EXPECT_EQ(answer_of(request("k", inputs)).find("message")->as_string(), message) << inputs;

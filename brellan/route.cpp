@@ -1,0 +1,132 @@
+#include "brellan/route.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <span>
+#include <utility>
+
+#include "brellan/body_input.h"
+#include "brellan/shared/rerun.h"
+#include "brellan/shared/route.h"
+#include "engine/core/bridge.h"
+#include "engine/mp/mpfloat.h"
+
+namespace brellan {
+
+namespace {
+
+std::atomic<std::uint64_t> check_bits{0};
+thread_local RouteReport report;
+
+// A run's result, and what its bounds left uncertain.
+struct RunOutcome {
+  ov::PyResult result;
+  bool doubted = false;
+  bool shown_doubted = false;
+  double worst = 0;
+};
+
+bool work_limit(const ov::PyResult& r) {
+  return !r.ok() && r.error().kind == ov::PyErrorKind::Unsupported && r.error().message == "work limit";
+}
+
+// The body's call on arguments made for the present mode; none when a
+// required input is missing. The arguments are released before it returns.
+// Outputs that never had their bounds checked stand on nothing.
+std::optional<ov::PyResult> call_body(const ProcedureEntry& proc, const ov::ArgMap& args) {
+  BodyArguments values;
+  const std::optional<std::size_t> n = body_arguments(proc, args, values);
+  if (!n) return std::nullopt;
+  ov::PyResult r = proc.body(std::span<Term>(values.data(), *n));
+  if (r.ok() && !Route::outputs_checked()) Route::doubt_shown(bound::kUnknown);
+  return r;
+}
+
+// One run on doubles: its answer stands unless a step left the normal
+// doubles or a bound fell short.
+std::optional<RunOutcome> run_on_doubles(const ProcedureEntry& proc, const ov::ArgMap& args) {
+  const Route::Run mode(false);
+  const ov::PrecisionScope precision;
+  ov::set_precision(53);
+  rerun::RangeFlagScope flags;
+  std::optional<ov::PyResult> r = call_body(proc, args);
+  if (!r) return std::nullopt;
+  if (flags.raised()) Route::doubt();
+  return RunOutcome{std::move(*r), Route::doubted(), Route::shown_doubted(), Route::worst()};
+}
+
+// One run on multiprecision numbers of `bits` bits.
+std::optional<RunOutcome> run_exactly(const ProcedureEntry& proc, const ov::ArgMap& args, std::uint64_t bits) {
+  const Route::Run mode(true, bits);
+  const ov::PrecisionScope precision;
+  ov::set_precision(bits);
+  std::optional<ov::PyResult> r = call_body(proc, args);
+  if (!r) return std::nullopt;
+  return RunOutcome{std::move(*r), Route::doubted(), Route::shown_doubted(), Route::worst()};
+}
+
+// The bits of the first run on multiprecision numbers: where the doubles'
+// bound fell short by `worst` units of 2^-53, as many bits again as that
+// bound takes, and 64 more for the digits to settle; 128 where it said
+// nothing.
+std::uint64_t first_bits(double worst) {
+  if (!(worst < 0x1p1000)) return 128;
+  const int above = std::max(0, std::ilogb(std::max(worst, 1.0)) + 1);
+  const std::uint64_t bits = (static_cast<std::uint64_t>(above) + 64 + 63) / 64 * 64;
+  return std::clamp<std::uint64_t>(bits, 128, kMostBits);
+}
+
+// The forced run of the proof check, as a JSON text.
+std::string forced_run(const ProcedureEntry& proc, const ov::ArgMap& args, std::uint64_t bits) {
+  std::optional<RunOutcome> run = run_exactly(proc, args, bits);
+  if (!run) return "null";
+  if (!run->result.ok()) return '"' + ov::error_kind_name(run->result.error()) + '"';
+  return ov::value_to_result(run->result.value()).dump();
+}
+
+std::optional<ov::PyResult> settled(const ProcedureEntry& proc, const ov::ArgMap& args) {
+  std::uint64_t bits = 128;
+  if (doubles_hold(proc, args)) {
+    std::optional<RunOutcome> run = run_on_doubles(proc, args);
+    if (!run) return std::nullopt;
+    if (!run->doubted || work_limit(run->result)) return std::move(run->result);
+    bits = first_bits(run->worst);
+  }
+  report.on_doubles = false;
+  for (;;) {
+    std::optional<RunOutcome> run = run_exactly(proc, args, bits);
+    ++report.runs;
+    report.bits = bits;
+    if (!run) return std::nullopt;
+    if (!run->doubted || work_limit(run->result)) return std::move(run->result);
+    // A zero, a truth value or a decision left open at the most bits is
+    // one of exact inputs that tie: it stands.
+    if (bits >= kMostBits) {
+      if (run->shown_doubted) return ov::PyResult(ov::err_value(kNeedsMoreDigits));
+      return std::move(run->result);
+    }
+    bits = std::min(2 * bits, kMostBits);
+  }
+}
+
+}  // namespace
+
+std::optional<ov::PyResult> run_on_route(const ProcedureEntry& proc, const ov::ArgMap& args) {
+  report = RouteReport{};
+  std::optional<ov::PyResult> r = settled(proc, args);
+  if (const std::uint64_t bits = check_bits.load(std::memory_order_relaxed); bits && r) {
+    const RouteReport kept = report;
+    report.forced = forced_run(proc, args, bits);
+    report = RouteReport{kept.on_doubles, kept.bits, kept.runs, std::move(report.forced)};
+  }
+  return r;
+}
+
+RouteReport last_route_report() { return report; }
+
+void set_proof_check(std::uint64_t bits) { check_bits.store(bits, std::memory_order_relaxed); }
+
+std::uint64_t proof_check_bits() { return check_bits.load(std::memory_order_relaxed); }
+
+}  // namespace brellan

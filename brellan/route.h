@@ -1,0 +1,52 @@
+// The one route every body runs on. A body runs first on doubles, each value
+// carrying a bound of its error (brellan/shared/bound.h). Its answer stands
+// where every input's double holds the input, no step left the normal
+// doubles, and the bounds show every digit the answer shows and every
+// decision the body took certain. Otherwise it runs again on multiprecision
+// numbers read from the exact inputs, at the bits the doubles' bounds ask
+// for and twice as many each time they still fall short (Ziv's loop), and
+// each output is rounded once from the run that stands. A run that cannot
+// make a shown digit certain within kMostBits is refused: its inputs need
+// more digits than this program computes with.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "brellan/shared/procedure.h"
+#include "engine/core/native.h"
+#include "engine/script/value.h"
+
+namespace brellan {
+
+// The most bits a run takes: enough for any answer whose inputs a double or
+// a typed decimal of a few hundred digits gives, and for phases of up to
+// 2^4000 radians.
+inline constexpr std::uint64_t kMostBits = 4096;
+
+// The refusal of inputs whose answer needs more than kMostBits.
+inline constexpr const char* kNeedsMoreDigits = "these inputs need more digits than this program computes with";
+
+// The body's result on the route; none when a required input is missing.
+std::optional<ov::PyResult> run_on_route(const ProcedureEntry& proc, const ov::ArgMap& args);
+
+// What the route did in the last run on this thread, for the tests.
+struct RouteReport {
+  bool on_doubles = true;    // the run on doubles stood
+  std::uint64_t bits = 53;   // the bits of the run that stood
+  int runs = 0;              // runs on multiprecision numbers
+  // The outputs of a run forced at proof_check_bits(), each rounded once, as
+  // a JSON object (or the error it ended with); empty without the check.
+  std::string forced;
+};
+RouteReport last_route_report();
+
+// With a number of bits, every body runs once more at that many bits from
+// the exact inputs after its answer (a test of the bounds' honesty: an
+// answer they call certain must show what that run shows); 0 switches it
+// off. For every thread.
+void set_proof_check(std::uint64_t bits);
+std::uint64_t proof_check_bits();
+
+}  // namespace brellan

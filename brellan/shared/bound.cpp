@@ -1,0 +1,429 @@
+#include "brellan/shared/bound.h"
+
+#include <mpfr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "brellan/shared/route.h"
+#include "engine/mp/mpfloat.h"
+
+namespace brellan::bound {
+
+namespace {
+
+using ov::Value;
+using ov::ValueKind;
+
+constexpr double kInverseLn2 = 1.4426950408889634;
+constexpr double kInverseLn10 = 0.4342944819032518;
+constexpr double kTwoOverSqrtPi = 1.1283791670955126;
+
+// The run's unit of rounding, as a double (zero below the doubles' range:
+// then no bound of a few units matters beside a double's).
+double unit() { return std::ldexp(1.0, -static_cast<int>(std::min<std::uint64_t>(Route::bits(), 1074))); }
+
+// A positive number as a mantissa in [0.5, 1) and a binary exponent, so that
+// ratios of numbers beyond the doubles' range come out right.
+struct Scaled {
+  double m = 0;
+  long e = 0;
+};
+
+Scaled scaled_double(double x) {
+  int e = 0;
+  const double m = std::frexp(std::fabs(x), &e);
+  return {m, e};
+}
+
+Scaled scaled_of(const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::Float: return scaled_double(v.as_float());
+    case ValueKind::Int:
+    case ValueKind::Bool: return scaled_double(static_cast<double>(v.small_int()));
+    case ValueKind::Mpf: {
+      if (!mpfr_regular_p(v.mpf().raw())) return scaled_double(mpfr_get_d(v.mpf().raw(), MPFR_RNDN));
+      long e = 0;
+      const double m = mpfr_get_d_2exp(&e, v.mpf().raw(), MPFR_RNDN);
+      return {std::fabs(m), e};
+    }
+    case ValueKind::BigInt: {
+      long e = 0;
+      const double m = mpz_get_d_2exp(&e, v.as_bigint().get_mpz_t());
+      return {std::fabs(m), e};
+    }
+    case ValueKind::Fraction: {
+      long en = 0, ed = 0;
+      const double mn = mpz_get_d_2exp(&en, v.as_fraction().get_num_mpz_t());
+      const double md = mpz_get_d_2exp(&ed, v.as_fraction().get_den_mpz_t());
+      return Scaled{std::fabs(mn / md), en - ed};
+    }
+    case ValueKind::Complex: return scaled_double(std::hypot(v.complex_re(), v.complex_im()));
+    default: return {0, 0};
+  }
+}
+
+// The weight of a value, scaled: |v|, or 1 for zero.
+Scaled scaled_weight(const Value& v) {
+  Scaled s = scaled_of(v);
+  if (s.m == 0 || !std::isfinite(s.m)) return s.m == 0 ? Scaled{0.5, 1} : s;
+  return s;
+}
+
+double to_double(Scaled s) {
+  const long e = std::clamp<long>(s.e, -2200, 2200);
+  return std::ldexp(s.m, static_cast<int>(e));
+}
+
+// weight(a) / weight(b), whatever their size.
+double ratio(const Value& a, const Value& b) {
+  if (a.is_float() && b.is_float()) {
+    const double x = std::fabs(a.as_float()), y = std::fabs(b.as_float());
+    return (x == 0 ? 1.0 : x) / (y == 0 ? 1.0 : y);
+  }
+  const Scaled x = scaled_weight(a), y = scaled_weight(b);
+  return to_double({x.m / y.m, x.e - y.e});
+}
+
+// The absolute error of an operand, in units of u: e * weight.
+double absolute(Arg a) { return a.e == 0 ? 0.0 : a.e * weight(a.v); }
+
+bool is_zero(const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::Float: return v.as_float() == 0;
+    case ValueKind::Int:
+    case ValueKind::Bool: return v.small_int() == 0;
+    case ValueKind::Mpf: return mpfr_zero_p(v.mpf().raw()) != 0;
+    case ValueKind::Complex: return v.complex_re() == 0 && v.complex_im() == 0;
+    case ValueKind::BigInt: return mpz_sgn(v.as_bigint().get_mpz_t()) == 0;
+    case ValueKind::Fraction: return mpq_sgn(v.as_fraction().get_mpq_t()) == 0;
+    default: return false;
+  }
+}
+
+int sign_of(const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::Float: return (v.as_float() > 0) - (v.as_float() < 0);
+    case ValueKind::Int:
+    case ValueKind::Bool: return (v.small_int() > 0) - (v.small_int() < 0);
+    case ValueKind::Mpf: return mpfr_sgn(v.mpf().raw());
+    case ValueKind::BigInt: return mpz_sgn(v.as_bigint().get_mpz_t());
+    case ValueKind::Fraction: return mpq_sgn(v.as_fraction().get_mpq_t());
+    default: return 0;  // complex: no order
+  }
+}
+
+// Whether a kind holds inexact numbers.
+bool inexact_kind(const Value& v) {
+  return v.is_float() || v.is_mpf() || v.is_complex();
+}
+
+bool inexact_items(const Value& v) {
+  if (inexact_kind(v)) return true;
+  if (!v.is_list() && !v.is_tuple()) return false;
+  for (const Value& item : v.seq_items())
+    if (inexact_items(item)) return true;
+  return false;
+}
+
+// A relative error where a first-order bound is no longer one (the result
+// of a nonlinear step whose operand is known only to a large share of
+// itself) says nothing.
+double checked(double e) { return e * unit() < 0x1p-20 ? e : kUnknown; }
+// Whether an operand's relative error is small enough for a first-order
+// bound of a nonlinear function of it.
+bool linear_enough(Arg x) { return x.e * unit() < 0x1p-20; }
+
+// The rounding of a function's result: a double's within two units of 2^-53
+// (the library's functions are within an ulp), a multiprecision one's within
+// two of its precision.
+double function_rounding(const Value& r, double ulps_of_double = 2) {
+  // A zero result without a range flag is exact (an underflow to zero
+  // raises one, which the route heeds).
+  if (is_zero(r)) return 0;
+  if (r.is_float()) return Route::exact() ? ulps_of_double * std::ldexp(1.0, static_cast<int>(Route::bits()) - 53)
+                                          : ulps_of_double;
+  if (r.is_mpf() || r.is_complex()) return 2;
+  return 0;
+}
+
+// The bound of `absolute_error` (units of u) against the weight of r, plus
+// r's rounding.
+double against(double absolute_error, const Value& r, double own_rounding) {
+  if (absolute_error == 0) return own_rounding;
+  return absolute_error / weight(r) + own_rounding;
+}
+
+}  // namespace
+
+double untracked(const Value& v) { return inexact_items(v) ? kUnknown : 0.0; }
+
+double rounding(const Value& r) {
+  if (is_zero(r)) return 0;
+  if (r.is_float()) return Route::exact() ? std::ldexp(1.0, static_cast<int>(Route::bits()) - 53) : 1.0;
+  if (r.is_mpf() || r.is_complex()) return 1.0;
+  return 0.0;
+}
+
+double magnitude(const Value& v) { return to_double(scaled_of(v)); }
+
+double weight(const Value& v) {
+  const double m = magnitude(v);
+  return m == 0 ? 1.0 : m;
+}
+
+double sum(Arg a, Arg b, const Value& r) {
+  if (a.e == 0 && b.e == 0) return rounding(r);
+  if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
+  // Terms of one sign: neither weighs more than the sum.
+  if (sign_of(a.v) * sign_of(b.v) > 0) return std::max(a.e, b.e) + rounding(r);
+  return ratio(a.v, r) * a.e + ratio(b.v, r) * b.e + rounding(r);
+}
+
+double difference(Arg a, Arg b, const Value& r) {
+  if (a.e == 0 && b.e == 0) return rounding(r);
+  if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
+  if (sign_of(a.v) * sign_of(b.v) < 0) return std::max(a.e, b.e) + rounding(r);
+  return ratio(a.v, r) * a.e + ratio(b.v, r) * b.e + rounding(r);
+}
+
+double product(Arg a, Arg b, const Value& r) {
+  const double own = r.is_complex() ? 4 * rounding(r) : rounding(r);
+  if (a.e == 0 && b.e == 0) return own;
+  // (1 + da)(1 + db) - 1 = da + db + da db, exactly.
+  if (!is_zero(a.v) && !is_zero(b.v)) return a.e + b.e + a.e * b.e * unit() + own;
+  // A zero operand's bound is absolute: the product's is that times the other.
+  const double absolute_error = absolute(a) * magnitude(b.v) + absolute(b) * magnitude(a.v) +
+                                absolute(a) * absolute(b) * unit();
+  return against(absolute_error, r, own);
+}
+
+double quotient(Arg a, Arg b, const Value& r) {
+  const double own = r.is_complex() ? 4 * rounding(r) : rounding(r);
+  if (a.e == 0 && b.e == 0) return own;
+  if (is_zero(b.v) || b.e * unit() >= 0.5) return kUnknown;
+  // (1 + da)/(1 + db) - 1 = (da - db)/(1 + db), exactly.
+  const double shrink = 1 / (1 - b.e * unit());
+  if (!is_zero(a.v)) return (a.e + b.e) * shrink + own;
+  return against(absolute(a) / magnitude(b.v) * shrink, r, own);
+}
+
+double power(Arg a, Arg b, const Value& r) {
+  const double own = function_rounding(r);
+  if (a.e == 0 && b.e == 0) return r.is_int() || r.is_bigint() || r.is_fraction() ? 0.0 : own;
+  if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
+  const double n = magnitude(b.v);
+  double e = 0;
+  if (a.e != 0) {
+    if (is_zero(a.v)) return n >= 1 ? against(std::pow(absolute(a) * unit(), n) / unit(), r, own) : kUnknown;
+    e += n * a.e;
+  }
+  if (b.e != 0) e += std::fabs(std::log(magnitude(a.v))) * absolute(b);
+  return against(e * weight(r), r, own);
+}
+
+double modulo(Arg a, Arg b, const Value& r) {
+  const double own = rounding(r);
+  if (a.e == 0 && b.e == 0) return own;
+  const double whole = std::floor(magnitude(a.v) / weight(b.v));
+  const double absolute_error = absolute(a) + whole * absolute(b);
+  // The whole multiple taken must not change within the bound.
+  const double near = std::min(magnitude(r), std::fabs(magnitude(b.v) - magnitude(r)));
+  if (!(near > absolute_error * unit() * (1 + 0x1p-40))) return kUnknown;
+  return against(absolute_error, r, own);
+}
+
+double extreme(Arg a, Arg b, const Value& r) {
+  if (a.e == 0 && b.e == 0) return 0;
+  return against(std::max(absolute(a), absolute(b)), r, 0);
+}
+
+double function(ov::MathFn f, Arg x, const Value& r) {
+  using F = ov::MathFn;
+  switch (f) {
+    case F::Isfinite:
+    case F::Isinf:
+    case F::Isnan: return 0;
+    case F::Floor:
+    case F::Ceil:
+    case F::Trunc: return whole_part(x, r);
+    case F::Fabs: return x.e;
+    default: break;
+  }
+  const double own = function_rounding(r, f == F::Gamma || f == F::Lgamma ? 16 : 4);
+  if (x.e == 0) return own;
+  if (!std::isfinite(x.e)) return kUnknown;
+  const double dx = absolute(x);  // x's absolute error, units of u
+  const double xv = magnitude(x.v) * (sign_of(x.v) < 0 ? -1 : 1);
+  const double rv = magnitude(r) * (sign_of(r) < 0 ? -1 : 1);
+  switch (f) {
+    // sqrt(1 + d) - 1 lies within d/2 (and within |d| for |d| <= 1).
+    case F::Sqrt:
+      if (is_zero(x.v)) return std::sqrt(dx / unit());
+      if (linear_enough(x)) return 0.5 * x.e * (1 + 0x1p-19) + own;
+      return x.e * unit() <= 1 ? x.e + own : kUnknown;
+    case F::Exp:
+      // e^(x + d) = e^x e^d: a relative error of e^d - 1, about d.
+      if (dx * unit() > 700) return kUnknown;
+      if (dx * unit() < 0x1p-30) return dx * (1 + 0x1p-29) + own;
+      return checked(std::expm1(dx * unit()) / unit() + own);
+    case F::Expm1: return against(dx * std::fabs(rv + 1), r, own);
+    // ln(x (1 + d)) = ln x + ln(1 + d): an absolute error of about d.
+    case F::Log: return is_zero(x.v) || !linear_enough(x) ? kUnknown : against(x.e * (1 + 0x1p-19), r, own);
+    case F::Log1p:
+      return dx * unit() < 0x1p-20 * std::fabs(1 + xv) ? against(dx / std::fabs(1 + xv) * (1 + 0x1p-19), r, own)
+                                                      : kUnknown;
+    case F::Log2: return linear_enough(x) ? against(x.e * kInverseLn2 * (1 + 0x1p-19), r, own) : kUnknown;
+    case F::Log10: return linear_enough(x) ? against(x.e * kInverseLn10 * (1 + 0x1p-19), r, own) : kUnknown;
+    // Lipschitz with constant 1: no higher order at all.
+    case F::Sin:
+    case F::Cos: return against(std::min(dx, 2 / unit()), r, own);
+    case F::Tan:
+      if (!(dx * unit() * (1 + rv * rv) < 0x1p-20)) return kUnknown;
+      return against(dx * (1 + rv * rv) * (1 + 0x1p-19), r, own);
+    case F::Asin:
+    case F::Acos: {
+      if (!(std::fabs(xv) < 1)) return kUnknown;
+      const double room = std::sqrt((1 - xv) * (1 + xv));
+      if (!(dx * unit() < 0x1p-20 * room * room)) return kUnknown;
+      return against(dx / room * (1 + 0x1p-18), r, own);
+    }
+    case F::Atan: return against(dx / (1 + xv * xv), r, own);
+    case F::Sinh: return linear_enough({x.v, dx}) ? against(dx * std::sqrt(1 + rv * rv) * (1 + 0x1p-19), r, own)
+                                                  : kUnknown;
+    case F::Cosh: return linear_enough({x.v, dx}) ? checked(dx * (1 + 0x1p-19) + own) : kUnknown;
+    case F::Tanh: return against(dx, r, own);
+    case F::Erf: return against(kTwoOverSqrtPi * dx, r, own);
+    case F::Erfc:
+      if (xv < 0) return against(kTwoOverSqrtPi * dx, r, own);
+      return checked((xv + std::sqrt(xv * xv + 2)) * dx + own);
+    case F::Gamma:
+    case F::Lgamma: {
+      if (!(xv > 0)) return kUnknown;
+      // |psi(x)| <= |ln x| + 1/x for x > 0.
+      const double psi = std::fabs(std::log(xv)) + 1 / xv;
+      return f == F::Gamma ? checked(psi * dx + own) : against(psi * dx, r, own);
+    }
+    case F::Degrees:
+    case F::Radians: return checked(x.e + 2 + own);
+    default: return kUnknown;
+  }
+}
+
+double atan2(Arg y, Arg x, const Value& r) {
+  const double own = function_rounding(r);
+  if (y.e == 0 && x.e == 0) return own;
+  // dtheta <= (|x| dy + |y| dx) / (x^2 + y^2), both scaled by max(|x|, |y|).
+  const double ax = magnitude(x.v), ay = magnitude(y.v);
+  const double m = std::max(ax, ay);
+  if (m == 0) return kUnknown;
+  const double sx = ax / m, sy = ay / m;
+  const double spread = (sx * absolute(y) + sy * absolute(x)) / m / (sx * sx + sy * sy);
+  return against(spread, r, own);
+}
+
+double hypot(Arg a, Arg b, const Value& r) {
+  const double own = function_rounding(r);
+  if (a.e == 0 && b.e == 0) return own;
+  return against(std::max(absolute(a), absolute(b)), r, own);
+}
+
+double complex_exp(Arg z, const Value& r) {
+  (void)r;
+  if (z.e == 0) return 4;
+  const double dz = absolute(z);
+  if (dz * unit() < 0x1p-30) return dz * (1 + 0x1p-29) + 4;
+  return checked(std::expm1(dz * unit()) / unit() + 4);
+}
+
+double complex_sqrt(Arg z, const Value& r) {
+  if (z.e == 0) return 4;
+  if (is_zero(z.v)) return checked(std::sqrt(absolute(z) / unit()));
+  (void)r;
+  return checked(0.5 * z.e + 4);
+}
+
+double complex_phase(Arg z, const Value& r) {
+  if (z.e == 0) return function_rounding(r);
+  if (is_zero(z.v)) return kUnknown;
+  return against(z.e, r, function_rounding(r));
+}
+
+double part(Arg z, const Value& r) {
+  if (z.e == 0) return 0;
+  return against(absolute(z), r, 0);
+}
+
+double conversion(Arg x, const Value& r) {
+  const double own = rounding(r);
+  if (x.e == 0) return (r.is_float() || r.is_mpf()) && !(x.v.is_float() && r.is_float()) ? own : 0.0;
+  return checked(x.e + own);
+}
+
+double list_sum(const Value& items, double e, const Value& r) {
+  if (!items.is_list() && !items.is_tuple()) return unknown(Arg{items, e}, r);
+  const std::vector<Value>& xs = items.seq_items();
+  double weights = 0, magnitudes = 0;
+  for (const Value& x : xs) {
+    weights += weight(x);
+    magnitudes += magnitude(x);
+  }
+  const double n = static_cast<double>(xs.size());
+  const double own = rounding(r);
+  if (e == 0 && own == 0) return 0;
+  return against(e * weights + (n > 1 ? (n - 1) * own * magnitudes : 0), r, own);
+}
+
+double unknown(Arg a, const Value& r) { return a.e == 0 && !inexact_items(r) ? 0 : kUnknown; }
+
+double unknown(Arg a, Arg b, const Value& r) {
+  return a.e == 0 && b.e == 0 && !inexact_items(r) ? 0 : kUnknown;
+}
+
+double whole_part(Arg x, const Value& r) {
+  (void)r;
+  if (x.e == 0) return 0;
+  if (!std::isfinite(x.e)) return kUnknown;
+  // The distance of x from the nearest whole number must exceed its error.
+  const double v = magnitude(x.v);
+  if (v >= 0x1p52) return 0;
+  const double distance = std::fabs(v - std::nearbyint(v));
+  return distance > absolute(x) * unit() * (1 + 0x1p-40) ? 0 : kUnknown;
+}
+
+bool separated(Arg a, Arg b) {
+  if (a.e == 0 && b.e == 0) return true;
+  if (!std::isfinite(a.e) || !std::isfinite(b.e)) return false;
+  const double reach = (absolute(a) + absolute(b)) * (1 + 0x1p-40);
+  if (!Route::exact() && (a.v.is_float() || a.v.is_int()) && (b.v.is_float() || b.v.is_int())) {
+    const double x = a.v.is_float() ? a.v.as_float() : static_cast<double>(a.v.as_int());
+    const double y = b.v.is_float() ? b.v.as_float() : static_cast<double>(b.v.as_int());
+    // |x - y| is within a unit of its double.
+    return std::fabs(x - y) * (1 - 0x1p-52) > reach * unit();
+  }
+  // On multiprecision numbers: the distance at 64 bits, rounded down.
+  const auto x = ov::value_to_mpf(a.v), y = ov::value_to_mpf(b.v);
+  if (!x || !y) return false;
+  ov::mp_thread_init();
+  ov::MpFloat d(64);
+  mpfr_sub(d.raw(), x->raw(), y->raw(), MPFR_RNDN);
+  mpfr_abs(d.raw(), d.raw(), MPFR_RNDN);
+  mpfr_mul_d(d.raw(), d.raw(), 1 - 0x1p-60, MPFR_RNDD);
+  ov::MpFloat limit(64);
+  mpfr_set_d(limit.raw(), reach, MPFR_RNDU);
+  mpfr_mul_2si(limit.raw(), limit.raw(), -static_cast<long>(Route::bits()), MPFR_RNDU);
+  return mpfr_greater_p(d.raw(), limit.raw()) != 0;
+}
+
+bool truth_decided(Arg a) {
+  if (a.e == 0) return true;
+  if (a.v.is_bool()) return false;
+  if (!std::isfinite(a.e)) return false;
+  if (is_zero(a.v)) return false;
+  // A non-zero number with a relative bound below 1 is not zero.
+  return a.e * unit() < 1;
+}
+
+}  // namespace brellan::bound

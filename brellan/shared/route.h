@@ -1,0 +1,64 @@
+// How the running body computes. A body runs first on doubles, each value
+// carrying a bound of its error (brellan/shared/bound.h); where a bound
+// leaves a digit of an answer or a decision of the body uncertain, it runs
+// again on multiprecision numbers of more bits, read from the exact inputs,
+// until every digit it shows is certain (brellan/route.h). The run's mode
+// and what it left uncertain are the thread's, one run at a time.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+namespace brellan {
+
+class Route {
+  struct State {
+    bool exact = false;
+    std::uint64_t bits = 53;
+    bool doubted = false;
+    bool shown_doubted = false;
+    bool outputs_checked = false;
+    double worst = 0;
+  };
+
+ public:
+  // Whether the running body computes on multiprecision numbers read from
+  // the exact inputs (and the constants' defining values).
+  static bool exact() noexcept { return state_.exact; }
+  // The bits of those numbers; 53 on doubles.
+  static std::uint64_t bits() noexcept { return state_.bits; }
+
+  // Notes that an answer's digit, or a decision, may differ for the exact
+  // inputs: the run does not stand. `error` is the bound that fell short, in
+  // units of the run's rounding (the bits a rerun needs follow from it).
+  [[gnu::cold, gnu::noinline]] static void doubt(double error = std::numeric_limits<double>::infinity()) noexcept;
+  // The same for a digit an answer shows of a number that is not zero.
+  [[gnu::cold, gnu::noinline]] static void doubt_shown(double error) noexcept;
+  static bool doubted() noexcept { return state_.doubted; }
+  // Notes that the run's outputs had their bounds checked (outputs() does);
+  // a result that never passed that check stands on nothing.
+  static void check_outputs() noexcept { state_.outputs_checked = true; }
+  static bool outputs_checked() noexcept { return state_.outputs_checked; }
+  static bool shown_doubted() noexcept { return state_.shown_doubted; }
+  // The largest bound that fell short (infinite for a doubt without one).
+  static double worst() noexcept { return state_.worst; }
+
+  // One run of a body in a mode; restores the mode it found when it ends.
+  class Run {
+   public:
+    explicit Run(bool exact, std::uint64_t bits = 53) noexcept : outer_(state_) {
+      state_ = {exact, bits, false, false, false, 0};
+    }
+    ~Run() { state_ = outer_; }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+   private:
+    State outer_;
+  };
+
+ private:
+  static thread_local constinit State state_;
+};
+
+}  // namespace brellan

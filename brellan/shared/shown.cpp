@@ -1,0 +1,99 @@
+#include "brellan/shared/shown.h"
+
+#include <mpfr.h>
+
+#include <cmath>
+#include <cstdint>
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+#include "brellan/shared/bound.h"
+#include "brellan/shared/route.h"
+#include "engine/base/num.h"
+
+namespace brellan {
+
+namespace {
+
+// Whether a double with a bound of e units of 2^-bits (see bound.h) shows
+// as it does. A zero's bound is absolute: it shows as zero while it stays
+// below half the smallest subnormal, 2^-1075.
+bool double_certain(double x, double e, std::uint64_t bits) {
+  if (e == 0) return true;
+  if (!std::isfinite(e) || !std::isfinite(x)) return false;
+  if (x == 0) return std::ilogb(e) + 1 - static_cast<long>(bits) <= -1075;
+  if (!std::isnormal(x)) return false;
+  return ov::digits_stable(x, std::ldexp(e, -static_cast<int>(std::min<std::uint64_t>(bits, 2000))), kShownDigits);
+}
+
+// x moved by `relative` * 2^-bits of itself, outward (RNDD or RNDU).
+ov::MpFloat moved(const ov::MpFloat& x, double relative, std::uint64_t bits, mpfr_rnd_t way) {
+  ov::MpFloat step(64);
+  mpfr_set_d(step.raw(), relative, MPFR_RNDU);
+  mpfr_mul_2si(step.raw(), step.raw(), -static_cast<long>(bits), MPFR_RNDU);
+  ov::MpFloat r(x.prec() + 64);
+  if (mpfr_zero_p(x.raw())) {
+    mpfr_set(r.raw(), step.raw(), MPFR_RNDN);
+    if (way == MPFR_RNDD) mpfr_neg(r.raw(), r.raw(), MPFR_RNDN);
+    return r;
+  }
+  ov::MpFloat reach(64);
+  mpfr_mul(reach.raw(), step.raw(), x.raw(), MPFR_RNDU);
+  mpfr_abs(reach.raw(), reach.raw(), MPFR_RNDN);
+  if (way == MPFR_RNDD) mpfr_sub(r.raw(), x.raw(), reach.raw(), MPFR_RNDD);
+  else mpfr_add(r.raw(), x.raw(), reach.raw(), MPFR_RNDU);
+  return r;
+}
+
+// Whether a multiprecision number within e units of 2^-bits shows as it does.
+bool mpf_certain(const ov::MpFloat& x, double e) {
+  if (e == 0) return true;
+  if (!std::isfinite(e) || !mpfr_number_p(x.raw())) return false;
+  const std::uint64_t bits = Route::exact() ? Route::bits() : 53;
+  return shown_double(moved(x, e, bits, MPFR_RNDD)) == shown_double(moved(x, e, bits, MPFR_RNDU));
+}
+
+}  // namespace
+
+double shown_double(const ov::MpFloat& x) {
+  if (!mpfr_regular_p(x.raw())) return mpfr_get_d(x.raw(), MPFR_RNDN);
+  char digits[kShownDigits + 2];
+  mpfr_exp_t exponent = 0;
+  mpfr_get_str(digits, &exponent, 10, kShownDigits, x.raw(), MPFR_RNDN);
+  // "-123456789012" as "1.23456789012e{exponent - 1}", the sign apart.
+  const bool negative = digits[0] == '-';
+  const char* d = digits + (negative ? 1 : 0);
+  char text[kShownDigits + 40];
+  char* p = text;
+  *p++ = d[0];
+  *p++ = '.';
+  for (unsigned i = 1; i < kShownDigits; ++i) *p++ = d[i];
+  *p++ = 'e';
+  p = std::to_chars(p, text + sizeof text, static_cast<long long>(exponent) - 1).ptr;
+  // Beyond the doubles' exponents the text reads as infinity or zero.
+  const double v = ov::parse_decimal(std::string_view(text, static_cast<std::size_t>(p - text))).value_or(0.0);
+  return negative ? -v : v;
+}
+
+bool shown_certain(const ov::Value& v, double e) {
+  if (e == 0) return true;
+  const std::uint64_t unit = Route::exact() ? Route::bits() : 53;
+  if (v.is_float()) return double_certain(v.as_float(), e, unit);
+  if (v.is_mpf()) return mpf_certain(v.mpf(), e);
+  if (v.is_list() || v.is_tuple()) {
+    for (const ov::Value& item : v.seq_items())
+      if (!shown_certain(item, e)) return false;
+    return true;
+  }
+  if (v.is_complex()) {
+    // Each part within the modulus's absolute error.
+    const double absolute = e * bound::weight(v);
+    const double re = v.complex_re(), im = v.complex_im();
+    return double_certain(re, re == 0 ? absolute : absolute / std::fabs(re), unit) &&
+           double_certain(im, im == 0 ? absolute : absolute / std::fabs(im), unit);
+  }
+  return false;
+}
+
+}  // namespace brellan
