@@ -21,9 +21,7 @@ constexpr double kInverseLn2 = 1.4426950408889634;
 constexpr double kInverseLn10 = 0.4342944819032518;
 constexpr double kTwoOverSqrtPi = 1.1283791670955126;
 
-// The run's unit of rounding, as a double (zero below the doubles' range:
-// then no bound of a few units matters beside a double's).
-double unit() { return std::ldexp(1.0, -static_cast<int>(std::min<std::uint64_t>(Route::bits(), 1074))); }
+double unit() { return Route::unit(); }
 
 // A positive number as a mantissa in [0.5, 1) and a binary exponent, so that
 // ratios of numbers beyond the doubles' range come out right.
@@ -174,7 +172,7 @@ double weight(const Value& v) {
   return m == 0 ? 1.0 : m;
 }
 
-double sum(Arg a, Arg b, const Value& r) {
+double sum_general(Arg a, Arg b, const Value& r) {
   if (a.e == 0 && b.e == 0) return rounding(r);
   if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
   // Terms of one sign: neither weighs more than the sum.
@@ -182,14 +180,14 @@ double sum(Arg a, Arg b, const Value& r) {
   return ratio(a.v, r) * a.e + ratio(b.v, r) * b.e + rounding(r);
 }
 
-double difference(Arg a, Arg b, const Value& r) {
+double difference_general(Arg a, Arg b, const Value& r) {
   if (a.e == 0 && b.e == 0) return rounding(r);
   if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
   if (sign_of(a.v) * sign_of(b.v) < 0) return std::max(a.e, b.e) + rounding(r);
   return ratio(a.v, r) * a.e + ratio(b.v, r) * b.e + rounding(r);
 }
 
-double product(Arg a, Arg b, const Value& r) {
+double product_general(Arg a, Arg b, const Value& r) {
   const double own = r.is_complex() ? 4 * rounding(r) : rounding(r);
   if (a.e == 0 && b.e == 0) return own;
   // (1 + da)(1 + db) - 1 = da + db + da db, exactly.
@@ -200,7 +198,7 @@ double product(Arg a, Arg b, const Value& r) {
   return against(absolute_error, r, own);
 }
 
-double quotient(Arg a, Arg b, const Value& r) {
+double quotient_general(Arg a, Arg b, const Value& r) {
   const double own = r.is_complex() ? 4 * rounding(r) : rounding(r);
   if (a.e == 0 && b.e == 0) return own;
   if (is_zero(b.v) || b.e * unit() >= 0.5) return kUnknown;

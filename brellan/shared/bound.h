@@ -13,6 +13,7 @@
 // number, against its modulus.
 #pragma once
 
+#include "brellan/shared/route.h"
 #include "engine/script/math.h"
 #include "engine/script/value.h"
 
@@ -40,11 +41,49 @@ double rounding(const ov::Value& r);
 double magnitude(const ov::Value& v);
 double weight(const ov::Value& v);
 
-// The bounds of the arithmetic: r is the operation's result.
-double sum(Arg a, Arg b, const ov::Value& r);
-double difference(Arg a, Arg b, const ov::Value& r);
-double product(Arg a, Arg b, const ov::Value& r);
-double quotient(Arg a, Arg b, const ov::Value& r);
+// The bounds of the arithmetic: r is the operation's result. Those of two
+// doubles on a run on doubles are inline (the common step of every body);
+// the others are out of line.
+double sum_general(Arg a, Arg b, const ov::Value& r);
+double difference_general(Arg a, Arg b, const ov::Value& r);
+double product_general(Arg a, Arg b, const ov::Value& r);
+double quotient_general(Arg a, Arg b, const ov::Value& r);
+
+namespace detail {
+// Whether a, b and r are doubles of a run on doubles.
+inline bool doubles(Arg a, Arg b, const ov::Value& r) {
+  return a.v.is_float() && b.v.is_float() && r.is_float() && !Route::exact();
+}
+inline double weight_of(double x) { return x == 0 ? 1.0 : __builtin_fabs(x); }
+// x + y = s of doubles: terms of one sign weigh no more than their sum.
+inline double added(double x, double ex, double y, double ey, double s) {
+  const double own = s == 0 ? 0.0 : 1.0;
+  if (ex == 0 && ey == 0) return own;
+  if ((x > 0 && y > 0) || (x < 0 && y < 0)) return (ex < ey ? ey : ex) + own;
+  return (weight_of(x) * ex + weight_of(y) * ey) / weight_of(s) + own;
+}
+}  // namespace detail
+
+inline double sum(Arg a, Arg b, const ov::Value& r) {
+  if (!detail::doubles(a, b, r)) return sum_general(a, b, r);
+  return detail::added(a.v.as_float(), a.e, b.v.as_float(), b.e, r.as_float());
+}
+inline double difference(Arg a, Arg b, const ov::Value& r) {
+  if (!detail::doubles(a, b, r)) return difference_general(a, b, r);
+  return detail::added(a.v.as_float(), a.e, -b.v.as_float(), b.e, r.as_float());
+}
+// (1 + da)(1 + db) - 1 = da + db + da db, exactly.
+inline double product(Arg a, Arg b, const ov::Value& r) {
+  if (!detail::doubles(a, b, r) || a.v.as_float() == 0 || b.v.as_float() == 0) return product_general(a, b, r);
+  return a.e + b.e + a.e * b.e * 0x1p-53 + (r.as_float() == 0 ? 0.0 : 1.0);
+}
+// (1 + da)/(1 + db) - 1 = (da - db)/(1 + db), exactly.
+inline double quotient(Arg a, Arg b, const ov::Value& r) {
+  if (!detail::doubles(a, b, r) || a.v.as_float() == 0 || !(b.e < 0x1p52)) return quotient_general(a, b, r);
+  const double own = r.as_float() == 0 ? 0.0 : 1.0;
+  if (a.e == 0 && b.e == 0) return own;
+  return (a.e + b.e) / (1 - b.e * 0x1p-53) + own;
+}
 double power(Arg a, Arg b, const ov::Value& r);
 double modulo(Arg a, Arg b, const ov::Value& r);
 // min(a, b) or max(a, b).

@@ -6,6 +6,7 @@
 // and what it left uncertain are the thread's, one run at a time.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <limits>
 
@@ -15,6 +16,7 @@ class Route {
   struct State {
     bool exact = false;
     std::uint64_t bits = 53;
+    double unit = 0x1p-53;
     bool doubted = false;
     bool shown_doubted = false;
     bool outputs_checked = false;
@@ -27,6 +29,8 @@ class Route {
   static bool exact() noexcept { return state_.exact; }
   // The bits of those numbers; 53 on doubles.
   static std::uint64_t bits() noexcept { return state_.bits; }
+  // The run's unit of rounding, 2^-bits (see unit_of).
+  static double unit() noexcept { return state_.unit; }
 
   // Notes that an answer's digit, or a decision, may differ for the exact
   // inputs: the run does not stand. `error` is the bound that fell short, in
@@ -47,7 +51,7 @@ class Route {
   class Run {
    public:
     explicit Run(bool exact, std::uint64_t bits = 53) noexcept : outer_(state_) {
-      state_ = {exact, bits, false, false, false, 0};
+      state_ = {exact, bits, unit_of(bits), false, false, false, 0};
     }
     ~Run() { state_ = outer_; }
     Run(const Run&) = delete;
@@ -58,6 +62,12 @@ class Route {
   };
 
  private:
+  // 2^-bits, or the smallest normal double for more bits than it reaches
+  // (which overstates only terms of a second order there).
+  static double unit_of(std::uint64_t bits) noexcept {
+    const std::uint64_t b = bits < 1022 ? bits : 1022;
+    return std::bit_cast<double>((1023 - b) << 52);
+  }
   static thread_local constinit State state_;
 };
 
