@@ -113,6 +113,32 @@ TEST(TypedNumbers, RefusedWithATrueReason) {
   EXPECT_EQ(number(ask("clebsch_gordan", R"({"j1":"1e400","m1":0,"j2":0,"m2":0,"J":0,"M":0})"), "cg"), 0.0);
 }
 
+// The SI value an answer shows for a number typed beyond or below the
+// doubles whose value is a double: a quotient of such parts, and a
+// percentage beyond the doubles whose fraction is not; the first SI entry.
+TEST(TypedNumbers, TheAnswerShowsTheValueTyped) {
+  const struct {
+    const char* fraction;
+    const char* outcome;
+    double si;
+  } rows[] = {
+      {"1e400/1e400", "SOLVED", 1.0},
+      {"1e-400/1e-400", "SOLVED", 1.0},
+      {"1e400/2e400", "SOLVED", 0.5},
+      // Refused by the body (above 1), with the inputs as read.
+      {"2e400/1e400", "INVALID_INPUT", 2.0},
+      {"1e309 %", "INVALID_INPUT", 1e307},
+  };
+  for (const auto& r : rows) {
+    const ov::Json a =
+        ask("radioactive_dating_age", std::string(R"({"fraction":")") + r.fraction + R"(","T_half":"10 s"})");
+    EXPECT_EQ(outcome(a), r.outcome) << r.fraction << ": " << message(a);
+    const ov::Json* si = a.find("si");
+    ASSERT_TRUE(si) << r.fraction;
+    EXPECT_EQ(si->items()[0].items()[1].to_double(), r.si) << r.fraction;
+  }
+}
+
 TEST(TypedNumbers, ABodyMayAskForAnInputAsTyped) {
   // "0.1 s" is a tenth, not the double nearest it, at the bits asked for.
   const std::string text = "0.1";
