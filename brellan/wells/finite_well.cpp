@@ -1,6 +1,7 @@
 // The finite square well: its bound states as roots of the even- and
 // odd-parity conditions, script Functions, found by TOMS 748 and the end of
 // a bisection.
+#include <boost/math/policies/policy.hpp>
 #include <boost/math/tools/toms748_solve.hpp>
 
 #include <cstdint>
@@ -26,9 +27,28 @@ Term call(const Term& f, const Term& x) {
   });
 }
 
-// The calls of f that TOMS 748 may make before the halving takes over: a
-// state's root takes about eight, and the halving three more.
+// TOMS 748 only narrows the bracket: the root is the double that the halving
+// replayed inside what it leaves finds, wherever it stops, so its limits set
+// the number of calls of f, never the root. Its tolerance is the tightest
+// eps_tolerance has, 4 epsilon relative: it stops with a bracket of 2 to 7
+// units of the last place after at most 8 calls, over every state of wells
+// from z0 = 2^-27 to 200 (the wells' roots test), and the halving takes 1 to
+// 5 more, about 10 in all. A looser one hands calls to the halving, which
+// gains one bit a call where TOMS 748 gains several: about 10.7 calls a
+// root at 45 bits, 14.6 at 40. The calls TOMS 748 may make, five times the
+// most a root has taken, bound a search that f's rounding slows; the halving
+// goes on from the bracket it has reached.
 constexpr std::uintmax_t kInterpolatingCalls = 40;
+// Boost.Math's errors as values, as a body has no exception boundary (its
+// failures are PyResult values). Of them TOMS 748 raises only the domain
+// error, for a and b out of order or f(a) and f(b) of one sign, which
+// bracketed_root rules out before the call: it would come back as a NaN
+// bracket.
+using ErrorsAsValues = boost::math::policies::policy<
+    boost::math::policies::domain_error<boost::math::policies::errno_on_error>,
+    boost::math::policies::pole_error<boost::math::policies::errno_on_error>,
+    boost::math::policies::overflow_error<boost::math::policies::errno_on_error>,
+    boost::math::policies::evaluation_error<boost::math::policies::errno_on_error>>;
 // What a call of f inside TOMS 748 charges beside f's own operations: its
 // interpolation's arithmetic, about that of a script step of this many
 // operations.
@@ -215,11 +235,13 @@ ov::PyResult bracketed_root(Term f, Term lo, Term hi) {
   std::uintmax_t calls = kInterpolatingCalls;
   const auto [near_a, near_b] = boost::math::tools::toms748_solve(
       [&](double z) { return charge_operations(kInterpolationCharges) ? sampled(z) : 0.0; }, a, b, fa, fb,
-      boost::math::tools::eps_tolerance<double>(), calls);
+      boost::math::tools::eps_tolerance<double>(), calls, ErrorsAsValues());
   if (!sampled.usable()) {
     if (Body::halted()) return Body::first_error();
     return bisect_root(f, lo, hi);
   }
+  // An error TOMS 748 reported leaves the root to the bisection alone.
+  if (!(a <= near_a && near_a <= near_b && near_b <= b)) return bisect_root(f, lo, hi);
   const double z = replayed_halving(sampled, a, b, fa < 0, near_a, near_b);
   if (Body::halted()) return Body::first_error();
   if (!sampled.usable()) return bisect_root(f, lo, hi);

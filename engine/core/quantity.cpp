@@ -283,7 +283,17 @@ std::optional<NumberInput> read_plain_input(const EngineValue& value) {
   if (std::size_t slash = text.find('/'); slash != std::string::npos) {
     auto n = read_float_literal(std::string_view(text).substr(0, slash));
     auto d = read_float_literal(std::string_view(text).substr(slash + 1));
-    if (!n || !d || *d == 0) return std::nullopt;
+    if (!n || !d) return std::nullopt;
+    // A part whose double left the normal doubles ("1e-400/1e-400", whose
+    // doubles are 0/0; "1e400/1e400", inf/inf): the quotient of the typed
+    // decimals, rounded once; a divisor typed as zero gives none, as 0 does.
+    if (typed && (outside_normal_doubles(*n) || outside_normal_doubles(*d))) [[unlikely]] {
+      if (TypedNumber::plain(typed->divisor).zero()) return std::nullopt;
+      const double si = rounded_once(*typed);
+      const bool held = !outside_normal_doubles(si) || (si == 0 && typed->zero());
+      return NumberInput{si, std::move(typed), held ? (si == 0 ? 0.0 : 1.0) : kNotHeldError};
+    }
+    if (*d == 0) return std::nullopt;
     const double error = plain_error(typed, *n / *d);
     return NumberInput{*n / *d, std::move(typed), error};
   }

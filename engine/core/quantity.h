@@ -80,7 +80,9 @@ Answer input_beyond_range_answer(std::string_view symbol, const EngineValue& val
 std::variant<NumberInput, Answer> finite_number_input(std::string_view symbol, const EngineValue& value,
                                                       NumberInput input);
 
-// A number given without a unit ("3/4", " 1 2 ", true); none when it does not read.
+// A number given without a unit ("3/4", " 1 2 ", true); none when it does not
+// read. A quotient whose parts lie beyond the doubles or below the subnormals
+// is that of the parts as typed: "1e-400/1e-400" is 1.
 std::optional<NumberInput> read_plain_input(const EngineValue& value);
 std::optional<double> read_plain_number(const EngineValue& value);
 

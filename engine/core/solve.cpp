@@ -11,6 +11,7 @@
 #include "engine/core/native.h"
 #include "engine/core/quantity.h"
 #include "engine/core/request_value.h"
+#include "engine/mp/mpfloat.h"
 
 namespace ov {
 namespace {
@@ -63,6 +64,14 @@ Answer not_an_input_answer(const Procedure& proc, std::string_view key, const st
   return make_answer(Outcome::InvalidInput, not_an_input_message(symbol, key, takes));
 }
 
+// The SI value of a number input in the answer's list, which the conditions
+// read too: its double, or, for a number held beyond the doubles whose value
+// is one ("1e309 %" is 1e307), the typed number rounded once.
+double shown_si(const NumberInput& number) {
+  if (!std::isinf(number.si) || !number.typed) return number.si;
+  return mpfr_get_d(number.typed->exact().raw(), MPFR_RNDN);
+}
+
 // A plain number input, also written with the unit its label names.
 std::variant<NumberInput, Answer> labelled_input(const std::string& symbol, const EngineValue& value,
                                                  const InputSpec& decl) {
@@ -86,7 +95,7 @@ std::optional<Answer> read_number_input(const Package& package, const Procedure&
   // A formula procedure computes on the doubles alone.
   if (!proc.native && !holds_typed_digits(number))
     return std::isinf(number.si) ? input_beyond_range_answer(symbol, value) : lost_digits_answer(symbol, value);
-  set_si_value(in.si, symbol, number.si);
+  set_si_value(in.si, symbol, shown_si(number));
   in.args.insert_or_assign(symbol, CoercedInput::number(number.si, std::move(number.typed), number.error));
   return std::nullopt;
 }

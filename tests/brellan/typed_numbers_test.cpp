@@ -114,6 +114,32 @@ TEST(TypedNumbers, RefusedWithATrueReason) {
   EXPECT_EQ(number(ask("clebsch_gordan", R"({"j1":"1e400","m1":0,"j2":0,"m2":0,"J":0,"M":0})"), "cg"), 0.0);
 }
 
+// The SI value an answer shows for a number typed beyond or below the
+// doubles whose value is a double: a quotient of such parts, and a
+// percentage beyond the doubles whose fraction is not; the first SI entry.
+TEST(TypedNumbers, TheAnswerShowsTheValueTyped) {
+  const struct {
+    const char* fraction;
+    const char* outcome;
+    double si;
+  } rows[] = {
+      {"1e400/1e400", "SOLVED", 1.0},
+      {"1e-400/1e-400", "SOLVED", 1.0},
+      {"1e400/2e400", "SOLVED", 0.5},
+      // Refused by the body (above 1), with the inputs as read.
+      {"2e400/1e400", "INVALID_INPUT", 2.0},
+      {"1e309 %", "INVALID_INPUT", 1e307},
+  };
+  for (const auto& r : rows) {
+    const ov::Json a =
+        ask("radioactive_dating_age", std::string(R"({"fraction":")") + r.fraction + R"(","T_half":"10 s"})");
+    EXPECT_EQ(outcome(a), r.outcome) << r.fraction << ": " << message(a);
+    const ov::Json* si = a.find("si");
+    ASSERT_TRUE(si) << r.fraction;
+    EXPECT_EQ(si->items()[0].items()[1].to_double(), r.si) << r.fraction;
+  }
+}
+
 ov::PyResult two_inputs(brellan::Term, brellan::Term) { return ov::Value(); }
 
 TEST(TypedNumbers, ARunOnMoreBitsReadsEachInputAsTyped) {
@@ -130,7 +156,9 @@ TEST(TypedNumbers, ARunOnMoreBitsReadsEachInputAsTyped) {
     ASSERT_EQ(brellan::body_arguments(row, args, values), 2u);
     ASSERT_TRUE(values[0].value().is_mpf());
     EXPECT_EQ(mpfr_cmp(values[0].value().mpf().raw(), ov::mpf_from_decimal("0.1", bits).raw()), 0) << bits;
-    EXPECT_EQ(values[0].bound(), 1.0) << bits;
+    // One rounding, and the guard bits' far smaller errors.
+    EXPECT_GE(values[0].bound(), 1.0) << bits;
+    EXPECT_LT(values[0].bound(), 1.001) << bits;
     ASSERT_TRUE(values[1].value().is_mpf());
     EXPECT_EQ(mpfr_cmp_d(values[1].value().mpf().raw(), 2.5), 0);
     EXPECT_EQ(values[1].bound(), 0.0);

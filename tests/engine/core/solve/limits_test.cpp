@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/base/num.h"
 #include "engine/core/bridge.h"
 #include "engine/core/coerce.h"
 #include "engine/core/last_solved.h"
@@ -100,6 +101,56 @@ TEST(NumbersBeyondTheDoubles, ReachTheProcedureAsTyped) {
   Json cut = answer_of(request("k", R"({"x":")" + long_text + R"(","E":1,"V0":1})"));
   EXPECT_EQ(cut.find("outcome")->as_string(), "INVALID_INPUT");
   EXPECT_LT(cut.find("message")->as_string().size(), long_text.size());
+}
+
+// The SI value the answer shows for input `symbol`: its number, "null", or
+// "absent" when the answer has no entry for it.
+std::string shown_si(const Json& answer, std::string_view symbol) {
+  const Json* si = answer.find("si");
+  if (!si) return "absent";
+  for (const Json& pair : si->items()) {
+    if (pair.items()[0].as_string() != symbol) continue;
+    const Json& v = pair.items()[1];
+    if (v.is_null()) return "null";
+    return float_repr(*v.to_double());
+  }
+  return "absent";
+}
+
+// A quotient "a/b" typed as plain text whose parts lie beyond the doubles or
+// below the subnormals (their doubles inf/inf, 0/0) is the quotient of the
+// parts as typed, rounded once: the procedure receives that double, the
+// answer shows it; a quotient beyond the doubles itself is held as typed.
+// A divisor typed as zero is refused, as ever.
+TEST(QuotientsOfTypedParts, ReadAsTheTypedQuotient) {
+  const struct {
+    const char* q;
+    const char* si;     // as the answer shows it
+    bool replaced;      // the procedure receives the typed number, not the double
+  } cases[] = {
+      {"1e400/1e400", "1.0", false},
+      {"1e-400/1e-400", "1.0", false},
+      {"2e400/1e400", "2.0", false},
+      {"-1e-400/3e-400", "-0.3333333333333333", false},
+      {"1e-320/1e-320", "1.0", false},
+      {"0/1e-400", "0.0", false},
+      {"1/1e-400", "null", true},
+      {"1e-400/1e400", "0.0", true},
+  };
+  for (const auto& c : cases) {
+    fixture::last_args.clear();
+    fixture::last_typed.clear();
+    const std::string q = c.q;
+    Json a = answer_of(request("k", R"({"q":")" + q + R"(","E":1,"V0":1})"));
+    EXPECT_EQ(a.find("outcome")->as_string(), "SOLVED") << q;
+    EXPECT_EQ(shown_si(a, "q"), c.si) << q;
+    EXPECT_EQ(typed_text("q"), q);
+    EXPECT_EQ(fixture::last_typed["q"].replaced, c.replaced) << q;
+  }
+  for (const char* q : {"0/0", "1/0", "1e-400/0", "1e400/0", "0/0e-400", "1e-400/-0.0"}) {
+    Json a = answer_of(request("k", R"({"q":")" + std::string(q) + R"(","E":1,"V0":1})"));
+    EXPECT_EQ(a.find("message")->as_string(), "q='" + std::string(q) + "' is not a number.") << q;
+  }
 }
 
 TEST(TinyInputs, ReachTheProcedureAsTyped) {
