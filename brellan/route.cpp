@@ -19,6 +19,15 @@ namespace {
 std::atomic<std::uint64_t> check_bits{0};
 thread_local RouteReport report;
 
+// The run that stood last on this thread, and of which inputs.
+struct Settled {
+  const ProcedureEntry* proc = nullptr;
+  const ov::ArgMap* args = nullptr;
+  bool on_doubles = true;
+  std::uint64_t bits = 53;
+};
+thread_local Settled last_settled;
+
 // A run's result, and what its bounds left uncertain.
 struct RunOutcome {
   ov::PyResult result;
@@ -41,6 +50,14 @@ std::optional<ov::PyResult> call_body(const ProcedureEntry& proc, const ov::ArgM
   ov::PyResult r = proc.body(std::span<Term>(values.data(), *n));
   if (r.ok() && !Route::outputs_checked()) Route::doubt_shown(bound::kUnknown);
   return r;
+}
+
+// A run computed again as it stood, without bounds.
+std::optional<ov::PyResult> replayed(const ProcedureEntry& proc, const ov::ArgMap& args, const Settled& run) {
+  const Route::Run mode(!run.on_doubles, run.bits, true);
+  const ov::PrecisionScope precision;
+  ov::set_precision(run.bits);
+  return call_body(proc, args);
 }
 
 // One run on doubles: its answer stands unless a step left the normal
@@ -112,9 +129,16 @@ std::optional<ov::PyResult> settled(const ProcedureEntry& proc, const ov::ArgMap
 
 }  // namespace
 
+std::optional<ov::PyResult> run_again_on_route(const ProcedureEntry& proc, const ov::ArgMap& args) {
+  const Settled run = std::exchange(last_settled, Settled{});
+  if (run.proc != &proc || run.args != &args) return run_on_route(proc, args);
+  return replayed(proc, args, run);
+}
+
 std::optional<ov::PyResult> run_on_route(const ProcedureEntry& proc, const ov::ArgMap& args) {
   report = RouteReport{};
   std::optional<ov::PyResult> r = settled(proc, args);
+  last_settled = Settled{&proc, &args, report.on_doubles, report.bits};
   if (const std::uint64_t bits = check_bits.load(std::memory_order_relaxed); bits && r) {
     const RouteReport kept = report;
     report.forced = forced_run(proc, args, bits);

@@ -31,6 +31,12 @@ inline constexpr const char* kNeedsMoreDigits = "these inputs need more digits t
 // The body's result on the route; none when a required input is missing.
 std::optional<ov::PyResult> run_on_route(const ProcedureEntry& proc, const ov::ArgMap& args);
 
+// The body's second run of a solve (the self-check's) on the same inputs:
+// the run that stood the first time, computed again as it was, without its
+// bounds (they decided the route already); the whole route where the last
+// run on this thread was of other inputs.
+std::optional<ov::PyResult> run_again_on_route(const ProcedureEntry& proc, const ov::ArgMap& args);
+
 // What the route did in the last run on this thread, for the tests.
 struct RouteReport {
   bool on_doubles = true;    // the run on doubles stood

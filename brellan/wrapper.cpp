@@ -97,9 +97,9 @@ PyResult largest_residual(const Value& first, const Value& again) {
 }
 
 // The check's outcome: a value, or the error that made the check fail. The
-// second run takes the route the first took, from the same inputs.
+// second run takes the run that stood the first time, from the same inputs.
 PyResult self_check(const Value& first, const ov::ArgMap& args, const ProcedureEntry& proc) {
-  std::optional<PyResult> again = run_on_route(proc, args);
+  std::optional<PyResult> again = run_again_on_route(proc, args);
   if (!again) return ov::err_other("a required input is missing");
   PyResult second = std::move(*again);
   if (!second.ok()) {

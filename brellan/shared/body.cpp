@@ -202,6 +202,10 @@ ov::PyResult outputs(std::span<const Output> items) {
   return ov::dict_from_pairs(std::move(pairs));
 }
 
+void notation::doubt_failure(const Term& failed) {
+  if (failed.error().kind != ov::PyErrorKind::Unsupported) Route::doubt();
+}
+
 Term decimal(std::string_view text) {
   if (Body::halted()) return Term::stand_in();
   if (Route::exact()) {

@@ -179,6 +179,13 @@ class Term {
     if (!r_.ok()) Body::fail(r_.error());
     else e_ = bound::untracked(r_.value());
   }
+  // The same, its bound for the caller to set.
+  struct Unbounded {};
+  template <class Op>
+  Term(Unbounded, Op&& op) : r_(op()) {
+    if (!r_.ok()) [[unlikely]]
+      Body::fail(r_.error());
+  }
   // A formula, run now.
   template <class N>
     requires requires(N&& n) { std::move(n).eval(); } && (!std::is_lvalue_reference_v<N>)
@@ -291,11 +298,12 @@ inline double operand_bound(const Term& x, const ov::Value& taken) {
   return &taken != &x.value() && (x.value().is_bigint() || x.value().is_fraction()) ? x.bound() + 1 : x.bound();
 }
 
+// A step on multiprecision numbers, its operands widened first where the
+// operation asks for it.
 template <class Fn>
-Term step(const Term& x) {
-  if (Body::halted()) return Term::stand_in();
+[[gnu::noinline]] Term step_widening(const Term& x) {
   ov::Value kept;
-  const ov::Value& a = Route::exact() && Rule<Fn>::widens(x.value()) ? operand(x.value(), kept) : x.value();
+  const ov::Value& a = Rule<Fn>::widens(x.value()) ? operand(x.value(), kept) : x.value();
   ov::PyResult r = Fn::call(a);
   if (!r.ok()) [[unlikely]]
     return failed_step(std::move(r), x.bound());
@@ -304,13 +312,11 @@ Term step(const Term& x) {
 }
 
 template <class Fn>
-Term step(const Term& x, const Term& y) {
-  if (Body::halted()) return Term::stand_in();
+[[gnu::noinline]] Term step_widening(const Term& x, const Term& y) {
   ov::Value kept_a, kept_b;
-  // On multiprecision numbers an operation that would round to a double
-  // takes its operands at the run's precision instead.
-  const bool widen = Route::exact() && !x.value().is_mpf() && !y.value().is_mpf() &&
-                     Rule<Fn>::widens(x.value(), y.value());
+  // An operation that would round to a double takes its operands at the
+  // run's precision instead.
+  const bool widen = !x.value().is_mpf() && !y.value().is_mpf() && Rule<Fn>::widens(x.value(), y.value());
   const ov::Value& a = widen ? operand(x.value(), kept_a) : x.value();
   const ov::Value& b = widen ? operand(y.value(), kept_b) : y.value();
   ov::PyResult r = Fn::call(a, b);
@@ -318,6 +324,44 @@ Term step(const Term& x, const Term& y) {
     return failed_step(std::move(r), x.bound(), y.bound());
   const double e = Rule<Fn>::of({a, operand_bound(x, a)}, {b, operand_bound(y, b)}, r.value());
   return Term(std::move(r), e);
+}
+
+// The doubt of a step that failed with an operand not known exactly.
+[[gnu::cold, gnu::noinline]] void doubt_failure(const Term& failed);
+
+// A step on doubles, made in place; its bound where the run keeps bounds.
+template <class Fn>
+[[gnu::always_inline]] inline Term step(const Term& x) {
+  if (Body::halted()) [[unlikely]]
+    return Term::stand_in();
+  if (Route::exact()) [[unlikely]]
+    return step_widening<Fn>(x);
+  Term t(Term::Unbounded{}, [&] { return Fn::call(x.value()); });
+  if (!Route::bounded()) [[unlikely]]
+    return t;
+  if (!t.ok()) [[unlikely]] {
+    if (x.bound() != 0) doubt_failure(t);
+    return t;
+  }
+  t.set_bound(Rule<Fn>::of({x.value(), x.bound()}, t.value()));
+  return t;
+}
+
+template <class Fn>
+[[gnu::always_inline]] inline Term step(const Term& x, const Term& y) {
+  if (Body::halted()) [[unlikely]]
+    return Term::stand_in();
+  if (Route::exact()) [[unlikely]]
+    return step_widening<Fn>(x, y);
+  Term t(Term::Unbounded{}, [&] { return Fn::call(x.value(), y.value()); });
+  if (!Route::bounded()) [[unlikely]]
+    return t;
+  if (!t.ok()) [[unlikely]] {
+    if (x.bound() != 0 || y.bound() != 0) doubt_failure(t);
+    return t;
+  }
+  t.set_bound(Rule<Fn>::of({x.value(), x.bound()}, {y.value(), y.bound()}, t.value()));
+  return t;
 }
 
 // A runtime operation of one operand; Fn::call(const Value&) -> PyResult.

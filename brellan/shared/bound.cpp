@@ -165,7 +165,10 @@ double rounding(const Value& r) {
   return 0.0;
 }
 
-double magnitude(const Value& v) { return to_double(scaled_of(v)); }
+double magnitude(const Value& v) {
+  if (v.is_float()) return std::fabs(v.as_float());
+  return to_double(scaled_of(v));
+}
 
 double weight(const Value& v) {
   const double m = magnitude(v);
@@ -391,16 +394,10 @@ double whole_part(Arg x, const Value& r) {
   return distance > absolute(x) * unit() * (1 + 0x1p-40) ? 0 : kUnknown;
 }
 
-bool separated(Arg a, Arg b) {
+bool separated_general(Arg a, Arg b) {
   if (a.e == 0 && b.e == 0) return true;
   if (!std::isfinite(a.e) || !std::isfinite(b.e)) return false;
   const double reach = (absolute(a) + absolute(b)) * (1 + 0x1p-40);
-  if (!Route::exact() && (a.v.is_float() || a.v.is_int()) && (b.v.is_float() || b.v.is_int())) {
-    const double x = a.v.is_float() ? a.v.as_float() : static_cast<double>(a.v.as_int());
-    const double y = b.v.is_float() ? b.v.as_float() : static_cast<double>(b.v.as_int());
-    // |x - y| is within a unit of its double.
-    return std::fabs(x - y) * (1 - 0x1p-52) > reach * unit();
-  }
   // On multiprecision numbers: the distance at 64 bits, rounded down.
   const auto x = ov::value_to_mpf(a.v), y = ov::value_to_mpf(b.v);
   if (!x || !y) return false;

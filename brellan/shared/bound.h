@@ -13,6 +13,8 @@
 // number, against its modulus.
 #pragma once
 
+#include <cstdint>
+
 #include "brellan/shared/route.h"
 #include "engine/script/math.h"
 #include "engine/script/value.h"
@@ -54,6 +56,22 @@ namespace detail {
 inline bool doubles(Arg a, Arg b, const ov::Value& r) {
   return a.v.is_float() && b.v.is_float() && r.is_float() && !Route::exact();
 }
+// A double or a whole number a double holds, as a double.
+inline bool plain_number(const ov::Value& v, double& x) {
+  if (v.is_float()) {
+    x = v.as_float();
+    return true;
+  }
+  if (v.is_int() && v.as_int() <= (std::int64_t{1} << 53) && v.as_int() >= -(std::int64_t{1} << 53)) {
+    x = static_cast<double>(v.as_int());
+    return true;
+  }
+  return false;
+}
+// Whether a and b are such numbers and r a double, on a run on doubles.
+inline bool plain_pair(Arg a, Arg b, const ov::Value& r, double& x, double& y) {
+  return r.is_float() && !Route::exact() && plain_number(a.v, x) && plain_number(b.v, y);
+}
 inline double weight_of(double x) { return x == 0 ? 1.0 : __builtin_fabs(x); }
 // x + y = s of doubles: terms of one sign weigh no more than their sum.
 inline double added(double x, double ex, double y, double ey, double s) {
@@ -65,21 +83,25 @@ inline double added(double x, double ex, double y, double ey, double s) {
 }  // namespace detail
 
 inline double sum(Arg a, Arg b, const ov::Value& r) {
-  if (!detail::doubles(a, b, r)) return sum_general(a, b, r);
-  return detail::added(a.v.as_float(), a.e, b.v.as_float(), b.e, r.as_float());
+  double x, y;
+  if (!detail::plain_pair(a, b, r, x, y)) return sum_general(a, b, r);
+  return detail::added(x, a.e, y, b.e, r.as_float());
 }
 inline double difference(Arg a, Arg b, const ov::Value& r) {
-  if (!detail::doubles(a, b, r)) return difference_general(a, b, r);
-  return detail::added(a.v.as_float(), a.e, -b.v.as_float(), b.e, r.as_float());
+  double x, y;
+  if (!detail::plain_pair(a, b, r, x, y)) return difference_general(a, b, r);
+  return detail::added(x, a.e, -y, b.e, r.as_float());
 }
 // (1 + da)(1 + db) - 1 = da + db + da db, exactly.
 inline double product(Arg a, Arg b, const ov::Value& r) {
-  if (!detail::doubles(a, b, r) || a.v.as_float() == 0 || b.v.as_float() == 0) return product_general(a, b, r);
+  double x, y;
+  if (!detail::plain_pair(a, b, r, x, y) || x == 0 || y == 0) return product_general(a, b, r);
   return a.e + b.e + a.e * b.e * 0x1p-53 + (r.as_float() == 0 ? 0.0 : 1.0);
 }
 // (1 + da)/(1 + db) - 1 = (da - db)/(1 + db), exactly.
 inline double quotient(Arg a, Arg b, const ov::Value& r) {
-  if (!detail::doubles(a, b, r) || a.v.as_float() == 0 || !(b.e < 0x1p52)) return quotient_general(a, b, r);
+  double x, y;
+  if (!detail::plain_pair(a, b, r, x, y) || x == 0 || !(b.e < 0x1p52)) return quotient_general(a, b, r);
   const double own = r.as_float() == 0 ? 0.0 : 1.0;
   if (a.e == 0 && b.e == 0) return own;
   return (a.e + b.e) / (1 - b.e * 0x1p-53) + own;
@@ -113,7 +135,16 @@ double whole_part(Arg x, const ov::Value& r);
 
 // Whether a comparison of a and b is decided: |a - b| is beyond both
 // bounds, or both are exact.
-bool separated(Arg a, Arg b);
+bool separated_general(Arg a, Arg b);
+inline bool separated(Arg a, Arg b) {
+  if (a.e == 0 && b.e == 0) return true;
+  double x, y;
+  if (Route::exact() || !detail::plain_number(a.v, x) || !detail::plain_number(b.v, y)) return separated_general(a, b);
+  if (!(a.e < 0x1p900) || !(b.e < 0x1p900)) return false;
+  // |x - y| is within a unit of its double.
+  const double reach = (detail::weight_of(x) * a.e + detail::weight_of(y) * b.e) * (1 + 0x1p-40);
+  return __builtin_fabs(x - y) * (1 - 0x1p-52) > reach * 0x1p-53;
+}
 // Whether the truth of a number (non-zero) is decided.
 bool truth_decided(Arg a);
 // The bound of a comparison's truth value.

@@ -19,6 +19,9 @@ constexpr unsigned kX87Range = kSseRange;
 // denormals are zero (bit 6) and the rounding mode (bits 13 and 14), all
 // clear by default: subnormals kept, rounding to nearest.
 constexpr unsigned kControl = 0x8000u | 0x0040u | 0x6000u;
+// A bit above the register's sixteen that notes a raised x87 flag beside
+// the register's value kept by raised().
+constexpr unsigned kX87Flag = 0x10000u;
 
 std::uint16_t x87_status() noexcept {
   std::uint16_t status;
@@ -45,14 +48,22 @@ std::uint16_t x87_status() noexcept {
 }
 
 [[gnu::noinline]] RangeFlagScope::~RangeFlagScope() {
-  if (x87_status() & kX87Range) [[unlikely]]
+  // After raised(), its read stands for the register: nothing ran since.
+  const unsigned csr = read_ ? last_ : _mm_getcsr();
+  if ((read_ ? (last_ & kX87Flag) : (x87_status() & kX87Range)) != 0) [[unlikely]]
     std::feclearexcept(FE_OVERFLOW | FE_UNDERFLOW);
-  const unsigned csr = _mm_getcsr();
-  const unsigned restored = (csr & ~(kSseRange | kControl)) | saved_ | control_;
-  if (restored != csr) _mm_setcsr(restored);
+  const unsigned plain = csr & ~kX87Flag;
+  const unsigned restored = (plain & ~(kSseRange | kControl)) | saved_ | control_;
+  if (restored != plain) _mm_setcsr(restored);
 }
 
-[[gnu::noinline]] bool RangeFlagScope::raised() noexcept { return range_flags_raised(); }
+[[gnu::noinline]] bool RangeFlagScope::raised() noexcept {
+  const unsigned csr = _mm_getcsr();
+  const bool x87 = (x87_status() & kX87Range) != 0;
+  last_ = csr | (x87 ? kX87Flag : 0);
+  read_ = true;
+  return (csr & (kSseRange | kControl)) != 0 || x87;
+}
 
 [[gnu::noinline]] bool range_flags_raised() noexcept {
   // A library that set the control bits inside the scope left doubles that

@@ -42,12 +42,15 @@ class RangeFlagScope {
   RangeFlagScope& operator=(const RangeFlagScope&) = delete;
 
   // Whether a step since the scope began overflowed or underflowed (a
-  // result tiny and inexact); one read, shared with the scope's end.
+  // result tiny and inexact); its read of the register is the one the
+  // scope's end restores from.
   bool raised() noexcept;
 
  private:
   unsigned saved_;
   unsigned control_;
+  unsigned last_ = 0;  // the register as raised() read it
+  bool read_ = false;
 };
 
 // Whether a step since the innermost scope began overflowed or underflowed;

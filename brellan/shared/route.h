@@ -20,6 +20,7 @@ class Route {
     bool doubted = false;
     bool shown_doubted = false;
     bool outputs_checked = false;
+    bool replay = false;
     double worst = 0;
   };
 
@@ -29,6 +30,9 @@ class Route {
   static bool exact() noexcept { return state_.exact; }
   // The bits of those numbers; 53 on doubles.
   static std::uint64_t bits() noexcept { return state_.bits; }
+  // Whether the run keeps bounds: a replay of a run whose answer already
+  // stands (the self-check's second run) computes the same values without.
+  static bool bounded() noexcept { return !state_.replay; }
   // The run's unit of rounding, 2^-bits (see unit_of).
   static double unit() noexcept { return state_.unit; }
 
@@ -50,8 +54,8 @@ class Route {
   // One run of a body in a mode; restores the mode it found when it ends.
   class Run {
    public:
-    explicit Run(bool exact, std::uint64_t bits = 53) noexcept : outer_(state_) {
-      state_ = {exact, bits, unit_of(bits), false, false, false, 0};
+    explicit Run(bool exact, std::uint64_t bits = 53, bool replay = false) noexcept : outer_(state_) {
+      state_ = {exact, bits, unit_of(bits), false, false, false, replay, 0};
     }
     ~Run() { state_ = outer_; }
     Run(const Run&) = delete;

@@ -24,7 +24,8 @@ bool double_certain(double x, double e, std::uint64_t bits) {
   if (!std::isfinite(e) || !std::isfinite(x)) return false;
   if (x == 0) return std::ilogb(e) + 1 - static_cast<long>(bits) <= -1075;
   if (!std::isnormal(x)) return false;
-  return ov::digits_stable(x, std::ldexp(e, -static_cast<int>(std::min<std::uint64_t>(bits, 2000))), kShownDigits);
+  const double unit = bits == 53 ? 0x1p-53 : std::ldexp(1.0, -static_cast<int>(std::min<std::uint64_t>(bits, 2000)));
+  return ov::digits_stable(x, e * unit, kShownDigits);
 }
 
 // x moved by `relative` * 2^-bits of itself, outward (RNDD or RNDU).
