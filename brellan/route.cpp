@@ -56,7 +56,7 @@ std::optional<ov::PyResult> call_body(const ProcedureEntry& proc, const ov::ArgM
 std::optional<ov::PyResult> replayed(const ProcedureEntry& proc, const ov::ArgMap& args, const Settled& run) {
   const Route::Run mode(!run.on_doubles, run.bits, true);
   const ov::PrecisionScope precision;
-  ov::set_precision(run.bits);
+  if (precision.saved() != run.bits) ov::set_precision(run.bits);
   return call_body(proc, args);
 }
 
@@ -65,7 +65,7 @@ std::optional<ov::PyResult> replayed(const ProcedureEntry& proc, const ov::ArgMa
 std::optional<RunOutcome> run_on_doubles(const ProcedureEntry& proc, const ov::ArgMap& args) {
   const Route::Run mode(false);
   const ov::PrecisionScope precision;
-  ov::set_precision(53);
+  if (precision.saved() != 53) ov::set_precision(53);
   rerun::RangeFlagScope flags;
   std::optional<ov::PyResult> r = call_body(proc, args);
   if (!r) return std::nullopt;

@@ -170,7 +170,8 @@ class Term {
   }
   Term(int i) noexcept : r_(ov::Value::from_int(i)) {}      // NOLINT: an Int literal
   Term(double x) noexcept : r_(ov::Value::from_float(x)) {}  // NOLINT: a Float literal
-  Term(Constant c) : r_(constant_value(c)), e_(Route::exact() ? 1.0 : c.error) {}  // NOLINT: a model constant
+  Term(Constant c)  // NOLINT: a model constant
+      : r_(Route::exact() ? constant_value(c) : ov::Value::from_float(c.value)), e_(Route::exact() ? 1.0 : c.error) {}
   Term(const char* s) : r_(literal_str(s)) {}                // NOLINT: a Str literal
   // The result of op() (a PyResult or a Value), made in place; its bound is
   // unknown where its number may be rounded.
