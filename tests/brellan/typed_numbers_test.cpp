@@ -81,6 +81,60 @@ TEST(TypedNumbers, AnswerAsTyped) {
   }
 }
 
+// Each input as its exact value: a unit's factor as the numbers that define
+// it, an angle's whole turns dropped exactly, a temperature's offset as its
+// decimal, differences and lists of the typed numbers themselves. Each right
+// value is from the typed decimals at 80 digits, rounded to the 12 digits an
+// answer shows.
+TEST(TypedNumbers, EveryInputAsItsExactValue) {
+  const std::string nines = [] {
+    std::string n;
+    for (int i = 0; i < 36; ++i) n += '9';
+    return n;
+  }();
+  const std::string speed36 = R"({"v":"0.)" + nines + R"( c"})";
+  const std::string speed42 = R"({"v":"0.)" + nines + R"(999999 c"})";
+  const std::string speed58 = R"({"v":"0.)" + nines + nines.substr(0, 22) + R"( c"})";
+  const struct {
+    const char* key;
+    std::string inputs;
+    const char* symbol;
+    double right;
+    const char* why;
+  } rows[] = {
+      {"lorentz_factor", R"({"v":"1079252840 km/h"})", "gamma", 7830.78443331,
+       "km/h is 1000/3600 exactly, not the double of it"},
+      {"relativistic_momentum_energy", R"({"m":"1 kg","v":"17987547470 m/min"})", "gamma", 29989.6211088,
+       "m/min is 1/60 exactly"},
+      {"rabi_oscillation", R"({"Omega":"1.2e10 rad/min","Delta":"0 rad/s","t":"0.3 s"})", "P_excited",
+       0.929547231326, "rad/min is 1/60 exactly: a phase of 3e7 rad tells it"},
+      {"wien_peak", R"({"T":"-273.14 degC"})", "lambda_max", 0.289777195519,
+       "the offset 273.15 is its decimal: T is 0.01 K exactly"},
+      {"spin_half_measurement", R"({"theta":"90 deg","phi":"1e18 deg","theta_n":"90 deg","phi_n":"0 deg"})",
+       "P_up", 0.586824088833, "degrees drop their whole turns exactly before they become radians"},
+      {"infinite_well_probability", R"({"n":1,"L":"1 nm","x1":"0.5 nm","x2":"0.5000002 nm"})", "classical",
+       2e-07, "a difference of two typed numbers, not of their doubles"},
+      {"spacetime_interval", R"({"dt":"1 ms","dx":"299792.4581 m"})", "s2", -59.95849161,
+       "c dt - dx of the typed numbers: 37 of 49 digits cancel"},
+      {"photoelectric_effect", R"({"lam":"540 nm","W":"2.296 eV"})", "K_max_eV", 3.67468889375e-06,
+       "just above the threshold, where E - W cancels"},
+      {"qubit_entropy_purity", R"({"r":"0.99999999999, 0, 0"})", "S_bits", 1.94919520423e-10,
+       "1 - |r| of a list's component as typed"},
+      {"invariant_mass", R"({"E1":"1e-320","p1":"8e-321, 0, 0","E2":"1e-320","p2":"8e-321, 0, 0"})", "beta_cm",
+       0.8, "list components below the normal doubles, as typed"},
+      {"lorentz_factor", speed36, "gamma", 7.07106781187e17, "thirty-six nines: 1 - beta is 1e-36"},
+      {"lorentz_factor", speed42, "gamma", 7.07106781187e20, "forty-two nines: no division by zero"},
+      {"lorentz_factor", speed58, "gamma", 7.07106781187e28, "fifty-eight nines: still below c"},
+  };
+  for (const auto& r : rows) {
+    const ov::Json a = ask(r.key, r.inputs);
+    EXPECT_EQ(outcome(a), "SOLVED") << r.key << " " << r.inputs << ": " << message(a);
+    if (outcome(a) == "SOLVED") {
+      EXPECT_EQ(number(a, r.symbol), r.right) << r.key << " " << r.inputs << " (" << r.why << ")";
+    }
+  }
+}
+
 TEST(TypedNumbers, RefusedWithATrueReason) {
   const struct {
     const char* key;
