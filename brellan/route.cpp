@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cmath>
 #include <span>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "brellan/body_input.h"
@@ -33,6 +35,7 @@ struct RunOutcome {
   ov::PyResult result;
   bool doubted = false;
   bool shown_doubted = false;
+  bool failure_doubted = false;
   double worst = 0;
 };
 
@@ -70,7 +73,8 @@ std::optional<RunOutcome> run_on_doubles(const ProcedureEntry& proc, const ov::A
   std::optional<ov::PyResult> r = call_body(proc, args);
   if (!r) return std::nullopt;
   if (flags.raised()) Route::doubt();
-  return RunOutcome{std::move(*r), Route::doubted(), Route::shown_doubted(), Route::worst()};
+  return RunOutcome{std::move(*r), Route::doubted(), Route::shown_doubted(), Route::failure_doubted(),
+                    Route::worst()};
 }
 
 // One run on multiprecision numbers of `bits` bits.
@@ -80,7 +84,8 @@ std::optional<RunOutcome> run_exactly(const ProcedureEntry& proc, const ov::ArgM
   ov::set_precision(bits);
   std::optional<ov::PyResult> r = call_body(proc, args);
   if (!r) return std::nullopt;
-  return RunOutcome{std::move(*r), Route::doubted(), Route::shown_doubted(), Route::worst()};
+  return RunOutcome{std::move(*r), Route::doubted(), Route::shown_doubted(), Route::failure_doubted(),
+                    Route::worst()};
 }
 
 // The bits of the first run on multiprecision numbers: where the doubles'
@@ -102,6 +107,31 @@ std::string forced_run(const ProcedureEntry& proc, const ov::ArgMap& args, std::
   return ov::value_to_result(run->result.value()).dump();
 }
 
+// The digits of a typed decimal, its exponent's apart.
+std::uint64_t digits_of(std::string_view decimal) {
+  std::uint64_t n = 0;
+  for (const char c : decimal) {
+    if (c == 'e' || c == 'E') break;
+    n += c >= '0' && c <= '9';
+  }
+  return n;
+}
+
+// The most bits a run on these inputs takes: kMostBits, or enough to hold
+// every digit typed (each decimal digit 3.33 bits, and room beyond).
+std::uint64_t most_bits(const ProcedureEntry& proc, const ov::ArgMap& args) {
+  std::uint64_t digits = 0;
+  for (const InputDecl& in : proc.declared()) {
+    auto found = args.find(in.symbol);
+    if (found == args.end()) continue;
+    const ov::CoercedInput& input = found->second;
+    if (input.typed) digits = std::max(digits, digits_of(input.typed->number) + digits_of(input.typed->divisor));
+    for (const std::string& item : input.typed_items) digits = std::max(digits, digits_of(item));
+  }
+  const std::uint64_t held = (digits * 10 + 2) / 3 + 128;
+  return std::clamp<std::uint64_t>((held + 63) / 64 * 64, kMostBits, kLongestBits);
+}
+
 std::optional<ov::PyResult> settled(const ProcedureEntry& proc, const ov::ArgMap& args) {
   std::uint64_t bits = 128;
   if (doubles_hold(proc, args)) {
@@ -111,19 +141,22 @@ std::optional<ov::PyResult> settled(const ProcedureEntry& proc, const ov::ArgMap
     bits = first_bits(run->worst);
   }
   report.on_doubles = false;
+  const std::uint64_t most = most_bits(proc, args);
   for (;;) {
     std::optional<RunOutcome> run = run_exactly(proc, args, bits);
     ++report.runs;
     report.bits = bits;
     if (!run) return std::nullopt;
     if (!run->doubted || work_limit(run->result)) return std::move(run->result);
-    // A zero, a truth value or a decision left open at the most bits is
-    // one of exact inputs that tie: it stands.
-    if (bits >= kMostBits) {
-      if (run->shown_doubted) return ov::PyResult(ov::err_value(kNeedsMoreDigits));
+    // At the most bits, a digit shown or a failure still in doubt needs
+    // more; a decision left open is one between numbers that agree to all
+    // those bits (exact inputs that tie): it stands.
+    if (bits >= most) {
+      if (run->shown_doubted || (run->failure_doubted && !run->result.ok()))
+        return ov::PyResult(ov::err_value(kNeedsMoreDigits));
       return std::move(run->result);
     }
-    bits = std::min(2 * bits, kMostBits);
+    bits = std::min(2 * bits, most);
   }
 }
 

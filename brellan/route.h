@@ -20,10 +20,12 @@
 
 namespace brellan {
 
-// The most bits a run takes: enough for any answer whose inputs a double or
-// a typed decimal of a few hundred digits gives, and for phases of up to
-// 2^4000 radians.
+// The most bits a run takes: enough for any answer whose inputs are doubles
+// or typed decimals of up to a thousand digits; inputs typed with more
+// digits raise it to hold them all (up to kLongestBits), so that two of them
+// that differ are never read as one.
 inline constexpr std::uint64_t kMostBits = 4096;
+inline constexpr std::uint64_t kLongestBits = 32768;
 
 // The refusal of inputs whose answer needs more than kMostBits.
 inline constexpr const char* kNeedsMoreDigits = "these inputs need more digits than this program computes with";

@@ -30,6 +30,11 @@ void Route::doubt_shown(double error) noexcept {
   doubt(error);
   state_.shown_doubted = true;
 }
+
+void Route::doubt_failure() noexcept {
+  doubt();
+  state_.failure_doubted = true;
+}
 thread_local constinit Body* Body::current_ = nullptr;
 thread_local constinit bool Body::failed_ = false;
 thread_local constinit std::optional<ov::MathFn> Body::failing_function_ = std::nullopt;
@@ -203,7 +208,7 @@ ov::PyResult outputs(std::span<const Output> items) {
 }
 
 void notation::doubt_failure(const Term& failed) {
-  if (failed.error().kind != ov::PyErrorKind::Unsupported) Route::doubt();
+  if (failed.error().kind != ov::PyErrorKind::Unsupported) Route::doubt_failure();
 }
 
 Term decimal(std::string_view text) {

@@ -289,7 +289,7 @@ inline const ov::Value& operand(const ov::Value& x, ov::Value& kept) {
 // The step's failure where an operand was not exact may not be the exact
 // inputs' failure: the run does not stand.
 inline Term failed_step(ov::PyResult r, double e1, double e2 = 0) {
-  if ((e1 != 0 || e2 != 0) && !(r.error().kind == ov::PyErrorKind::Unsupported)) Route::doubt();
+  if ((e1 != 0 || e2 != 0) && !(r.error().kind == ov::PyErrorKind::Unsupported)) Route::doubt_failure();
   return Term(std::move(r));
 }
 

@@ -19,6 +19,7 @@ class Route {
     double unit = 0x1p-53;
     bool doubted = false;
     bool shown_doubted = false;
+    bool failure_doubted = false;
     bool outputs_checked = false;
     bool replay = false;
     double worst = 0;
@@ -48,6 +49,10 @@ class Route {
   static void check_outputs() noexcept { state_.outputs_checked = true; }
   static bool outputs_checked() noexcept { return state_.outputs_checked; }
   static bool shown_doubted() noexcept { return state_.shown_doubted; }
+  // The same for a failure of a step whose operands were not exact (a
+  // division by a difference that rounded to zero).
+  [[gnu::cold, gnu::noinline]] static void doubt_failure() noexcept;
+  static bool failure_doubted() noexcept { return state_.failure_doubted; }
   // The largest bound that fell short (infinite for a doubt without one).
   static double worst() noexcept { return state_.worst; }
 
@@ -55,7 +60,7 @@ class Route {
   class Run {
    public:
     explicit Run(bool exact, std::uint64_t bits = 53, bool replay = false) noexcept : outer_(state_) {
-      state_ = {exact, bits, unit_of(bits), false, false, false, replay, 0};
+      state_ = {exact, bits, unit_of(bits), false, false, false, false, replay, 0};
     }
     ~Run() { state_ = outer_; }
     Run(const Run&) = delete;
