@@ -3,8 +3,21 @@
 # server.
 set(TEST_DEPS tamsel_program)
 if(TEST_NAME STREQUAL "test_desktop")
-  add_test(NAME test_desktop_window
-           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_test.sh $<TARGET_FILE:tamsel-brellan>
-                   ${CMAKE_CURRENT_BINARY_DIR}/desktop_screenshots)
-  set_tests_properties(test_desktop_window PROPERTIES TIMEOUT 600)
+  # The window test's groups of checks, each a test of its own on a virtual
+  # display of its own (window_test.sh), so that they run side by side, with
+  # its timeout in seconds: three times or more the longest it took in the
+  # sanitizer build on two busy cores. The longest start first.
+  set(window_groups lists:600 arrows:600 about_copy:600 busy:420 keys:360 pages:300 search:300 units:300 ask:240 tree:180 start:180
+                    dark:180 dense:180 overview:120 console:120)
+  set(cost 100)
+  foreach(group_timeout IN LISTS window_groups)
+    string(REPLACE ":" ";" pair ${group_timeout})
+    list(GET pair 0 group)
+    list(GET pair 1 timeout)
+    add_test(NAME test_desktop_window_${group}
+             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_test.sh $<TARGET_FILE:tamsel-brellan>
+                     ${CMAKE_CURRENT_BINARY_DIR}/desktop_screenshots ${group})
+    set_tests_properties(test_desktop_window_${group} PROPERTIES TIMEOUT ${timeout} COST ${cost})
+    math(EXPR cost "${cost} - 1")
+  endforeach()
 endif()
