@@ -7,8 +7,8 @@ if(TEST_NAME STREQUAL "test_desktop")
   # display of its own (window_test.sh), so that they run side by side, with
   # its timeout in seconds: three times or more the longest it took in the
   # sanitizer build on two busy cores. The longest start first.
-  set(window_groups lists:600 arrows:600 about_copy:600 busy:420 keys:360 pages:300 search:300 units:300 ask:240 tree:180 start:180
-                    dark:180 dense:180 overview:120 console:120)
+  set(window_groups arrows:960 units:360 about_copy:300 lists:300 busy:300 ask:240 keys:240 start:180 search:180
+                    tree:180 pages:180 dense:180 dark:180 overview:180 console:180)
   set(cost 100)
   foreach(group_timeout IN LISTS window_groups)
     string(REPLACE ":" ";" pair ${group_timeout})
