@@ -153,15 +153,18 @@ act() {  # xdotool arguments...
   wait_frames $((mark + 3))
 }
 
-# A key held down over a few frames, then let go.
+# A key pressed and let go, then the frames it brings until the window is
+# idle. The program holds a release back until a frame has seen the press,
+# so a tap is never lost; a key held down over frames could repeat where
+# frames are slow (a sanitizer build on busy cores): X repeats a key held
+# past its delay (Tab steps on at each repeat), and the toolkit repeats a
+# key held across a frame longer than its own delay.
 hold_key() {  # key
   local mark
   quiet
   mark=$(frames)
-  xdotool keydown "$1"
-  wait_frames $((mark + 2))
-  xdotool keyup "$1"
-  wait_frames $((mark + 4))
+  xdotool key "$1"
+  wait_frames $((mark + 3))
   quiet
 }
 
