@@ -4,9 +4,20 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+# Each phase ends with the minutes and seconds it took, so that a slow run
+# shows where its time went.
+phase_start=$SECONDS
+phase_done() {  # what
+  local took=$((SECONDS - phase_start))
+  echo "== $1 took $((took / 60)) min $((took % 60)) s"
+  phase_start=$SECONDS
+}
+
 echo "== layer check"
 bash tools/check_layers.sh
 bash scripts/deps.sh test
+phase_done "layer check and packages"
 
 # ccache (when installed) shares its cache between clones in other folders,
 # and caches the test files, which use a precompiled header.
@@ -25,18 +36,26 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -U CMAKE_CXX_FLAGS_RELEASE -U CMAKE_C_FLAGS_RELEASE -U TAMSEL_TEST_OPTIONS \
   -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build build/release -j "$jobs"
+phase_done "optimised build"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
+phase_done "optimised tests"
 
 echo "== sanitizer build (ASan + UBSan)"
-# Unoptimised: it compiles in about half the time, and the sanitizers see
-# every access as the source writes it.
+# The code under test at -O1, as the sanitizers' documentation advises for
+# a reasonable speed: the suites run faster than at -O0 and every check
+# stays (an access whose value nothing uses may be left out, as it is in the
+# program ./run.sh ships). The test programs' own sources, the larger part
+# of what this build compiles, stay at -O0 (TAMSEL_TEST_OPTIONS), which
+# compiles them faster.
 # The fuzz targets are built here too, each as a program that replays its
 # starting corpus and the inputs that once failed (tests fuzz_replay_*), so a
 # target that no longer compiles or an input that crashes again fails here.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DTAMSEL_TEST_OPTIONS=-O0 \
   -DTAMSEL_SANITIZE=ON -DTAMSEL_BENCH=OFF -DTAMSEL_FUZZ_REPLAY=ON >/dev/null
 cmake --build build/asan -j "$jobs"
+phase_done "sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs"
+phase_done "sanitizer tests"

@@ -3,8 +3,24 @@
 # server.
 set(TEST_DEPS tamsel_program)
 if(TEST_NAME STREQUAL "test_desktop")
-  add_test(NAME test_desktop_window
-           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_test.sh $<TARGET_FILE:tamsel-brellan>
-                   ${CMAKE_CURRENT_BINARY_DIR}/desktop_screenshots)
-  set_tests_properties(test_desktop_window PROPERTIES TIMEOUT 600)
+  # The window test's groups of checks, each a test of its own on a virtual
+  # display of its own (window_test.sh), so that they run side by side, with
+  # its timeout in seconds: three times or more the longest it took in the
+  # sanitizer build on two cores of a machine busy with other builds (arrows
+  # 518 s, units over 360 s, tree 160 s, about_copy 122 s, lists 103 s, busy
+  # 95 s, keys 88 s, pages 63 s, search 50 s, ask 45 s, dense 31 s, start
+  # 30 s, dark 27 s, console 22 s, overview 15 s). The longest start first.
+  set(window_groups arrows:1560 units:1200 tree:480 about_copy:400 lists:360 busy:300 keys:300 pages:240 ask:180
+                    search:180 start:180 dense:180 dark:180 overview:180 console:180)
+  set(cost 100)
+  foreach(group_timeout IN LISTS window_groups)
+    string(REPLACE ":" ";" pair ${group_timeout})
+    list(GET pair 0 group)
+    list(GET pair 1 timeout)
+    add_test(NAME test_desktop_window_${group}
+             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_test.sh $<TARGET_FILE:tamsel-brellan>
+                     ${CMAKE_CURRENT_BINARY_DIR}/desktop_screenshots ${group})
+    set_tests_properties(test_desktop_window_${group} PROPERTIES TIMEOUT ${timeout} COST ${cost})
+    math(EXPR cost "${cost} - 1")
+  endforeach()
 endif()
