@@ -46,17 +46,17 @@ Term vector_argument(const CoercedInput& input) {
   const std::vector<double>& xs = input.as_vector();
   std::vector<ov::Value> items;
   items.reserve(xs.size());
-  double e = 0;
+  bound::ListBound e;
   for (std::size_t i = 0; i < xs.size(); ++i) {
     const std::string_view decimal = i < input.typed_items.size() ? input.typed_items[i] : std::string_view();
     Term item = Route::exact() ? exact_number(decimal.empty() ? std::nullopt
                                                               : std::optional(ov::TypedNumber::plain(decimal)),
                                               xs[i], 0)
                                : Term(ov::Value::from_float(xs[i]), component_error(decimal, xs[i]));
-    e = std::max(e, item.bound());
+    e.add(item.value(), item.bound());
     items.push_back(std::move(item).result().value());
   }
-  return Term(ov::list_from_vec(std::move(items)), e);
+  return Term(ov::list_from_vec(std::move(items)), e.bound());
 }
 
 Term argument(const CoercedInput& input) {

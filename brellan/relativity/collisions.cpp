@@ -1,5 +1,6 @@
 // Invariant mass of two particles and the centre-of-mass energy of a
 // fixed-target collision, in natural units (GeV, c = 1).
+#include "brellan/shared/body_ops.h"
 #include "brellan/shared/checks.h"
 #include "brellan/relativity/procedures.h"
 #include "brellan/shared/route.h"
@@ -8,8 +9,10 @@ namespace brellan {
 
 namespace {
 
-// sqrt(sum([x * x for x in v])) of a List of three numbers.
-Term magnitude(const Term& v) { return sqrt(sum(list_of(v, [](const Term& x) -> Term { return x * x; }))); }
+// The length of a List of three numbers, as hypot(hypot(x, y), z): no
+// square leaves the doubles, and a component that is zero adds nothing to
+// the bound.
+Term magnitude(const Term& v) { return hypot(hypot(item(v, 0), item(v, 1)), item(v, 2)); }
 
 // Refuses particle i (1 or 2) unless 0 < E and E >= |p| (1 - 1e-12).
 void check_particle(int i, const Term& E, const Term& p) {

@@ -846,14 +846,14 @@ Term list_of(const Term& items, F f) {
   if (!items.ok()) return items;
   return notation::over_items(items, [&](const std::vector<ov::Value>& xs) -> Term {
     std::vector<ov::Value> out = ov::item_buffers::take(xs.size());
-    double e = 0;
+    bound::ListBound e;
     for (const ov::Value& x : xs) {
-      Term y = f(Term(x, items.bound()));
+      Term y = f(Term(x, bound::item_bound(items.bound(), items.value(), x)));
       if (!y.ok()) return y;
-      e = e < y.bound() ? y.bound() : e;
+      e.add(y.value(), y.bound());
       out.push_back(std::move(y).result().value());
     }
-    return Term(ov::list_from_vec(std::move(out)), e);
+    return Term(ov::list_from_vec(std::move(out)), e.bound());
   });
 }
 
@@ -866,14 +866,15 @@ Term pairwise(const Term& a, const Term& b, F f) {
     return notation::over_items(b, [&](const std::vector<ov::Value>& ys) -> Term {
       const std::size_t n = xs.size() < ys.size() ? xs.size() : ys.size();
       std::vector<ov::Value> out = ov::item_buffers::take(n);
-      double e = 0;
+      bound::ListBound e;
       for (std::size_t i = 0; i < n; ++i) {
-        Term z = f(Term(xs[i], a.bound()), Term(ys[i], b.bound()));
+        Term z = f(Term(xs[i], bound::item_bound(a.bound(), a.value(), xs[i])),
+                   Term(ys[i], bound::item_bound(b.bound(), b.value(), ys[i])));
         if (!z.ok()) return z;
-        e = e < z.bound() ? z.bound() : e;
+        e.add(z.value(), z.bound());
         out.push_back(std::move(z).result().value());
       }
-      return Term(ov::list_from_vec(std::move(out)), e);
+      return Term(ov::list_from_vec(std::move(out)), e.bound());
     });
   });
 }

@@ -20,7 +20,9 @@ namespace brellan {
 // own; give it one where its failure must come after an operation of the
 // formula around it.
 inline Term item(const Term& container, const Term& key) {
-  return notation::apply([&] { return ov::value_getitem(container.value(), key.value()); });
+  Term x = notation::apply([&] { return ov::value_getitem(container.value(), key.value()); });
+  if (x.ok()) x.set_bound(bound::item_bound(container.bound(), container.value(), x.value()));
+  return x;
 }
 // x[i][j].
 inline Term item(const Term& x, int i, int j) { return item(item(x, i), j); }
@@ -78,7 +80,8 @@ std::array<Term, N> unpack(const Term& row) {
     Body::fail(items.error());
     return out;
   }
-  for (std::size_t i = 0; i < N && i < items.value().size(); ++i) out[i] = Term(items.value()[i]);
+  for (std::size_t i = 0; i < N && i < items.value().size(); ++i)
+    out[i] = Term(items.value()[i], bound::item_bound(row.bound(), row.value(), items.value()[i]));
   return out;
 }
 

@@ -59,6 +59,15 @@ Scaled scaled_of(const Value& v) {
       return Scaled{std::fabs(mn / md), en - ed};
     }
     case ValueKind::Complex: return scaled_double(std::hypot(v.complex_re(), v.complex_im()));
+    case ValueKind::List:
+    case ValueKind::Tuple: {
+      Scaled largest{0, 0};
+      for (const Value& item : v.seq_items()) {
+        const Scaled x = scaled_of(item);
+        if (largest.m == 0 || (x.m != 0 && (x.e > largest.e || (x.e == largest.e && x.m > largest.m)))) largest = x;
+      }
+      return largest;
+    }
     default: return {0, 0};
   }
 }
@@ -87,6 +96,10 @@ double ratio(const Value& a, const Value& b) {
 
 // The absolute error of an operand, in units of u: e * weight.
 double absolute(Arg a) { return a.e == 0 ? 0.0 : a.e * weight(a.v); }
+
+// An operand's error against the result's weight: e * weight(a)/weight(r);
+// nothing for an exact operand, however the weights compare.
+double share(Arg a, const Value& r) { return a.e == 0 ? 0.0 : a.e * ratio(a.v, r); }
 
 bool is_zero(const Value& v) {
   switch (v.kind()) {
@@ -170,6 +183,37 @@ double magnitude(const Value& v) {
   return to_double(scaled_of(v));
 }
 
+double item_bound(double e, const Value& list, const Value& item) {
+  if (e == 0) return 0;
+  return e * ratio(list, item);
+}
+
+void ListBound::add(const Value& item, double e) {
+  const Scaled w = scaled_weight(item);
+  if (!items_ || w.m * std::ldexp(1.0, static_cast<int>(std::clamp<long>(w.e - largest_exponent_, -2000, 2000))) >
+                     largest_mantissa_) {
+    largest_mantissa_ = w.m;
+    largest_exponent_ = w.e;
+  }
+  items_ = true;
+  if (e == 0) return;
+  int k = 0;
+  const double em = std::frexp(e, &k);
+  const Scaled err{em * w.m, w.e + k};
+  if (error_mantissa_ == 0 ||
+      err.m * std::ldexp(1.0, static_cast<int>(std::clamp<long>(err.e - error_exponent_, -2000, 2000))) >
+          error_mantissa_) {
+    error_mantissa_ = err.m;
+    error_exponent_ = err.e;
+  }
+}
+
+double ListBound::bound() const {
+  if (error_mantissa_ == 0) return 0;
+  if (!std::isfinite(error_mantissa_)) return kUnknown;
+  return to_double({error_mantissa_ / largest_mantissa_, error_exponent_ - largest_exponent_});
+}
+
 double weight(const Value& v) {
   const double m = magnitude(v);
   return m == 0 ? 1.0 : m;
@@ -180,14 +224,14 @@ double sum_general(Arg a, Arg b, const Value& r) {
   if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
   // Terms of one sign: neither weighs more than the sum.
   if (sign_of(a.v) * sign_of(b.v) > 0) return std::max(a.e, b.e) + rounding(r);
-  return ratio(a.v, r) * a.e + ratio(b.v, r) * b.e + rounding(r);
+  return share(a, r) + share(b, r) + rounding(r);
 }
 
 double difference_general(Arg a, Arg b, const Value& r) {
   if (a.e == 0 && b.e == 0) return rounding(r);
   if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
   if (sign_of(a.v) * sign_of(b.v) < 0) return std::max(a.e, b.e) + rounding(r);
-  return ratio(a.v, r) * a.e + ratio(b.v, r) * b.e + rounding(r);
+  return share(a, r) + share(b, r) + rounding(r);
 }
 
 double product_general(Arg a, Arg b, const Value& r) {
@@ -238,7 +282,7 @@ double modulo(Arg a, Arg b, const Value& r) {
 
 double extreme(Arg a, Arg b, const Value& r) {
   if (a.e == 0 && b.e == 0) return 0;
-  return against(std::max(absolute(a), absolute(b)), r, 0);
+  return std::max(share(a, r), share(b, r));
 }
 
 double function(ov::MathFn f, Arg x, const Value& r) {
@@ -316,19 +360,22 @@ double function(ov::MathFn f, Arg x, const Value& r) {
 double atan2(Arg y, Arg x, const Value& r) {
   const double own = function_rounding(r);
   if (y.e == 0 && x.e == 0) return own;
-  // dtheta <= (|x| dy + |y| dx) / (x^2 + y^2), both scaled by max(|x|, |y|).
-  const double ax = magnitude(x.v), ay = magnitude(y.v);
-  const double m = std::max(ax, ay);
-  if (m == 0) return kUnknown;
-  const double sx = ax / m, sy = ay / m;
-  const double spread = (sx * absolute(y) + sy * absolute(x)) / m / (sx * sx + sy * sy);
-  return against(spread, r, own);
+  if (!std::isfinite(x.e) || !std::isfinite(y.e)) return kUnknown;
+  // dtheta <= (|x| dy + |y| dx) / (x^2 + y^2): with t = |x|/|y|, that is
+  // (ey + ex) t / (1 + t^2) for x and y not zero; dy/|x| (or dx/|y|) on an
+  // axis.
+  if (is_zero(x.v) && is_zero(y.v)) return kUnknown;
+  if (is_zero(y.v)) return against(y.e / magnitude(x.v), r, own);
+  if (is_zero(x.v)) return against(x.e / magnitude(y.v), r, own);
+  const double t = ratio(x.v, y.v);
+  const double lean = std::isfinite(t) ? (t > 1 ? 1 / (t + 1 / t) : t / (1 + t * t)) : 0.0;
+  return against((x.e + y.e) * lean, r, own);
 }
 
 double hypot(Arg a, Arg b, const Value& r) {
   const double own = function_rounding(r);
   if (a.e == 0 && b.e == 0) return own;
-  return against(std::max(absolute(a), absolute(b)), r, own);
+  return std::max(share(a, r), share(b, r)) + own;
 }
 
 double complex_exp(Arg z, const Value& r) {
@@ -353,8 +400,7 @@ double complex_phase(Arg z, const Value& r) {
 }
 
 double part(Arg z, const Value& r) {
-  if (z.e == 0) return 0;
-  return against(absolute(z), r, 0);
+  return share(z, r);
 }
 
 double conversion(Arg x, const Value& r) {
@@ -366,15 +412,16 @@ double conversion(Arg x, const Value& r) {
 double list_sum(const Value& items, double e, const Value& r) {
   if (!items.is_list() && !items.is_tuple()) return unknown(Arg{items, e}, r);
   const std::vector<Value>& xs = items.seq_items();
-  double weights = 0, magnitudes = 0;
-  for (const Value& x : xs) {
-    weights += weight(x);
-    magnitudes += magnitude(x);
-  }
-  const double n = static_cast<double>(xs.size());
   const double own = rounding(r);
   if (e == 0 && own == 0) return 0;
-  return against(e * weights + (n > 1 ? (n - 1) * own * magnitudes : 0), r, own);
+  // n items each within e of the list's weight, and the roundings of n - 1
+  // additions of partial sums no larger than the sum of magnitudes, against
+  // the sum's weight.
+  const double n = static_cast<double>(xs.size());
+  double magnitudes = 0;
+  if (n > 1)
+    for (const Value& x : xs) magnitudes += is_zero(x) ? 0.0 : ratio(x, r);
+  return (e == 0 ? 0.0 : n * e * ratio(items, r)) + (n - 1) * own * magnitudes + own;
 }
 
 double unknown(Arg a, const Value& r) { return a.e == 0 && !inexact_items(r) ? 0 : kUnknown; }
@@ -397,19 +444,26 @@ double whole_part(Arg x, const Value& r) {
 bool separated_general(Arg a, Arg b) {
   if (a.e == 0 && b.e == 0) return true;
   if (!std::isfinite(a.e) || !std::isfinite(b.e)) return false;
-  const double reach = (absolute(a) + absolute(b)) * (1 + 0x1p-40);
-  // On multiprecision numbers: the distance at 64 bits, rounded down.
   const auto x = ov::value_to_mpf(a.v), y = ov::value_to_mpf(b.v);
   if (!x || !y) return false;
   ov::mp_thread_init();
-  ov::MpFloat d(64);
+  // |a - b| at 64 bits, rounded down, against e_a |a| + e_b |b| (weights)
+  // in units of 2^-bits, rounded up.
+  ov::MpFloat d(64), reach(64), term(64);
   mpfr_sub(d.raw(), x->raw(), y->raw(), MPFR_RNDN);
   mpfr_abs(d.raw(), d.raw(), MPFR_RNDN);
   mpfr_mul_d(d.raw(), d.raw(), 1 - 0x1p-60, MPFR_RNDD);
-  ov::MpFloat limit(64);
-  mpfr_set_d(limit.raw(), reach, MPFR_RNDU);
-  mpfr_mul_2si(limit.raw(), limit.raw(), -static_cast<long>(Route::bits()), MPFR_RNDU);
-  return mpfr_greater_p(d.raw(), limit.raw()) != 0;
+  const auto weighed = [&](const ov::MpFloat& v, double e, ov::MpFloat& out) {
+    if (mpfr_zero_p(v.raw())) mpfr_set_d(out.raw(), e, MPFR_RNDU);
+    else mpfr_mul_d(out.raw(), v.raw(), e, MPFR_RNDU);
+    mpfr_abs(out.raw(), out.raw(), MPFR_RNDN);
+  };
+  weighed(*x, a.e, reach);
+  weighed(*y, b.e, term);
+  mpfr_add(reach.raw(), reach.raw(), term.raw(), MPFR_RNDU);
+  mpfr_mul_d(reach.raw(), reach.raw(), 1 + 0x1p-40, MPFR_RNDU);
+  mpfr_mul_2si(reach.raw(), reach.raw(), -static_cast<long>(Route::exact() ? Route::bits() : 53), MPFR_RNDU);
+  return mpfr_greater_p(d.raw(), reach.raw()) != 0;
 }
 
 bool truth_decided(Arg a) {

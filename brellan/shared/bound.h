@@ -8,8 +8,9 @@
 // multiprecision numbers: brellan/shared/route.h) and weight(v) is |v|, or 1
 // where v is zero (a zero's bound is absolute). A bound of 0 is an exact
 // value; an infinite one says nothing. A truth value's bound is 0 where the
-// decision is certain and infinite where it is not. The bound of a list is
-// the largest of its items' (each against its own weight); of a complex
+// decision is certain and infinite where it is not. The bound of a list (or
+// tuple) is normwise: each item lies within e * u * weight(list) of its
+// exact value, the list's weight being its largest item's; of a complex
 // number, against its modulus.
 #pragma once
 
@@ -39,9 +40,28 @@ double untracked(const ov::Value& v);
 // a run on more bits is far more.
 double rounding(const ov::Value& r);
 
-// |v| as a double (infinite or zero where it leaves them), and its weight.
+// |v| as a double (infinite or zero where it leaves them), and its weight
+// (a list's: its largest item's).
 double magnitude(const ov::Value& v);
 double weight(const ov::Value& v);
+
+// The bound of an item of a list whose bound is e: e * weight(list) /
+// weight(item).
+double item_bound(double e, const ov::Value& list, const ov::Value& item);
+
+// The bound of a list built item by item, each with its own bound.
+class ListBound {
+ public:
+  void add(const ov::Value& item, double e);
+  double bound() const;
+
+ private:
+  double largest_mantissa_ = 0;  // the largest weight, and the largest error, as mantissas and exponents
+  long largest_exponent_ = 0;
+  double error_mantissa_ = 0;
+  long error_exponent_ = 0;
+  bool items_ = false;
+};
 
 // The bounds of the arithmetic: r is the operation's result. Those of two
 // doubles on a run on doubles are inline (the common step of every body);

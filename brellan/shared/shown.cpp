@@ -84,7 +84,7 @@ bool shown_certain(const ov::Value& v, double e) {
   if (v.is_mpf()) return mpf_certain(v.mpf(), e);
   if (v.is_list() || v.is_tuple()) {
     for (const ov::Value& item : v.seq_items())
-      if (!shown_certain(item, e)) return false;
+      if (!shown_certain(item, bound::item_bound(e, v, item))) return false;
     return true;
   }
   if (v.is_complex()) {
