@@ -111,19 +111,19 @@ MpFloat factor_at(const ExactFactor& f, std::uint64_t bits, bool& inexact) {
   mpfr_set_ui(x.raw(), 1, MPFR_RNDN);
   for (std::size_t i = 0; i < f.count; ++i) {
     MpFloat part = decimal_at(f.parts[i].decimal, bits, inexact);
-    raise_to(part, f.parts[i].power, inexact);
+    raise_to(part, f.parts[i].power.rational(), inexact);
     note(mpfr_mul(x.raw(), x.raw(), part.raw(), MPFR_RNDN), inexact);
   }
   if (f.ten.num != 0) {
     MpFloat ten(bits);
     mpfr_set_ui(ten.raw(), 10, MPFR_RNDN);
-    raise_to(ten, f.ten, inexact);
+    raise_to(ten, f.ten.rational(), inexact);
     note(mpfr_mul(x.raw(), x.raw(), ten.raw(), MPFR_RNDN), inexact);
   }
   if (f.pi.num != 0) {
     MpFloat pi = mp_const_pi(bits);
     inexact = true;
-    raise_to(pi, f.pi, inexact);
+    raise_to(pi, f.pi.rational(), inexact);
     note(mpfr_mul(x.raw(), x.raw(), pi.raw(), MPFR_RNDN), inexact);
   }
   return x;

@@ -298,10 +298,10 @@ bool whole_decimal(const char* decimal) {
 void set_factor(Unit& u, double factor, const char* decimal, std::int8_t power, std::int8_t pi) {
   u.factor = factor;
   if (std::string_view(decimal) != "1") {
-    u.exact.parts[0] = {decimal, Rational{power, 1}};
+    u.exact.parts[0] = {decimal, ExactFactor::Power{power, 1}};
     u.exact.count = 1;
   }
-  u.exact.pi = Rational{pi, 1};
+  u.exact.pi = ExactFactor::Power{pi, 1};
   u.factor_error = (whole_decimal(decimal) ? 0 : 1) + (pi != 0 ? 3 : 0);
 }
 
@@ -326,7 +326,7 @@ Unit prefixed_unit(const Prefix& pre, const UnitSymbol& s) {
   Unit u = symbol_unit(s);
   u.factor = pre.factor * s.factor;
   u.factor_error += (pre.ten < 0 ? 1 : 0) + 1;  // 1e-3 and the like are no doubles
-  u.exact.ten = Rational{pre.ten, 1};
+  u.exact.ten = ExactFactor::Power{pre.ten, 1};
   return u;
 }
 
@@ -471,14 +471,27 @@ std::optional<Rational> make_rational(__int128 n, __int128 d) {
 
 namespace {
 
-// a + sign * b, or none beyond 64 bits.
-std::optional<Rational> added(Rational a, Rational b, int sign) { return add_rational(a, b, sign); }
+// a + sign * b of two powers, or none beyond them.
+std::optional<ExactFactor::Power> added(ExactFactor::Power a, ExactFactor::Power b, int sign) {
+  const std::optional<Rational> r = add_rational(a.rational(), b.rational(), sign);
+  if (!r) return std::nullopt;
+  return ExactFactor::Power::of(*r);
+}
 
-std::optional<Rational> scaled(Rational a, Rational r) {
-  return make_rational(static_cast<__int128>(a.num) * r.num, static_cast<__int128>(a.den) * r.den);
+std::optional<ExactFactor::Power> scaled(ExactFactor::Power a, Rational r) {
+  const std::optional<Rational> q =
+      make_rational(static_cast<__int128>(a.num) * r.num, static_cast<__int128>(a.den) * r.den);
+  if (!q) return std::nullopt;
+  return ExactFactor::Power::of(*q);
 }
 
 }  // namespace
+
+std::optional<ExactFactor::Power> ExactFactor::Power::of(Rational r) {
+  constexpr std::int64_t kMost = 32767;
+  if (r.num > kMost || r.num < -kMost || r.den > kMost) return std::nullopt;
+  return Power{static_cast<std::int16_t>(r.num), static_cast<std::int16_t>(r.den)};
+}
 
 void ExactFactor::multiply(const ExactFactor& other, int sign) {
   if (!other.decimals) decimals = false;
@@ -499,7 +512,7 @@ void ExactFactor::multiply(const ExactFactor& other, int sign) {
         return;
       }
       same = &parts[count++];
-      *same = {p.decimal, Rational{}};
+      *same = {p.decimal, Power{}};
     }
     const auto power = added(same->power, p.power, sign);
     if (!power) {

@@ -37,16 +37,25 @@ struct Dimension {
 // of pi (degrees, turns, revolutions a minute). One with more literals than
 // it has room for keeps its double alone (`decimals` false).
 struct ExactFactor {
+  // A rational power within sixteen bits either way.
+  struct Power {
+    std::int16_t num = 0;
+    std::int16_t den = 1;
+    Rational rational() const { return Rational{num, den}; }
+    // r as a power, none where it does not fit.
+    static std::optional<Power> of(Rational r);
+    friend bool operator==(const Power&, const Power&) = default;
+  };
   struct Part {
     const char* decimal = nullptr;  // a literal of the unit table: "3600", "1.602176634e-19"
-    Rational power;
+    Power power;
     friend bool operator==(const Part&, const Part&) = default;
   };
-  static constexpr std::size_t kParts = 6;
+  static constexpr std::size_t kParts = 4;
   std::array<Part, kParts> parts{};
+  Power ten;
+  Power pi;
   std::uint8_t count = 0;
-  Rational ten;
-  Rational pi;
   bool decimals = true;
 
   // The factor times other^sign (sign 1 or -1); other to the power r.
