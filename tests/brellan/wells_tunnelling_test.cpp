@@ -175,17 +175,18 @@ struct Probe {
 };
 
 double root(const ov::PyResult& r) { return r.ok() ? r.value().as_float() : std::nan(""); }
+double root(const brellan::Term& r) { return r.ok() ? r.value().as_float() : std::nan(""); }
 
 TEST(WellsTunnellingRoots, AnEmptyBracketEvaluatesOnceAndReturnsItsEnd) {
   Probe probe;
-  const ov::PyResult r = brellan::bisect_root(probe.function([](double x) { return x - 1; }), F(0.25), F(0.25));
+  const brellan::Term r = brellan::bisect_root(probe.function([](double x) { return x - 1; }), F(0.25), F(0.25));
   EXPECT_EQ(root(r), 0.25);
   EXPECT_EQ(probe.at, std::vector<double>{0.25});
 }
 
 TEST(WellsTunnellingRoots, AFunctionThatKeepsItsSignConvergesToTheUpperEnd) {
   Probe probe;
-  const ov::PyResult r = brellan::bisect_root(probe.function([](double) { return 1.0; }), F(0.0), F(1.0));
+  const brellan::Term r = brellan::bisect_root(probe.function([](double) { return 1.0; }), F(0.0), F(1.0));
   EXPECT_NEAR(root(r), 1.0, 1e-15);
   EXPECT_LE(probe.at.size(), 201u);
   for (double x : probe.at) EXPECT_LT(x, 1.0) << "never at hi";
@@ -195,12 +196,12 @@ TEST(WellsTunnellingRoots, AFunctionThatKeepsItsSignConvergesToTheUpperEnd) {
 // and f(mid) = 0 after a negative f(lo) moves hi there.
 TEST(WellsTunnellingRoots, ZeroCountsAsNonNegative) {
   Probe from_zero;
-  const ov::PyResult r =
+  const brellan::Term r =
       brellan::bisect_root(from_zero.function([](double x) { return x * (0.5 - x); }), F(0.0), F(1.0));
   EXPECT_NEAR(root(r), 0.5, 1e-15);
 
   Probe rising;
-  const ov::PyResult s = brellan::bisect_root(rising.function([](double x) { return x - 0.5; }), F(0.0), F(1.0));
+  const brellan::Term s = brellan::bisect_root(rising.function([](double x) { return x - 0.5; }), F(0.0), F(1.0));
   ASSERT_GE(rising.at.size(), 3u);
   EXPECT_EQ(rising.at[1], 0.5);
   EXPECT_EQ(rising.at[2], 0.25) << "hi moved to 0.5";
@@ -208,7 +209,7 @@ TEST(WellsTunnellingRoots, ZeroCountsAsNonNegative) {
 }
 
 TEST(WellsTunnellingRoots, ErrorsEndTheSearch) {
-  const ov::PyResult not_callable = brellan::bisect_root(F(1.0), F(0.0), F(1.0));
+  const brellan::Term not_callable = brellan::bisect_root(F(1.0), F(0.0), F(1.0));
   ASSERT_FALSE(not_callable.ok());
   EXPECT_EQ(not_callable.error().kind, ov::PyErrorKind::Type);
   EXPECT_EQ(not_callable.error().message, "object is not callable");
@@ -219,13 +220,13 @@ TEST(WellsTunnellingRoots, ErrorsEndTheSearch) {
     if (++calls == 3) return ov::err_value("math domain error");
     return F(args[0].as_float() - 0.3);
   });
-  const ov::PyResult r = brellan::bisect_root(failing, F(0.0), F(1.0));
+  const brellan::Term r = brellan::bisect_root(failing, F(0.0), F(1.0));
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message, "math domain error");
   EXPECT_EQ(calls, 3);
 
   ov::WorkBudget budget(50);
-  const ov::PyResult limited = brellan::bisect_root(brellan::even_state_equation(F(4.0)), F(0.0), F(kPi / 2));
+  const brellan::Term limited = brellan::bisect_root(brellan::even_state_equation(F(4.0)), F(0.0), F(kPi / 2));
   ASSERT_FALSE(limited.ok());
   EXPECT_EQ(limited.error().message, "work limit");
 }
@@ -305,13 +306,13 @@ TEST(WellsTunnellingRoots, TheBracketedSearchKeepsTheBisectionsEdges) {
     if (++calls == 3) return ov::err_value("math domain error");
     return F(args[0].as_float() - 0.3);
   });
-  const ov::PyResult r = brellan::bracketed_root(failing, F(0.0), F(1.0));
+  const brellan::Term r = brellan::bracketed_root(failing, F(0.0), F(1.0));
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message, "math domain error");
   EXPECT_EQ(calls, 3);
 
   ov::WorkBudget budget(50);
-  const ov::PyResult limited = brellan::bracketed_root(brellan::even_state_equation(F(4.0)), F(0.0), F(kPi / 2));
+  const brellan::Term limited = brellan::bracketed_root(brellan::even_state_equation(F(4.0)), F(0.0), F(kPi / 2));
   ASSERT_FALSE(limited.ok());
   EXPECT_EQ(limited.error().message, "work limit");
 }
