@@ -266,7 +266,9 @@ double power(Arg a, Arg b, const Value& r) {
     e += n * a.e;
   }
   if (b.e != 0) e += std::fabs(std::log(magnitude(a.v))) * absolute(b);
-  return against(e * weight(r), r, own);
+  // e is relative to r already (weighed against r, a result beyond the
+  // doubles' range would make it inf/inf).
+  return e + own;
 }
 
 double modulo(Arg a, Arg b, const Value& r) {
