@@ -237,11 +237,13 @@ double difference_general(Arg a, Arg b, const Value& r) {
 double product_general(Arg a, Arg b, const Value& r) {
   const double own = r.is_complex() ? 4 * rounding(r) : rounding(r);
   if (a.e == 0 && b.e == 0) return own;
-  // (1 + da)(1 + db) - 1 = da + db + da db, exactly.
-  if (!is_zero(a.v) && !is_zero(b.v)) return a.e + b.e + a.e * b.e * unit() + own;
+  // (1 + da)(1 + db) - 1 = da + db + da db, exactly; the product of the two
+  // bounds is taken after one is scaled to u, which keeps it finite for
+  // bounds past 1e154 units (a run of many bits far from its answer).
+  if (!is_zero(a.v) && !is_zero(b.v)) return a.e + b.e + a.e * (b.e * unit()) + own;
   // A zero operand's bound is absolute: the product's is that times the other.
   const double absolute_error = absolute(a) * magnitude(b.v) + absolute(b) * magnitude(a.v) +
-                                absolute(a) * absolute(b) * unit();
+                                absolute(a) * (absolute(b) * unit());
   return against(absolute_error, r, own);
 }
 
