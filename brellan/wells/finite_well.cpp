@@ -244,6 +244,10 @@ std::vector<Term> state_energies(const Term& V0, const Term& a, const Term& m, c
   return energies;
 }
 
+// The running body's first error as a step's result: what a search returns
+// to its caller once it has failed.
+Term first_error() { return Term(ov::PyResult(Body::first_error())); }
+
 }  // namespace
 
 ov::Value even_state_equation(const ov::Value& z0) {
@@ -269,7 +273,8 @@ Term bisect_root(Term f, Term lo, Term hi) {
     }
   }
   // A root of f as its arithmetic has it, to the bracket's last digit.
-  return notation::undecided(result(0.5 * (lo + hi)));
+  if (Body::halted()) return first_error();
+  return notation::undecided(0.5 * (lo + hi));
 }
 
 Term bracketed_root(Term f, Term lo, Term hi) {
@@ -281,20 +286,20 @@ Term bracketed_root(Term f, Term lo, Term hi) {
   const double b = hi.value().as_float();
   const double fa = sampled(a);
   const double fb = sampled(b);
-  if (Body::halted()) return Term::stand_in();
+  if (Body::halted()) return first_error();
   if (!sampled.usable() || !((fa < 0 && 0 < fb) || (0 < fa && fb < 0))) return bisect_root(f, lo, hi);
   std::uintmax_t calls = kInterpolatingCalls;
   const auto [near_a, near_b] = boost::math::tools::toms748_solve(
       [&](double z) { return charge_operations(kInterpolationCharges) ? sampled(z) : 0.0; }, a, b, fa, fb,
       boost::math::tools::eps_tolerance<double>(), calls, ErrorsAsValues());
   if (!sampled.usable()) {
-    if (Body::halted()) return Term::stand_in();
+    if (Body::halted()) return first_error();
     return bisect_root(f, lo, hi);
   }
   // An error TOMS 748 reported leaves the root to the bisection alone.
   if (!(a <= near_a && near_a <= near_b && near_b <= b)) return bisect_root(f, lo, hi);
   const double z = replayed_halving(sampled, a, b, fa < 0, near_a, near_b);
-  if (Body::halted()) return Term::stand_in();
+  if (Body::halted()) return first_error();
   if (!sampled.usable()) return bisect_root(f, lo, hi);
   return notation::undecided(Term(z));
 }

@@ -114,6 +114,10 @@ ov::MpFloat hermite_norm(std::int64_t n, std::uint64_t bits) {
   return norm;
 }
 
+// What the norm and the shares count as: sqrt(pi), 2^n, n! and their two
+// products, the quotient and the complement.
+constexpr std::uint64_t kShareCharges = 7;
+
 // The shares of level n, on the run's bits and as many more as the terms
 // cancel. Each term is within two roundings (its incomplete gamma value and
 // the product) and each addition adds one, all against the largest the sum
@@ -124,12 +128,13 @@ std::optional<Shares> shares(const Term& n, const std::vector<mpz_class>& square
   if (!level || square.empty()) return std::nullopt;
   const std::uint64_t bits = Route::bits() + kCancellingBits;
   const std::optional<Integral> integral = symmetric_integral(square, *level, bits);
-  if (!integral) return std::nullopt;
+  if (!integral || !charge_operations(kShareCharges)) return std::nullopt;
   Shares out{ov::MpFloat(bits), ov::MpFloat(bits)};
   mpfr_div(out.inside.raw(), integral->sum.raw(), hermite_norm(*level, bits).raw(), MPFR_RNDN);
   mpfr_ui_sub(out.outside.raw(), 1, out.inside.raw(), MPFR_RNDN);
   const double unit = std::ldexp(1.0, -static_cast<int>(bits));
-  const double spread = mpfr_get_d(integral->magnitudes.raw(), MPFR_RNDU) / std::fabs(mpfr_get_d(integral->sum.raw(), MPFR_RNDN));
+  const double spread =
+      mpfr_get_d(integral->magnitudes.raw(), MPFR_RNDU) / std::fabs(mpfr_get_d(integral->sum.raw(), MPFR_RNDN));
   out.inside_error = (spread * static_cast<double>(integral->terms + 2) + 6) * unit;
   const double P = mpfr_get_d(out.inside.raw(), MPFR_RNDN), Q = mpfr_get_d(out.outside.raw(), MPFR_RNDN);
   out.outside_error = out.inside_error * P / Q + unit;
@@ -147,7 +152,7 @@ ov::PyResult harmonic_oscillator_forbidden_probability_body(Term n) {
   Body body;
   refuse_when(n < 0 || 60 < n, "n must be a whole number from 0 to 60");
   const std::optional<Shares> p = shares(n, squared(hermite_coefficients(n)));
-  if (!p) return outputs({});
+  if (!p) return outputs({});  // the body has failed: its error
   // The turning points are at xi^2 = 2n + 1.
   return outputs({{"P_forbidden", share(p->outside, p->outside_error)},
                   {"P_allowed", share(p->inside, p->inside_error)},
