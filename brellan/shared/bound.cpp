@@ -241,9 +241,13 @@ double product_general(Arg a, Arg b, const Value& r) {
   // bounds is taken after one is scaled to u, which keeps it finite for
   // bounds past 1e154 units (a run of many bits far from its answer).
   if (!is_zero(a.v) && !is_zero(b.v)) return a.e + b.e + a.e * (b.e * unit()) + own;
-  // A zero operand's bound is absolute: the product's is that times the other.
-  const double absolute_error = absolute(a) * magnitude(b.v) + absolute(b) * magnitude(a.v) +
-                                absolute(a) * (absolute(b) * unit());
+  // A zero operand's bound is absolute: the product's is that times the
+  // other. A factor of zero counts as none at all, so that an operand beyond
+  // the doubles' range (whose size is inf as a double) times an exact zero
+  // is no NaN.
+  const auto times = [](double x, double y) { return x == 0 || y == 0 ? 0.0 : x * y; };
+  const double absolute_error = times(absolute(a), magnitude(b.v)) + times(absolute(b), magnitude(a.v)) +
+                                times(absolute(a), absolute(b) * unit());
   return against(absolute_error, r, own);
 }
 
