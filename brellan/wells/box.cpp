@@ -51,7 +51,7 @@ Term a_minus_sin(const Term& a) {
 // first wall (k = 0) q is the offset itself; near the far one (k = n) it is
 // formed from the distances L - x to that wall, which cancel nothing (L - x
 // is exact for x >= L/2, and above L/2 below it); between them q - k
-// cancels, and its bound says so.
+// cancels as q's digits run out, and its bound says so.
 Term offset_from_nearest_node(const Term& n, const Term& L, const Term& x1, const Term& x2) {
   Term two_L = 2 * L;
   Term q = n * (x1 + x2) / two_L;
@@ -60,7 +60,7 @@ Term offset_from_nearest_node(const Term& n, const Term& L, const Term& x1, cons
   // Any whole k serves: it is exact, whichever the bounds of q allow.
   Term k = floor(q + 0.5);
   k.set_bound(0);
-  return (n * (x1 + x2) - 2 * k * L) / two_L;
+  return q - k;
 }
 
 // E, E_eV, E1_eV, p and the de Broglie wavelength of level n. (n pi hbar/L)^2
