@@ -312,9 +312,11 @@ template <class Fn>
 [[gnu::noinline]] Term step_widening(const Term& x) {
   if constexpr (Periodic<Fn>) {
     if (x.value().is_mpf() && x.bound() != 0 && turns_lost(x.value(), x.bound())) [[unlikely]] {
-      // Any value within [-1, 1]: its bound says it is any of them.
-      const ov::Value zero = ov::Value::from_float(0.0);
-      return Term(zero, Rule<Fn>::of({x.value(), x.bound()}, zero));
+      // Any value within [-1, 1]: 1, its bound relative to it spanning them
+      // all (a zero's absolute bound would vanish beside a long phase it is
+      // divided by).
+      const ov::Value one = ov::Value::from_float(1.0);
+      return Term(one, Rule<Fn>::of({x.value(), x.bound()}, one));
     }
   }
   ov::Value kept;
