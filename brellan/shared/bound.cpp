@@ -222,15 +222,15 @@ double weight(const Value& v) {
 double sum_general(Arg a, Arg b, const Value& r) {
   if (a.e == 0 && b.e == 0) return rounding(r);
   if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
-  // Terms of one sign: neither weighs more than the sum.
-  if (sign_of(a.v) * sign_of(b.v) > 0) return std::max(a.e, b.e) + rounding(r);
+  // Each term's error weighed against the sum: of terms of one sign, never
+  // more than the larger bound, and far less where the term with it is far
+  // the smaller (1 + u of a tiny u known only to a share of itself).
   return share(a, r) + share(b, r) + rounding(r);
 }
 
 double difference_general(Arg a, Arg b, const Value& r) {
   if (a.e == 0 && b.e == 0) return rounding(r);
   if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
-  if (sign_of(a.v) * sign_of(b.v) < 0) return std::max(a.e, b.e) + rounding(r);
   return share(a, r) + share(b, r) + rounding(r);
 }
 
