@@ -5,6 +5,7 @@
 #include <boost/math/tools/toms748_solve.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -158,12 +159,12 @@ ov::Value searched_equation(std::int64_t k, double z0) {
 // with c = cos (even) or sin (odd), the square of the equation's without its
 // square root: g(z) = z0 |c(z)| - z has a slope -(z0 |c'(z)| + 1) of at
 // least 1 in size and a curvature of at most z0, so that a step from a z
-// within e of the root lands within z0 e^2/2 of it. The step z - g/g' is
-// formed as z0 (|c| + z |c'|)/(1 + z0 |c'|), a sum of positive terms.
-Term newton_step(const Term& z0, bool even, const Term& z) {
+// within e of the root lands within z0 e^2/2 of it. The step is the move
+// g/|g'|, whose error is its own share of the new z.
+Term newton_move(const Term& z0, bool even, const Term& z) {
   Term c = even ? Term(abs(cos(z))) : Term(abs(sin(z)));
   Term c_slope = even ? Term(abs(sin(z))) : Term(abs(cos(z)));
-  return z0 * (c + z * c_slope) / (1 + z0 * c_slope);
+  return (z0 * c - z) / (1 + z0 * c_slope);
 }
 
 // The most steps a root takes: from a double's 53 bits each step doubles the
@@ -172,18 +173,32 @@ constexpr int kMostNewtonSteps = 12;
 
 // State k + 1's root from z, a double near it: steps until the next would
 // move it by less than a unit of the run's bits, with the error the last
-// step left (z0 times the square of its move, over 2).
+// step left (z0 times the square of its move, over 2). The steps take z0 as
+// a point, so that their bound is their own rounding; z0's error moves the
+// root by a share of itself of at most z0's own over 1 + z0 |c'(z)| (from z
+// = z0 |c(z)|), which is added once at the end (the formula would count it
+// twice, in its numerator and its denominator).
 Term refined_root(const Term& z0, std::int64_t k, double start) {
+  const bool even = k % 2 == 0;
+  const Term strength(z0.value(), 0.0);
   Term z = start;  // a point, exact
   const double z0_size = bound::magnitude(z0.value());
   double left = bound::kUnknown;
   for (int i = 0; i < kMostNewtonSteps && !Body::halted(); ++i) {
-    Term next = newton_step(z0, k % 2 == 0, z);
-    const double moved = bound::magnitude(Term(next - z).value());
+    Term dz = newton_move(strength, even, z);
+    Term next = z + dz;
+    // The move's error weighed against the new z (the rule of doubles for
+    // terms of one sign would take the move's relative bound whole).
+    if (next.ok()) next.set_bound(bound::sum_general({z.value(), z.bound()}, {dz.value(), dz.bound()}, next.value()));
+    const double moved = bound::magnitude(dz.value());
     z = std::move(next);
     left = z0_size * moved * moved / 2;
     if (left <= std::ldexp(bound::magnitude(z.value()), -static_cast<int>(Route::bits()))) break;
   }
+  if (Body::halted()) return z;
+  const double root = nearest_double(z);
+  const double slope = std::fabs(even ? std::sin(root) : std::cos(root));
+  z.set_bound(z.bound() + z0.bound() / (1 + z0_size * slope) * (1 + 0x1p-20));
   return with_error(z, left / bound::magnitude(z.value()));
 }
 
@@ -220,17 +235,20 @@ Term energy_eV(const Term& z, const Term& m, const Term& a) {
 // the energy is V0, within z0^2 of itself.
 constexpr double kWeakWell = 0x1p-27;
 
-// A List of energies, each within the largest bound.
+// A List of energies, with its bound against the largest (each energy's
+// error within it).
 Term energy_list(const std::vector<Term>& energies) {
   if (Body::halted()) return Term::stand_in();
   std::vector<ov::Value> items;
   items.reserve(energies.size());
-  double e = 0;
+  double largest = 0, error = 0;
   for (const Term& E : energies) {
-    e = std::max(e, E.bound());
+    const double size = bound::magnitude(E.value());
+    largest = std::max(largest, size);
+    error = std::max(error, E.bound() * size);
     items.push_back(E.value());
   }
-  return Term(ov::list_from_vec(std::move(items)), e);
+  return Term(ov::list_from_vec(std::move(items)), largest == 0 ? 0.0 : error / largest);
 }
 
 // The energies of the states in eV, ascending.
