@@ -241,14 +241,12 @@ Term energy_list(const std::vector<Term>& energies) {
   if (Body::halted()) return Term::stand_in();
   std::vector<ov::Value> items;
   items.reserve(energies.size());
-  double largest = 0, error = 0;
+  bound::ListBound error;
   for (const Term& E : energies) {
-    const double size = bound::magnitude(E.value());
-    largest = std::max(largest, size);
-    error = std::max(error, E.bound() * size);
+    error.add(E.value(), E.bound());
     items.push_back(E.value());
   }
-  return Term(ov::list_from_vec(std::move(items)), largest == 0 ? 0.0 : error / largest);
+  return Term(ov::list_from_vec(std::move(items)), error.bound());
 }
 
 // The energies of the states in eV, ascending.
