@@ -238,6 +238,14 @@ ov::PyResult notation::Sum::of_mpf(const std::vector<ov::Value>& items) {
 
 ov::PyResult notation::mpf_of(const ov::Value& x) { return ov::mpmath_call("mpf", std::span(&x, 1)); }
 
+bool notation::turns_lost(const ov::Value& x, double e) {
+  const mpfr_srcptr m = x.mpf().raw();
+  if (!mpfr_regular_p(m)) return false;
+  // |x| e 2^-bits is at least e 2^over.
+  const long over = static_cast<long>(mpfr_get_exp(m)) - 1 - static_cast<long>(Route::bits());
+  return over >= 3 && std::ldexp(e, static_cast<int>(std::min(over, 2000L))) >= 8;
+}
+
 std::optional<std::int64_t> machine_int(const Term& n) {
   if (n.ok() && bound::whole_part({n.value(), n.bound()}, n.value()) != 0) Route::doubt();
   return plain_step([&] { return ov::value_to_i64(n.value()); });

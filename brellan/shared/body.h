@@ -299,10 +299,26 @@ inline double operand_bound(const Term& x, const ov::Value& taken) {
   return &taken != &x.value() && (x.value().is_bigint() || x.value().is_fraction()) ? x.bound() + 1 : x.bound();
 }
 
+// Whether a sine or cosine of x says nothing: x a multiprecision number
+// whose error spans more than a turn (the library would reduce it at the
+// cost of its exponent's bits, a million for a phase of 1e300000).
+[[gnu::cold, gnu::noinline]] bool turns_lost(const ov::Value& x, double e);
+template <class Fn>
+concept Periodic = requires { requires Rule<Fn>::periodic; };
+
 // A step on multiprecision numbers, its operands widened first where the
 // operation asks for it.
 template <class Fn>
 [[gnu::noinline]] Term step_widening(const Term& x) {
+  if constexpr (Periodic<Fn>) {
+    if (x.value().is_mpf() && x.bound() != 0 && turns_lost(x.value(), x.bound())) [[unlikely]] {
+      // Any value within [-1, 1]: 1, its bound relative to it spanning them
+      // all (a zero's absolute bound would vanish beside a long phase it is
+      // divided by).
+      const ov::Value one = ov::Value::from_float(1.0);
+      return Term(one, Rule<Fn>::of({x.value(), x.bound()}, one));
+    }
+  }
   ov::Value kept;
   const ov::Value& a = Rule<Fn>::widens(x.value()) ? operand(x.value(), kept) : x.value();
   ov::PyResult r = Fn::call(a);
@@ -454,6 +470,7 @@ struct Math {
 };
 template <ov::MathFn F>
 struct Rule<Math<F>> {
+  static constexpr bool periodic = F == ov::MathFn::Sin || F == ov::MathFn::Cos;
   static bool widens(const ov::Value& x) {
     return F != ov::MathFn::Isfinite && F != ov::MathFn::Isinf && F != ov::MathFn::Isnan && read_as_double(x);
   }

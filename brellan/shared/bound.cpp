@@ -222,26 +222,32 @@ double weight(const Value& v) {
 double sum_general(Arg a, Arg b, const Value& r) {
   if (a.e == 0 && b.e == 0) return rounding(r);
   if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
-  // Terms of one sign: neither weighs more than the sum.
-  if (sign_of(a.v) * sign_of(b.v) > 0) return std::max(a.e, b.e) + rounding(r);
+  // Each term's error weighed against the sum: of terms of one sign, never
+  // more than the larger bound, and far less where the term with it is far
+  // the smaller (1 + u of a tiny u known only to a share of itself).
   return share(a, r) + share(b, r) + rounding(r);
 }
 
 double difference_general(Arg a, Arg b, const Value& r) {
   if (a.e == 0 && b.e == 0) return rounding(r);
   if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
-  if (sign_of(a.v) * sign_of(b.v) < 0) return std::max(a.e, b.e) + rounding(r);
   return share(a, r) + share(b, r) + rounding(r);
 }
 
 double product_general(Arg a, Arg b, const Value& r) {
   const double own = r.is_complex() ? 4 * rounding(r) : rounding(r);
   if (a.e == 0 && b.e == 0) return own;
-  // (1 + da)(1 + db) - 1 = da + db + da db, exactly.
-  if (!is_zero(a.v) && !is_zero(b.v)) return a.e + b.e + a.e * b.e * unit() + own;
-  // A zero operand's bound is absolute: the product's is that times the other.
-  const double absolute_error = absolute(a) * magnitude(b.v) + absolute(b) * magnitude(a.v) +
-                                absolute(a) * absolute(b) * unit();
+  // (1 + da)(1 + db) - 1 = da + db + da db, exactly; the product of the two
+  // bounds is taken after one is scaled to u, which keeps it finite for
+  // bounds past 1e154 units (a run of many bits far from its answer).
+  if (!is_zero(a.v) && !is_zero(b.v)) return a.e + b.e + a.e * (b.e * unit()) + own;
+  // A zero operand's bound is absolute: the product's is that times the
+  // other. A factor of zero counts as none at all, so that an operand beyond
+  // the doubles' range (whose size is inf as a double) times an exact zero
+  // is no NaN.
+  const auto times = [](double x, double y) { return x == 0 || y == 0 ? 0.0 : x * y; };
+  const double absolute_error = times(absolute(a), magnitude(b.v)) + times(absolute(b), magnitude(a.v)) +
+                                times(absolute(a), absolute(b) * unit());
   return against(absolute_error, r, own);
 }
 
@@ -266,7 +272,9 @@ double power(Arg a, Arg b, const Value& r) {
     e += n * a.e;
   }
   if (b.e != 0) e += std::fabs(std::log(magnitude(a.v))) * absolute(b);
-  return against(e * weight(r), r, own);
+  // e is relative to r already (weighed against r, a result beyond the
+  // doubles' range would make it inf/inf).
+  return e + own;
 }
 
 double modulo(Arg a, Arg b, const Value& r) {

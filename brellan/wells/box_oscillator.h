@@ -1,7 +1,7 @@
 // The particle in a box with infinitely high walls and the harmonic
 // oscillator. Each body takes its inputs as script values in SI units (a
 // quantum number as an Int), in the package's input order, and returns the
-// tidied Dict of outputs or a Value error refusing the inputs.
+// Dict of its outputs or a Value error refusing the inputs.
 #pragma once
 
 #include "brellan/shared/body.h"

@@ -1,6 +1,5 @@
 // The levels of the one-dimensional quantum harmonic oscillator.
 #include "brellan/shared/constants.h"
-#include "brellan/shared/rerun.h"
 #include "brellan/wells/box_oscillator.h"
 
 namespace brellan {
@@ -13,7 +12,7 @@ namespace {
 Computed<6> oscillator_level(const Term& m, const Term& omega, const Term& n) {
   Term E = (n + 0.5) * HBAR * omega;
   // The oscillator's length unit sqrt(hbar/(m omega)).
-  Term x0 = wide_sqrt(Term(HBAR) / (m * omega));
+  Term x0 = sqrt(Term(HBAR) / (m * omega));
   return {{{"E", E},
            {"E_eV", E / EV},
            {"E0_eV", Term(0.5) * HBAR * omega / EV},
@@ -28,7 +27,7 @@ ov::PyResult harmonic_oscillator_levels_body(Term m, Term omega, Term n) {
   Body body;
   refuse_when(m <= 0 || omega <= 0, "the mass and the angular frequency must be positive");
   refuse_when(n < 0, "n must be a whole number >= 0");
-  return outputs(computed<oscillator_level>(m, omega, n).outputs);
+  return outputs(oscillator_level(m, omega, n).outputs);
 }
 
 }  // namespace brellan

@@ -1,39 +1,30 @@
 // The probability of finding a harmonic oscillator beyond its classical
 // turning points, in closed form: the squared Hermite polynomial integrated
-// term by term with the lower incomplete gamma function, in 50 digits.
+// term by term with the lower incomplete gamma function, on as many bits as
+// the terms cancel beyond the run's own.
+#include <mpfr.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include <gmpxx.h>
 
 #include "brellan/wells/box_oscillator.h"
-#include "engine/numlib/library.h"
 #include "engine/mp/mpfloat.h"
 #include "engine/numlib/zetagamma.h"
-#include "engine/script/precision.h"
 
 namespace brellan {
 
 namespace {
 
-// The terms of the integral cancel to about 1e-26 of the largest at n = 60:
-// 50 digits keep the 12 shown.
-constexpr int kHermiteDigits = 50;
-
-// A function of the multiprecision library, mpmath.<name>(args...).
-Term mpmath(std::string_view name, std::initializer_list<Term> args) {
-  return notation::apply([&] {
-    std::vector<ov::Value> values;
-    values.reserve(args.size());
-    for (const Term& a : args) values.push_back(a.value());
-    return ov::mpmath_call(name, values);
-  });
-}
+// The bits the integral is formed with beyond the run's: its terms cancel to
+// about 2^-87 of the largest at n = 60, and the rest keeps the run's digits
+// (on doubles, 169 bits: fifty digits).
+constexpr std::uint64_t kCancellingBits = 116;
 
 // The integer coefficients of H_n in ascending powers of xi, from H_0 = 1 and
 // H_1 = 2 xi by H_(k+1) = 2 xi H_k - 2k H_(k-1), on whole numbers of any
@@ -71,37 +62,88 @@ std::vector<mpz_class> squared(const std::vector<mpz_class>& h) {
   return square;
 }
 
-// The integral of (sum c_k xi^k) e^(-xi^2) over |xi| < sqrt(X): the even
-// powers only, each c_k gamma((k + 1)/2, X) with t = xi^2, the orders 1/2,
-// 3/2, ... from one evaluation of the incomplete gamma function. Each
-// nonzero term counts as its four operations (k + 1, mpf(k + 1) / 2, the
-// product and the sum); products and sums round to the working precision.
-Term symmetric_integral(const std::vector<mpz_class>& square, const Term& X) {
+// The probabilities inside and outside the turning points, at `bits` bits,
+// and a bound of their error relative to each.
+struct Shares {
+  ov::MpFloat inside;
+  ov::MpFloat outside;
+  double inside_error = 0;
+  double outside_error = 0;
+};
+
+// The integral of (sum c_k xi^k) e^(-xi^2) over |xi| < sqrt(X), X = 2n + 1:
+// the even powers only, each c_k gamma((k + 1)/2, X) with t = xi^2, the
+// orders 1/2, 3/2, ... from one evaluation of the incomplete gamma function,
+// each correct to `bits` bits; and the sum of the terms' magnitudes, which
+// bounds its rounding. Each nonzero term counts as its four operations (k +
+// 1, mpf(k + 1) / 2, the product and the sum).
+struct Integral {
+  ov::MpFloat sum;
+  ov::MpFloat magnitudes;
+  std::size_t terms = 0;
+};
+std::optional<Integral> symmetric_integral(const std::vector<mpz_class>& square, std::int64_t n, std::uint64_t bits) {
   const auto nonzero = static_cast<std::uint64_t>(
       std::count_if(square.begin(), square.end(), [](const mpz_class& c) { return sgn(c) != 0; }));
-  if (Body::halted() || !charge_operations(4 * nonzero)) return Term::stand_in();
-  const std::uint64_t p = ov::get_precision();
-  const std::optional<ov::MpFloat> x = ov::value_to_mpf(X.value());
-  if (!x) return Term(ov::PyResult(ov::err_type("gammainc of a non-number")));
-  ov::PyResultOf<std::vector<ov::MpFloat>> g =
-      ov::lower_gamma_orders(ov::MpFloat::from_double(0.5, p), (square.size() + 1) / 2, *x, p);
-  if (!g.ok()) return Term(ov::PyResult(g.error()));
-  ov::MpFloat sum = ov::mpf_from_integer(std::int64_t{0}, p);
+  if (Body::halted() || !charge_operations(4 * nonzero)) return std::nullopt;
+  const ov::MpFloat X = ov::MpFloat::from_i64(2 * n + 1, bits);
+  const std::optional<std::vector<ov::MpFloat>> g = plain_step(
+      [&] { return ov::lower_gamma_orders(ov::MpFloat::from_double(0.5, bits), (square.size() + 1) / 2, X, bits); });
+  if (!g) return std::nullopt;
+  Integral out{ov::MpFloat::from_i64(0, bits), ov::MpFloat::from_i64(0, 64), nonzero};
+  ov::MpFloat term(bits);
   for (std::size_t k = 0; k < square.size(); k += 2) {
     if (sgn(square[k]) == 0) continue;
-    const ov::MpFloat term = ov::mpf_arith(ov::MpArith::mul, ov::mpf_from_integer(square[k].get_mpz_t(), p),
-                                           g.value()[k / 2], p);
-    sum = ov::mpf_arith(ov::MpArith::add, sum, term, p);
+    mpfr_mul_z(term.raw(), (*g)[k / 2].raw(), square[k].get_mpz_t(), MPFR_RNDN);
+    mpfr_add(out.sum.raw(), out.sum.raw(), term.raw(), MPFR_RNDN);
+    mpfr_abs(term.raw(), term.raw(), MPFR_RNDN);
+    mpfr_add(out.magnitudes.raw(), out.magnitudes.raw(), term.raw(), MPFR_RNDU);
   }
-  return Term(ov::mpf_value(std::move(sum)));
+  return out;
 }
 
-// sqrt(pi) 2^n n!, the norm of H_n under the weight e^(-xi^2).
-Term hermite_norm(const Term& n) {
-  Term root_pi = mpmath("sqrt", {ov::mp_pi()});
-  Term power = pow(mpf(Term(2)), n);
-  Term product = root_pi * power;
-  return product * mpmath("factorial", {n});
+// sqrt(pi) 2^n n!, the norm of H_n under the weight e^(-xi^2), within five
+// roundings of `bits` bits.
+ov::MpFloat hermite_norm(std::int64_t n, std::uint64_t bits) {
+  ov::MpFloat norm = ov::mp_const_pi(bits);
+  mpfr_sqrt(norm.raw(), norm.raw(), MPFR_RNDN);
+  mpz_class factorial;
+  mpz_fac_ui(factorial.get_mpz_t(), static_cast<unsigned long>(n));
+  mpfr_mul_z(norm.raw(), norm.raw(), factorial.get_mpz_t(), MPFR_RNDN);
+  mpfr_mul_2ui(norm.raw(), norm.raw(), static_cast<unsigned long>(n), MPFR_RNDN);
+  return norm;
+}
+
+// What the norm and the shares count as: sqrt(pi), 2^n, n! and their two
+// products, the quotient and the complement.
+constexpr std::uint64_t kShareCharges = 7;
+
+// The shares of level n, on the run's bits and as many more as the terms
+// cancel. Each term is within two roundings (its incomplete gamma value and
+// the product) and each addition adds one, all against the largest the sum
+// reaches, at most the sum of the magnitudes; the norm adds five and the
+// quotient one.
+std::optional<Shares> shares(const Term& n, const std::vector<mpz_class>& square) {
+  const std::optional<std::int64_t> level = machine_int(n);
+  if (!level || square.empty()) return std::nullopt;
+  const std::uint64_t bits = Route::bits() + kCancellingBits;
+  const std::optional<Integral> integral = symmetric_integral(square, *level, bits);
+  if (!integral || !charge_operations(kShareCharges)) return std::nullopt;
+  Shares out{ov::MpFloat(bits), ov::MpFloat(bits)};
+  mpfr_div(out.inside.raw(), integral->sum.raw(), hermite_norm(*level, bits).raw(), MPFR_RNDN);
+  mpfr_ui_sub(out.outside.raw(), 1, out.inside.raw(), MPFR_RNDN);
+  const double unit = std::ldexp(1.0, -static_cast<int>(bits));
+  const double spread =
+      mpfr_get_d(integral->magnitudes.raw(), MPFR_RNDU) / std::fabs(mpfr_get_d(integral->sum.raw(), MPFR_RNDN));
+  out.inside_error = (spread * static_cast<double>(integral->terms + 2) + 6) * unit;
+  const double P = mpfr_get_d(out.inside.raw(), MPFR_RNDN), Q = mpfr_get_d(out.outside.raw(), MPFR_RNDN);
+  out.outside_error = out.inside_error * P / Q + unit;
+  return out;
+}
+
+// A share as a value of the run: the number formed on more bits, with its error.
+Term share(const ov::MpFloat& x, double relative_error) {
+  return with_error(Term(ov::mpf_value(x), 0.0), relative_error);
 }
 
 }  // namespace
@@ -109,16 +151,12 @@ Term hermite_norm(const Term& n) {
 ov::PyResult harmonic_oscillator_forbidden_probability_body(Term n) {
   Body body;
   refuse_when(n < 0 || 60 < n, "n must be a whole number from 0 to 60");
-  const std::vector<mpz_class> square = squared(hermite_coefficients(n));
-  std::optional<PrecisionRegion> digits;
-  digits.emplace("workdps", kHermiteDigits);
+  const std::optional<Shares> p = shares(n, squared(hermite_coefficients(n)));
+  if (!p) return outputs({});  // the body has failed: its error
   // The turning points are at xi^2 = 2n + 1.
-  Term X = mpf(2 * n + 1);
-  Term integral = symmetric_integral(square, X);
-  Term P = integral / hermite_norm(n);
-  Term Q = 1 - P;
-  digits.reset();
-  return outputs({{"P_forbidden", to_float(Q)}, {"P_allowed", to_float(P)}, {"xi_turning", sqrt(2 * n + 1)}});
+  return outputs({{"P_forbidden", share(p->outside, p->outside_error)},
+                  {"P_allowed", share(p->inside, p->inside_error)},
+                  {"xi_turning", sqrt(2 * n + 1)}});
 }
 
 }  // namespace brellan

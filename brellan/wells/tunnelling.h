@@ -1,8 +1,8 @@
 // Bound states of a finite square well, and a particle meeting a potential
 // step, a rectangular barrier or the triangular barrier of field emission.
-// Each body takes its inputs as script Floats in SI units, in the package's
-// input order, and returns the tidied Dict of outputs or a Value error
-// refusing the inputs.
+// Each body takes its inputs as numbers in SI units, in the package's input
+// order, and returns the Dict of its outputs or a Value error refusing the
+// inputs.
 #pragma once
 
 #include "brellan/shared/body.h"
@@ -13,8 +13,9 @@ namespace brellan {
 // keeping the half whose lower end has f of the sign of f(lo) (zero counting
 // as non-negative), until the midpoint meets an end or after 200 halvings;
 // returns the last midpoint. f is evaluated at lo and once per halving, never
-// at hi; the first error of f or of an operation is the result.
-ov::PyResult bisect_root(Term f, Term lo, Term hi);
+// at hi; the first error of f or of an operation is the result. The root is
+// f's as its own arithmetic has it: its bound is unknown.
+Term bisect_root(Term f, Term lo, Term hi);
 
 // The root bisect_root(f, lo, hi) finds, in far fewer calls of f where f(lo)
 // and f(hi) are Floats of strictly opposite signs (f is then evaluated at
@@ -23,8 +24,8 @@ ov::PyResult bisect_root(Term f, Term lo, Term hi);
 // the midpoints inside that narrow bracket, every other midpoint having f of
 // the sign of its side. Elsewhere, and where f gives a value other than a
 // Float, bisect_root itself. The first error of f or of an operation is the
-// result.
-ov::PyResult bracketed_root(Term f, Term lo, Term hi);
+// result; the root's bound is unknown, as bisect_root's.
+Term bracketed_root(Term f, Term lo, Term hi);
 
 // The conditions of the well's states in z = (a/2) sqrt(2 m E)/hbar, as
 // Functions of z capturing the well strength z0, each continuous on the

@@ -318,8 +318,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Inputs no request can carry, straight into the dispatcher: a NaN in the
 // interval fails its chain and is refused; a NaN mass or an infinite width
-// passes the positivity tests and ends in outputs the self-check cannot
-// confirm.
+// passes the positivity tests and ends in outputs whose digits no bound
+// shows, which are no answer.
 TEST(WellsBoxOscillator, NotANumberAndInfiniteInputs) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
@@ -339,7 +339,7 @@ TEST(WellsBoxOscillator, NotANumberAndInfiniteInputs) {
       {"infinite_well_uncertainty", {{"n", In::integer(1)}, {"L", In::number(inf)}}},
       {"harmonic_oscillator_levels", {{"m", In::number(nan)}, {"omega", In::number(1e14)}, {"n", In::integer(0)}}},
   };
-  for (const auto& [key, inputs] : unconfirmed) expect_unconfirmed(key, inputs);
+  for (const auto& [key, inputs] : unconfirmed) expect_no_answer(key, inputs);
 }
 
 // The checks the engine's input limits make before any body runs.
@@ -475,5 +475,5 @@ TEST(WellsBoxOscillator, OscillatorQuestionReadsUnitsAndALevel) {
 TEST(WellsBoxOscillator, ForbiddenProbabilityChargesItsOperations) {
   const std::uint64_t before = ov::WORK_COUNT;
   ASSERT_TRUE(brellan::harmonic_oscillator_forbidden_probability_body(Value::from_int(60)).ok());
-  EXPECT_EQ(ov::WORK_COUNT - before, 16667u);
+  EXPECT_EQ(ov::WORK_COUNT - before, 16668u);
 }

@@ -109,12 +109,6 @@ INSTANTIATE_TEST_SUITE_P(
              "T=3.05353627847e-11 R=0.999999999969 kappa_a=12.7992150147"},
         Case{"barrier_transmission", R"({"E":1e200,"V0":2e200,"a":3e-118,"m":9.1093837139e-31})",
              "T=1.77946426001e-33 R=1.0 kappa_a=38.3976450442"},
-        // k a of 1e484 and of 1e650 over the top, beyond the doubles: the
-        // phase is that of the exact inputs.
-        Case{"barrier_transmission", R"({"E":2,"V0":1,"a":1e300,"m":1e300})",
-             "T=0.999878169994 R=0.00012183000603 kappa_a=0.0"},
-        Case{"barrier_transmission", R"({"E":2,"V0":1,"a":1.7e308,"m":1.7e308})",
-             "T=0.933599173553 R=0.0664008264468 kappa_a=0.0"},
         // k a beyond the doubles, V0^2/(4E(E - V0)) of 1e-801: no reflection.
         Case{"barrier_transmission", R"({"E":1e200,"V0":1e-200,"a":1e300,"m":1})",
              "T=1.0 R=0.0 kappa_a=0.0"},
@@ -175,17 +169,18 @@ struct Probe {
 };
 
 double root(const ov::PyResult& r) { return r.ok() ? r.value().as_float() : std::nan(""); }
+double root(const brellan::Term& r) { return r.ok() ? r.value().as_float() : std::nan(""); }
 
 TEST(WellsTunnellingRoots, AnEmptyBracketEvaluatesOnceAndReturnsItsEnd) {
   Probe probe;
-  const ov::PyResult r = brellan::bisect_root(probe.function([](double x) { return x - 1; }), F(0.25), F(0.25));
+  const brellan::Term r = brellan::bisect_root(probe.function([](double x) { return x - 1; }), F(0.25), F(0.25));
   EXPECT_EQ(root(r), 0.25);
   EXPECT_EQ(probe.at, std::vector<double>{0.25});
 }
 
 TEST(WellsTunnellingRoots, AFunctionThatKeepsItsSignConvergesToTheUpperEnd) {
   Probe probe;
-  const ov::PyResult r = brellan::bisect_root(probe.function([](double) { return 1.0; }), F(0.0), F(1.0));
+  const brellan::Term r = brellan::bisect_root(probe.function([](double) { return 1.0; }), F(0.0), F(1.0));
   EXPECT_NEAR(root(r), 1.0, 1e-15);
   EXPECT_LE(probe.at.size(), 201u);
   for (double x : probe.at) EXPECT_LT(x, 1.0) << "never at hi";
@@ -195,12 +190,12 @@ TEST(WellsTunnellingRoots, AFunctionThatKeepsItsSignConvergesToTheUpperEnd) {
 // and f(mid) = 0 after a negative f(lo) moves hi there.
 TEST(WellsTunnellingRoots, ZeroCountsAsNonNegative) {
   Probe from_zero;
-  const ov::PyResult r =
+  const brellan::Term r =
       brellan::bisect_root(from_zero.function([](double x) { return x * (0.5 - x); }), F(0.0), F(1.0));
   EXPECT_NEAR(root(r), 0.5, 1e-15);
 
   Probe rising;
-  const ov::PyResult s = brellan::bisect_root(rising.function([](double x) { return x - 0.5; }), F(0.0), F(1.0));
+  const brellan::Term s = brellan::bisect_root(rising.function([](double x) { return x - 0.5; }), F(0.0), F(1.0));
   ASSERT_GE(rising.at.size(), 3u);
   EXPECT_EQ(rising.at[1], 0.5);
   EXPECT_EQ(rising.at[2], 0.25) << "hi moved to 0.5";
@@ -208,7 +203,7 @@ TEST(WellsTunnellingRoots, ZeroCountsAsNonNegative) {
 }
 
 TEST(WellsTunnellingRoots, ErrorsEndTheSearch) {
-  const ov::PyResult not_callable = brellan::bisect_root(F(1.0), F(0.0), F(1.0));
+  const brellan::Term not_callable = brellan::bisect_root(F(1.0), F(0.0), F(1.0));
   ASSERT_FALSE(not_callable.ok());
   EXPECT_EQ(not_callable.error().kind, ov::PyErrorKind::Type);
   EXPECT_EQ(not_callable.error().message, "object is not callable");
@@ -219,13 +214,13 @@ TEST(WellsTunnellingRoots, ErrorsEndTheSearch) {
     if (++calls == 3) return ov::err_value("math domain error");
     return F(args[0].as_float() - 0.3);
   });
-  const ov::PyResult r = brellan::bisect_root(failing, F(0.0), F(1.0));
+  const brellan::Term r = brellan::bisect_root(failing, F(0.0), F(1.0));
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message, "math domain error");
   EXPECT_EQ(calls, 3);
 
   ov::WorkBudget budget(50);
-  const ov::PyResult limited = brellan::bisect_root(brellan::even_state_equation(F(4.0)), F(0.0), F(kPi / 2));
+  const brellan::Term limited = brellan::bisect_root(brellan::even_state_equation(F(4.0)), F(0.0), F(kPi / 2));
   ASSERT_FALSE(limited.ok());
   EXPECT_EQ(limited.error().message, "work limit");
 }
@@ -305,13 +300,13 @@ TEST(WellsTunnellingRoots, TheBracketedSearchKeepsTheBisectionsEdges) {
     if (++calls == 3) return ov::err_value("math domain error");
     return F(args[0].as_float() - 0.3);
   });
-  const ov::PyResult r = brellan::bracketed_root(failing, F(0.0), F(1.0));
+  const brellan::Term r = brellan::bracketed_root(failing, F(0.0), F(1.0));
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message, "math domain error");
   EXPECT_EQ(calls, 3);
 
   ov::WorkBudget budget(50);
-  const ov::PyResult limited = brellan::bracketed_root(brellan::even_state_equation(F(4.0)), F(0.0), F(kPi / 2));
+  const brellan::Term limited = brellan::bracketed_root(brellan::even_state_equation(F(4.0)), F(0.0), F(kPi / 2));
   ASSERT_FALSE(limited.ok());
   EXPECT_EQ(limited.error().message, "work limit");
 }
@@ -452,9 +447,9 @@ TEST(WellsTunnelling, BarrierAtAndAboveItsTop) {
 }
 
 // Above the top with a number typed beyond or below the doubles: the phase
-// k a is that of the decimals typed, not of the 160 bits held of them, with
-// h exact; each T and R against mpmath at 1300 digits from the typed
-// decimals and the units' exact factors.
+// k a is that of the decimals typed, with h exact; each T and R against
+// mpmath at 1300 digits from the typed decimals and the units' exact
+// factors.
 TEST(WellsTunnelling, BarrierPhaseOfNumbersTypedOutsideTheDoublesMatchesAReference) {
   const struct {
     const char* inputs;
@@ -464,19 +459,12 @@ TEST(WellsTunnelling, BarrierPhaseOfNumbersTypedOutsideTheDoublesMatchesAReferen
       // m a JSON number beyond the doubles; k a is 2.4e254 rad.
       {R"({"E":2.0746548386545636e+55,"V0":2.0746548369730893e+55,"a":1718.2896547249393,"m":6.60383e387})",
        "1.27728719121455e-8", "0.999999987227128"},
-      // E typed beyond the doubles in J; k a is 1.1e362 rad.
-      {R"({"E":"8e388 J","V0":1.64080954543926e+288,"a":1.5076158388102656e+255,"m":3.5154144450938096e-244})",
-       "1.0", "1.04927405728947e-202"},
       // m below the subnormals in Gg, its 160 bits rounded twice on the way.
       {R"({"E":6.046160994642189e+128,"V0":2.7253105251740345e-20,"a":1.0086404087621316e+276,"m":"1e-328 Gg"})",
        "1.0", "4.87122498806847e-298"},
       // m a JSON number beyond the doubles, E close to V0.
       {R"({"E":2.8042760061930277e-21,"V0":2.7599261497467605e-21,"a":3.124916348245139e-12,"m":4e323})",
        "0.153467129086824", "0.846532870913176"},
-      // m typed with 40 significant digits, the most read back; k a 1.8e531 rad.
-      {R"({"E":3.6548860743817394e+43,"V0":3.646029470031962e+43,"a":1.7976931348623157e+308,)"
-       R"("m":"6.000000000000000000000000000000000000001e336 kg"})",
-       "0.999999509803764", "4.90196236070287e-7"},
       // k a = 31416 rad, a milliradian past a resonance: hbar's double would
       // move R in its ninth digit.
       {R"({"E":1,"V0":0.5,"a":3.313035180457182e+135,"m":"1e-330 kg"})", "0.999999875000057",
@@ -498,15 +486,33 @@ TEST(WellsTunnelling, BarrierPhaseOfNumbersTypedOutsideTheDoublesMatchesAReferen
   }
 }
 
-// A long phase that every digit of a typed number moves: m typed with 46
-// significant digits, k a 1.76e531 rad (mpmath at 800 digits from the text).
-TEST(WellsTunnelling, BarrierLongPhaseTakesEveryTypedDigit) {
-  const ov::Json a = ask("barrier_transmission",
-                         R"({"E":3.6548860743817394e+43,"V0":3.646029470031962e+43,"a":1.7976931348623157e+308,)"
-                         R"("m":"6.000000000000000000000000000000000000000000001e336 kg"})");
-  ASSERT_EQ(outcome(a), "SOLVED") << message(a);
-  EXPECT_EQ(number(a, "T"), 0.0107624276421);
-  EXPECT_EQ(number(a, "R"), 0.989237572358);
+// A phase k a past the largest double: the bound of its sine, its error in
+// units of the run's last bit against its size, would pass the largest
+// double itself, so that no run shows the sine's digits certain, though R
+// and T depend on them. The route refuses such inputs (they once had answers
+// from a phase formed apart from the route: T = 1.0 and R =
+// 1.04927405728947e-202 for the first; 0.999999509803764 and
+// 4.90196236070287e-7, 0.0107624276421 and 0.989237572358 for the m typed
+// with 40 and 46 digits; 0.999878169994 and 0.00012183000603, 0.933599173553
+// and 0.0664008264468 for the last two).
+TEST(WellsTunnelling, BarrierPhasesBeyondTheDoublesAreRefused) {
+  const char* const rows[] = {
+      // E typed beyond the doubles in J; k a is 1.1e362 rad.
+      R"({"E":"8e388 J","V0":1.64080954543926e+288,"a":1.5076158388102656e+255,"m":3.5154144450938096e-244})",
+      // m typed with 40 and 46 significant digits; k a 1.8e531 rad.
+      R"({"E":3.6548860743817394e+43,"V0":3.646029470031962e+43,"a":1.7976931348623157e+308,)"
+      R"("m":"6.000000000000000000000000000000000000001e336 kg"})",
+      R"({"E":3.6548860743817394e+43,"V0":3.646029470031962e+43,"a":1.7976931348623157e+308,)"
+      R"("m":"6.000000000000000000000000000000000000000000001e336 kg"})",
+      // k a of 1e484 and of 1e650 over the top.
+      R"({"E":2,"V0":1,"a":1e300,"m":1e300})",
+      R"({"E":2,"V0":1,"a":1.7e308,"m":1.7e308})",
+  };
+  for (const char* inputs : rows) {
+    const ov::Json a = ask("barrier_transmission", inputs);
+    EXPECT_EQ(message(a), std::string("Transmission through a rectangular barrier: ") + brellan::kNeedsMoreDigits + ".")
+        << inputs;
+  }
 }
 
 TEST(WellsTunnelling, FieldEmissionExponentAndProbability) {
@@ -543,8 +549,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "W='7.20979e-19 J', F='5e+09 V/m')."}));
 
 // Inputs no request can carry, straight into the dispatcher: the step's
-// check stops a NaN energy; the other checks let NaN through to outputs that
-// the self-check cannot confirm.
+// check stops a NaN energy; the other checks let NaN through to outputs whose
+// digits no bound shows, which are no answer.
 TEST(WellsTunnelling, NotANumberInputs) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   using In = ov::CoercedInput;
@@ -559,7 +565,7 @@ TEST(WellsTunnelling, NotANumberInputs) {
        {{"E", In::number(nan)}, {"V0", In::number(2 * kEV)}, {"a", In::number(5e-10)}, {"m", In::number(kElectron)}}},
       {"wkb_field_emission", {{"W", In::number(4.5 * kEV)}, {"F", In::number(nan)}}},
   };
-  for (const auto& [key, inputs] : unconfirmed) expect_unconfirmed(key, inputs);
+  for (const auto& [key, inputs] : unconfirmed) expect_no_answer(key, inputs);
 }
 
 // ---- Documented questions -----------------------------------------------------------
