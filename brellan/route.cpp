@@ -11,6 +11,7 @@
 #include "brellan/body_input.h"
 #include "brellan/shared/rerun.h"
 #include "brellan/shared/route.h"
+#include "engine/base/json.h"
 #include "engine/core/bridge.h"
 #include "engine/mp/mpfloat.h"
 
@@ -103,7 +104,7 @@ std::uint64_t first_bits(double worst) {
 std::string forced_run(const ProcedureEntry& proc, const ov::ArgMap& args, std::uint64_t bits) {
   std::optional<RunOutcome> run = run_exactly(proc, args, bits);
   if (!run) return "null";
-  if (!run->result.ok()) return '"' + ov::error_kind_name(run->result.error()) + '"';
+  if (!run->result.ok()) return ov::Json::string(ov::error_kind_name(run->result.error())).dump();
   return ov::value_to_result(run->result.value()).dump();
 }
 
