@@ -171,17 +171,20 @@ std::optional<ov::PyResult> run_again_on_route(const ProcedureEntry& proc, const
 
 std::optional<ov::PyResult> run_on_route(const ProcedureEntry& proc, const ov::ArgMap& args) {
   report = RouteReport{};
+  report.ran = true;
   std::optional<ov::PyResult> r = settled(proc, args);
   last_settled = Settled{&proc, &args, report.on_doubles, report.bits};
   if (const std::uint64_t bits = check_bits.load(std::memory_order_relaxed); bits && r) {
     const RouteReport kept = report;
     report.forced = forced_run(proc, args, bits);
-    report = RouteReport{kept.on_doubles, kept.bits, kept.runs, std::move(report.forced)};
+    report = RouteReport{kept.on_doubles, kept.bits, kept.runs, std::move(report.forced), true};
   }
   return r;
 }
 
 RouteReport last_route_report() { return report; }
+
+void clear_route_report() { report = RouteReport{}; }
 
 void set_proof_check(std::uint64_t bits) { check_bits.store(bits, std::memory_order_relaxed); }
 
