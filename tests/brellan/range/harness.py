@@ -303,7 +303,10 @@ class Typed:
         return f"{self.number} {self.unit}" if self.unit else self.number
 
     def value(self):
-        return exact_decimal(self.number) * factor_value(self.factor) + mpf(self.offset)
+        """At the working precision, rounded once (so that "180 deg" is mp.pi)."""
+        with mp.extradps(20):
+            v = exact_decimal(self.number) * factor_value(self.factor) + mpf(self.offset)
+        return +v
 
     def digits(self):
         return significant_digits(self.number)

@@ -37,6 +37,8 @@ import harness  # noqa: E402
 
 def requests_of(case, series, count):
     """The pinned requests, `count` draws, and the requests made from them."""
+    if count == 0:
+        return list(case.pinned)
     rng = harness.Sampler(f"{series}:{case.key}")
     draws = []
     for x in case.inputs(rng):
@@ -105,7 +107,7 @@ def run_topic(args, topic, series):
         sys.exit(f"no capability {args.only!r} in topic {topic}")
 
     proof = not args.reference_only
-    batches = [(c, requests_of(c, series, args.count or c.count)) for c in cases]
+    batches = [(c, requests_of(c, series, c.count if args.count is None else args.count)) for c in cases]
     lines = [harness.request_line(c.key, x) for c, xs in batches for x in xs]
     answers = iter(answer_all(args.program, lines, proof))
 
@@ -160,7 +162,7 @@ def own_options(args, series):
     options = ["--series", str(series), "--show", str(args.show)]
     if args.only:
         options += ["--only", args.only]
-    if args.count:
+    if args.count is not None:
         options += ["--count", str(args.count)]
     if args.reference_only:
         options.append("--reference-only")
@@ -178,7 +180,7 @@ def main():
     ap.add_argument("program")
     ap.add_argument("topic", nargs="+", help='topics, or "all"')
     ap.add_argument("--only", help="one capability key")
-    ap.add_argument("--count", type=int, help="draws a capability (default: its own)")
+    ap.add_argument("--count", type=int, help="draws a capability (default: its own; 0: the pinned requests alone)")
     ap.add_argument("--series", type=int, nargs="+", default=[1], help="which reproducible series of draws")
     ap.add_argument("--jobs", type=int, default=1, help="topics and series judged at once")
     ap.add_argument("--show", type=int, default=5, help="disagreements shown a capability")
