@@ -55,8 +55,10 @@ An expected output is
 
 A refusal is right only where the inputs lie outside the domain (INVALID_INPUT
 with a reason of the capability's own, not one of the sentences that refuse a
-failed computation) or where the asked output (the answer's `solved_for`) is
-beyond the doubles (INVALID_INPUT with the range reason). INTERNAL_ERROR is never
+failed computation), where the asked output (the answer's `solved_for`) is
+beyond the doubles (INVALID_INPUT with the range reason), or where the reference
+raises `NeedsMoreDigits` (a phase beyond 2^4000 radians, refused as needing
+more digits than the program computes with). INTERNAL_ERROR is never
 right, and neither is a refusal of a finite number as "not a finite number" (kept
 for inf and nan, which these tests never send) or as "too close to zero", nor
 "these inputs need more digits than this program computes with" for inputs inside
@@ -164,6 +166,11 @@ def positive(*xs):
 
 class Domain(Exception):
     """The inputs lie outside the capability's domain: the answer must refuse."""
+
+
+class NeedsMoreDigits(Exception):
+    """The exact answer needs more digits than the program computes with (a
+    phase beyond 2^4000 radians): the answer must refuse with that sentence."""
 
 
 class Near:
@@ -796,7 +803,7 @@ def typed_digits(inputs):
 
 
 def reference_of(case, inputs):
-    """('domain', reason) or ('values', dict of expected outputs). The
+    """('domain', reason), ('digits', reason) or ('values', dict of expected outputs). The
     reference works with 30 digits beyond the most a typed number has (60
     nines of a speed near c, a 1000-digit integer up to a limit), and at least
     REFERENCE_DIGITS."""
@@ -807,6 +814,8 @@ def reference_of(case, inputs):
             return "values", case.reference({k: as_reference_input(v) for k, v in inputs.items()})
         except Domain as why:
             return "domain", str(why)
+        except NeedsMoreDigits as why:
+            return "digits", str(why)
 
 
 def refused_for_range(answer, want):
@@ -831,6 +840,10 @@ def judge(answer, expected, gate):
     kind, want = expected
     if outcome != "SOLVED" and any(sentence in message for sentence in NEVER_RIGHT):
         return f"{outcome} of a finite number: {message}"
+    if kind == "digits":
+        if outcome == "INVALID_INPUT" and NEEDS_MORE_DIGITS in message:
+            return None
+        return f"{outcome} where the inputs need more digits than the program has ({want}): {message}"
     if kind == "domain":
         if outcome == "INVALID_INPUT" and not failed_computation(message):
             return None
@@ -897,7 +910,7 @@ def judge_forced(answer, expected):
     if route.get("bits", 0) >= FORCED_BITS:
         return None
     if not solved:
-        if isinstance(forced, dict) and expected[0] != "domain" and RANGE_REASON not in answer.get("message", ""):
+        if isinstance(forced, dict) and expected[0] == "values" and RANGE_REASON not in answer.get("message", ""):
             return f"refused, where the run forced at 60 digits answers {show_forced(forced)}"
         return None
     if not isinstance(forced, dict):
