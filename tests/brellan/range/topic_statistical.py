@@ -474,7 +474,10 @@ def debye_inputs(rng):
 
 CASES = [
     Case("planck_spectral_radiance", planck_inputs, planck, pairs=[("lam", "T"), ("T", "lam")]),
-    Case("wien_peak", wien_inputs, wien, pinned=[{"T": 5.674786125939867e+307}]),
+    Case("wien_peak", wien_inputs, wien,
+         pinned=[{"T": typed("-273.14 degC")},        # T = t + 273.15 formed in doubles: T 0.009999999999990905
+                 {"T": typed("-273.1499999 degC")}, {"T": typed("-273.15 degC")},
+                 {"T": 5.674786125939867e+307}]),
     Case("stefan_boltzmann", stefan_inputs, stefan,
          pinned=[{"T": 1000.0, "emissivity": 1e-310, "A": 1.0}], pairs=[("A", "emissivity")]),
     Case("photon_gas", photon_gas_inputs, photon_gas),
@@ -496,24 +499,23 @@ CASES = [
 ]
 
 
-# The worst error, in u12, that a right program shows in each capability's judged
-# answers (run.py prints it beside the measured one; the gate is one u12): 0.5 where
-# an answer is its value rounded to 12 digits, more where a step the digits shown
-# depend on is conditioned (the largest seen over three series, rounded up).
+# The worst error, in u12, that a right program shows in each capability's answers:
+# each output is its exact value rounded once to 12 digits (0.5); run.py fails a
+# capability whose worst error passes its entry.
 EXPECTED_U12 = {
-    "planck_spectral_radiance": 0.6,                    # e^-x with x formed in doubles
-    "wien_peak": 0.52,
+    "planck_spectral_radiance": 0.5,
+    "wien_peak": 0.5,
     "stefan_boltzmann": 0.5,
     "photon_gas": 0.5,
-    "blackbody_band_fraction": 0.52,
+    "blackbody_band_fraction": 0.5,
     "fermi_dirac_occupation": 0.5,
     "bose_einstein_occupation": 0.5,
-    "two_level_thermodynamics": 0.56,                   # e^-x with x formed in doubles
+    "two_level_thermodynamics": 0.5,
     "thermal_de_broglie_wavelength": 0.5,
-    "fermi_gas_chemical_potential": 0.52,
-    "fermi_energy_free_electrons": 0.52,
-    "fermi_energy_metal": 0.52,
-    "bec_critical_temperature": 0.52,
-    "einstein_oscillator": 0.52,
+    "fermi_gas_chemical_potential": 0.5,
+    "fermi_energy_free_electrons": 0.5,
+    "fermi_energy_metal": 0.5,
+    "bec_critical_temperature": 0.5,
+    "einstein_oscillator": 0.5,
     "debye_heat_capacity": 0.5,
 }
