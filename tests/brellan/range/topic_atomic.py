@@ -8,7 +8,7 @@ import mpmath
 from harness import C, Case, Domain, mp, mpf, positive, typed
 
 HC = C.h * C.c
-C_PI = mpf(math.pi)       # the largest scattering angle, pi as a double
+C_PI = mp.pi               # the largest scattering angle: pi itself ("180 deg" is pi, its double below it)
 
 
 # ----- photons and matter waves -----------------------------------------------
@@ -41,6 +41,28 @@ def photoelectric_inputs(rng):
         yield {"lam": lam, "W": E * (1.0 + rng.log_uniform(1e-16, 1e-10))}      # at the emission tolerance
         yield {"lam": rng.log_uniform(1e-9, 1e-6), "W": rng.log_uniform(1, 10) * 1.602176634e-19}
         yield {"lam": rng.choice((0.0, -1e-7, 5e-7)), "W": rng.choice((0.0, -1e-19, 1e-19))}
+
+
+def threshold_typed(rng):
+    """A wavelength typed in nm and a work function typed in eV just below the
+    photon's energy: its decimal cut after 4 to 40 digits, so that E - W
+    cancels to the digits cut, which the doubles of lam and W lose."""
+    lam = rng.choice(("540", "250", "121.6", "1000", "400.5", "3.3"))
+    with mp.workdps(80):
+        E = HC / (mpf(lam) * mpf("1e-9")) / C.eV
+        digits = rng.randint(4, 40)
+        W = mp.floor(E * mpf(10) ** (digits - 1 - int(mp.floor(mp.log10(E))))) / mpf(10) ** (
+            digits - 1 - int(mp.floor(mp.log10(E))))
+        text = mp.nstr(W, digits + 5, strip_zeros=True, min_fixed=-10, max_fixed=10)
+    return {"lam": typed(lam + " nm"), "W": typed(text + " eV")}
+
+
+def photoelectric_inputs_and_threshold(rng):
+    draws = photoelectric_inputs(rng)
+    while True:
+        yield next(draws)
+        if rng.random() < 0.15:
+            yield threshold_typed(rng)
 
 
 def photoelectric(x):
@@ -511,8 +533,10 @@ def lande(x):
 
 CASES = [
     Case("photon_energy", photon_energy_inputs, photon_energy),
-    Case("photoelectric_effect", photoelectric_inputs, photoelectric,
-         pinned=[{"lam": typed("250 nm"), "W": typed("4.3e-300 eV")}]),     # W a subnormal in joules
+    Case("photoelectric_effect", photoelectric_inputs_and_threshold, photoelectric,
+         pinned=[{"lam": typed("540 nm"), "W": typed("2.296 eV")},          # just above the threshold:
+                                                                            # K_max 3.67468889407e-06 eV
+                 {"lam": typed("250 nm"), "W": typed("4.3e-300 eV")}]),     # W a subnormal in joules
     Case("compton_scattering", compton_inputs, compton),
     Case("coherent_state_photon_statistics", coherent_inputs, coherent,
          pinned=[{"alpha": typed("1e-300/1e10"), "n": 0}, {"alpha": typed("1e-310"), "n": 1},
@@ -537,15 +561,14 @@ CASES = [
 ]
 
 
-# The worst error, in u12, that a right program shows in each capability's judged
-# answers (run.py prints it beside the measured one; the gate is one u12): 0.5 where
-# an answer is its value rounded to 12 digits, more where a step the digits shown
-# depend on is conditioned (the largest seen over three series, rounded up).
+# The worst error, in u12, that a right program shows in each capability's answers:
+# each output is its exact value rounded once to 12 digits (0.5); run.py fails a
+# capability whose worst error passes its entry.
 EXPECTED_U12 = {
     "photon_energy": 0.5,
     "photoelectric_effect": 0.5,
     "compton_scattering": 0.5,
-    "coherent_state_photon_statistics": 0.51,           # the Poisson probability kept to a few ulps
+    "coherent_state_photon_statistics": 0.5,
     "de_broglie_wavelength_mv": 0.5,
     "de_broglie_accelerated": 0.5,
     "heisenberg_minimum_uncertainty": 0.5,
