@@ -135,28 +135,29 @@ NEVER_RIGHT = ("is not a finite number", "is too close to zero for this program'
 
 
 class Constants:
-    """The model's physical constants (CODATA values), at 50 digits."""
-    c = mpf(299792458)
-    h = mpf("6.62607015e-34")
-    hbar = h / (2 * mp.pi)
-    e = mpf("1.602176634e-19")
+    """The model's physical constants (CODATA values), at the working precision:
+    a reference that works with more digits sees them with as many."""
+    c = property(lambda self: mpf(299792458))
+    h = property(lambda self: mpf("6.62607015e-34"))
+    hbar = property(lambda self: self.h / (2 * mp.pi))
+    e = property(lambda self: mpf("1.602176634e-19"))
     eV = e
-    MeV = mpf(10) ** 6 * e
-    k_B = mpf("1.380649e-23")
-    N_A = mpf("6.02214076e23")
-    R = k_B * N_A
-    m_e = mpf("9.1093837139e-31")
-    m_p = mpf("1.67262192595e-27")
-    u = mpf("1.66053906892e-27")
-    u_MeV = mpf("931.49410372")
-    alpha = mpf("0.0072973525643")
-    a0 = mpf("5.29177210544e-11")
-    R_inf = mpf("10973731.568157")
-    mu_B = mpf("9.2740100657e-24")
-    sigma = 2 * mp.pi ** 5 * k_B ** 4 / (15 * h ** 3 * c ** 2)
+    MeV = property(lambda self: mpf(10) ** 6 * self.e)
+    k_B = property(lambda self: mpf("1.380649e-23"))
+    N_A = property(lambda self: mpf("6.02214076e23"))
+    R = property(lambda self: self.k_B * self.N_A)
+    m_e = property(lambda self: mpf("9.1093837139e-31"))
+    m_p = property(lambda self: mpf("1.67262192595e-27"))
+    u = property(lambda self: mpf("1.66053906892e-27"))
+    u_MeV = property(lambda self: mpf("931.49410372"))
+    alpha = property(lambda self: mpf("0.0072973525643"))
+    a0 = property(lambda self: mpf("5.29177210544e-11"))
+    R_inf = property(lambda self: mpf("10973731.568157"))
+    mu_B = property(lambda self: mpf("9.2740100657e-24"))
+    sigma = property(lambda self: 2 * mp.pi ** 5 * self.k_B ** 4 / (15 * self.h ** 3 * self.c ** 2))
 
 
-C = Constants
+C = Constants()
 
 
 def positive(*xs):
