@@ -7,7 +7,12 @@ import mpmath
 
 from harness import C, Case, Domain, mp, mpf, positive, typed
 
-HC = C.h * C.c
+
+def hc():
+    """h c at the working precision."""
+    return C.h * C.c
+
+
 C_PI = mp.pi               # the largest scattering angle: pi itself ("180 deg" is pi, its double below it)
 
 
@@ -24,18 +29,18 @@ def photon_energy(x):
     lam = x["lam"]
     if not lam > 0:
         raise Domain("lam > 0")
-    E = HC / lam
+    E = hc() / lam
     return {"E": E, "E_eV": E / C.eV, "f": C.c / lam, "p": C.h / lam}
 
 
 def photoelectric_inputs(rng):
     while True:
         lam = rng.log_uniform(1e-300, 1e300)
-        E = float(HC / mpf(lam))
+        E = float(hc() / mpf(lam))
         W = E * rng.log_uniform(1e-30, 1.0)
         yield {"lam": lam, "W": W if W > 0 else rng.log_uniform(1e-300, 1e300)}
         lam = rng.log_uniform(1e280, 1e300)                                   # a photon energy below the normal doubles
-        yield {"lam": lam, "W": float(HC / mpf(lam)) * rng.log_uniform(1e-6, 1.0)}
+        yield {"lam": lam, "W": float(hc() / mpf(lam)) * rng.log_uniform(1e-6, 1.0)}
         yield {"lam": lam, "W": rng.log_uniform(1e-300, 1e300)}
         yield {"lam": lam, "W": E * (1.0 - rng.log_uniform(1e-16, 1e-6))}      # just above the threshold
         yield {"lam": lam, "W": E * (1.0 + rng.log_uniform(1e-16, 1e-10))}      # at the emission tolerance
@@ -49,7 +54,7 @@ def threshold_typed(rng):
     cancels to the digits cut, which the doubles of lam and W lose."""
     lam = rng.choice(("540", "250", "121.6", "1000", "400.5", "3.3"))
     with mp.workdps(80):
-        E = HC / (mpf(lam) * mpf("1e-9")) / C.eV
+        E = hc() / (mpf(lam) * mpf("1e-9")) / C.eV
         digits = rng.randint(4, 40)
         W = mp.floor(E * mpf(10) ** (digits - 1 - int(mp.floor(mp.log10(E))))) / mpf(10) ** (
             digits - 1 - int(mp.floor(mp.log10(E))))
@@ -69,12 +74,12 @@ def photoelectric(x):
     lam, W = x["lam"], x["W"]
     if not positive(lam, W):
         raise Domain("lam > 0 and W > 0")
-    E = HC / lam
+    E = hc() / lam
     K = E - W
     if K < -mpf("1e-12") * E:
         raise Domain("photon energy below the work function")
     K = max(K, mpf(0))
-    lam0 = HC / W
+    lam0 = hc() / W
     return {"E_photon_eV": E / C.eV, "K_max_eV": K / C.eV, "V_stop": K / C.e,
             "lambda_threshold": lam0, "lambda_threshold_nm": lam0 * 10 ** 9, "f_threshold": W / C.h}
 
@@ -96,10 +101,10 @@ def compton(x):
     shift = 2 * lam_C * mp.sin(theta / 2) ** 2
     lam2 = lam + shift
     keV = 1000 * C.eV
-    E_in, E_out = HC / lam, HC / lam2
+    E_in, E_out = hc() / lam, hc() / lam2
     # The recoil E_in - E_out as h c shift / (lam lam'), which takes no difference.
     return {"lambda_prime": lam2, "lambda_prime_pm": lam2 * 10 ** 12, "shift_pm": shift * 10 ** 12,
-            "E_in_keV": E_in / keV, "E_out_keV": E_out / keV, "K_electron_keV": HC * shift / (lam * lam2) / keV}
+            "E_in_keV": E_in / keV, "E_out_keV": E_out / keV, "K_electron_keV": hc() * shift / (lam * lam2) / keV}
 
 
 def coherent_inputs(rng):
@@ -197,7 +202,7 @@ def bohr(x):
     Z, n = x["Z"], x["n"]
     if not (1 <= Z <= 137 and 1 <= n <= 1000):
         raise Domain("1 <= Z <= 137, 1 <= n <= 1000")
-    E = -mpf(Z) ** 2 * C.R_inf * HC / n ** 2
+    E = -mpf(Z) ** 2 * C.R_inf * hc() / n ** 2
     r = mpf(n) ** 2 * C.a0 / Z
     return {"E_eV": E / C.eV, "E": E, "ionization_eV": -E / C.eV, "r": r, "r_nm": r * 10 ** 9,
             "v": Z * C.alpha * C.c / n}
@@ -227,7 +232,7 @@ def transition_photon(Z, upper, lower, ratio):
     if upper <= lower:
         raise Domain("n_upper > n_lower")
     sigma = mpf(Z) ** 2 * C.R_inf * ratio * (mpf(upper ** 2 - lower ** 2) / (upper ** 2 * lower ** 2))
-    return {"E_photon_eV": HC * sigma / C.eV, "lam": 1 / sigma, "lambda_nm": 10 ** 9 / sigma,
+    return {"E_photon_eV": hc() * sigma / C.eV, "lam": 1 / sigma, "lambda_nm": 10 ** 9 / sigma,
             "f": C.c * sigma, "series": SERIES.get(lower, f"ending at n = {lower}")}
 
 
@@ -355,8 +360,8 @@ def moseley(x):
     Z = x["Z"]
     if not 2 <= Z <= 120:
         raise Domain("2 <= Z <= 120")
-    E = mpf(3) / 4 * (Z - 1) ** 2 * C.R_inf * HC
-    lam = HC / E
+    E = mpf(3) / 4 * (Z - 1) ** 2 * C.R_inf * hc()
+    lam = hc() / E
     return {"E_keV": E / (1000 * C.eV), "lam": lam, "lambda_nm": lam * 10 ** 9, "lambda_pm": lam * 10 ** 12,
             "f": E / C.h}
 
