@@ -31,8 +31,8 @@ outputs or the error it ended with). A solved answer is wrong
 - where an output lies farther from its reference than the capability's entry
   in EXPECTED_U12 allows, in units of the 12th significant digit of the
   reference (u12: the last digit an answer shows); below the normal doubles,
-  where a double holds fewer digits, at least half an ulp of the subnormals (the
-  nearest double);
+  where a double holds fewer digits, half an ulp of the subnormals more (the
+  program sends the double nearest its 12 digits);
 - where an output differs from the forced run's by more than half a unit of its
   12th digit (a list item by item), or the forced run ended in an error; this
   judges the answers that settled at fewer bits than the forced run has (on
@@ -719,12 +719,13 @@ def u12(scale):
 def allowed(scale, gate):
     """The largest error allowed a value of size `scale` under a gate of `gate`
     u12: that many u12 (and the references' own error), and below the normal
-    doubles at least half an ulp of the subnormals (the nearest double)."""
+    doubles half an ulp of the subnormals more (the double nearest the value
+    rounded to 12 digits, which is what the program sends)."""
     scale = abs(mpf(scale))
     if not scale:
         return SUBNORMAL / 2
     within = (gate + TIE) * u12(scale)
-    return within if scale >= DBL_MIN else max(within, SUBNORMAL / 2)
+    return within if scale >= DBL_MIN else within + SUBNORMAL / 2
 
 
 def number_excess(got, want, gate, scale=None):
