@@ -574,7 +574,7 @@ def qubit_state_bloch(x):
     phi = mpf(0)
     if pa != 0 and pb != 0:
         phi = mp.atan2(as_mpf(im), as_mpf(re)) % (2 * mp.pi)
-        if phi > 2 * PI_DOUBLE - mpf(1e-12):
+        if phi > 2 * mp.pi - mpf("1e-12"):
             phi = mpf(0)  # on the circle within 1e-12 of 0: shown as 0
     return {"p0": as_mpf(pa / n2), "p1": as_mpf(pb / n2), "x": as_mpf(2 * re / n2), "y": as_mpf(2 * im / n2),
             "z": as_mpf((pa - pb) / n2), "theta": 2 * mp.atan2(mp.sqrt(as_mpf(pb)), mp.sqrt(as_mpf(pa))),
@@ -628,7 +628,7 @@ def fidelity_inputs(rng):
 def within_unit(v):
     """The vector and its length; one longer than 1 by the accepted slack (1e-12) taken as length 1."""
     L = mp.sqrt(sum(c * c for c in v))
-    if L > mpf(1 + 1e-12):
+    if L > 1 + mpf("1e-12"):          # the decimal: the double 1.000000000001 lies beyond it
         raise Domain("a Bloch vector longer than 1")
     if L > 1:
         return [c / L for c in v], mpf(1)
