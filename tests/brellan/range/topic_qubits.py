@@ -2,12 +2,11 @@
 
 Gate lists are drawn at random in both gate languages (and broken on
 purpose), read here by their grammar and simulated with 50-digit complex
-matrices written from the gates' definitions. A simulator in doubles carries
-an absolute rounding of a few units of 1e-16 a gate on every amplitude, so
-the amplitudes, probabilities, Bloch components, concurrence and rotation
-angle are differences of terms of size 1 (`Near`, scale 1); the phase-fixed
-amplitudes and a rotation's axis divide that rounding by a small amplitude or
-by sin(angle/2), which widens their scale by as much.
+matrices written from the gates' definitions. Every amplitude, probability,
+Bloch component, concurrence and angle is judged on its own 12 digits: the
+program computes them from the gates as written. The only noise is the
+reference's own rounding (`gate_noise`, far below any digit shown), which
+decides an amplitude that is exactly zero: its `Near` scale is that noise's.
 """
 import fractions
 import math
@@ -43,8 +42,10 @@ def phase_digits(phase):
 
 
 def noise_scale(noise):
-    """The scale under which a value agrees to within `noise` absolute."""
-    return max(mpf(1), noise / mpf("1e-9"))
+    """A scale whose half unit of the 12th digit covers `noise` absolute: a
+    value is judged on its own digits, or on this scale where it is smaller
+    (a zero the reference holds as its rounding)."""
+    return 2 * mpf(10) ** 12 * noise
 
 
 # ----- the single-qubit gate language -------------------------------------------
@@ -242,8 +243,9 @@ START = {"0": (1, 0), "1": (0, 1), "+": (R2, R2), "-": (R2, -R2), "+i": (R2, J *
 
 
 def gate_noise(count):
-    """The absolute rounding that `count` gates in doubles leave on an amplitude."""
-    return 8 * EPS * (count + 1)
+    """The absolute rounding that `count` gates leave on an amplitude of the
+    reference (50 digits)."""
+    return mpf(10) ** -45 * (count + 1)
 
 
 def single_inputs(rng):
@@ -780,8 +782,8 @@ CASES = [
 # each output is its exact value rounded once to 12 digits (0.5); run.py fails a
 # capability whose worst error passes its entry.
 EXPECTED_U12 = {
-    "single_qubit_circuit": 0.1,                        # amplitudes judged on the scale 1
-    "two_qubit_circuit": 0.1,                           # amplitudes judged on the scale 1
+    "single_qubit_circuit": 0.5,
+    "two_qubit_circuit": 0.5,
     "gate_rotation_axis": 0.5,
     "spin_rotation_wigner_d": 0.5,
     "spin_half_measurement": 0.5,
