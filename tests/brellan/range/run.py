@@ -140,7 +140,8 @@ def run_topic(args, topic, series):
 
 def topics_named(names):
     if names == ["all"]:
-        return sorted(os.path.basename(p)[len("topic_"):-len(".py")] for p in glob.glob(os.path.join(HERE, "topic_*.py")))
+        scripts = glob.glob(os.path.join(HERE, "topic_*.py"))
+        return sorted(os.path.basename(p)[len("topic_"):-len(".py")] for p in scripts)
     return names
 
 
