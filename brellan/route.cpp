@@ -11,6 +11,7 @@
 #include "brellan/body_input.h"
 #include "brellan/shared/rerun.h"
 #include "brellan/shared/route.h"
+#include "engine/base/json.h"
 #include "engine/core/bridge.h"
 #include "engine/mp/mpfloat.h"
 
@@ -103,7 +104,7 @@ std::uint64_t first_bits(double worst) {
 std::string forced_run(const ProcedureEntry& proc, const ov::ArgMap& args, std::uint64_t bits) {
   std::optional<RunOutcome> run = run_exactly(proc, args, bits);
   if (!run) return "null";
-  if (!run->result.ok()) return '"' + ov::error_kind_name(run->result.error()) + '"';
+  if (!run->result.ok()) return ov::Json::string(ov::error_kind_name(run->result.error())).dump();
   return ov::value_to_result(run->result.value()).dump();
 }
 
@@ -170,17 +171,20 @@ std::optional<ov::PyResult> run_again_on_route(const ProcedureEntry& proc, const
 
 std::optional<ov::PyResult> run_on_route(const ProcedureEntry& proc, const ov::ArgMap& args) {
   report = RouteReport{};
+  report.ran = true;
   std::optional<ov::PyResult> r = settled(proc, args);
   last_settled = Settled{&proc, &args, report.on_doubles, report.bits};
   if (const std::uint64_t bits = check_bits.load(std::memory_order_relaxed); bits && r) {
     const RouteReport kept = report;
     report.forced = forced_run(proc, args, bits);
-    report = RouteReport{kept.on_doubles, kept.bits, kept.runs, std::move(report.forced)};
+    report = RouteReport{kept.on_doubles, kept.bits, kept.runs, std::move(report.forced), true};
   }
   return r;
 }
 
 RouteReport last_route_report() { return report; }
+
+void clear_route_report() { report = RouteReport{}; }
 
 void set_proof_check(std::uint64_t bits) { check_bits.store(bits, std::memory_order_relaxed); }
 

@@ -47,8 +47,13 @@ struct RouteReport {
   // The outputs of a run forced at proof_check_bits(), each rounded once, as
   // a JSON object (or the error it ended with); empty without the check.
   std::string forced;
+  bool ran = false;          // a body ran on the route since the report was cleared
 };
 RouteReport last_route_report();
+// Forgets the last report: a request refused before any body ran (an input
+// that cannot be read, one missing) then reports none rather than the one
+// of the request before it.
+void clear_route_report();
 
 // With a number of bits, every body runs once more at that many bits from
 // the exact inputs after its answer (a test of the bounds' honesty: an

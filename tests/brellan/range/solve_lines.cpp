@@ -6,8 +6,8 @@
 // exact inputs after its answer (brellan/route.h), and each answer gains a
 // member "route": whether it settled on doubles, the bits of the run that
 // stood and how many runs on multiprecision numbers it took, and that forced
-// run's outputs ("forced"), each rounded once, or the error it ended with.
-// run.py judges an answer that its bounds called certain against them.
+// run's outputs ("forced"), each rounded once, or the error it ended with;
+// null where no body ran. run.py judges every solved answer against them.
 #include <charconv>
 #include <cstdint>
 #include <iostream>
@@ -20,11 +20,14 @@
 
 namespace {
 
-// One request's answer line, with the route's report where the check is on.
+// One request's answer line, with the route's report where the check is on
+// ("route": null where no body ran: an input refused as it was read).
 std::string answer_line(const ov::Package& package, const std::string& request) {
+  brellan::clear_route_report();
   std::string answer = ov::solve_json(package, request);
   if (!brellan::proof_check_bits() || answer.empty() || answer.back() != '}') return answer;
   const brellan::RouteReport r = brellan::last_route_report();
+  if (!r.ran) return answer.insert(answer.size() - 1, R"(,"route":null)");
   std::string route = R"(,"route":{"doubles":)";
   route += r.on_doubles ? "true" : "false";
   route += R"(,"bits":)" + std::to_string(r.bits) + R"(,"runs":)" + std::to_string(r.runs);

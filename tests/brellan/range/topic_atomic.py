@@ -7,8 +7,13 @@ import mpmath
 
 from harness import C, Case, Domain, mp, mpf, positive, typed
 
-HC = C.h * C.c
-C_PI = mpf(math.pi)       # the largest scattering angle, pi as a double
+
+def hc():
+    """h c at the working precision."""
+    return C.h * C.c
+
+
+C_PI = mp.pi               # the largest scattering angle: pi itself ("180 deg" is pi, its double below it)
 
 
 # ----- photons and matter waves -----------------------------------------------
@@ -24,18 +29,18 @@ def photon_energy(x):
     lam = x["lam"]
     if not lam > 0:
         raise Domain("lam > 0")
-    E = HC / lam
+    E = hc() / lam
     return {"E": E, "E_eV": E / C.eV, "f": C.c / lam, "p": C.h / lam}
 
 
 def photoelectric_inputs(rng):
     while True:
         lam = rng.log_uniform(1e-300, 1e300)
-        E = float(HC / mpf(lam))
+        E = float(hc() / mpf(lam))
         W = E * rng.log_uniform(1e-30, 1.0)
         yield {"lam": lam, "W": W if W > 0 else rng.log_uniform(1e-300, 1e300)}
         lam = rng.log_uniform(1e280, 1e300)                                   # a photon energy below the normal doubles
-        yield {"lam": lam, "W": float(HC / mpf(lam)) * rng.log_uniform(1e-6, 1.0)}
+        yield {"lam": lam, "W": float(hc() / mpf(lam)) * rng.log_uniform(1e-6, 1.0)}
         yield {"lam": lam, "W": rng.log_uniform(1e-300, 1e300)}
         yield {"lam": lam, "W": E * (1.0 - rng.log_uniform(1e-16, 1e-6))}      # just above the threshold
         yield {"lam": lam, "W": E * (1.0 + rng.log_uniform(1e-16, 1e-10))}      # at the emission tolerance
@@ -43,16 +48,38 @@ def photoelectric_inputs(rng):
         yield {"lam": rng.choice((0.0, -1e-7, 5e-7)), "W": rng.choice((0.0, -1e-19, 1e-19))}
 
 
+def threshold_typed(rng):
+    """A wavelength typed in nm and a work function typed in eV just below the
+    photon's energy: its decimal cut after 4 to 40 digits, so that E - W
+    cancels to the digits cut, which the doubles of lam and W lose."""
+    lam = rng.choice(("540", "250", "121.6", "1000", "400.5", "3.3"))
+    with mp.workdps(80):
+        E = hc() / (mpf(lam) * mpf("1e-9")) / C.eV
+        digits = rng.randint(4, 40)
+        W = mp.floor(E * mpf(10) ** (digits - 1 - int(mp.floor(mp.log10(E))))) / mpf(10) ** (
+            digits - 1 - int(mp.floor(mp.log10(E))))
+        text = mp.nstr(W, digits + 5, strip_zeros=True, min_fixed=-10, max_fixed=10)
+    return {"lam": typed(lam + " nm"), "W": typed(text + " eV")}
+
+
+def photoelectric_inputs_and_threshold(rng):
+    draws = photoelectric_inputs(rng)
+    while True:
+        yield next(draws)
+        if rng.random() < 0.15:
+            yield threshold_typed(rng)
+
+
 def photoelectric(x):
     lam, W = x["lam"], x["W"]
     if not positive(lam, W):
         raise Domain("lam > 0 and W > 0")
-    E = HC / lam
+    E = hc() / lam
     K = E - W
     if K < -mpf("1e-12") * E:
         raise Domain("photon energy below the work function")
     K = max(K, mpf(0))
-    lam0 = HC / W
+    lam0 = hc() / W
     return {"E_photon_eV": E / C.eV, "K_max_eV": K / C.eV, "V_stop": K / C.e,
             "lambda_threshold": lam0, "lambda_threshold_nm": lam0 * 10 ** 9, "f_threshold": W / C.h}
 
@@ -74,10 +101,10 @@ def compton(x):
     shift = 2 * lam_C * mp.sin(theta / 2) ** 2
     lam2 = lam + shift
     keV = 1000 * C.eV
-    E_in, E_out = HC / lam, HC / lam2
+    E_in, E_out = hc() / lam, hc() / lam2
     # The recoil E_in - E_out as h c shift / (lam lam'), which takes no difference.
     return {"lambda_prime": lam2, "lambda_prime_pm": lam2 * 10 ** 12, "shift_pm": shift * 10 ** 12,
-            "E_in_keV": E_in / keV, "E_out_keV": E_out / keV, "K_electron_keV": HC * shift / (lam * lam2) / keV}
+            "E_in_keV": E_in / keV, "E_out_keV": E_out / keV, "K_electron_keV": hc() * shift / (lam * lam2) / keV}
 
 
 def coherent_inputs(rng):
@@ -175,7 +202,7 @@ def bohr(x):
     Z, n = x["Z"], x["n"]
     if not (1 <= Z <= 137 and 1 <= n <= 1000):
         raise Domain("1 <= Z <= 137, 1 <= n <= 1000")
-    E = -mpf(Z) ** 2 * C.R_inf * HC / n ** 2
+    E = -mpf(Z) ** 2 * C.R_inf * hc() / n ** 2
     r = mpf(n) ** 2 * C.a0 / Z
     return {"E_eV": E / C.eV, "E": E, "ionization_eV": -E / C.eV, "r": r, "r_nm": r * 10 ** 9,
             "v": Z * C.alpha * C.c / n}
@@ -205,7 +232,7 @@ def transition_photon(Z, upper, lower, ratio):
     if upper <= lower:
         raise Domain("n_upper > n_lower")
     sigma = mpf(Z) ** 2 * C.R_inf * ratio * (mpf(upper ** 2 - lower ** 2) / (upper ** 2 * lower ** 2))
-    return {"E_photon_eV": HC * sigma / C.eV, "lam": 1 / sigma, "lambda_nm": 10 ** 9 / sigma,
+    return {"E_photon_eV": hc() * sigma / C.eV, "lam": 1 / sigma, "lambda_nm": 10 ** 9 / sigma,
             "f": C.c * sigma, "series": SERIES.get(lower, f"ending at n = {lower}")}
 
 
@@ -333,8 +360,8 @@ def moseley(x):
     Z = x["Z"]
     if not 2 <= Z <= 120:
         raise Domain("2 <= Z <= 120")
-    E = mpf(3) / 4 * (Z - 1) ** 2 * C.R_inf * HC
-    lam = HC / E
+    E = mpf(3) / 4 * (Z - 1) ** 2 * C.R_inf * hc()
+    lam = hc() / E
     return {"E_keV": E / (1000 * C.eV), "lam": lam, "lambda_nm": lam * 10 ** 9, "lambda_pm": lam * 10 ** 12,
             "f": E / C.h}
 
@@ -511,8 +538,10 @@ def lande(x):
 
 CASES = [
     Case("photon_energy", photon_energy_inputs, photon_energy),
-    Case("photoelectric_effect", photoelectric_inputs, photoelectric,
-         pinned=[{"lam": typed("250 nm"), "W": typed("4.3e-300 eV")}]),     # W a subnormal in joules
+    Case("photoelectric_effect", photoelectric_inputs_and_threshold, photoelectric,
+         pinned=[{"lam": typed("540 nm"), "W": typed("2.296 eV")},          # just above the threshold:
+                                                                            # K_max 3.67468889407e-06 eV
+                 {"lam": typed("250 nm"), "W": typed("4.3e-300 eV")}]),     # W a subnormal in joules
     Case("compton_scattering", compton_inputs, compton),
     Case("coherent_state_photon_statistics", coherent_inputs, coherent,
          pinned=[{"alpha": typed("1e-300/1e10"), "n": 0}, {"alpha": typed("1e-310"), "n": 1},
@@ -537,15 +566,14 @@ CASES = [
 ]
 
 
-# The worst error, in u12, that a right program shows in each capability's judged
-# answers (run.py prints it beside the measured one; the gate is one u12): 0.5 where
-# an answer is its value rounded to 12 digits, more where a step the digits shown
-# depend on is conditioned (the largest seen over three series, rounded up).
+# The worst error, in u12, that a right program shows in each capability's answers:
+# each output is its exact value rounded once to 12 digits (0.5); run.py fails a
+# capability whose worst error passes its entry.
 EXPECTED_U12 = {
     "photon_energy": 0.5,
     "photoelectric_effect": 0.5,
     "compton_scattering": 0.5,
-    "coherent_state_photon_statistics": 0.51,           # the Poisson probability kept to a few ulps
+    "coherent_state_photon_statistics": 0.5,
     "de_broglie_wavelength_mv": 0.5,
     "de_broglie_accelerated": 0.5,
     "heisenberg_minimum_uncertainty": 0.5,

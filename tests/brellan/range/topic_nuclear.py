@@ -300,18 +300,17 @@ CASES = [
 ]
 
 
-# The worst error, in u12, that a right program shows in each capability's judged
-# answers (run.py prints it beside the measured one; the gate is one u12): 0.5 where
-# an answer is its value rounded to 12 digits, more where a step the digits shown
-# depend on is conditioned (the largest seen over three series, rounded up).
+# The worst error, in u12, that a right program shows in each capability's answers:
+# each output is its exact value rounded once to 12 digits (0.5); run.py fails a
+# capability whose worst error passes its entry.
 EXPECTED_U12 = {
-    "two_body_decay": 0.55,
+    "two_body_decay": 0.5,
     "nuclear_reaction_threshold": 0.5,
-    "coulomb_barrier": 0.52,
+    "coulomb_barrier": 0.5,
     "semi_empirical_mass_formula": 0.5,
     "particle_decay_length": 0.5,
     "radioactive_decay_law": 0.5,
     "radioactive_dating_age": 0.5,
     "nuclide_decay": 0.5,
-    "decay_chain_parent_daughter": 0.51,
+    "decay_chain_parent_daughter": 0.5,
 }

@@ -2,12 +2,11 @@
 
 Gate lists are drawn at random in both gate languages (and broken on
 purpose), read here by their grammar and simulated with 50-digit complex
-matrices written from the gates' definitions. A simulator in doubles carries
-an absolute rounding of a few units of 1e-16 a gate on every amplitude, so
-the amplitudes, probabilities, Bloch components, concurrence and rotation
-angle are differences of terms of size 1 (`Near`, scale 1); the phase-fixed
-amplitudes and a rotation's axis divide that rounding by a small amplitude or
-by sin(angle/2), which widens their scale by as much.
+matrices written from the gates' definitions. Every amplitude, probability,
+Bloch component, concurrence and angle is judged on its own 12 digits: the
+program computes them from the gates as written. The only noise is the
+reference's own rounding (`gate_noise`, far below any digit shown), which
+decides an amplitude that is exactly zero: its `Near` scale is that noise's.
 """
 import fractions
 import math
@@ -16,7 +15,8 @@ from decimal import Decimal
 
 import mpmath
 
-from harness import SKIP, SUBNORMAL, Case, Domain, Near, at_digits, mp, mpf
+from harness import (SKIP, SUBNORMAL, Case, Domain, Near, NeedsMoreDigits, TypedList, at_digits, mp, mpf,
+                     typed, typed_list)
 
 PI_DOUBLE = mpf(math.pi)
 EPS = mpf(2) ** -52
@@ -30,9 +30,22 @@ def digits_above_one(angle):
     return max(0, int(mp.log10(abs(angle))) + 1) if angle else 0
 
 
+MOST_PHASE = mpf(2) ** 4000    # a phase the program refuses beyond: it needs more digits than it has
+
+
+def phase_digits(phase):
+    """The working digits that keep 60 after the point of a phase of many
+    radians; NeedsMoreDigits beyond MOST_PHASE."""
+    if abs(phase) > MOST_PHASE:
+        raise NeedsMoreDigits("a phase beyond 2^4000 rad")
+    return 60 + digits_above_one(phase)
+
+
 def noise_scale(noise):
-    """The scale under which a value agrees to within `noise` absolute."""
-    return max(mpf(1), noise / mpf("1e-9"))
+    """A scale whose half unit of the 12th digit covers `noise` absolute: a
+    value is judged on its own digits, or on this scale where it is smaller
+    (a zero the reference holds as its rounding)."""
+    return 2 * mpf(10) ** 12 * noise
 
 
 # ----- the single-qubit gate language -------------------------------------------
@@ -230,8 +243,9 @@ START = {"0": (1, 0), "1": (0, 1), "+": (R2, R2), "-": (R2, -R2), "+i": (R2, J *
 
 
 def gate_noise(count):
-    """The absolute rounding that `count` gates in doubles leave on an amplitude."""
-    return 8 * EPS * (count + 1)
+    """The absolute rounding that `count` gates leave on an amplitude of the
+    reference (50 digits)."""
+    return mpf(10) ** -45 * (count + 1)
 
 
 def single_inputs(rng):
@@ -471,7 +485,7 @@ def unit(theta, phi):
 
 def spin_half_measurement(x):
     for s in ("theta", "theta_n"):
-        if not 0 <= x[s] <= PI_DOUBLE:
+        if not 0 <= x[s] <= mp.pi:      # pi itself: "180 deg" lies inside
             raise Domain("a polar angle outside [0, pi]")
     # An azimuth typed beyond the doubles is read again with its whole part.
     with mp.workdps(120 + max(digits_above_one(x["phi"]), digits_above_one(x["phi_n"]))):
@@ -485,7 +499,7 @@ def spin_half_measurement(x):
 
 # ----- Larmor precession ----------------------------------------------------------
 
-GAMMA = {"electron": mpf("176085962784"), "proton": mpf("267522187.08")}
+GAMMA = {"electron": "176085962784", "proton": "267522187.08"}   # rad/(s T), read at the working digits
 
 
 def larmor_inputs(rng):
@@ -494,7 +508,7 @@ def larmor_inputs(rng):
         B = rng.log_uniform(1e-300, 1e300)
         yield {"particle": particle, "B": B, "t": rng.log_uniform(1e-300, 1e300)}
         B = rng.log_uniform(1e-6, 1e3)
-        omega = float(GAMMA[particle] * B)
+        omega = float(mpf(GAMMA[particle]) * B)
         # near the zeros of cos(wt) and cos(wt/2)
         t = rng.randint(1, 50) * math.pi / omega * rng.choice((0.5, 1.0)) * (1 + rng.signed_log(1e-16, 1e-5))
         yield {"particle": particle, "B": B, "t": t}
@@ -502,21 +516,16 @@ def larmor_inputs(rng):
         yield {"particle": particle, "B": rng.choice((0.0, -1.0, -1e-300, 1.0)), "t": rng.choice((-1.0, 1e-6))}
 
 
-def unresolved(phase):
-    """Whether moving an input by a few ulps can move the phase by a radian:
-    then the double inputs do not decide its cosine (or sine) at all."""
-    return 4 * EPS * abs(phase) > 1
-
-
 def larmor_precession(x):
+    """The phase of many radians is formed again with the digits it takes (the
+    inputs are exact, so its cosine is decided however large it is)."""
     if x["B"] <= 0 or x["t"] < 0:
         raise Domain("B > 0, t >= 0")
-    omega = GAMMA[x["particle"]] * x["B"]
-    phase = omega * x["t"]
-    if unresolved(phase):
-        return {"omega_L": omega, "f_L": omega / (2 * mp.pi), "Sx_mean": SKIP, "P_plus_x": SKIP}
-    return {"omega_L": omega, "f_L": omega / (2 * mp.pi), "Sx_mean": mp.cos(phase),
-            "P_plus_x": mp.cos(phase / 2) ** 2}
+    omega = mpf(GAMMA[x["particle"]]) * x["B"]
+    with mp.workdps(phase_digits(omega * x["t"])):
+        phase = mpf(GAMMA[x["particle"]]) * at_digits(x["B"]) * at_digits(x["t"])
+        Sx, P = mp.cos(phase), mp.cos(phase / 2) ** 2
+    return {"omega_L": omega, "f_L": omega / (2 * mp.pi), "Sx_mean": +Sx, "P_plus_x": +P}
 
 
 # ----- qubit states on the Bloch sphere ---------------------------------------------
@@ -567,7 +576,7 @@ def qubit_state_bloch(x):
     phi = mpf(0)
     if pa != 0 and pb != 0:
         phi = mp.atan2(as_mpf(im), as_mpf(re)) % (2 * mp.pi)
-        if phi > 2 * PI_DOUBLE - mpf(1e-12):
+        if phi > 2 * mp.pi - mpf("1e-12"):
             phi = mpf(0)  # on the circle within 1e-12 of 0: shown as 0
     return {"p0": as_mpf(pa / n2), "p1": as_mpf(pb / n2), "x": as_mpf(2 * re / n2), "y": as_mpf(2 * im / n2),
             "z": as_mpf((pa - pb) / n2), "theta": 2 * mp.atan2(mp.sqrt(as_mpf(pb)), mp.sqrt(as_mpf(pa))),
@@ -594,17 +603,34 @@ def bloch_vector(rng):
     return [rng.signed_log(1e-300, 1e300) for _ in range(3)]
 
 
+def hair_inside(rng):
+    """A Bloch vector typed a hair inside the sphere: along an axis 0.99...9
+    (4 to 40 nines), or (0.6, 0.79...9, 0) in some order and signs; 1 - |r|
+    cancels to the hair, which no double of the components holds."""
+    nines = "9" * rng.randint(4, 40)
+    if rng.random() < 0.5:
+        items = ["0", "0", "0"]
+        items[rng.randrange(3)] = rng.choice(("", "-")) + "0." + nines
+    else:
+        items = [rng.choice(("", "-")) + "0.6", rng.choice(("", "-")) + "0.7" + nines, "0"]
+        rng.shuffle(items)
+    return TypedList(items)
+
+
 def fidelity_inputs(rng):
     while True:
         r, s = bloch_vector(rng), bloch_vector(rng)
         yield {"r": r, "s": s}
         yield {"r": r, "s": [c * rng.choice((-1.0, 1.0)) * (1 - rng.log_uniform(1e-15, 1e-3)) for c in r]}
+        if rng.random() < 0.3:
+            inside = hair_inside(rng)
+            yield {"r": inside, "s": rng.choice((inside, hair_inside(rng), s))}
 
 
 def within_unit(v):
     """The vector and its length; one longer than 1 by the accepted slack (1e-12) taken as length 1."""
     L = mp.sqrt(sum(c * c for c in v))
-    if L > mpf(1 + 1e-12):
+    if L > 1 + mpf("1e-12"):          # the decimal: the double 1.000000000001 lies beyond it
         raise Domain("a Bloch vector longer than 1")
     if L > 1:
         return [c / L for c in v], mpf(1)
@@ -620,6 +646,8 @@ def qubit_fidelity(x):
 def entropy_inputs(rng):
     while True:
         yield {"r": bloch_vector(rng)}
+        if rng.random() < 0.3:
+            yield {"r": hair_inside(rng)}
 
 
 def qubit_entropy_purity(x):
@@ -680,14 +708,14 @@ def chsh_inputs(rng):
 
 
 def chsh_bell_test(x):
-    def E(p, q):
-        return SKIP if unresolved(max(abs(x[p]), abs(x[q]))) else -mp.cos(x[p] - x[q])
-    L = [E("a", "b"), E("a", "b2"), E("a2", "b"), E("a2", "b2")]
-    if SKIP in L:
-        return {"S": SKIP, "abs_S": SKIP, "E_ab": L[0], "E_ab2": L[1], "E_a2b": L[2], "E_a2b2": L[3], "violates": SKIP}
-    S = L[0] - L[1] + L[2] + L[3]
-    return {"S": S, "abs_S": abs(S), "E_ab": L[0], "E_ab2": L[1], "E_a2b": L[2], "E_a2b2": L[3],
-            "violates": "yes" if abs(S) > mpf(2 + 1e-9) else "no"}
+    """Settings of many radians are read again with the digits they take."""
+    with mp.workdps(phase_digits(max(abs(x[s]) for s in ("a", "a2", "b", "b2")))):
+        a = {s: at_digits(x[s]) for s in ("a", "a2", "b", "b2")}
+        L = [-mp.cos(a[p] - a[q]) for p, q in (("a", "b"), ("a", "b2"), ("a2", "b"), ("a2", "b2"))]
+        S = L[0] - L[1] + L[2] + L[3]
+        violates = "yes" if abs(S) > 2 + mpf("1e-9") else "no"
+    return {"S": +S, "abs_S": +abs(S), "E_ab": +L[0], "E_ab2": +L[1], "E_a2b": +L[2], "E_a2b2": +L[3],
+            "violates": violates}
 
 
 # ----- Rabi oscillation -----------------------------------------------------------
@@ -712,7 +740,14 @@ def rabi_oscillation(x):
         raise Domain("Omega > 0, t >= 0")
     W = mp.sqrt(Omega ** 2 + Delta ** 2)
     P_max = Omega ** 2 / W ** 2
-    P = SKIP if unresolved(W * t / 2) and P_max > SUBNORMAL else P_max * mp.sin(W * t / 2) ** 2
+    if P_max < SUBNORMAL / 4 and abs(W * t) > MOST_PHASE:
+        P = P_max / 2          # shown as 0 whatever the phase
+    else:
+        # the phase of many radians formed again with the digits it takes
+        with mp.workdps(phase_digits(W * t / 2)):
+            O, D, T = at_digits(Omega), at_digits(Delta), at_digits(t)
+            Wd = mp.sqrt(O ** 2 + D ** 2)
+            P = +(O ** 2 / Wd ** 2 * mp.sin(Wd * T / 2) ** 2)
     return {"P_excited": P, "W": W, "P_max": P_max, "period": 2 * mp.pi / W}
 
 
@@ -722,35 +757,41 @@ CASES = [
     Case("two_qubit_circuit", pair_inputs, two_qubit_circuit),
     Case("gate_rotation_axis", rotation_inputs, gate_rotation_axis),
     Case("spin_rotation_wigner_d", wigner_inputs, spin_rotation_wigner_d, typed_plain=False),
-    Case("spin_half_measurement", spin_measurement_inputs, spin_half_measurement),
+    Case("spin_half_measurement", spin_measurement_inputs, spin_half_measurement,
+         pinned=[{"theta": typed("90 deg"), "phi": typed("1e18 deg"),       # turned into radians as a double
+                  "theta_n": typed("90 deg"), "phi_n": typed("0 deg")},     # before it was reduced: P_up 0.697
+                 {"theta": typed("60 deg"), "phi": typed("1e300 deg"), "theta_n": typed("0.25 rev"),
+                  "phi_n": typed("-7.5e100 \u00b0")}]),
     Case("larmor_precession", larmor_inputs, larmor_precession,
          pinned=[{"particle": "electron", "B": 1e300, "t": 0.0}], pairs=[("B", "t"), ("t", "B")]),
     Case("qubit_state_bloch", bloch_inputs, qubit_state_bloch,
          pinned=[{"a_re": 1.7e308, "a_im": 1.7e308, "b_re": 0.0, "b_im": 0.0}]),
     Case("qubit_fidelity", fidelity_inputs, qubit_fidelity),
-    Case("qubit_entropy_purity", entropy_inputs, qubit_entropy_purity),
+    Case("qubit_entropy_purity", entropy_inputs, qubit_entropy_purity,
+         pinned=[{"r": typed_list("0.99999999999, 0, 0")}]),   # 1 - |r| of a component held as a double
     Case("grover_search", grover_inputs, grover_search),
     Case("chsh_bell_test", chsh_inputs, chsh_bell_test),
     Case("rabi_oscillation", rabi_inputs, rabi_oscillation,
-         pinned=[{"Omega": 1.7e308, "Delta": 1.7e308, "t": 0.0}], pairs=[("Omega", "t"), ("t", "Omega")]),
+         pinned=[{"Omega": typed("1.2e10 rad/min"), "Delta": typed("0 rad/s"),   # rad/min's factor 1/60
+                  "t": typed("0.3 s")},                                          # read as a double: P 0.92954723194
+                 {"Omega": 1.7e308, "Delta": 1.7e308, "t": 0.0}], pairs=[("Omega", "t"), ("t", "Omega")]),
 ]
 
 
-# The worst error, in u12, that a right program shows in each capability's judged
-# answers (run.py prints it beside the measured one; the gate is one u12): 0.5 where
-# an answer is its value rounded to 12 digits, more where a step the digits shown
-# depend on is conditioned (the largest seen over three series, rounded up).
+# The worst error, in u12, that a right program shows in each capability's answers:
+# each output is its exact value rounded once to 12 digits (0.5); run.py fails a
+# capability whose worst error passes its entry.
 EXPECTED_U12 = {
-    "single_qubit_circuit": 0.1,                        # amplitudes judged on the scale 1
-    "two_qubit_circuit": 0.1,                           # amplitudes judged on the scale 1
+    "single_qubit_circuit": 0.5,
+    "two_qubit_circuit": 0.5,
     "gate_rotation_axis": 0.5,
     "spin_rotation_wigner_d": 0.5,
-    "spin_half_measurement": 0.85,                      # probabilities near 0 and 1
+    "spin_half_measurement": 0.5,
     "larmor_precession": 0.5,
     "qubit_state_bloch": 0.5,
-    "qubit_fidelity": 1,                                # F near 1 from nearly equal vectors
-    "qubit_entropy_purity": 0.8,                        # eigenvalues near 0
-    "grover_search": 0.51,
+    "qubit_fidelity": 0.5,
+    "qubit_entropy_purity": 0.5,
+    "grover_search": 0.5,
     "chsh_bell_test": 0.5,
     "rabi_oscillation": 0.5,
 }

@@ -1,7 +1,8 @@
 """Special relativity over its whole accepted range."""
+import decimal
 import math
 
-from harness import C, Case, Domain, mp, mpf, nudged, typed
+from harness import C, Case, Domain, Typed, mp, mpf, nudged, typed
 
 C_DOUBLE = 299792458.0
 V_TOP = math.nextafter(C_DOUBLE, 0.0)     # the fastest speed below c
@@ -255,7 +256,9 @@ def aberration_inputs(rng):
 
 def relativistic_aberration(x):
     theta, v = x["theta"], x["v"]
-    if theta < 0 or theta > mpf(math.pi):
+    # The edge is pi itself: "180 deg" is pi exactly, and the double of pi
+    # lies below it.
+    if theta < 0 or theta > mp.pi:
         raise Domain("0 <= theta <= pi")
     if abs(v) >= C.c:
         raise Domain("|v| < c")
@@ -285,6 +288,41 @@ def interval_inputs(rng):
         if rng.random() < 0.03:
             dt, dx = 0.0, 0.0
         yield {"dt": dt, "dx": dx}
+
+
+TIME_UNITS = (("s", "1"), ("ms", "0.001"), ("ns", "1e-9"), ("yr", "31557600"))
+
+
+def lightlike_typed(rng):
+    """A nearly lightlike interval typed: dt a decimal in a unit of time, dx
+    the distance light covers in it moved by a hair (down to 1e-40 of it)
+    either way, typed to as many digits; c dt - dx cancels to the hair."""
+    unit, factor = rng.choice(TIME_UNITS)
+    dt = rng.decimal_text(rng.uniform(-3.0, 3.0))
+    with decimal.localcontext() as context:
+        context.prec = 90
+        light = decimal.Decimal(dt) * decimal.Decimal(factor) * 299792458
+        hair = rng.choice((-1, 1)) * rng.randint(1, 99) * decimal.Decimal(10) ** -rng.randint(2, 42)
+        dx = light * (1 + hair)
+        return {"dt": Typed(dt, unit, factor), "dx": Typed(format(dx, "f"), "m", "1")}
+
+
+def lightlike_doubles(rng):
+    """A nearly lightlike interval of two JSON doubles: dx the double nearest
+    c dt, or a few ulps from it (the doubles are exact: c dt - dx is a
+    number their digits decide)."""
+    dt = rng.choice((-1.0, 1.0)) * rng.log_uniform(1e-12, 1e12)
+    dx = nudged(float(abs(mpf(dt)) * C.c), rng.randint(-3, 3))
+    return {"dt": dt, "dx": dx * rng.choice((-1.0, 1.0))}
+
+
+def interval_inputs_and_cancelling(rng):
+    draws = interval_inputs(rng)
+    while True:
+        yield next(draws)
+        if rng.random() < 0.3:
+            yield lightlike_typed(rng)
+            yield lightlike_doubles(rng)
 
 
 def spacetime_interval(x):
@@ -396,7 +434,13 @@ def fixed_target_cm_energy(x):
 
 CASES = [
     Case("lorentz_factor", lorentz_factor_inputs, lorentz_factor,
-         pinned=[{"v": typed("0.9999999 c")}, {"v": typed("0.999999991 c")}, {"v": typed("299792457.99 m/s")},
+         pinned=[{"v": typed("1079252840 km/h")},        # km/h's factor 1000/3600 read as its double's decimal
+                 {"v": typed("0." + "9" * 36 + " c")},     # 1 - beta formed at 40 digits: gamma 7.0710794167e17
+                 {"v": typed("0." + "9" * 42 + " c")},     # refused "division by zero"
+                 {"v": typed("0." + "9" * 58 + " c")},     # refused "must be smaller than c"
+                 {"v": typed("0." + "9" * 60 + " c")},
+                 {"v": typed("299792457." + "9" * 51 + " m/s")},
+                 {"v": typed("0.9999999 c")}, {"v": typed("0.999999991 c")}, {"v": typed("299792457.99 m/s")},
                  {"v": 299792457.99999994},               # the double one ulp below c
                  {"v": typed("0.99999999999999999 c")},     # below c, though its double in m/s is c
                  {"v": typed("1e-400 m/s")},
@@ -408,7 +452,8 @@ CASES = [
     Case("rest_energy", rest_energy_inputs, rest_energy,
          pinned=[{"m": typed("5e-324 kg")}, {"m": typed("1e400 kg")}, {"m": typed("1.7976931348623157e308 Gg")}]),
     Case("relativistic_momentum_energy", momentum_energy_inputs, relativistic_momentum_energy,
-         pinned=[{"m": 1e-315, "v": 179875474.8},
+         pinned=[{"m": typed("1 kg"), "v": typed("17987547470 m/min")},   # m/min's factor 1/60 read as a double
+                 {"m": 1e-315, "v": 179875474.8},
                  {"m": typed("1.67262192595e-27 kg"), "v": typed("0.999999991 c")},
                  {"m": typed("1.7e308 kg"), "v": typed("1e-306 m/s")}],   # beta below the normal doubles
          pairs=[("m", "v")]),
@@ -421,17 +466,22 @@ CASES = [
          pinned=[{"f": typed("1e9 Hz"), "v": typed("0.999999999 c"), "motion": "approaching"}]),
     Case("relativistic_aberration", aberration_inputs, relativistic_aberration,
          pinned=[{"theta": 1e-320, "v": 1.5e8}]),
-    Case("spacetime_interval", interval_inputs, spacetime_interval,
-         pinned=[{"dt": typed("1 s"), "dx": typed("5e-324 m")}], pairs=[("dt", "dx"), ("dx", "dt")]),
-    Case("invariant_mass", invariant_mass_inputs, invariant_mass),
+    Case("spacetime_interval", interval_inputs_and_cancelling, spacetime_interval,
+         pinned=[{"dt": typed("1 ms"), "dx": typed("299792.4581 m")},      # c dt - dx of two doubles: s2 -59.9584944579
+                 {"dt": 0.001, "dx": 299792.458},                           # two exact doubles, nearly lightlike
+                 {"dt": typed("1 s"), "dx": typed("5e-324 m")}], pairs=[("dt", "dx"), ("dx", "dt")]),
+    Case("invariant_mass", invariant_mass_inputs, invariant_mass,
+         pinned=[{"E1": typed("7.5e-321"), "p1": [typed("6e-321"), 0.0, 0.0],   # components below the normals,
+                  "E2": typed("7.5e-321"), "p2": [typed("6e-321"), 0.0, 0.0]},  # read as subnormals: beta 0.79973
+                 {"E1": typed("1e400"), "p1": [typed("6e399"), 0.0, 0.0],       # and beyond the doubles
+                  "E2": typed("1e400"), "p2": [typed("-6e399"), 0.0, 0.0]}]),
     Case("fixed_target_cm_energy", fixed_target_inputs, fixed_target_cm_energy, pairs=[("E1", "m2")]),
 ]
 
 
-# The worst error, in u12, that a right program shows in each capability's judged
-# answers (run.py prints it beside the measured one; the gate is one u12): 0.5 where
-# an answer is its value rounded to 12 digits, more where a step the digits shown
-# depend on is conditioned (the largest seen over three series, rounded up).
+# The worst error, in u12, that a right program shows in each capability's answers:
+# each output is its exact value rounded once to 12 digits. run.py fails a
+# capability whose worst error passes its entry.
 EXPECTED_U12 = {
     "lorentz_factor": 0.5,
     "time_dilation": 0.5,
@@ -443,7 +493,7 @@ EXPECTED_U12 = {
     "relativistic_velocity_addition": 0.5,
     "relativistic_doppler": 0.5,
     "relativistic_aberration": 0.5,
-    "spacetime_interval": 0.8,                          # s2 a difference of squares
-    "invariant_mass": 0.9,                              # M^2 a difference of squares
+    "spacetime_interval": 0.5,
+    "invariant_mass": 0.5,
     "fixed_target_cm_energy": 0.5,
 }

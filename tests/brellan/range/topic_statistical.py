@@ -1,5 +1,5 @@
 """Statistical physics over its whole accepted range."""
-from harness import DBL_MAX, DBL_MIN, C, Case, Domain, mp, mpf, positive, typed
+from harness import C, Case, Domain, mp, mpf, positive, typed
 
 TINY, HUGE = 1e-300, 1e300
 PI4_15 = mp.pi ** 4 / 15
@@ -435,27 +435,12 @@ def einstein(x):
     return {"n_mean": n, "U_eV": U, "C_over_k": C_k, "C_molar": 3 * C.R * C_k, "S_over_k": S}
 
 
-def held(v):
-    """A number as the program holds it: a normal one as its double, one
-    beyond or below the normal doubles as typed (a subnormal double is
-    itself)."""
-    return mpf(float(v)) if DBL_MIN <= abs(v) <= DBL_MAX else v
-
-
-def held_quotient(a, b):
-    """a/b as the program forms it: the quotient of the numbers it holds
-    rounded to a double's 53 bits (so theta_D/T is 600 where that rounds to
-    600, a subnormal T included)."""
-    with mp.workprec(53):
-        return held(a) / held(b)
-
-
 def debye(x):
     T, theta = x["T"], x["theta_D"]
     if not positive(T, theta):
         raise Domain("T > 0 and theta_D > 0")
     xr = theta / T
-    if held_quotient(theta, T) > 600:
+    if xr > 600:        # the exact quotient: 600.000000000000005 lies beyond
         raise Domain("theta_D/T <= 600")
     # In u = t/x, with the integrand scaled to order 1 (the quadrature's
     # tolerance is absolute): x^3 times the integral of u^2 (x u)^2 e^(x u)/(e^(x u) - 1)^2.
@@ -474,7 +459,10 @@ def debye_inputs(rng):
 
 CASES = [
     Case("planck_spectral_radiance", planck_inputs, planck, pairs=[("lam", "T"), ("T", "lam")]),
-    Case("wien_peak", wien_inputs, wien, pinned=[{"T": 5.674786125939867e+307}]),
+    Case("wien_peak", wien_inputs, wien,
+         pinned=[{"T": typed("-273.14 degC")},        # T = t + 273.15 formed in doubles: T 0.009999999999990905
+                 {"T": typed("-273.1499999 degC")}, {"T": typed("-273.15 degC")},
+                 {"T": 5.674786125939867e+307}]),
     Case("stefan_boltzmann", stefan_inputs, stefan,
          pinned=[{"T": 1000.0, "emissivity": 1e-310, "A": 1.0}], pairs=[("A", "emissivity")]),
     Case("photon_gas", photon_gas_inputs, photon_gas),
@@ -492,28 +480,27 @@ CASES = [
          pinned=[{"n": 1e-308, "m": 1.443e-25}]),
     Case("einstein_oscillator", lambda rng: solid_inputs(rng, "theta_E", 1e4), einstein),
     Case("debye_heat_capacity", debye_inputs, debye,
-         pinned=[{"T": 1.0240605661470227e+192, "theta_D": 6.144363396882136e+194}]),   # 600 as doubles divide
+         pinned=[{"T": 1.0240605661470227e+192, "theta_D": 6.144363396882136e+194}]),   # 600 + 5e-15: refused
 ]
 
 
-# The worst error, in u12, that a right program shows in each capability's judged
-# answers (run.py prints it beside the measured one; the gate is one u12): 0.5 where
-# an answer is its value rounded to 12 digits, more where a step the digits shown
-# depend on is conditioned (the largest seen over three series, rounded up).
+# The worst error, in u12, that a right program shows in each capability's answers:
+# each output is its exact value rounded once to 12 digits (0.5); run.py fails a
+# capability whose worst error passes its entry.
 EXPECTED_U12 = {
-    "planck_spectral_radiance": 0.6,                    # e^-x with x formed in doubles
-    "wien_peak": 0.52,
+    "planck_spectral_radiance": 0.5,
+    "wien_peak": 0.5,
     "stefan_boltzmann": 0.5,
     "photon_gas": 0.5,
-    "blackbody_band_fraction": 0.52,
+    "blackbody_band_fraction": 0.5,
     "fermi_dirac_occupation": 0.5,
     "bose_einstein_occupation": 0.5,
-    "two_level_thermodynamics": 0.56,                   # e^-x with x formed in doubles
+    "two_level_thermodynamics": 0.5,
     "thermal_de_broglie_wavelength": 0.5,
-    "fermi_gas_chemical_potential": 0.52,
-    "fermi_energy_free_electrons": 0.52,
-    "fermi_energy_metal": 0.52,
-    "bec_critical_temperature": 0.52,
-    "einstein_oscillator": 0.52,
+    "fermi_gas_chemical_potential": 0.5,
+    "fermi_energy_free_electrons": 0.5,
+    "fermi_energy_metal": 0.5,
+    "bec_critical_temperature": 0.5,
+    "einstein_oscillator": 0.5,
     "debye_heat_capacity": 0.5,
 }

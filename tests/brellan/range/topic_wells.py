@@ -1,8 +1,9 @@
 """Wells and tunnelling over their whole accepted range."""
+import decimal
 import functools
 import math
 
-from harness import DBL_MAX, DBL_MIN, SUBNORMAL, C, Case, Domain, at_digits, mp, mpf, positive, typed
+from harness import DBL_MAX, DBL_MIN, SUBNORMAL, C, Case, Domain, Typed, at_digits, mp, mpf, positive, typed
 
 PI = mp.pi
 TINY, HUGE = 1e-300, 1e300
@@ -108,6 +109,32 @@ def infinite_well_probability_inputs(rng):
         yield {"n": 1, "L": not_positive(rng), "x1": 0.0, "x2": 1.0}
         yield at_a_wall(rng)
         yield at_a_wall(rng)
+
+
+def decimal_text(d):
+    """A Decimal as a user types it (no exponent)."""
+    return format(d, "f")
+
+
+def narrow_typed(rng):
+    """An interval typed in nm whose ends lie a decimal hair apart (down to
+    1e-30 of the width): x2 - x1 cancels to the hair, which their doubles
+    lose."""
+    with decimal.localcontext() as context:
+        context.prec = 60
+        L = decimal.Decimal(rng.choice(("1", "2.5", "0.1", "1000", "7.3", "0.05")))
+        x1 = L * decimal.Decimal(rng.choice(("0.5", "0.25", "0.1", "0.333", "0", "0.9")))
+        x2 = x1 + L * rng.randint(1, 99) * decimal.Decimal(10) ** -rng.randint(3, 30)
+        return {"n": rng.choice((1, 2, 7, rng.log_int(1, 100000))), "L": Typed(decimal_text(L), "nm", "1e-9"),
+                "x1": Typed(decimal_text(x1), "nm", "1e-9"), "x2": Typed(decimal_text(x2), "nm", "1e-9")}
+
+
+def probability_inputs_and_narrow(rng):
+    draws = infinite_well_probability_inputs(rng)
+    while True:
+        yield next(draws)
+        if rng.random() < 0.15:
+            yield narrow_typed(rng)
 
 
 def at_a_wall(rng):
@@ -315,6 +342,36 @@ def step_potential(x):
             "regime": "partial transmission (E > V0)"}
 
 
+EV = "1.602176634e-19"
+
+
+def just_above_typed(rng):
+    """E typed in eV a decimal hair (down to 1e-40 of it) above V0, or below
+    it: E - V0 cancels to the hair, which their doubles lose."""
+    with decimal.localcontext() as context:
+        context.prec = 60
+        V0 = decimal.Decimal(rng.choice(("1", "0.5", "4.3", "10", "2.296", "1e-3")))
+        E = V0 * (1 + rng.choice((1, 1, 1, -1)) * rng.randint(1, 99) * decimal.Decimal(10) ** -rng.randint(3, 40))
+        return {"E": Typed(decimal_text(E), "eV", EV), "V0": Typed(decimal_text(V0), "eV", EV)}
+
+
+def step_inputs_and_just_above(rng):
+    draws = step_potential_inputs(rng)
+    while True:
+        yield next(draws)
+        if rng.random() < 0.3:
+            yield just_above_typed(rng)
+
+
+def barrier_inputs_and_just_above(rng):
+    draws = barrier_transmission_inputs(rng)
+    while True:
+        yield next(draws)
+        if rng.random() < 0.2:
+            yield {**just_above_typed(rng), "a": typed(rng.choice(("1 nm", "0.5 nm", "2 nm", "10 nm"))),
+                   "m": rng.choice((9.1093837139e-31, typed("9.1093837139e-31 kg")))}
+
+
 def barrier_transmission_inputs(rng):
     while True:
         yield {"E": any_magnitude(rng), "V0": any_magnitude(rng), "a": any_magnitude(rng), "m": any_magnitude(rng)}
@@ -383,8 +440,10 @@ CASES = [
     Case("infinite_well_levels", infinite_well_levels_inputs, infinite_well_levels, pairs=[("m", "L"), ("L", "m")]),
     Case("infinite_well_transition", infinite_well_transition_inputs, infinite_well_transition,
          pairs=[("m", "L"), ("L", "m")]),
-    Case("infinite_well_probability", infinite_well_probability_inputs, infinite_well_probability,
-         pinned=[{"n": 1, "L": typed("1 nm"), "x1": typed("0 nm"), "x2": typed("0.001 nm")}]),   # a - sin a
+    Case("infinite_well_probability", probability_inputs_and_narrow, infinite_well_probability,
+         pinned=[{"n": 1, "L": typed("1 nm"), "x1": typed("0.5 nm"),        # a difference of typed inputs
+                  "x2": typed("0.5000002 nm")},                             # kept their doubles' rounding
+                 {"n": 1, "L": typed("1 nm"), "x1": typed("0 nm"), "x2": typed("0.001 nm")}]),   # a - sin a
     Case("infinite_well_uncertainty", infinite_well_uncertainty_inputs, infinite_well_uncertainty),
     Case("harmonic_oscillator_levels", harmonic_oscillator_levels_inputs, harmonic_oscillator_levels,
          pairs=[("m", "omega"), ("omega", "m")]),
@@ -392,26 +451,28 @@ CASES = [
          harmonic_oscillator_forbidden_probability, count=100),
     Case("finite_square_well", finite_square_well_inputs, finite_square_well,
          pairs=[("m", "a"), ("a", "m"), ("V0", "a"), ("a", "V0")]),
-    Case("step_potential", step_potential_inputs, step_potential),
-    Case("barrier_transmission", barrier_transmission_inputs, barrier_transmission,
+    Case("step_potential", step_inputs_and_just_above, step_potential,
+         pinned=[{"E": typed("1.0000000000000000001 eV"), "V0": typed("1 eV")}]),   # E - V0 of typed decimals
+    Case("barrier_transmission", barrier_inputs_and_just_above, barrier_transmission,
+         pinned=[{"E": typed("1.00000000000000000001 eV"), "V0": typed("1 eV"), "a": typed("1 nm"),
+                  "m": 9.1093837139e-31}],
          pairs=[("m", "a"), ("a", "m")]),
     Case("wkb_field_emission", wkb_field_emission_inputs, wkb_field_emission),
 ]
 
 
-# The worst error, in u12, that a right program shows in each capability's judged
-# answers (run.py prints it beside the measured one; the gate is one u12): 0.5 where
-# an answer is its value rounded to 12 digits, more where a step the digits shown
-# depend on is conditioned (the largest seen over three series, rounded up).
+# The worst error, in u12, that a right program shows in each capability's answers:
+# each output is its exact value rounded once to 12 digits (0.5); run.py fails a
+# capability whose worst error passes its entry.
 EXPECTED_U12 = {
     "infinite_well_levels": 0.5,
     "infinite_well_transition": 0.5,
-    "infinite_well_probability": 0.65,                  # P a difference of its interval's ends
+    "infinite_well_probability": 0.5,
     "infinite_well_uncertainty": 0.5,
     "harmonic_oscillator_levels": 0.5,
     "harmonic_oscillator_forbidden_probability": 0.5,
     "finite_square_well": 0.5,
     "step_potential": 0.5,
-    "barrier_transmission": 0.75,                       # sin(k a) with k a formed in doubles
+    "barrier_transmission": 0.5,
     "wkb_field_emission": 0.5,
 }
