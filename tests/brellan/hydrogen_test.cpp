@@ -435,8 +435,8 @@ TEST(Hydrogen, BodiesCheckTheirInputsInOrder) {
   const std::string moseley = "Moseley's law needs Z >= 2 (one electron left in the K shell screens the nucleus)";
   EXPECT_EQ(message_of(brellan::bohr_energy_level_body(i1, i0)), n_msg);
   EXPECT_EQ(message_of(brellan::bohr_energy_level_body(i0, i0)), z_msg);
-  EXPECT_EQ(message_of(brellan::hydrogen_transition_core(i0, i2, i3, Value::from_float(1.0))), z_msg);
-  EXPECT_EQ(message_of(brellan::hydrogen_transition_core(i1, i2, i0, Value::from_float(1.0))),
+  EXPECT_EQ(message_of(brellan::hydrogen_transition_body(i0, i2, i3)), z_msg);
+  EXPECT_EQ(message_of(brellan::hydrogen_transition_body(i1, i2, i0)),
             "n_lower must be a positive whole number");
   for (std::int64_t z : {1, 0, -3})
     EXPECT_EQ(message_of(brellan::moseley_k_alpha_body(Value::from_int(z))), moseley) << z;
