@@ -297,6 +297,9 @@ double function(ov::MathFn f, Arg x, const Value& r) {
     case F::Fabs: return x.e;
     default: break;
   }
+  // e^x below the multiprecision numbers' range (2^-2^31) is their 0, within
+  // far less of it than any number shows, but not exactly: the least bound.
+  if (f == F::Exp && r.is_mpf() && is_zero(r)) return std::numeric_limits<double>::denorm_min();
   const double own = function_rounding(r, f == F::Gamma || f == F::Lgamma ? 16 : 4);
   if (x.e == 0) return own;
   if (!std::isfinite(x.e)) return kUnknown;
