@@ -59,22 +59,23 @@ Term stirling_error_exactly(const Term& x) {
 // bd0(x, mu) near the mean, with d = x - mu and |v| = |d / (x + mu)| below
 // 0.1: x log(x/mu) = 2x atanh(v), so bd0 = d v + 2x (v^3/3 + v^5/5 + ...),
 // each term a hundredth of the one before at most, summed until a term falls
-// below the run's precision; the terms left out are then at most 1.02 times
-// the last one.
+// below 2^-bits of the sum, bits the run's precision; the terms left out are
+// then at most 1.02 times the last one, 1.02 units of the run's rounding.
 Term deviance_near(const Term& x, const Term& d, const Term& s) {
   Body body;
   Term v = d / s;
   Term vv = v * v;
   Term sum = d * v;
   Term power = 2 * x * v;
-  const double tolerance = std::ldexp(1.0, -static_cast<int>(Route::bits()));
+  Term tolerance = pow(Term(2), -static_cast<int>(Route::bits()));
   for (int k = 3; !Body::halted(); k += 2) {
     power = power * vv;
     Term t = power / k;
     if (prefers(abs(t) <= tolerance * abs(sum))) break;
     sum = sum + t;
   }
-  return with_error(sum, 1.02 * tolerance);
+  sum.set_bound(sum.bound() + 1.02);
+  return sum;
 }
 
 // bd0(x, mu) = x log(x/mu) + (mu - x); near the mean the series above,
