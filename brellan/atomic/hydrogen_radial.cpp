@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <utility>
@@ -198,6 +199,11 @@ ov::MpFloat density_times_x(const Density& d, const ov::MpFloat& X, std::uint64_
 // normal double (the ratio below them) holds none of its digits.
 Term ratio_of(const ov::MpFloat& part, const ov::MpFloat& whole, double error, const ov::MpFloat& x_density,
               const Term& X) {
+  // A share below the multiprecision numbers' range (2^-2^31, a tiny X to
+  // the power 2l + 3) is their 0, within far less of it than any number
+  // shows: the least bound.
+  if (mpfr_zero_p(part.raw()) && mpfr_number_p(whole.raw()) && !mpfr_zero_p(whole.raw()))
+    return Term(ov::Value::from_float(0.0), std::numeric_limits<double>::denorm_min());
   ov::MpFloat p(part.prec()), k(64);
   mpfr_div(p.raw(), part.raw(), whole.raw(), MPFR_RNDN);
   mpfr_div(k.raw(), x_density.raw(), part.raw(), MPFR_RNDU);
