@@ -19,6 +19,7 @@
 
 #include "brellan/dispatch.h"
 #include "brellan/model.h"
+#include "brellan/route.h"
 #include "engine/base/json.h"
 #include "engine/core/answer.h"
 #include "engine/core/solve_json.h"
@@ -94,6 +95,16 @@ inline void expect_unconfirmed(const char* key, std::vector<std::pair<const char
   const ov::NativeOutcome o = dispatch(key, std::move(inputs));
   EXPECT_FALSE(o.kind == ov::NativeOutcome::Kind::Computed && o.residual <= 1e-9) << key;
   EXPECT_NE(o.kind, ov::NativeOutcome::Kind::Refused) << key << ": " << o.message;
+}
+
+// Inputs that are no numbers (NaN) straight into the dispatcher: no run makes
+// an output's digits certain, and the route refuses them as needing more
+// digits than the program computes with, never with a body's refusal nor
+// with a confirmed answer.
+inline void expect_no_digits(const char* key, std::vector<std::pair<const char*, ov::CoercedInput>> inputs) {
+  const ov::NativeOutcome o = dispatch(key, std::move(inputs));
+  EXPECT_EQ(o.kind, ov::NativeOutcome::Kind::Refused) << key;
+  EXPECT_EQ(o.message, brellan::kNeedsMoreDigits) << key;
 }
 
 // The documented questions (forms) of the given capabilities, in package order.
