@@ -39,12 +39,12 @@ namespace {
 using ov::Value;
 
 // The sums alternate and their terms exceed them by many orders of
-// magnitude for many nodes: they carry kGuardBits beyond the run's
-// precision, and where the cancellation a sum shows would leave fewer than
-// kSpareBits beyond it, they are formed again with the bits it lacks and
-// kGuardBits more, at most kRetries times. What is still lost then is in
-// the bound, and the route runs again on more bits.
-constexpr std::uint64_t kGuardBits = 64;
+// magnitude for many nodes (by up to 2^120 at thirty): they carry
+// kGuardBits beyond the run's precision, and where the cancellation a sum
+// shows would leave fewer than kSpareBits beyond it, they are formed again
+// with the bits it lacks and kGuardBits more, at most kRetries times. What
+// is still lost then is in the bound, and the route runs again on more bits.
+constexpr std::uint64_t kGuardBits = 144;
 constexpr long kSpareBits = 24;
 constexpr int kRetries = 3;
 // Beyond X_far (far_end below) the probability beyond X is below 2^-kFarBits,
