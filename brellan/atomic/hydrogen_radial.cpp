@@ -193,6 +193,16 @@ ov::MpFloat density_times_x(const Density& d, const ov::MpFloat& X, std::uint64_
   return r;
 }
 
+// k as a double no smaller than it, read without a step outside the normal
+// doubles (whose range flag would send a run on doubles on to more bits):
+// 2^-1000 for less, infinity for more than 2^1000.
+double bounded_double(const ov::MpFloat& k) {
+  if (mpfr_zero_p(k.raw())) return 0;
+  if (!mpfr_number_p(k.raw()) || mpfr_get_exp(k.raw()) > 1000) return std::numeric_limits<double>::infinity();
+  if (mpfr_get_exp(k.raw()) < -1000) return 0x1p-1000;
+  return mpfr_get_d(k.raw(), MPFR_RNDU);
+}
+
 // part / whole as a number of the run, rounded once, its bound the
 // relative error `error` of the ratio and the error of X, whose relative
 // change moves it by `sensitivity` times the change. A double that is no
@@ -207,7 +217,7 @@ Term ratio_of(const ov::MpFloat& part, const ov::MpFloat& whole, double error, c
   ov::MpFloat p(part.prec()), k(64);
   mpfr_div(p.raw(), part.raw(), whole.raw(), MPFR_RNDN);
   mpfr_div(k.raw(), x_density.raw(), part.raw(), MPFR_RNDU);
-  const double sensitivity = mpfr_get_d(k.raw(), MPFR_RNDU);
+  const double sensitivity = bounded_double(k);
   const double unit = std::ldexp(1.0, -static_cast<int>(Route::bits()));
   const double e = error / unit + (X.bound() == 0 ? 0.0 : sensitivity * X.bound()) + 1;
   if (Route::exact()) {
@@ -215,6 +225,9 @@ Term ratio_of(const ov::MpFloat& part, const ov::MpFloat& whole, double error, c
     mpfr_set(r.raw(), p.raw(), MPFR_RNDN);
     return Term(ov::mpf_value(std::move(r)), e);
   }
+  // A share below 2^-1100 shows as 0 on doubles: within 2^-1040 units of
+  // 2^-53 of it, absolutely.
+  if (mpfr_regular_p(p.raw()) && mpfr_get_exp(p.raw()) < -1100) return Term(ov::Value::from_float(0.0), 0x1p-1040);
   const double x = mpfr_get_d(p.raw(), MPFR_RNDN);
   return Term(ov::Value::from_float(x), std::isnormal(x) ? e : bound::kUnknown);
 }
@@ -260,6 +273,20 @@ double far_end(const Density& d) {
   return X;
 }
 
+// A bound no smaller than this (in units of 2^-53) keeps the test of the
+// digits a double shows from underflowing, which would raise the flag too;
+// the share within the far end takes it on doubles, far above its own.
+constexpr double kLeastShownBound = 0x1p-900;
+
+// 2^-kFarBits in units of the run's rounding, 2^(bits - kFarBits): on
+// doubles the subnormal 2^-1049 written out, since forming it would raise
+// the underflow flag that sends the run on to more bits.
+double far_share() {
+  static_assert(kFarBits == 1102);
+  if (!Route::exact()) return 0x1p-1049;
+  return std::ldexp(1.0, static_cast<int>(Route::bits()) - static_cast<int>(kFarBits));
+}
+
 // P within X and beyond.
 Probabilities inside_and_outside(const Term& n, std::int64_t l, const Term& Z, const Term& R, Density d) {
   Body body;
@@ -269,8 +296,8 @@ Probabilities inside_and_outside(const Term& n, std::int64_t l, const Term& Z, c
   // Beyond the far end a share below the doubles lies outside: its bound is
   // absolute (the run's units of it), the share within as far from 1.
   if (prefers(far_end(d) < X)) {
-    const double share = std::ldexp(1.0, static_cast<int>(Route::bits()) - static_cast<int>(kFarBits));
-    return {Term(ov::Value::from_float(1.0), share), Term(ov::Value::from_float(0.0), share)};
+    const double share = far_share();
+    return {Term(ov::Value::from_float(1.0), std::max(share, kLeastShownBound)), Term(ov::Value::from_float(0.0), share)};
   }
   return from_integrals(d, X);
 }
