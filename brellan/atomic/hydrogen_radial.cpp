@@ -167,6 +167,9 @@ std::optional<Integrals> integrals(const Density& d, const ov::MpFloat& X) {
 // count + 4 units of its size, and each addition one unit of the running
 // sum, against the sum that is 2^-lost of the largest term.
 double sum_error(const WeightedSum& s, std::size_t count, std::uint64_t q) {
+  // Every term below the multiprecision numbers' range: nothing a total of
+  // it shows (the share itself is their 0, ratio_of below).
+  if (mpfr_zero_p(s.value.raw()) && s.lost == 0) return 0;
   if (!mpfr_regular_p(s.value.raw())) return bound::kUnknown;
   const double n = static_cast<double>(count);
   return std::ldexp(n * (2 * n + 4), static_cast<int>(s.lost + 1 - static_cast<long>(q)));
