@@ -240,8 +240,12 @@ double product_general(Arg a, Arg b, const Value& r) {
   // (1 + da)(1 + db) - 1 = da + db + da db, exactly.
   if (!is_zero(a.v) && !is_zero(b.v)) return a.e + b.e + a.e * b.e * unit() + own;
   // A zero operand's bound is absolute: the product's is that times the other.
-  const double absolute_error = absolute(a) * magnitude(b.v) + absolute(b) * magnitude(a.v) +
-                                absolute(a) * absolute(b) * unit();
+  if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
+  // An exact zero times a number beyond the doubles' range adds nothing
+  // (where 0 times its infinite magnitude would be NaN).
+  const double from_a = a.e == 0 ? 0.0 : absolute(a) * magnitude(b.v);
+  const double from_b = b.e == 0 ? 0.0 : absolute(b) * magnitude(a.v);
+  const double absolute_error = from_a + from_b + absolute(a) * absolute(b) * unit();
   return against(absolute_error, r, own);
 }
 
@@ -282,6 +286,8 @@ double modulo(Arg a, Arg b, const Value& r) {
 
 double extreme(Arg a, Arg b, const Value& r) {
   if (a.e == 0 && b.e == 0) return 0;
+  // An unknown bound times a zero weight would be NaN, which max() drops.
+  if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
   return std::max(share(a, r), share(b, r));
 }
 
