@@ -23,10 +23,6 @@ ov::PyResult hydrogen_transition_reduced_mass_body(Term Z, Term n_upper, Term n_
 // 6 "Humphreys"), built on the thread's first use; never modified.
 ov::PyResult SERIES_NAMES();
 
-// None when n >= 1, Z >= 1 and 0 <= l < n; else the Value error naming the
-// first that fails, in that order.
-ov::PyResult require_orbital_number(const Term& n, const Term& l, const Term& Z);
-
 // Probability that the electron of state n, l lies within the radius R and
 // beyond it, and R in Bohr radii.
 ov::PyResult hydrogen_radial_probability_body(Term n, Term l, Term Z, Term R);

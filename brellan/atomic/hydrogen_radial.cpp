@@ -300,24 +300,25 @@ Probabilities inside_and_outside(const Term& n, std::int64_t l, const Term& Z, c
   // absolute (the run's units of it), the share within as far from 1.
   if (prefers(far_end(d) < X)) {
     const double share = far_share();
-    return {Term(ov::Value::from_float(1.0), std::max(share, kLeastShownBound)), Term(ov::Value::from_float(0.0), share)};
+    return {Term(ov::Value::from_float(1.0), std::max(share, kLeastShownBound)),
+            Term(ov::Value::from_float(0.0), share)};
   }
   return from_integrals(d, X);
 }
 
-}  // namespace
-
-ov::PyResult require_orbital_number(const Term& n, const Term& l, const Term& Z) {
-  Body body;
-  Term n_ok = require_positive_whole(n.value(), "n");
-  Term Z_ok = require_positive_whole(Z.value(), "Z");
+// Refuses unless n >= 1, Z >= 1 and 0 <= l < n, naming the first that fails
+// in that order.
+void require_orbital_number(const Term& n, const Term& l, const Term& Z) {
+  require_whole(n, "n");
+  require_whole(Z, "Z");
   refuse_unless(0 <= l && l < n, "the orbital quantum number must satisfy 0 <= l <= n - 1");
-  return as_result(Term(Value::none()));
 }
+
+}  // namespace
 
 ov::PyResult hydrogen_radial_probability_body(Term n, Term l, Term Z, Term R) {
   Body body;
-  Term valid = require_orbital_number(n, l, Z);
+  require_orbital_number(n, l, Z);
   refuse_when(R <= 0, "the radius must be positive");
   const std::optional<std::int64_t> n_whole = machine_int(n), l_whole = machine_int(l);
   Density d;
@@ -331,7 +332,7 @@ ov::PyResult hydrogen_radial_probability_body(Term n, Term l, Term Z, Term R) {
 
 ov::PyResult hydrogen_radial_expectations_body(Term n, Term l, Term Z) {
   Body body;
-  Term valid = require_orbital_number(n, l, Z);
+  require_orbital_number(n, l, Z);
   // Whole numbers up to the one true division each.
   Term n2 = n * n;
   Term L = l * (l + 1);
