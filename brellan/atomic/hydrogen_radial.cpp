@@ -36,8 +36,6 @@ namespace brellan {
 
 namespace {
 
-using ov::Value;
-
 // The sums alternate and their terms exceed them by many orders of
 // magnitude for many nodes (by up to 2^120 at thirty): they carry
 // kGuardBits beyond the run's precision, and where the cancellation a sum
