@@ -102,8 +102,8 @@ Term racah_sum(const Term& j1, const Term& m1, const Term& j2, const Term& m2, c
 
 }  // namespace
 
-ov::PyResult angular_momentum_coupling(const Term& j1_in, const Term& m1_in, const Term& j2_in,
-                                       const Term& m2_in, const Term& J_in, const Term& M_in, int largest_j) {
+Term coupling_coefficient(const Term& j1_in, const Term& m1_in, const Term& j2_in, const Term& m2_in,
+                          const Term& J_in, const Term& M_in, int largest_j) {
   Body body;
   Term j1 = half_whole(j1_in, "j1");
   Term m1 = half_whole(m1_in, "m1");
@@ -116,7 +116,7 @@ ov::PyResult angular_momentum_coupling(const Term& j1_in, const Term& m1_in, con
   require_pair(J, M, "");
   // The selection rules: a vanishing coefficient is the exact zero.
   if (holds(!(m1 + m2 == M) || J < abs(j1 - j2) || j1 + j2 < J || !whole(j1 + j2 - J)))
-    return as_result(tuple_of(1, fraction(Term(0))));
+    return tuple_of(1, fraction(Term(0)));
   // The cost, and the length of the exact square, grow with j1 and j2.
   require_at_most(j1, largest_j, "j1");
   require_at_most(j2, largest_j, "j2");
@@ -124,7 +124,13 @@ ov::PyResult angular_momentum_coupling(const Term& j1_in, const Term& m1_in, con
   Term S = racah_sum(j1, m1, j2, m2, J);
   Term sign = holds(0 <= S) ? 1 : -1;
   Term square = (P * S) * S;
-  return as_result(tuple_of(sign, square));
+  return tuple_of(sign, square);
+}
+
+ov::PyResult angular_momentum_coupling(const Term& j1, const Term& m1, const Term& j2, const Term& m2,
+                                       const Term& J, const Term& M, int largest_j) {
+  Body body;
+  return as_result(coupling_coefficient(j1, m1, j2, m2, J, M, largest_j));
 }
 
 }  // namespace brellan

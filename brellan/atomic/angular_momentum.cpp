@@ -2,15 +2,9 @@
 // coefficient, and the Landé factor with its Zeeman shift.
 #include "brellan/atomic/angular_momentum.h"
 
-#include <optional>
-
-#include <mpfr.h>
-
 #include "brellan/shared/body_ops.h"
 #include "brellan/shared/constants.h"
 #include "brellan/shared/exact.h"
-#include "brellan/shared/rerun.h"
-#include "engine/mp/mpfloat.h"
 
 namespace brellan {
 
@@ -18,31 +12,8 @@ using namespace exact;
 
 namespace {
 
-// The bits of the root of an exact square before its one rounding to a
-// double: far beyond the double's 53, so that the double is the one nearest
-// the exact root.
-constexpr mpfr_prec_t kRootBits = 128;
-
-// math.sqrt's domain error, the running body's.
-Term no_root() {
-  Body::fail(ov::err_value("math domain error"));
-  return Term::stand_in();
-}
-
-// The root of an exact non-negative number (Int, BigInt or Fraction) as the
-// Float nearest it. The square is read at kRootBits, where the exponent has
-// the multiprecision range, so that the root of a square below the doubles
-// (a coefficient near 1e-160, or below 1e-308 itself) keeps its digits.
-Term root_of(const Term& square) {
-  if (Body::halted()) return Term::stand_in();
-  if (!ov::is_ratio_kind(square.value())) return no_root();
-  const ov::RatioView q(square.value());
-  if (mpq_sgn(q.get()) < 0) return no_root();
-  ov::MpFloat root(kRootBits);
-  mpfr_set_q(root.raw(), q.get(), MPFR_RNDN);
-  mpfr_sqrt(root.raw(), root.raw(), MPFR_RNDN);
-  return Term(ov::Value::from_float(mpfr_get_d(root.raw(), MPFR_RNDN)));
-}
+// An exact number (a Fraction) as a number of the run, rounded once.
+Term rounded(const Term& x) { return x * 1.0; }
 
 // The weak-field shift of the sublevel with g mJ = g_mJ in the field B, in
 // joules and in electronvolts.
@@ -55,11 +26,11 @@ Computed<2> zeeman_shift(const Term& g_mJ, const Term& B) {
 
 ov::PyResult clebsch_gordan_body(Term j1, Term m1, Term j2, Term m2, Term J, Term M) {
   Body body;
-  Term coupling = angular_momentum_coupling(j1, m1, j2, m2, J, M, kLargestJClebschGordan);
+  Term coupling = coupling_coefficient(j1, m1, j2, m2, J, M, kLargestJClebschGordan);
   Term sign = item(coupling, 0);
   Term square = item(coupling, 1);
-  Term cg = holds(square) ? Term(sign * root_of(square)) : Term(0.0);
-  Term cg_squared = to_float(square);
+  Term cg = holds(square) ? Term(sign * sqrt(square)) : Term(0.0);
+  Term cg_squared = rounded(square);
   Term cg_squared_exact = fraction_text(square);
   return outputs({{"cg", cg}, {"cg_squared", cg_squared}, {"cg_squared_exact", cg_squared_exact}});
 }
@@ -67,7 +38,7 @@ ov::PyResult clebsch_gordan_body(Term j1, Term m1, Term j2, Term m2, Term J, Ter
 ov::PyResult wigner_3j_symbol_body(Term j1, Term m1, Term j2, Term m2, Term J, Term M) {
   Body body;
   // <j1 m1; j2 m2 | J, -M>: its selection rule m1 + m2 = -M is the 3j rule.
-  Term coupling = angular_momentum_coupling(j1, m1, j2, m2, J, -M, kLargestJ3j);
+  Term coupling = coupling_coefficient(j1, m1, j2, m2, J, -M, kLargestJ3j);
   Term sign = item(coupling, 0);
   Term square = item(coupling, 1);
   if (holds(square == 0)) return outputs({{"w3j", 0.0}, {"w3j_squared", 0.0}});
@@ -78,8 +49,8 @@ ov::PyResult wigner_3j_symbol_body(Term j1, Term m1, Term j2, Term m2, Term J, T
   Term p = int_of(j1x - j2x - Mx);
   Term Jx = half_whole(J, "J");
   Term w2 = square / (2 * Jx + 1);
-  Term w3j = (pow(-1, p) * sign) * root_of(w2);
-  return outputs({{"w3j", w3j}, {"w3j_squared", to_float(w2)}});
+  Term w3j = (pow(-1, p) * sign) * sqrt(w2);
+  return outputs({{"w3j", w3j}, {"w3j_squared", rounded(w2)}});
 }
 
 ov::PyResult lande_g_zeeman_body(Term L_in, Term S_in, Term J_in, Term mJ_in, Term B) {
@@ -93,10 +64,9 @@ ov::PyResult lande_g_zeeman_body(Term L_in, Term S_in, Term J_in, Term mJ_in, Te
               "J must lie between |L - S| and L + S in whole steps, and be positive");
   refuse_when(J < abs(mJ) || !whole(J - mJ), "mJ must lie between -J and J in whole steps");
   Term g = 1 + ((J * (J + 1) + S * (S + 1)) - L * (L + 1)) / ((2 * J) * (J + 1));
-  // g mJ exactly, then one rounding to a Float.
-  Term g_mJ = to_float(g * mJ);
-  const Computed<2> shift = computed<zeeman_shift>(g_mJ, B);
-  return outputs({{"g_J", to_float(g)}, shift.outputs[0], shift.outputs[1], {"g_J_exact", fraction_text(g)}});
+  // g mJ exactly, then one rounding.
+  const Computed<2> shift = zeeman_shift(rounded(g * mJ), B);
+  return outputs({{"g_J", rounded(g)}, shift.outputs[0], shift.outputs[1], {"g_J_exact", fraction_text(g)}});
 }
 
 }  // namespace brellan

@@ -15,6 +15,9 @@ namespace brellan {
 // that is not whole or half-whole, else the first (j, m) pair out of range,
 // else, when the selection rules hold, j1 or j2 above largest_j ("j1 must be
 // at most 3000").
+Term coupling_coefficient(const Term& j1, const Term& m1, const Term& j2, const Term& m2, const Term& J,
+                          const Term& M, int largest_j);
+// The same as a body of its own: the Tuple, or the refusal.
 ov::PyResult angular_momentum_coupling(const Term& j1, const Term& m1, const Term& j2, const Term& m2,
                                        const Term& J, const Term& M, int largest_j);
 

@@ -6,8 +6,6 @@
 
 #include "brellan/shared/checks.h"
 #include "brellan/shared/constants.h"
-#include "brellan/shared/rerun.h"
-#include "brellan/shared/tidy.h"
 #include "engine/script/format.h"
 #include "engine/script/methods.h"
 
@@ -44,15 +42,6 @@ Term series_name(const Term& n_lower) {
   return notation::apply([&] { return get_or(table.value(), n_lower.value(), fallback.value()); });
 }
 
-// A new Dict of the entries in the given order, untidied.
-ov::PyResult plain_dict(std::initializer_list<Output> items) {
-  if (Body::halted()) return Body::first_error();
-  std::vector<ov::DictPair> pairs;
-  pairs.reserve(items.size());
-  for (const Output& o : items) pairs.emplace_back(symbol_str(o.symbol), o.value.value());
-  return ov::dict_from_pairs(std::move(pairs));
-}
-
 // E_photon_eV, lam, lambda_nm and f of the drop from n_upper to n_lower,
 // the Rydberg constant scaled by mass_ratio.
 Computed<4> transition_photon(const Term& Z, const Term& n_upper, const Term& n_lower, const Term& mass_ratio) {
@@ -67,9 +56,7 @@ Computed<4> transition_photon(const Term& Z, const Term& n_upper, const Term& n_
 }
 
 // The photon of the drop from n_upper to n_lower and mu / m_e of an
-// electron bound to a nucleus of M_u atomic mass units, in one run: a ratio
-// below the normal doubles (a tiny nucleus) reaches the photon with its
-// digits, not as its subnormal double or 0.
+// electron bound to a nucleus of M_u atomic mass units.
 Computed<5> reduced_mass_photon(const Term& Z, const Term& n_upper, const Term& n_lower, const Term& M_u) {
   Term M = M_u * U_KG;
   Term mu_ratio = M / (M + M_ELECTRON);
@@ -83,11 +70,6 @@ void require_levels(const Term& Z, const Term& n_upper, const Term& n_lower) {
   require_whole(Z, "Z");
   require_whole(n_lower, "n_lower");
   refuse_when(n_upper <= n_lower, "the upper level must lie above the lower level (n_upper > n_lower)");
-}
-
-// The Dict d tidied to the digits kept.
-Term tidied(const Term& d) {
-  return notation::apply([&] { return tidy_outputs(d.value()); });
 }
 
 }  // namespace
@@ -112,30 +94,24 @@ ov::PyResult bohr_energy_level_body(Term Z, Term n) {
                   {"v", Z * ALPHA * C_LIGHT / n}});
 }
 
-ov::PyResult hydrogen_transition_core(Term Z, Term n_upper, Term n_lower, Term mass_ratio) {
-  Body body;
-  require_levels(Z, n_upper, n_lower);
-  const Computed<4> photon = computed<transition_photon>(Z, n_upper, n_lower, mass_ratio);
-  Term series = series_name(n_lower);
-  const Output* o = photon.outputs;
-  return plain_dict({o[0], o[1], o[2], o[3], {"series", series}});
-}
-
 ov::PyResult hydrogen_transition_body(Term Z, Term n_upper, Term n_lower) {
   Body body;
-  Term d = hydrogen_transition_core(std::move(Z), std::move(n_upper), std::move(n_lower), 1.0);
-  return as_result(tidied(d));
+  require_levels(Z, n_upper, n_lower);
+  const Computed<4> photon = transition_photon(Z, n_upper, n_lower, 1.0);
+  Term series = series_name(n_lower);
+  const Output* o = photon.outputs;
+  return outputs({o[0], o[1], o[2], o[3], {"series", series}});
 }
 
 ov::PyResult hydrogen_transition_reduced_mass_body(Term Z, Term n_upper, Term n_lower, Term M_u) {
   Body body;
   refuse_when(M_u <= 0, "the nuclear mass must be positive");
   require_levels(Z, n_upper, n_lower);
-  const Computed<5> photon = computed<reduced_mass_photon>(Z, n_upper, n_lower, M_u);
+  const Computed<5> photon = reduced_mass_photon(Z, n_upper, n_lower, M_u);
   Term series = series_name(n_lower);
-  // The core's entries in their order, then the ratio.
+  // The plain transition's outputs in their order, then the ratio.
   const Output* o = photon.outputs;
-  return as_result(tidied(plain_dict({o[0], o[1], o[2], o[3], {"series", series}, o[4]})));
+  return outputs({o[0], o[1], o[2], o[3], {"series", series}, o[4]});
 }
 
 ov::PyResult moseley_k_alpha_body(Term Z) {

@@ -14,10 +14,8 @@ namespace brellan {
 // Energy, ionization energy, orbit radius and speed of level n.
 ov::PyResult bohr_energy_level_body(Term Z, Term n);
 
-// The photon of the drop from n_upper to n_lower with the Rydberg constant
-// scaled by mass_ratio: the untidied Dict {E_photon_eV, lam, lambda_nm, f,
-// series}.
-ov::PyResult hydrogen_transition_core(Term Z, Term n_upper, Term n_lower, Term mass_ratio);
+// The photon of the drop from n_upper to n_lower and the name of its series,
+// without and with the reduced-mass correction.
 ov::PyResult hydrogen_transition_body(Term Z, Term n_upper, Term n_lower);
 ov::PyResult hydrogen_transition_reduced_mass_body(Term Z, Term n_upper, Term n_lower, Term M_u);
 
@@ -25,12 +23,8 @@ ov::PyResult hydrogen_transition_reduced_mass_body(Term Z, Term n_upper, Term n_
 // 6 "Humphreys"), built on the thread's first use; never modified.
 ov::PyResult SERIES_NAMES();
 
-// None when n >= 1, Z >= 1 and 0 <= l < n; else the Value error naming the
-// first that fails, in that order.
-ov::PyResult require_orbital_number(const Term& n, const Term& l, const Term& Z);
-
-// Probability that the electron of state n, l lies within the radius R, at
-// 40 significant digits.
+// Probability that the electron of state n, l lies within the radius R and
+// beyond it, and R in Bohr radii.
 ov::PyResult hydrogen_radial_probability_body(Term n, Term l, Term Z, Term R);
 
 // <r>, <r^2> and <1/r> of state n, l in Bohr radii, <r> in metres and the

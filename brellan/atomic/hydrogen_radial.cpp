@@ -10,11 +10,16 @@
 // over the whole, so neither is one minus the other: a tiny one keeps its
 // digits. The orders are consecutive, so each incomplete gamma function is
 // evaluated once and the others follow by recurrence. The terms alternate,
-// so the sums carry bits of their own (kGuardBits and more, below).
+// so the sums carry bits of their own beyond the run's (kGuardBits and more,
+// below), and each probability's bound adds their error to what the error of
+// X makes of it.
 #include "brellan/atomic/hydrogen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <numbers>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -23,8 +28,6 @@
 
 #include "brellan/shared/checks.h"
 #include "brellan/shared/constants.h"
-#include "brellan/shared/rerun.h"
-#include "engine/numlib/library.h"
 #include "engine/mp/mpfloat.h"
 #include "engine/numlib/zetagamma.h"
 #include "engine/script/builtins.h"
@@ -33,19 +36,19 @@ namespace brellan {
 
 namespace {
 
-using ov::MpFloat;
-using ov::Value;
-
-// The digits of the probabilities. The sums alternate and their terms exceed
-// them by many orders of magnitude for many nodes: they carry kGuardBits
-// beyond the working precision, and where the cancellation a sum shows would
-// leave fewer than kKeptBits of it, they are formed again with the bits it
-// lacks and kSpareBits more, at most kRetries times.
-constexpr int kRadialDigits = 40;
-constexpr std::uint64_t kGuardBits = 64;
-constexpr long kKeptBits = 80;
-constexpr std::uint64_t kSpareBits = 32;
+// The sums alternate and their terms exceed them by many orders of
+// magnitude for many nodes (by up to 2^120 at thirty): they carry
+// kGuardBits beyond the run's precision, and where the cancellation a sum
+// shows would leave fewer than kSpareBits beyond it, they are formed again
+// with the bits it lacks and kGuardBits more, at most kRetries times. What
+// is still lost then is in the bound, and the route runs again on more bits.
+constexpr std::uint64_t kGuardBits = 144;
+constexpr long kSpareBits = 24;
 constexpr int kRetries = 3;
+// Beyond X_far (far_end below) the probability beyond X is below 2^-kFarBits,
+// half the smallest double's 2^-1075 and a little more: it shows as 0, and
+// the probability within as 1.
+constexpr double kFarBits = 1102;
 
 // a_k = (-1)^k C(n + l, nr - k) / k! for k = 0 ... nr, the coefficients of
 // the Laguerre polynomial in ascending powers, times nr!: whole numbers, the
@@ -79,21 +82,33 @@ std::vector<mpz_class> squared_coefficients(const std::vector<mpz_class>& a) {
   return c;
 }
 
-// A sum of c_m times one integral per order, at q bits, and the bits its
-// cancellation cost: how far its largest term lies above it.
+// The polynomial's coefficients and their orders: the density is
+// rho^(2l+2) e^-rho (sum of a_k rho^k)^2, and c its square's coefficients.
+struct Density {
+  std::int64_t l = 0;
+  std::vector<mpz_class> a, c;
+};
+
+// A sum at q bits, and the bits its cancellation cost: how far its largest
+// term lies above it.
 struct WeightedSum {
-  MpFloat value;
+  ov::MpFloat value;
   long lost = 0;
 };
 
-WeightedSum weighted_sum(const std::vector<MpFloat>& c, const std::vector<MpFloat>& g, std::uint64_t q) {
-  WeightedSum s{MpFloat(q)};
+// sum of c_m g_m at q bits (g_m none: c_m x^m, by powers of x).
+WeightedSum weighted_sum(const std::vector<mpz_class>& c, const std::vector<ov::MpFloat>* g, const ov::MpFloat& x,
+                         std::uint64_t q) {
+  WeightedSum s{ov::MpFloat(q)};
   mpfr_set_zero(s.value.raw(), 1);
-  MpFloat term(q);
+  ov::MpFloat term(q), power(q);
+  mpfr_set_ui(power.raw(), 1, MPFR_RNDN);
   long largest = 0;
   bool any = false;
   for (std::size_t m = 0; m < c.size(); ++m) {
-    mpfr_mul(term.raw(), c[m].raw(), g[m].raw(), MPFR_RNDN);
+    mpfr_set_z(term.raw(), c[m].get_mpz_t(), MPFR_RNDN);
+    mpfr_mul(term.raw(), term.raw(), g ? (*g)[m].raw() : power.raw(), MPFR_RNDN);
+    if (!g) mpfr_mul(power.raw(), power.raw(), x.raw(), MPFR_RNDN);
     if (mpfr_zero_p(term.raw())) continue;
     mpfr_add(s.value.raw(), s.value.raw(), term.raw(), MPFR_RNDN);  // a NaN stays NaN
     if (!mpfr_regular_p(term.raw())) continue;
@@ -110,50 +125,112 @@ WeightedSum weighted_sum(const std::vector<MpFloat>& c, const std::vector<MpFloa
 }
 
 struct Integrals {
-  MpFloat inside;
-  MpFloat outside;
-  long lost = 0;
+  WeightedSum inside;
+  WeightedSum outside;
+  std::uint64_t bits = 0;
 };
 
-// Both integrals at q bits: the coefficients rounded once, every order's
-// lower and upper incomplete gamma function from one evaluation each.
-std::optional<Integrals> integrals_at(std::int64_t l, const MpFloat& X, const std::vector<mpz_class>& c,
-                                      std::uint64_t q) {
-  std::vector<MpFloat> cm;
-  cm.reserve(c.size());
-  for (const mpz_class& c_m : c) {
-    cm.emplace_back(q);
-    mpfr_set_z(cm.back().raw(), c_m.get_mpz_t(), MPFR_RNDN);
-  }
-  const MpFloat lowest = MpFloat::from_i64(2 * l + 3, q);
-  std::optional<ov::GammaOrders> g = plain_step([&] { return ov::gamma_orders(lowest, c.size(), X, q); });
+// Both integrals at q bits: every order's lower and upper incomplete gamma
+// function from one evaluation each.
+std::optional<Integrals> integrals_at(const Density& d, const ov::MpFloat& X, std::uint64_t q) {
+  const ov::MpFloat lowest = ov::MpFloat::from_i64(2 * d.l + 3, q);
+  std::optional<ov::GammaOrders> g = plain_step([&] { return ov::gamma_orders(lowest, d.c.size(), X, q); });
   if (!g) return std::nullopt;
-  WeightedSum in = weighted_sum(cm, g->lower, q), out = weighted_sum(cm, g->upper, q);
-  return Integrals{std::move(in.value), std::move(out.value), std::max(in.lost, out.lost)};
+  return Integrals{weighted_sum(d.c, &g->lower, X, q), weighted_sum(d.c, &g->upper, X, q), q};
 }
 
-// The integrals within and beyond X, each keeping at least kKeptBits after
-// its cancellation. Each nonzero term counts as the nine operations it
-// stands for: its power 2l + 2 + m (three), its coefficient as a
-// multiprecision number, the order, and a product and a sum for each
-// integral.
-std::optional<Integrals> integrals(std::int64_t l, const Term& X, const std::vector<mpz_class>& c) {
-  const auto nonzero =
-      static_cast<std::uint64_t>(std::count_if(c.begin(), c.end(), [](const mpz_class& q) { return sgn(q) != 0; }));
+// The integrals within and beyond X, each keeping kSpareBits beyond the
+// run's precision after its cancellation where kRetries allow. Each nonzero
+// term counts as the nine operations it stands for: its power 2l + 2 + m
+// (three), its coefficient as a multiprecision number, the order, and a
+// product and a sum for each integral.
+std::optional<Integrals> integrals(const Density& d, const ov::MpFloat& X) {
+  const auto nonzero = static_cast<std::uint64_t>(
+      std::count_if(d.c.begin(), d.c.end(), [](const mpz_class& q) { return sgn(q) != 0; }));
   if (Body::halted() || !charge_operations(9 * nonzero)) return std::nullopt;
-  std::optional<MpFloat> x = ov::value_to_mpf(X.value());
-  if (!x) {
-    Body::fail(ov::err_type("gammainc of a non-number"));
-    return std::nullopt;
-  }
-  std::uint64_t q = ov::get_precision() + kGuardBits;
+  const long wanted = static_cast<long>(Route::bits()) + kSpareBits;
+  std::uint64_t q = Route::bits() + kGuardBits;
   for (int attempt = 0;; ++attempt) {
-    std::optional<Integrals> r = integrals_at(l, *x, c, q);
+    std::optional<Integrals> r = integrals_at(d, X, q);
     if (!r) return std::nullopt;
-    const long spare = static_cast<long>(q) - r->lost;
-    if (spare >= kKeptBits || attempt == kRetries) return r;
-    q += static_cast<std::uint64_t>(kKeptBits - spare) + kSpareBits;
+    const long spare = static_cast<long>(q) - std::max(r->inside.lost, r->outside.lost);
+    if (spare >= wanted || attempt == kRetries) return r;
+    q += static_cast<std::uint64_t>(wanted - spare) + kGuardBits;
   }
+}
+
+// The relative error of a sum of `count` terms at q bits after its
+// cancellation: each term (an order's integral, within a unit of q bits for
+// each step of its recurrence, times a coefficient rounded once) within
+// count + 4 units of its size, and each addition one unit of the running
+// sum, against the sum that is 2^-lost of the largest term.
+double sum_error(const WeightedSum& s, std::size_t count, std::uint64_t q) {
+  // Every term below the multiprecision numbers' range: nothing a total of
+  // it shows (the share itself is their 0, ratio_of below).
+  if (mpfr_zero_p(s.value.raw()) && s.lost == 0) return 0;
+  if (!mpfr_regular_p(s.value.raw())) return bound::kUnknown;
+  const double n = static_cast<double>(count);
+  return std::ldexp(n * (2 * n + 4), static_cast<int>(s.lost + 1 - static_cast<long>(q)));
+}
+
+// X times the density at X, X^(2l+3) e^-X L(X)^2, at q bits: how much of
+// itself a probability changes with X, once divided by it. Where L(X) cancels
+// beyond these bits, the sum of |a_k| X^k stands for |L(X)|, which it
+// exceeds.
+ov::MpFloat density_times_x(const Density& d, const ov::MpFloat& X, std::uint64_t q) {
+  WeightedSum L = weighted_sum(d.a, nullptr, X, q);
+  if (L.lost + 8 > static_cast<long>(q)) {
+    std::vector<mpz_class> magnitudes(d.a);
+    for (mpz_class& a_k : magnitudes) a_k = abs(a_k);
+    L = weighted_sum(magnitudes, nullptr, X, q);
+  }
+  ov::MpFloat r(q), e(q);
+  mpfr_sqr(r.raw(), L.value.raw(), MPFR_RNDN);
+  mpfr_pow_ui(e.raw(), X.raw(), static_cast<unsigned long>(2 * d.l + 3), MPFR_RNDN);
+  mpfr_mul(r.raw(), r.raw(), e.raw(), MPFR_RNDN);
+  mpfr_neg(e.raw(), X.raw(), MPFR_RNDN);
+  mpfr_exp(e.raw(), e.raw(), MPFR_RNDN);
+  mpfr_mul(r.raw(), r.raw(), e.raw(), MPFR_RNDN);
+  return r;
+}
+
+// k as a double no smaller than it, read without a step outside the normal
+// doubles (whose range flag would send a run on doubles on to more bits):
+// 2^-1000 for less, infinity for more than 2^1000.
+double bounded_double(const ov::MpFloat& k) {
+  if (mpfr_zero_p(k.raw())) return 0;
+  if (!mpfr_number_p(k.raw()) || mpfr_get_exp(k.raw()) > 1000) return std::numeric_limits<double>::infinity();
+  if (mpfr_get_exp(k.raw()) < -1000) return 0x1p-1000;
+  return mpfr_get_d(k.raw(), MPFR_RNDU);
+}
+
+// part / whole as a number of the run, rounded once, its bound the
+// relative error `error` of the ratio and the error of X, whose relative
+// change moves it by `sensitivity` times the change. A double that is no
+// normal double (the ratio below them) holds none of its digits.
+Term ratio_of(const ov::MpFloat& part, const ov::MpFloat& whole, double error, const ov::MpFloat& x_density,
+              const Term& X) {
+  // A share below the multiprecision numbers' range (2^-2^31, a tiny X to
+  // the power 2l + 3) is their 0, within far less of it than any number
+  // shows: the least bound.
+  if (mpfr_zero_p(part.raw()) && mpfr_number_p(whole.raw()) && !mpfr_zero_p(whole.raw()))
+    return Term(ov::Value::from_float(0.0), std::numeric_limits<double>::denorm_min());
+  ov::MpFloat p(part.prec()), k(64);
+  mpfr_div(p.raw(), part.raw(), whole.raw(), MPFR_RNDN);
+  mpfr_div(k.raw(), x_density.raw(), part.raw(), MPFR_RNDU);
+  const double sensitivity = bounded_double(k);
+  const double unit = std::ldexp(1.0, -static_cast<int>(Route::bits()));
+  const double e = error / unit + (X.bound() == 0 ? 0.0 : sensitivity * X.bound()) + 1;
+  if (Route::exact()) {
+    ov::MpFloat r(Route::bits());
+    mpfr_set(r.raw(), p.raw(), MPFR_RNDN);
+    return Term(ov::mpf_value(std::move(r)), e);
+  }
+  // A share below 2^-1100 shows as 0 on doubles: within 2^-1040 units of
+  // 2^-53 of it, absolutely.
+  if (mpfr_regular_p(p.raw()) && mpfr_get_exp(p.raw()) < -1100) return Term(ov::Value::from_float(0.0), 0x1p-1040);
+  const double x = mpfr_get_d(p.raw(), MPFR_RNDN);
+  return Term(ov::Value::from_float(x), std::isnormal(x) ? e : bound::kUnknown);
 }
 
 struct Probabilities {
@@ -161,53 +238,99 @@ struct Probabilities {
   Term outside;
 };
 
-// P within X and beyond, as Mpf values at kRadialDigits; the working precision
-// is raised for this step only.
-Probabilities inside_and_outside(const Term& n, std::int64_t l, const Term& Z, const Term& R,
-                                 const std::vector<mpz_class>& c) {
-  Body body;
-  PrecisionRegion region("workdps", kRadialDigits);
-  Term X = mpf(Term(2)) * Z * mpf(R) / (n * mpf(Term(A0)));
-  std::optional<Integrals> parts = integrals(l, X, c);
+// Both probabilities from the integrals at X.
+Probabilities from_integrals(const Density& d, const Term& X) {
+  std::optional<ov::MpFloat> x = ov::value_to_mpf(X.value());
+  if (!x) {
+    Body::fail(ov::err_type("gammainc of a non-number"));
+    return {Term::stand_in(), Term::stand_in()};
+  }
+  std::optional<Integrals> parts = integrals(d, *x);
   if (!parts) return {Term::stand_in(), Term::stand_in()};
-  Term inner(ov::mpf_value(std::move(parts->inside)));
-  Term outer(ov::mpf_value(std::move(parts->outside)));
-  Term total = inner + outer;
-  return {inner / total, outer / total};
+  const std::uint64_t q = parts->bits;
+  ov::MpFloat total(q);
+  mpfr_add(total.raw(), parts->inside.value.raw(), parts->outside.value.raw(), MPFR_RNDN);
+  // The two integrals are positive: their sum is within the larger error,
+  // and it and each quotient round once more.
+  const double e_in = sum_error(parts->inside, d.c.size(), q), e_out = sum_error(parts->outside, d.c.size(), q);
+  const double e_total = std::max(e_in, e_out) + std::ldexp(1.0, 1 - static_cast<int>(q));
+  const ov::MpFloat xd = density_times_x(d, *x, q);
+  return {ratio_of(parts->inside.value, total, e_in + e_total, xd, X),
+          ratio_of(parts->outside.value, total, e_out + e_total, xd, X)};
 }
 
-// R in Bohr radii: R / a0 of a radius typed below the normal doubles keeps
-// its digits.
-Computed<1> in_bohr_radii(const Term& R) { return {{{"R_a0", R / A0}}}; }
+// Where the integral beyond X is below 2^-kFarBits of the whole: L^2 is at
+// most (sum of |a_k| rho^k)^2 = sum of C_m rho^m, and beyond twice the
+// highest order A = 2l + 3 + 2nr, Gamma(A, X) <= 2 X^(A-1) e^-X, so that
+// the share beyond X is below 2 (sum of C_m) X^(A-1) e^-X, the whole being
+// a whole number. A threshold of the method, not a value: plain doubles.
+double far_end(const Density& d) {
+  double magnitudes = 0;
+  for (const mpz_class& a_k : d.a) magnitudes += std::fabs(a_k.get_d());
+  const double highest = static_cast<double>(2 * d.l + 2 + static_cast<std::int64_t>(d.c.size()));
+  const double needed = kFarBits + 1 + 2 * std::log2(magnitudes);
+  double X = 2 * highest;
+  while (X * std::numbers::log2e - (highest - 1) * std::log2(X) <= needed) X *= 2;
+  return X;
+}
+
+// A bound no smaller than this (in units of 2^-53) keeps the test of the
+// digits a double shows from underflowing, which would raise the flag too;
+// the share within the far end takes it on doubles, far above its own.
+constexpr double kLeastShownBound = 0x1p-900;
+
+// 2^-kFarBits in units of the run's rounding, 2^(bits - kFarBits): on
+// doubles the subnormal 2^-1049 written out, since forming it would raise
+// the underflow flag that sends the run on to more bits.
+double far_share() {
+  static_assert(kFarBits == 1102);
+  if (!Route::exact()) return 0x1p-1049;
+  return std::ldexp(1.0, static_cast<int>(Route::bits()) - static_cast<int>(kFarBits));
+}
+
+// P within X and beyond.
+Probabilities inside_and_outside(const Term& n, std::int64_t l, const Term& Z, const Term& R, Density d) {
+  Body body;
+  d.l = l;
+  Term X = 2 * Z * R / (n * A0);
+  if (Body::halted()) return {Term::stand_in(), Term::stand_in()};
+  // Beyond the far end a share below the doubles lies outside: its bound is
+  // absolute (the run's units of it), the share within as far from 1.
+  if (prefers(far_end(d) < X)) {
+    const double share = far_share();
+    return {Term(ov::Value::from_float(1.0), std::max(share, kLeastShownBound)),
+            Term(ov::Value::from_float(0.0), share)};
+  }
+  return from_integrals(d, X);
+}
+
+// Refuses unless n >= 1, Z >= 1 and 0 <= l < n, naming the first that fails
+// in that order.
+void require_orbital_number(const Term& n, const Term& l, const Term& Z) {
+  require_whole(n, "n");
+  require_whole(Z, "Z");
+  refuse_unless(0 <= l && l < n, "the orbital quantum number must satisfy 0 <= l <= n - 1");
+}
 
 }  // namespace
 
-ov::PyResult require_orbital_number(const Term& n, const Term& l, const Term& Z) {
-  Body body;
-  Term n_ok = require_positive_whole(n.value(), "n");
-  Term Z_ok = require_positive_whole(Z.value(), "Z");
-  refuse_unless(0 <= l && l < n, "the orbital quantum number must satisfy 0 <= l <= n - 1");
-  return as_result(Term(Value::none()));
-}
-
 ov::PyResult hydrogen_radial_probability_body(Term n, Term l, Term Z, Term R) {
   Body body;
-  Term valid = require_orbital_number(n, l, Z);
+  require_orbital_number(n, l, Z);
   refuse_when(R <= 0, "the radius must be positive");
   const std::optional<std::int64_t> n_whole = machine_int(n), l_whole = machine_int(l);
-  std::vector<mpz_class> c;
-  if (n_whole && l_whole) c = squared_coefficients(laguerre_coefficients(*n_whole, *l_whole));
-  auto [P, Q] = inside_and_outside(n, l_whole.value_or(0), Z, R, c);
-  // Rounded once to their doubles (a tiny P to the subnormal grid too), after
-  // the working precision is restored.
-  return outputs({{"P_inside", rerun::narrowed(P)},
-                  {"P_outside", rerun::narrowed(Q)},
-                  computed<in_bohr_radii>(R).outputs[0]});
+  Density d;
+  if (n_whole && l_whole) {
+    d.a = laguerre_coefficients(*n_whole, *l_whole);
+    d.c = squared_coefficients(d.a);
+  }
+  auto [P, Q] = inside_and_outside(n, l_whole.value_or(0), Z, R, std::move(d));
+  return outputs({{"P_inside", P}, {"P_outside", Q}, {"R_a0", R / A0}});
 }
 
 ov::PyResult hydrogen_radial_expectations_body(Term n, Term l, Term Z) {
   Body body;
-  Term valid = require_orbital_number(n, l, Z);
+  require_orbital_number(n, l, Z);
   // Whole numbers up to the one true division each.
   Term n2 = n * n;
   Term L = l * (l + 1);

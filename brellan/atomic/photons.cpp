@@ -2,7 +2,6 @@
 #include "brellan/atomic/photons.h"
 
 #include "brellan/shared/constants.h"
-#include "brellan/shared/rerun.h"
 
 namespace brellan {
 
@@ -47,8 +46,7 @@ Computed<6> photoelectrons(const Term& lam, const Term& W) {
 // recoil energy E_in shift / lam', a form that subtracts nothing.
 Computed<6> scattered(const Term& lam, const Term& theta) {
   Term lambda_C = Term(H_PLANCK) / (Term(M_ELECTRON) * C_LIGHT);
-  // Half of a tiny angle keeps its digits on multiprecision numbers.
-  Term shift = 2 * lambda_C * pow(wide_sin(theta / 2), 2);
+  Term shift = 2 * lambda_C * pow(sin(theta / 2), 2);
   Term lam_prime = lam + shift;
   Term E_in = hc_over(lam);
   return {{{"lambda_prime", lam_prime},
@@ -64,20 +62,20 @@ Computed<6> scattered(const Term& lam, const Term& theta) {
 ov::PyResult photon_energy_body(Term lam) {
   Body body;
   refuse_unless(0 < lam && isfinite(lam), "the wavelength must be positive");
-  return outputs(computed<photon>(lam).outputs);
+  return outputs(photon(lam).outputs);
 }
 
 ov::PyResult photoelectric_effect_body(Term lam, Term W) {
   Body body;
   refuse_when(lam <= 0 || W <= 0, "the wavelength and the work function must be positive");
-  return outputs(computed<photoelectrons>(lam, W).outputs);
+  return outputs(photoelectrons(lam, W).outputs);
 }
 
 ov::PyResult compton_scattering_body(Term lam, Term theta) {
   Body body;
   refuse_when(lam <= 0, "the wavelength must be positive");
   refuse_unless(0 <= theta && theta <= PI, "the scattering angle must lie between 0 and 180 degrees");
-  return outputs(computed<scattered>(lam, theta).outputs);
+  return outputs(scattered(lam, theta).outputs);
 }
 
 }  // namespace brellan

@@ -5,7 +5,6 @@
 #include "brellan/atomic/poisson.h"
 #include "brellan/shared/constants.h"
 #include "brellan/shared/lorentz.h"
-#include "brellan/shared/rerun.h"
 
 namespace brellan {
 
@@ -31,8 +30,8 @@ Computed<6> matter_wave(const Term& m, const Term& v) {
 // voltage itself.
 Computed<6> accelerated(const Term& V, const Term& m) {
   Term K = E_CHARGE * V;
-  Term p_nonrel = wide_sqrt(2 * m * K);
-  Term p = wide_sqrt(K * (K + 2 * m * C_LIGHT * C_LIGHT)) / C_LIGHT;
+  Term p_nonrel = sqrt(2 * m * K);
+  Term p = sqrt(K * (K + 2 * m * C_LIGHT * C_LIGHT)) / C_LIGHT;
   Term lam_nonrel = Term(H_PLANCK) / p_nonrel;
   Term lam = Term(H_PLANCK) / p;
   return {{{"lambda_nonrel", lam_nonrel},
@@ -57,9 +56,9 @@ ov::PyResult coherent_state_photon_statistics_body(Term alpha, Term n) {
   refuse_when(alpha < 0, "give |alpha| (a non-negative number)");
   refuse_when(n < 0, "n must be a whole number >= 0");
   Term mu = alpha * alpha;
-  Term P = holds(alpha == 0) ? Term(holds(n == 0) ? 1.0 : 0.0) : poisson_probability(alpha, n);
+  Term P = holds(alpha == 0) ? Term(holds(n == 0) ? 1.0 : 0.0) : poisson_probability(mu, n);
   // A coherent state's variance equals its mean.
-  return outputs({{"P_n", P}, {"mean_n", mu}, {"variance", mu}, {"P_0", zero_photon_probability(alpha, mu)}});
+  return outputs({{"P_n", P}, {"mean_n", mu}, {"variance", mu}, {"P_0", exp(-mu)}});
 }
 
 ov::PyResult de_broglie_wavelength_mv_body(Term m, Term v) {
@@ -67,7 +66,7 @@ ov::PyResult de_broglie_wavelength_mv_body(Term m, Term v) {
   refuse_unless(0 < m && isfinite(m), "the mass must be positive");
   refuse_unless(0 < v, "the speed must be positive");
   require_subluminal(v);
-  return outputs(computed<matter_wave>(m, v).outputs);
+  return outputs(matter_wave(m, v).outputs);
 }
 
 ov::PyResult de_broglie_accelerated_body(Term V, Term particle) {
@@ -75,13 +74,13 @@ ov::PyResult de_broglie_accelerated_body(Term V, Term particle) {
   refuse_when(V <= 0, "the accelerating voltage must be positive");
   // Every name other than "electron" selects the proton.
   Term m = holds(particle == "electron") ? M_ELECTRON : M_P;
-  return outputs(computed<accelerated>(V, m).outputs);
+  return outputs(accelerated(V, m).outputs);
 }
 
 ov::PyResult heisenberg_minimum_uncertainty_body(Term dx, Term m) {
   Body body;
   refuse_when(dx <= 0 || m <= 0, "the position uncertainty and the mass must be positive");
-  return outputs(computed<spread>(dx, m).outputs);
+  return outputs(spread(dx, m).outputs);
 }
 
 }  // namespace brellan

@@ -251,6 +251,14 @@ std::optional<std::int64_t> machine_int(const Term& n) {
   return plain_step([&] { return ov::value_to_i64(n.value()); });
 }
 
+double notation::read_rounding(const ov::Value& x, const ov::Value& r) {
+  if (r.is_mpf()) return 1;
+  const std::optional<mpq_class> q = ov::value_to_ratio(x);
+  const double d = q ? ov::nearest_double(*q) : 0.0;
+  if (!std::isnormal(d)) return bound::kUnknown;
+  return Route::exact() ? std::ldexp(1.0, static_cast<int>(Route::bits()) - 53) : 1.0;
+}
+
 ov::Value notation::widened_operand(const ov::Value& x) {
   std::optional<ov::MpFloat> m = ov::value_to_mpf(x);
   if (!m) return x;

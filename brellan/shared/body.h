@@ -293,10 +293,23 @@ inline Term failed_step(ov::PyResult r, double e1, double e2 = 0) {
   return Term(std::move(r));
 }
 
+// The rounding of an exact number (a whole number beyond 2^53, a big one or
+// a fraction) that an operation read as the number of its result r (a
+// Float, or an Mpf): one unit, and none of its digits kept where a double
+// of it is not a normal double.
+[[gnu::cold, gnu::noinline]] double read_rounding(const ov::Value& x, const ov::Value& r);
+
 // The bound of an operand as the operation takes it: a whole number or a
-// fraction taken as a multiprecision number is rounded once.
-inline double operand_bound(const Term& x, const ov::Value& taken) {
-  return &taken != &x.value() && (x.value().is_bigint() || x.value().is_fraction()) ? x.bound() + 1 : x.bound();
+// fraction taken as a multiprecision number is rounded once, and so is one
+// the runtime reads as a double or a multiprecision number itself.
+inline double operand_bound(const Term& x, const ov::Value& taken, const ov::Value& r) {
+  const ov::Value& v = x.value();
+  if (v.is_float()) [[likely]]
+    return x.bound();
+  if (!(v.is_bigint() || v.is_fraction() || (v.is_int() && (v.as_int() > (1LL << 53) || v.as_int() < -(1LL << 53)))))
+    return x.bound();
+  if (&taken != &v) return x.bound() + 1;
+  return r.is_float() || r.is_mpf() ? x.bound() + read_rounding(v, r) : x.bound();
 }
 
 // Whether a sine or cosine of x says nothing: x a multiprecision number
@@ -324,7 +337,7 @@ template <class Fn>
   ov::PyResult r = Fn::call(a);
   if (!r.ok()) [[unlikely]]
     return failed_step(std::move(r), x.bound());
-  const double e = Rule<Fn>::of({a, operand_bound(x, a)}, r.value());
+  const double e = Rule<Fn>::of({a, operand_bound(x, a, r.value())}, r.value());
   return Term(std::move(r), e);
 }
 
@@ -339,7 +352,7 @@ template <class Fn>
   ov::PyResult r = Fn::call(a, b);
   if (!r.ok()) [[unlikely]]
     return failed_step(std::move(r), x.bound(), y.bound());
-  const double e = Rule<Fn>::of({a, operand_bound(x, a)}, {b, operand_bound(y, b)}, r.value());
+  const double e = Rule<Fn>::of({a, operand_bound(x, a, r.value())}, {b, operand_bound(y, b, r.value())}, r.value());
   return Term(std::move(r), e);
 }
 
@@ -360,7 +373,7 @@ template <class Fn>
     if (x.bound() != 0) doubt_failure(t);
     return t;
   }
-  t.set_bound(Rule<Fn>::of({x.value(), x.bound()}, t.value()));
+  t.set_bound(Rule<Fn>::of({x.value(), operand_bound(x, x.value(), t.value())}, t.value()));
   return t;
 }
 
@@ -377,7 +390,8 @@ template <class Fn>
     if (x.bound() != 0 || y.bound() != 0) doubt_failure(t);
     return t;
   }
-  t.set_bound(Rule<Fn>::of({x.value(), x.bound()}, {y.value(), y.bound()}, t.value()));
+  t.set_bound(Rule<Fn>::of({x.value(), operand_bound(x, x.value(), t.value())},
+                           {y.value(), operand_bound(y, y.value(), t.value())}, t.value()));
   return t;
 }
 

@@ -241,6 +241,7 @@ double product_general(Arg a, Arg b, const Value& r) {
   // bounds is taken after one is scaled to u, which keeps it finite for
   // bounds past 1e154 units (a run of many bits far from its answer).
   if (!is_zero(a.v) && !is_zero(b.v)) return a.e + b.e + a.e * (b.e * unit()) + own;
+  if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
   // A zero operand's bound is absolute: the product's is that times the
   // other. A factor of zero counts as none at all, so that an operand beyond
   // the doubles' range (whose size is inf as a double) times an exact zero
@@ -290,6 +291,8 @@ double modulo(Arg a, Arg b, const Value& r) {
 
 double extreme(Arg a, Arg b, const Value& r) {
   if (a.e == 0 && b.e == 0) return 0;
+  // An unknown bound times a zero weight would be NaN, which max() drops.
+  if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
   return std::max(share(a, r), share(b, r));
 }
 
@@ -305,6 +308,9 @@ double function(ov::MathFn f, Arg x, const Value& r) {
     case F::Fabs: return x.e;
     default: break;
   }
+  // e^x below the multiprecision numbers' range (2^-2^31) is their 0, within
+  // far less of it than any number shows, but not exactly: the least bound.
+  if (f == F::Exp && r.is_mpf() && is_zero(r)) return std::numeric_limits<double>::denorm_min();
   const double own = function_rounding(r, f == F::Gamma || f == F::Lgamma ? 16 : 4);
   if (x.e == 0) return own;
   if (!std::isfinite(x.e)) return kUnknown;

@@ -405,7 +405,7 @@ TEST(Angular, NotANumberInputs) {
                                                      {"J", In::number(1)}, {"M", In::number(0)}});
   EXPECT_EQ(cg.kind, Kind::Refused);
   EXPECT_EQ(cg.message, "j1 must be a whole or half-whole number");
-  expect_unconfirmed("lande_g_zeeman", {{"L", In::number(1)}, {"S", In::number(0.5)}, {"J", In::number(1.5)},
+  expect_no_digits("lande_g_zeeman", {{"L", In::number(1)}, {"S", In::number(0.5)}, {"J", In::number(1.5)},
                                          {"mJ", In::number(0.5)}, {"B", In::number(nan)}});
 }
 

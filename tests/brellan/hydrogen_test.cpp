@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "brellan/atomic/hydrogen.h"
+#include "brellan/shared/route.h"
 #include "brellan/dispatch.h"
 #include "brellan/model.h"
 #include "engine/ask/forms.h"
@@ -210,8 +211,13 @@ TEST(Hydrogen, ReducedMassBelowTheNormalDoublesKeepsItsDigits) {
       {ov::mpf_value(ov::mpf_from_decimal("7e-397", 160)), 0.0, 0.0,
        "typed below the subnormals: the ratio 1.3e-393 was 0, a division by zero"},
   };
+  // The run on more bits that the route makes of them.
+  const brellan::Route::Run run(true, 160);
+  const ov::PrecisionScope precision;
+  ov::set_precision(160);
   for (const Row& row : rows) {
-    ov::PyResult d = brellan::hydrogen_transition_reduced_mass_body(Z, upper, lower, row.M_u);
+    const Value M_u = row.M_u.is_mpf() ? row.M_u : ov::mpf_value(ov::MpFloat::from_double(row.M_u.as_float(), 160));
+    ov::PyResult d = brellan::hydrogen_transition_reduced_mass_body(Z, upper, lower, M_u);
     ASSERT_TRUE(d.ok()) << row.why << ": " << d.error().message;
     auto at = [&](const char* key) { return ov::value_getitem(d.value(), ov::value_from_str(key)).value(); };
     expect_digits(at("f").as_float(), row.f, row.why);
@@ -419,7 +425,7 @@ TEST(Hydrogen, UnconfirmableInputsEndAsInternalErrors) {
       {"hydrogen_radial_probability",
        {{"n", In::integer(1)}, {"l", In::integer(0)}, {"Z", In::integer(1)}, {"R", In::number(nan)}}},
   };
-  for (const auto& [key, inputs] : internal) expect_unconfirmed(key, inputs);
+  for (const auto& [key, inputs] : internal) expect_no_digits(key, inputs);
   // A nuclear mass so small that the line's wavelength lies beyond the doubles is refused.
   EXPECT_EQ(message(ask("hydrogen_transition_reduced_mass", R"({"Z":1,"n_upper":3,"n_lower":2,"M_u":1e-320})")),
             "Hydrogen-like transition with the reduced-mass correction: the result is beyond the range of numbers "
@@ -435,8 +441,8 @@ TEST(Hydrogen, BodiesCheckTheirInputsInOrder) {
   const std::string moseley = "Moseley's law needs Z >= 2 (one electron left in the K shell screens the nucleus)";
   EXPECT_EQ(message_of(brellan::bohr_energy_level_body(i1, i0)), n_msg);
   EXPECT_EQ(message_of(brellan::bohr_energy_level_body(i0, i0)), z_msg);
-  EXPECT_EQ(message_of(brellan::hydrogen_transition_core(i0, i2, i3, Value::from_float(1.0))), z_msg);
-  EXPECT_EQ(message_of(brellan::hydrogen_transition_core(i1, i2, i0, Value::from_float(1.0))),
+  EXPECT_EQ(message_of(brellan::hydrogen_transition_body(i0, i2, i3)), z_msg);
+  EXPECT_EQ(message_of(brellan::hydrogen_transition_body(i1, i2, i0)),
             "n_lower must be a positive whole number");
   for (std::int64_t z : {1, 0, -3})
     EXPECT_EQ(message_of(brellan::moseley_k_alpha_body(Value::from_int(z))), moseley) << z;
@@ -486,7 +492,7 @@ TEST(Hydrogen, RadialProbabilityChargesItsOperations) {
   ASSERT_TRUE(brellan::hydrogen_radial_probability_body(Value::from_int(30), Value::from_int(0), Value::from_int(1),
                                                         Value::from_float(1e-8))
                   .ok());
-  EXPECT_EQ(ov::WORK_COUNT - before, 2437u);
+  EXPECT_EQ(ov::WORK_COUNT - before, 2435u);
 }
 
 TEST(Hydrogen, SeriesNamesAreKeptPerThread) {

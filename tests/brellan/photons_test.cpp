@@ -211,12 +211,16 @@ TEST(Photons, PhotoelectricThreshold) {
     return ask("photoelectric_effect", R"({"lam":"250 nm","W":")" + shortest(W) + R"( J"})");
   };
 
-  for (double W : {E, E * (1 + 5e-13)}) {
-    ov::Json a = with_work(W);
-    ASSERT_EQ(outcome(a), "SOLVED") << a.dump();
-    EXPECT_EQ(output(a, "K_max_eV"), "0.0");
-    EXPECT_EQ(output(a, "V_stop"), "0.0");
-  }
+  // W typed as the double of E lies 8e-16 of it below the exact photon
+  // energy h c / (250 nm): that much is left to the electrons.
+  ov::Json at = with_work(E);
+  ASSERT_EQ(outcome(at), "SOLVED") << at.dump();
+  EXPECT_GT(number(at, "K_max_eV"), 0.0);
+  EXPECT_LT(number(at, "K_max_eV"), 1e-15 * number(at, "E_photon_eV"));
+  ov::Json above = with_work(E * (1 + 5e-13));
+  ASSERT_EQ(outcome(above), "SOLVED") << above.dump();
+  EXPECT_EQ(output(above, "K_max_eV"), "0.0");
+  EXPECT_EQ(output(above, "V_stop"), "0.0");
   ov::Json refused = with_work(E * (1 + 2e-12));
   EXPECT_EQ(refused.find("message")->as_string(),
             "Photoelectric effect: no electrons are emitted: the photon energy is below the work function.");
@@ -269,7 +273,7 @@ TEST(Photons, NotANumberInputs) {
       {"coherent_state_photon_statistics", {{"alpha", In::number(nan)}, {"n", In::integer(3)}}},
       {"heisenberg_minimum_uncertainty", {{"dx", In::number(nan)}, {"m", In::number(1.0)}}},
   };
-  for (const auto& [key, inputs] : internal) expect_unconfirmed(key, inputs);
+  for (const auto& [key, inputs] : internal) expect_no_digits(key, inputs);
 }
 
 TEST(Photons, CoherentStateRefusesANegativeCountWhenCalledDirectly) {

@@ -107,6 +107,16 @@ inline void expect_no_answer(const char* key, std::vector<std::pair<const char*,
   }
 }
 
+// Inputs that are no numbers (NaN) straight into the dispatcher: no run makes
+// an output's digits certain, and the route refuses them as needing more
+// digits than the program computes with, never with a body's refusal nor
+// with a confirmed answer.
+inline void expect_no_digits(const char* key, std::vector<std::pair<const char*, ov::CoercedInput>> inputs) {
+  const ov::NativeOutcome o = dispatch(key, std::move(inputs));
+  EXPECT_EQ(o.kind, ov::NativeOutcome::Kind::Refused) << key;
+  EXPECT_EQ(o.message, brellan::kNeedsMoreDigits) << key;
+}
+
 // The documented questions (forms) of the given capabilities, in package order.
 inline std::vector<const ov::Json*> forms_of(std::initializer_list<std::string_view> keys) {
   std::vector<const ov::Json*> out;
