@@ -87,6 +87,30 @@ double ratio(const Value& a, const Value& b) {
   return to_double({x.m / y.m, x.e - y.e});
 }
 
+// Whether b is an exact power of two (of either sign) by which `other`, a
+// double or a number of the run's precision, scales into r without
+// rounding: the product or quotient keeps the other operand's bound alone.
+// (A double scaled into the subnormals rounds, and raises the underflow flag
+// that the route heeds; a whole number beyond 2^53 may hold more bits than r.)
+bool scales_exactly(Arg b, Arg other, const Value& r) {
+  if (b.e != 0) return false;
+  const bool small_whole = other.v.is_int() && other.v.as_int() <= (std::int64_t{1} << 53) &&
+                          other.v.as_int() >= -(std::int64_t{1} << 53);
+  const bool holds_other = ((other.v.is_float() || small_whole) && (r.is_float() || r.is_mpf())) ||
+                           (other.v.is_mpf() && r.is_mpf() &&
+                            mpfr_get_prec(other.v.mpf().raw()) <= mpfr_get_prec(r.mpf().raw()));
+  if (!holds_other) return false;
+  if (b.v.is_int()) {
+    const std::uint64_t n = b.v.as_int() < 0 ? 0 - static_cast<std::uint64_t>(b.v.as_int())
+                                             : static_cast<std::uint64_t>(b.v.as_int());
+    return n != 0 && (n & (n - 1)) == 0;
+  }
+  if (b.v.is_mpf()) return mpfr_regular_p(b.v.mpf().raw()) && mpfr_min_prec(b.v.mpf().raw()) == 1;
+  if (!b.v.is_float() || !std::isfinite(b.v.as_float())) return false;
+  int e = 0;
+  return std::fabs(std::frexp(b.v.as_float(), &e)) == 0.5;
+}
+
 // The absolute error of an operand, in units of u: e * weight.
 double absolute(Arg a) { return a.e == 0 ? 0.0 : a.e * weight(a.v); }
 
@@ -177,31 +201,38 @@ double weight(const Value& v) {
 double sum(Arg a, Arg b, const Value& r) {
   if (a.e == 0 && b.e == 0) return rounding(r);
   if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
-  // Terms of one sign: neither weighs more than the sum.
-  if (sign_of(a.v) * sign_of(b.v) > 0) return std::max(a.e, b.e) + rounding(r);
+  // Terms of one sign with one bound: neither weighs more than the sum.
+  // Otherwise each term's error counts as its share of the sum (a tiny term
+  // known to a few digits spoils nothing of 1 + it).
+  if (a.e == b.e && sign_of(a.v) * sign_of(b.v) > 0) return a.e + rounding(r);
   return ratio(a.v, r) * a.e + ratio(b.v, r) * b.e + rounding(r);
 }
 
 double difference(Arg a, Arg b, const Value& r) {
   if (a.e == 0 && b.e == 0) return rounding(r);
   if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
-  if (sign_of(a.v) * sign_of(b.v) < 0) return std::max(a.e, b.e) + rounding(r);
+  if (a.e == b.e && sign_of(a.v) * sign_of(b.v) < 0) return a.e + rounding(r);
   return ratio(a.v, r) * a.e + ratio(b.v, r) * b.e + rounding(r);
 }
 
 double product(Arg a, Arg b, const Value& r) {
   const double own = r.is_complex() ? 4 * rounding(r) : rounding(r);
+  if (scales_exactly(b, a, r)) return a.e;
+  if (scales_exactly(a, b, r)) return b.e;
   if (a.e == 0 && b.e == 0) return own;
-  // (1 + da)(1 + db) - 1 = da + db + da db, exactly.
-  if (!is_zero(a.v) && !is_zero(b.v)) return a.e + b.e + a.e * b.e * unit() + own;
+  // (1 + da)(1 + db) - 1 = da + db + da db, exactly; the unit scales the
+  // second-order term before the two bounds meet, so that two bounds of
+  // many units (a phase of 1e160 rad on 1024 bits) do not overflow it.
+  if (!is_zero(a.v) && !is_zero(b.v)) return a.e + b.e + a.e * (b.e * unit()) + own;
   // A zero operand's bound is absolute: the product's is that times the other.
   const double absolute_error = absolute(a) * magnitude(b.v) + absolute(b) * magnitude(a.v) +
-                                absolute(a) * absolute(b) * unit();
+                                absolute(a) * (absolute(b) * unit());
   return against(absolute_error, r, own);
 }
 
 double quotient(Arg a, Arg b, const Value& r) {
   const double own = r.is_complex() ? 4 * rounding(r) : rounding(r);
+  if (scales_exactly(b, a, r)) return a.e;
   if (a.e == 0 && b.e == 0) return own;
   if (is_zero(b.v) || b.e * unit() >= 0.5) return kUnknown;
   // (1 + da)/(1 + db) - 1 = (da - db)/(1 + db), exactly.
@@ -237,6 +268,9 @@ double modulo(Arg a, Arg b, const Value& r) {
 
 double extreme(Arg a, Arg b, const Value& r) {
   if (a.e == 0 && b.e == 0) return 0;
+  // Operands apart beyond their bounds: the one taken is the exact inputs'
+  // too (min(1.0, a length certainly above 1) is 1 exactly).
+  if (separated(a, b)) return sign_of(r) == sign_of(a.v) && magnitude(r) == magnitude(a.v) ? a.e : b.e;
   return against(std::max(absolute(a), absolute(b)), r, 0);
 }
 
@@ -325,6 +359,11 @@ double atan2(Arg y, Arg x, const Value& r) {
 }
 
 double hypot(Arg a, Arg b, const Value& r) {
+  // hypot(0, b) is |b|, rounded only where it is no double (a double holds
+  // a double's magnitude).
+  const auto magnitude_of = [&](Arg x) { return x.e + (x.v.is_float() && r.is_float() ? 0.0 : rounding(r)); };
+  if (a.e == 0 && is_zero(a.v)) return magnitude_of(b);
+  if (b.e == 0 && is_zero(b.v)) return magnitude_of(a);
   const double own = function_rounding(r);
   if (a.e == 0 && b.e == 0) return own;
   return against(std::max(absolute(a), absolute(b)), r, own);
