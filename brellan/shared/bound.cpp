@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "brellan/shared/route.h"
 #include "engine/mp/mpfloat.h"
@@ -85,6 +86,21 @@ double ratio(const Value& a, const Value& b) {
   }
   const Scaled x = scaled_weight(a), y = scaled_weight(b);
   return to_double({x.m / y.m, x.e - y.e});
+}
+
+// An operand's error as a share of r: e * weight(a) / weight(r); none for an
+// exact operand, however small r is beside it (0 times an infinite ratio is
+// no error).
+double share(Arg a, const Value& r) {
+  if (a.e == 0) return 0.0;
+  if (a.v.is_float() && r.is_float()) return ratio(a.v, r) * a.e;
+  // e folded into the scaled ratio before it becomes a double: the ratio
+  // alone may lie beyond the doubles' range (an angle of 1e310 against its
+  // sine) where its share does not.
+  const Scaled x = scaled_weight(a.v), y = scaled_weight(r);
+  int k = 0;
+  const double m = std::frexp(a.e, &k);
+  return to_double({x.m / y.m * m, x.e - y.e + k});
 }
 
 // Whether b is an exact power of two (of either sign) by which `other`, a
@@ -205,14 +221,14 @@ double sum(Arg a, Arg b, const Value& r) {
   // Otherwise each term's error counts as its share of the sum (a tiny term
   // known to a few digits spoils nothing of 1 + it).
   if (a.e == b.e && sign_of(a.v) * sign_of(b.v) > 0) return a.e + rounding(r);
-  return ratio(a.v, r) * a.e + ratio(b.v, r) * b.e + rounding(r);
+  return share(a, r) + share(b, r) + rounding(r);
 }
 
 double difference(Arg a, Arg b, const Value& r) {
   if (a.e == 0 && b.e == 0) return rounding(r);
   if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
   if (a.e == b.e && sign_of(a.v) * sign_of(b.v) < 0) return a.e + rounding(r);
-  return ratio(a.v, r) * a.e + ratio(b.v, r) * b.e + rounding(r);
+  return share(a, r) + share(b, r) + rounding(r);
 }
 
 double product(Arg a, Arg b, const Value& r) {
@@ -223,10 +239,16 @@ double product(Arg a, Arg b, const Value& r) {
   // (1 + da)(1 + db) - 1 = da + db + da db, exactly; the unit scales the
   // second-order term before the two bounds meet, so that two bounds of
   // many units (a phase of 1e160 rad on 1024 bits) do not overflow it.
-  if (!is_zero(a.v) && !is_zero(b.v)) return a.e + b.e + a.e * (b.e * unit()) + own;
+  if (!is_zero(a.v) && !is_zero(b.v)) {
+    if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
+    return a.e + b.e + a.e * (b.e * unit()) + own;
+  }
   // A zero operand's bound is absolute: the product's is that times the other.
-  const double absolute_error = absolute(a) * magnitude(b.v) + absolute(b) * magnitude(a.v) +
-                                absolute(a) * (absolute(b) * unit());
+  // A zero factor takes nothing of the other's error, whatever its size (a
+  // weight beyond the doubles' range is infinite as a double).
+  const auto times = [](double x, double y) { return x == 0 || y == 0 ? 0.0 : x * y; };
+  const double absolute_error = times(absolute(a), magnitude(b.v)) + times(absolute(b), magnitude(a.v)) +
+                                times(absolute(a), absolute(b) * unit());
   return against(absolute_error, r, own);
 }
 
@@ -238,7 +260,9 @@ double quotient(Arg a, Arg b, const Value& r) {
   // (1 + da)/(1 + db) - 1 = (da - db)/(1 + db), exactly.
   const double shrink = 1 / (1 - b.e * unit());
   if (!is_zero(a.v)) return (a.e + b.e) * shrink + own;
-  return against(absolute(a) / magnitude(b.v) * shrink, r, own);
+  // A zero's absolute error over |b|, as a ratio of the numbers themselves
+  // (an exact zero over a b below the doubles' range is still exact).
+  return against(share(a, b.v) * shrink, r, own);
 }
 
 double power(Arg a, Arg b, const Value& r) {
@@ -311,9 +335,14 @@ double function(ov::MathFn f, Arg x, const Value& r) {
                                                       : kUnknown;
     case F::Log2: return linear_enough(x) ? against(x.e * kInverseLn2 * (1 + 0x1p-19), r, own) : kUnknown;
     case F::Log10: return linear_enough(x) ? against(x.e * kInverseLn10 * (1 + 0x1p-19), r, own) : kUnknown;
-    // Lipschitz with constant 1: no higher order at all.
+    // Lipschitz with constant 1: no higher order at all. An angle beyond the
+    // doubles' range has no absolute error as a double; its error as its
+    // share of r (a ratio of the numbers themselves) may still be one.
     case F::Sin:
-    case F::Cos: return against(std::min(dx, 2 / unit()), r, own);
+    case F::Cos:
+      if (!std::isfinite(dx)) [[unlikely]]
+        return share(x, r) + own;
+      return against(std::min(dx, 2 / unit()), r, own);
     case F::Tan:
       if (!(dx * unit() * (1 + rv * rv) < 0x1p-20)) return kUnknown;
       return against(dx * (1 + rv * rv) * (1 + 0x1p-19), r, own);
@@ -349,12 +378,23 @@ double function(ov::MathFn f, Arg x, const Value& r) {
 double atan2(Arg y, Arg x, const Value& r) {
   const double own = function_rounding(r);
   if (y.e == 0 && x.e == 0) return own;
-  // dtheta <= (|x| dy + |y| dx) / (x^2 + y^2), both scaled by max(|x|, |y|).
-  const double ax = magnitude(x.v), ay = magnitude(y.v);
-  const double m = std::max(ax, ay);
-  if (m == 0) return kUnknown;
-  const double sx = ax / m, sy = ay / m;
-  const double spread = (sx * absolute(y) + sy * absolute(x)) / m / (sx * sx + sy * sy);
+  // dtheta <= (|x| dy + |y| dx) / (x^2 + y^2): with q = |y| / |x|, a ratio of
+  // the numbers themselves (any of them may lie beyond the doubles' range),
+  // (e_x + e_y) q / (1 + q^2) units of a radian; a zero operand's bound is
+  // absolute, and moves the angle by its share of the other.
+  const bool y_zero = is_zero(y.v), x_zero = is_zero(x.v);
+  if (y_zero && x_zero) return kUnknown;
+  double spread = 0;
+  if (y_zero) spread = share(y, x.v);
+  else if (x_zero) spread = share(x, y.v);
+  else {
+    const double q = ratio(y.v, x.v);
+    const double lean = q <= 1 ? q / (1 + q * q) : (1 / q) / (1 + 1 / (q * q));
+    spread = (x.e + y.e) * lean;
+  }
+  // An angle below the doubles' range is y/x itself (x > 0), within the
+  // operands' relative bounds.
+  if (!y_zero && !x_zero && magnitude(r) < 0x1p-1000) return x.e + y.e + own;
   return against(spread, r, own);
 }
 
@@ -366,7 +406,11 @@ double hypot(Arg a, Arg b, const Value& r) {
   if (b.e == 0 && is_zero(b.v)) return magnitude_of(a);
   const double own = function_rounding(r);
   if (a.e == 0 && b.e == 0) return own;
-  return against(std::max(absolute(a), absolute(b)), r, own);
+  // d hypot = (|a| da + |b| db) / r: each operand's relative error weighs
+  // by (|a| / r)^2, a ratio of the numbers themselves, which keeps a part
+  // beyond the doubles' range (1e-347 beside 1e-304) at its size.
+  const double ra = ratio(a.v, r), rb = ratio(b.v, r);
+  return (a.e == 0 ? 0.0 : ra * ra * a.e) + (b.e == 0 ? 0.0 : rb * rb * b.e) + own;
 }
 
 double complex_exp(Arg z, const Value& r) {
@@ -421,11 +465,35 @@ double unknown(Arg a, Arg b, const Value& r) {
   return a.e == 0 && b.e == 0 && !inexact_items(r) ? 0 : kUnknown;
 }
 
+namespace {
+
+// Whether a multiprecision x lies farther from the nearest whole number than
+// its error e |x| 2^-bits, both at 64 bits (the distance rounded down, the
+// error up).
+bool whole_distance_exceeds(Arg x) {
+  const ov::MpFloat& m = x.v.mpf();
+  if (!mpfr_number_p(m.raw())) return false;
+  ov::mp_thread_init();
+  ov::MpFloat whole(std::max<mpfr_prec_t>(mpfr_get_prec(m.raw()), 64)), d(64), limit(64);
+  mpfr_rint(whole.raw(), m.raw(), MPFR_RNDN);
+  mpfr_sub(d.raw(), m.raw(), whole.raw(), MPFR_RNDZ);
+  mpfr_abs(d.raw(), d.raw(), MPFR_RNDZ);
+  if (mpfr_zero_p(m.raw())) mpfr_set_ui(limit.raw(), 1, MPFR_RNDU);
+  else mpfr_abs(limit.raw(), m.raw(), MPFR_RNDU);
+  mpfr_mul_d(limit.raw(), limit.raw(), x.e * (1 + 0x1p-40), MPFR_RNDU);
+  mpfr_mul_2si(limit.raw(), limit.raw(), -static_cast<long>(Route::bits()), MPFR_RNDU);
+  return mpfr_greater_p(d.raw(), limit.raw()) != 0;
+}
+
+}  // namespace
+
 double whole_part(Arg x, const Value& r) {
   (void)r;
   if (x.e == 0) return 0;
   if (!std::isfinite(x.e)) return kUnknown;
-  // The distance of x from the nearest whole number must exceed its error.
+  // The distance of x from the nearest whole number must exceed its error;
+  // a multiprecision x's distance is its own (1 + 1e-18 is no double).
+  if (x.v.is_mpf()) return whole_distance_exceeds(x) ? 0 : kUnknown;
   const double v = magnitude(x.v);
   if (v >= 0x1p52) return 0;
   const double distance = std::fabs(v - std::nearbyint(v));
@@ -450,8 +518,19 @@ bool separated(Arg a, Arg b) {
   mpfr_sub(d.raw(), x->raw(), y->raw(), MPFR_RNDN);
   mpfr_abs(d.raw(), d.raw(), MPFR_RNDN);
   mpfr_mul_d(d.raw(), d.raw(), 1 - 0x1p-60, MPFR_RNDD);
-  ov::MpFloat limit(64);
-  mpfr_set_d(limit.raw(), reach, MPFR_RNDU);
+  // The reach e |v| of each, from the numbers themselves: beyond the
+  // doubles' range their weights as doubles say nothing (1e-1700 is no
+  // double), rounded up.
+  ov::MpFloat limit(64), part(64);
+  mpfr_set_zero(limit.raw(), 1);
+  for (const auto& [v, e] : {std::pair{&*x, a.e}, std::pair{&*y, b.e}}) {
+    if (e == 0) continue;
+    if (mpfr_zero_p(v->raw())) mpfr_set_ui(part.raw(), 1, MPFR_RNDU);
+    else mpfr_abs(part.raw(), v->raw(), MPFR_RNDU);
+    mpfr_mul_d(part.raw(), part.raw(), e, MPFR_RNDU);
+    mpfr_add(limit.raw(), limit.raw(), part.raw(), MPFR_RNDU);
+  }
+  mpfr_mul_d(limit.raw(), limit.raw(), 1 + 0x1p-40, MPFR_RNDU);
   mpfr_mul_2si(limit.raw(), limit.raw(), -static_cast<long>(Route::bits()), MPFR_RNDU);
   return mpfr_greater_p(d.raw(), limit.raw()) != 0;
 }
