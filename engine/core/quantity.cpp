@@ -181,7 +181,9 @@ std::variant<QuantityView, Answer> read_quantity(std::string_view symbol, const 
     si = rounded_once(*typed);
     error = 1;
   }
-  if (outside_normal_doubles(si) && !(si == 0 && (!typed || typed->zero()))) error = kNotHeldError;
+  // A double outside the normal range holds its number only where nothing
+  // was rounded on the way (a JSON number in the SI unit, 5e-324 rad).
+  if (outside_normal_doubles(si) && !(si == 0 && (!typed || typed->zero())) && error != 0) error = kNotHeldError;
   if (std::isfinite(si))
     return QuantityView{quantity->number, quantity->unit, NumberInput{si, std::move(typed), error}};
   auto beyond = beyond_the_doubles(symbol, value, std::move(typed));
