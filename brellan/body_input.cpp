@@ -34,11 +34,12 @@ Term exact_number(const std::optional<ov::TypedNumber>& typed, double x, double 
 }
 
 // The double of a vector's component typed as `decimal`, and its bound:
-// one rounding, or none at all where the double is zero, subnormal or
-// infinite and the decimal is not.
+// none where the decimal is its double ("1", "0.5"), one rounding, or none
+// at all where the double is zero, subnormal or infinite and the decimal is
+// not.
 double component_error(std::string_view decimal, double x) {
   if (decimal.empty()) return 0;
-  if (std::isnormal(x)) return 1;
+  if (std::isnormal(x)) return ov::decimal_is_double(decimal) ? 0 : 1;
   return ov::TypedNumber::plain(decimal).zero() ? 0 : ov::kNotHeldError;
 }
 
@@ -59,11 +60,21 @@ Term vector_argument(const CoercedInput& input) {
   return Term(ov::list_from_vec(std::move(items)), e.bound());
 }
 
+// Whether a number typed as zero without an offset ("0 deg", "0 us") is
+// zero in SI, exactly: no rounding of its unit's factor reaches it.
+bool typed_zero(const CoercedInput& input) {
+  return input.as_number() == 0 && input.typed && !input.typed->offset && input.typed->zero();
+}
+
 Term argument(const CoercedInput& input) {
   switch (input.kind()) {
-    case CoercedInput::Kind::Number:
-      if (Route::exact()) return exact_number(input.typed, input.as_number(), input.error);
-      return Term(ov::Value::from_float(input.as_number()), input.error);
+    case CoercedInput::Kind::Number: {
+      Term x = Route::exact() ? exact_number(input.typed, input.as_number(), input.error)
+                              : Term(ov::Value::from_float(input.as_number()), input.error);
+      if (typed_zero(input)) [[unlikely]]
+        x.set_bound(0);
+      return x;
+    }
     case CoercedInput::Kind::Vector: return vector_argument(input);
     default: return Term(ov::input_to_value(input));
   }

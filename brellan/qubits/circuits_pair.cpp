@@ -1,7 +1,13 @@
 // Two qubits through a gate list: one record applied to the four amplitudes
 // (index 2 q0 + q1), and the probabilities and concurrence of the result.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include "brellan/qubits/amplitude.h"
+#include "brellan/qubits/gate_action.h"
 #include "brellan/qubits/gates.h"
 #include "brellan/qubits/gates_ops.h"
 #include "engine/script/arith.h"
@@ -87,6 +93,48 @@ Term apply_one_qubit(const Term& op, const Term& s) {
   return next;
 }
 
+
+// Two qubits' amplitudes, indexed 2 q0 + q1.
+using Register = std::array<Amplitude, 4>;
+
+// One gate of a two-qubit list on the register. A one-qubit gate on q0
+// acts on the pairs of indices (0, 2) and (1, 3), on q1 on (0, 1) and
+// (2, 3); a CNOT moves the amplitudes whose control is 1 to the basis
+// state with the target flipped.
+void apply(const Gate& g, const Term& r, Register& s) {
+  switch (g.name) {
+    case GateName::CNOT:
+      if (g.qubit == 0) std::swap(s[2], s[3]);
+      else std::swap(s[1], s[3]);
+      return;
+    case GateName::CZ: s[3] = -s[3]; return;
+    case GateName::SWAP: std::swap(s[1], s[2]); return;
+    default:
+      if (g.qubit == 0) {
+        act(g, r, s[0], s[2]);
+        act(g, r, s[1], s[3]);
+      } else {
+        act(g, r, s[0], s[1]);
+        act(g, r, s[2], s[3]);
+      }
+      return;
+  }
+}
+
+// The probabilities and the concurrence 2 |s00 s11 - s01 s10| of the final
+// register, each of at most 1e-12 set to 0.0.
+ov::PyResult measured(const Register& s) {
+  Term P[4] = {norm2(s[0]), norm2(s[1]), norm2(s[2]), norm2(s[3])};
+  Term C = 2 * modulus(s[0] * s[3] - s[1] * s[2]);
+  return outputs({{"p00", chop(P[0])},
+                  {"p01", chop(P[1])},
+                  {"p10", chop(P[2])},
+                  {"p11", chop(P[3])},
+                  {"concurrence", chop(C)},
+                  {"p_q0_is_1", chop(P[2] + P[3])},
+                  {"p_q1_is_1", chop(P[1] + P[3])}});
+}
+
 }  // namespace
 
 ov::PyResult apply_pair_gate(const ov::Value& op_value, const ov::Value& state) {
@@ -102,26 +150,18 @@ ov::PyResult apply_pair_gate(const ov::Value& op_value, const ov::Value& state) 
 
 ov::PyResult two_qubit_circuit_body(Term start, Term gates_text, Term /*reverse*/) {
   Body body;
-  Term ops = parse_gates_pair(gates_text.value());
-  if (Body::halted()) return Body::first_error();
-  Term state = step([] { return ov::value_mul(ov::list_from_vec({ov::Value::from_complex(0.0, 0.0)}),
-                                              ov::Value::from_int(4)); });
+  const std::vector<Gate> gates = read_gates_pair(gates_text);
   Term index = step([&] { return ov::builtin_int(start.value(), ov::Value::from_int(2)); });
-  set_item(state, index, 1.0);
+  const std::optional<std::int64_t> i = machine_int(index);
   if (Body::halted()) return Body::first_error();
-  for (const ov::Value& op : ops.value().list_items()) {
-    state = apply_pair_gate(op, state.value());
-    if (Body::halted()) return Body::first_error();
+  Register s;
+  s.at(static_cast<std::size_t>(*i & 3)) = real_amplitude(Term(1));
+  const Term r = inverse_root_two();
+  for (const Gate& g : gates) {
+    if (Body::halted()) break;
+    apply(g, r, s);
   }
-  Term P = list_of(state, [](const Term& a) { return Term(pow(abs(a), 2)); });
-  Term C = 2 * abs(item(state, 0) * item(state, 3) - item(state, 1) * item(state, 2));
-  return outputs({{"p00", chop(item(P, 0))},
-                  {"p01", chop(item(P, 1))},
-                  {"p10", chop(item(P, 2))},
-                  {"p11", chop(item(P, 3))},
-                  {"concurrence", chop(C)},
-                  {"p_q0_is_1", chop(item(P, 2) + item(P, 3))},
-                  {"p_q1_is_1", chop(item(P, 1) + item(P, 3))}});
+  return measured(s);
 }
 
 }  // namespace brellan

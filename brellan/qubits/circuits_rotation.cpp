@@ -1,6 +1,12 @@
 // The one Bloch-sphere rotation that a single-qubit gate list performs: the
 // product of the matrices over a square root of its determinant is
 // cos(theta/2) I - i sin(theta/2) n.sigma, global phase aside.
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "brellan/qubits/amplitude.h"
+#include "brellan/qubits/gate_action.h"
 #include "brellan/qubits/gates.h"
 #include "brellan/qubits/gates_ops.h"
 
@@ -9,47 +15,63 @@ namespace brellan {
 namespace {
 
 using gates::chop;
-using gates::complex_number;
-using gates::list_from;
-using gates::matrix;
 
-// M U, the new gate multiplying from the left.
-Term times(const Term& M, const Term& U) {
-  Term u00 = item(M, 0, 0) * item(U, 0, 0) + item(M, 0, 1) * item(U, 1, 0);
-  Term u01 = item(M, 0, 0) * item(U, 0, 1) + item(M, 0, 1) * item(U, 1, 1);
-  Term u10 = item(M, 1, 0) * item(U, 0, 0) + item(M, 1, 1) * item(U, 1, 0);
-  Term u11 = item(M, 1, 0) * item(U, 0, 1) + item(M, 1, 1) * item(U, 1, 1);
-  return matrix(u00, u01, u10, u11);
+// The product U of the gates, the first acting first: each gate multiplies
+// it from the left, acting on each of its columns.
+struct Product {
+  Amplitude u00 = real_amplitude(Term(1)), u01, u10, u11 = real_amplitude(Term(1));
+};
+
+// A square root of z: the one with a part that needs no difference of
+// nearly equal numbers, sqrt((|z| + x)/2) for x >= 0 and sqrt((|z| - x)/2)
+// for x < 0, the other part y/2 over it. The two roots give the same
+// rotation (V and -V), so the choice decides nothing.
+Amplitude square_root(const Amplitude& z) {
+  Term size = modulus(z);
+  if (prefers(0 <= z.re)) {
+    Term w = sqrt((size + z.re) / 2);
+    return {w, z.im / (2 * w)};
+  }
+  Term w = sqrt((size - z.re) / 2);
+  return {z.im / (2 * w), w};
 }
 
-// The components (a0, ax, ay, az) of V = a0 I - i a.sigma, V = U / sqrt(det U).
+// The components (a0, ax, ay, az) of V = a0 I - i a.sigma, V = U / sqrt(det U):
+// with w = 1 / sqrt(det U), a0 = Re((U00 + U11) w)/2, ax = -Im((U01 + U10) w)/2,
+// ay = Re((U10 - U01) w)/2 and az = Im((U11 - U00) w)/2.
 struct Quaternion {
   Term a0, ax, ay, az;
 };
 
-Quaternion unit_form(const Term& U) {
-  Term det = item(U, 0, 0) * item(U, 1, 1) - item(U, 0, 1) * item(U, 1, 0);
-  Term r = csqrt(det);
-  Term V00 = item(U, 0, 0) / r, V01 = item(U, 0, 1) / r;
-  Term V10 = item(U, 1, 0) / r, V11 = item(U, 1, 1) / r;
-  const Term j = complex_number(0.0, 1.0);
-  Term a0 = real((V00 + V11) / 2);
-  Term ax = real(j * (V01 + V10) / 2);
-  Term ay = real((V10 - V01) / 2);
-  Term az = real((V11 - V00) / complex_number(0.0, 2.0));
-  return {a0, ax, ay, az};
+Quaternion unit_form(const Product& U) {
+  Amplitude root = square_root(U.u00 * U.u11 - U.u01 * U.u10);
+  Term size2 = norm2(root);
+  const Amplitude w = {root.re / size2, -root.im / size2};
+  Amplitude trace = (U.u00 + U.u11) * w;
+  Amplitude off = (U.u01 + U.u10) * w;
+  Amplitude skew = (U.u10 - U.u01) * w;
+  Amplitude split = (U.u11 - U.u00) * w;
+  return {trace.re / 2, -off.im / 2, skew.re / 2, split.im / 2};
 }
 
-// Within 1e-9 of a half turn n and -n are the same rotation: the first
-// clearly non-zero component is made positive.
-Term settle_half_turn(const Term& n, const Term& theta) {
-  if (!holds(Term(PI) - theta < 1e-9)) return n;
-  for (int k = 0; k < 3; ++k) {
-    Term c = item(n, k);
-    if (!holds(1e-9 < abs(c))) continue;
-    if (!holds(c < 0)) return n;
-    return list_from({-item(n, 0), -item(n, 1), -item(n, 2)});
+// The axis a / s. With a0 >= 0 (V and -V are the same rotation) the angle
+// lies in [0, pi]; within 1e-9 of a half turn, where n and -n are the same
+// rotation too, the first clearly non-zero component is made positive
+// instead (a0 there may be a rounding of zero).
+std::array<Term, 3> axis(const Quaternion& q, const Term& s, const Term& theta) {
+  std::array<Term, 3> n = {q.ax / s, q.ay / s, q.az / s};
+  bool negate = false;
+  if (holds(Term(PI) - theta < 1e-9)) {
+    for (const Term& c : n) {
+      if (!holds(1e-9 < abs(c))) continue;
+      negate = holds(c < 0);
+      break;
+    }
+  } else {
+    negate = holds(q.a0 < 0);
   }
+  if (negate)
+    for (Term& c : n) c = -c;
   return n;
 }
 
@@ -57,29 +79,24 @@ Term settle_half_turn(const Term& n, const Term& theta) {
 
 ov::PyResult gate_rotation_axis_body(Term gates_text) {
   Body body;
-  Term steps = parse_gates_single(gates_text.value());
-  if (Body::halted()) return Body::first_error();
-  Term U = matrix(1, 0, 0, 1);
-  for (const ov::Value& step : steps.value().list_items()) {
-    U = times(item(Term(step), 2), U);
-    if (Body::halted()) return Body::first_error();
+  const std::vector<Gate> gates = read_gates_single(gates_text);
+  const Term r = inverse_root_two();
+  Product U;
+  for (const Gate& g : gates) {
+    if (Body::halted()) break;
+    act(g, r, U.u00, U.u10);
+    act(g, r, U.u01, U.u11);
   }
-  auto [a0, ax, ay, az] = unit_form(U);
-  if (holds(a0 < 0)) {
-    a0 = -a0;
-    ax = -ax;
-    ay = -ay;
-    az = -az;
-  }
-  Term s = sqrt(ax * ax + ay * ay + az * az);
+  Quaternion q = unit_form(U);
+  Term s = sqrt(q.ax * q.ax + q.ay * q.ay + q.az * q.az);
   if (holds(s < 1e-12)) return outputs({{"angle", 0.0}, {"angle_deg", 0.0}, {"nx", 0.0}, {"ny", 0.0}, {"nz", 1.0}});
-  Term theta = 2 * atan2(s, a0);
-  Term n = settle_half_turn(list_from({ax / s, ay / s, az / s}), theta);
+  Term theta = 2 * atan2(s, abs(q.a0));
+  std::array<Term, 3> n = axis(q, s, theta);
   return outputs({{"angle", theta},
                   {"angle_deg", degrees(theta)},
-                  {"nx", chop(item(n, 0))},
-                  {"ny", chop(item(n, 1))},
-                  {"nz", chop(item(n, 2))}});
+                  {"nx", chop(n[0])},
+                  {"ny", chop(n[1])},
+                  {"nz", chop(n[2])}});
 }
 
 }  // namespace brellan

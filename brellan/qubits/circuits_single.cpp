@@ -1,17 +1,18 @@
 // One qubit through a gate list: the start states, one gate step on the
 // amplitude pair, and the read-out with the global phase fixed.
 #include <span>
+#include <utility>
 #include <vector>
 
+#include "brellan/qubits/amplitude.h"
+#include "brellan/qubits/gate_action.h"
 #include "brellan/qubits/gates.h"
 #include "brellan/qubits/gates_ops.h"
-#include "engine/numlib/library.h"
 
 namespace brellan {
 
 namespace {
 
-using gates::call;
 using gates::chop;
 using gates::list_from;
 
@@ -35,26 +36,65 @@ ov::Value build_start_states() {
   return ov::dict_from_pairs(std::move(pairs));
 }
 
-// complex(x), or complex(re, im).
-Term complex_of(std::initializer_list<Term> parts) {
-  return notation::apply([&] {
-    return gates::with_values(parts, [](std::span<const ov::Value> values) { return ov::mpmath_call("mpc", values); });
-  });
+// A qubit's amplitudes for the states 0 and 1.
+struct Qubit {
+  Amplitude alpha, beta;
+};
+
+// The start state named `start`: |0>, |1>, |+>, |->, |+i> or |-i>.
+Qubit start_state(const Term& start, const Term& r) {
+  const std::string name = start.ok() && start.value().is_str() ? start.value().as_str() : std::string();
+  if (name == "0") return {real_amplitude(Term(1)), Amplitude{}};
+  if (name == "1") return {Amplitude{}, real_amplitude(Term(1))};
+  if (name == "+") return {real_amplitude(r), real_amplitude(r)};
+  if (name == "-") return {real_amplitude(r), real_amplitude(-r)};
+  if (name == "+i") return {real_amplitude(r), Amplitude{Term(0), r}};
+  if (name == "-i") return {real_amplitude(r), Amplitude{Term(0), -r}};
+  // Any other start fails as the table's lookup fails.
+  item(Term(start_states()), start);
+  return {};
 }
 
-// The first amplitude of modulus above 1e-9, else the Int 1.
-Term phase_reference(const Term& alpha, const Term& beta) {
-  if (holds(1e-9 < abs(alpha))) return alpha;
-  if (holds(1e-9 < abs(beta))) return beta;
-  return Term(1);
+// The amplitude times the phase factor, each part of at most 1e-12 set to
+// 0.0.
+Amplitude rephased(const Amplitude& amplitude, const Amplitude& factor) {
+  Amplitude z = amplitude * factor;
+  return {chop(z.re), chop(z.im)};
 }
 
-// The amplitude times the phase factor, each part below 1e-12 set to 0.0.
-Term rephased(const Term& amplitude, const Term& factor) {
-  Term z = complex_of({amplitude}) * factor;
-  Term re = chop(real(z));
-  Term im = chop(imag(z));
-  return complex_of({re, im});
+// The amplitudes with the global phase fixed: times |ref| / ref, which is
+// conj(ref) / |ref|, for the reference ref, the first amplitude of modulus
+// above 1e-9 (none where neither is). The reference itself becomes |ref|,
+// real exactly: its product with its own conjugate would leave a rounding
+// in its imaginary part, which no run could tell from zero.
+Qubit phase_fixed(const Qubit& q) {
+  const Amplitude one = real_amplitude(Term(1));
+  for (const bool alpha_first : {true, false}) {
+    const Amplitude& reference = alpha_first ? q.alpha : q.beta;
+    Term size = modulus(reference);
+    if (!holds(1e-9 < size)) continue;
+    const Amplitude factor{reference.re / size, -reference.im / size};
+    const Amplitude fixed{chop(size), Term(0.0)};
+    return alpha_first ? Qubit{fixed, rephased(q.beta, factor)} : Qubit{rephased(q.alpha, factor), fixed};
+  }
+  return {rephased(q.alpha, one), rephased(q.beta, one)};
+}
+
+// The nine outputs of a final state, its global phase fixed.
+ov::PyResult readout(const Qubit& q) {
+  const auto [a, b] = phase_fixed(q);
+  Amplitude ab = conjugate(a) * b;
+  Term pa = norm2(a);
+  Term pb = norm2(b);
+  return outputs({{"alpha_re", a.re},
+                  {"alpha_im", a.im},
+                  {"beta_re", b.re},
+                  {"beta_im", b.im},
+                  {"p0", chop(pa)},
+                  {"p1", chop(pb)},
+                  {"bx", chop(2 * ab.re)},
+                  {"by", chop(2 * ab.im)},
+                  {"bz", chop(pa - pb)}});
 }
 
 }  // namespace
@@ -74,38 +114,16 @@ ov::PyResult apply_gate_step(const ov::Value& state_value, const ov::Value& step
   return as_result(list_from({new_alpha, new_beta}));
 }
 
-ov::PyResult single_qubit_readout(const ov::Value& alpha_value, const ov::Value& beta_value) {
-  Body body;
-  const Term alpha(alpha_value), beta(beta_value);
-  Term reference = phase_reference(alpha, beta);
-  Term factor = abs(reference) / reference;
-  Term a = rephased(alpha, factor);
-  Term b = rephased(beta, factor);
-  Term ab = call(a, "conjugate", {}) * b;
-  Term pa = pow(abs(a), 2);
-  Term pb = pow(abs(b), 2);
-  return outputs({{"alpha_re", real(a)},
-                  {"alpha_im", imag(a)},
-                  {"beta_re", real(b)},
-                  {"beta_im", imag(b)},
-                  {"p0", chop(pa)},
-                  {"p1", chop(pb)},
-                  {"bx", chop(2 * real(ab))},
-                  {"by", chop(2 * imag(ab))},
-                  {"bz", chop(pa - pb)}});
-}
-
 ov::PyResult single_qubit_circuit_body(Term start, Term gates_text, Term /*reverse*/) {
   Body body;
-  Term steps = parse_gates_single(gates_text.value());
-  Term initial = item(Term(start_states()), start);
-  Term state = list_from({item(initial, 0), item(initial, 1)});
-  if (Body::halted()) return Body::first_error();
-  for (const ov::Value& step : steps.value().list_items()) {
-    state = apply_gate_step(state.value(), step);
-    if (Body::halted()) return Body::first_error();
+  const std::vector<Gate> gates = read_gates_single(gates_text);
+  const Term r = inverse_root_two();
+  Qubit q = start_state(start, r);
+  for (const Gate& g : gates) {
+    if (Body::halted()) break;
+    act(g, r, q.alpha, q.beta);
   }
-  return single_qubit_readout(item(state, 0).value(), item(state, 1).value());
+  return readout(q);
 }
 
 }  // namespace brellan

@@ -2,11 +2,16 @@
 // gate matrices, the one- and two-qubit simulators, and the bodies of
 // single_qubit_circuit, two_qubit_circuit and gate_rotation_axis.
 //
-// Everything is computed with script values: a gate matrix is a Tuple of two
-// row Tuples whose elements are Int, Float or Complex, and the kind of every
-// element and the sign of every zero follow the runtime's arithmetic. The
-// patterns, the fixed-gate table and the start states are built once per
-// thread on first use and never shared.
+// The readers give the bodies each gate as a `Gate`: its name, its qubits
+// and its angle as the number its text writes (a decimal, times pi, over a
+// decimal), which the bodies turn into a matrix of amplitudes
+// (brellan/qubits/amplitude.h) on doubles and on more digits alike.
+//
+// The same readers also give a gate list as the runtime's values: a gate
+// matrix is then a Tuple of two row Tuples whose elements are Int, Float or
+// Complex, and the kind of every element and the sign of every zero follow
+// the runtime's arithmetic. The patterns, the fixed-gate table and the start
+// states are built once per thread on first use and never shared.
 //
 // A single-qubit gate step is the Tuple (NAME, angle or None, matrix); a
 // two-qubit record is ("CNOT", c, t), ("CZ", 0, 1), ("SWAP", 0, 1) or
@@ -14,7 +19,9 @@
 // amplitudes indexed 2 q0 + q1.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "brellan/shared/body.h"
 #include "engine/script/value.h"
@@ -47,8 +54,34 @@ ov::PyResult gate_matrix(const ov::Value& name, const ov::Value& theta);
 // An angle text ("pi/4", "-3pi/2", "0.5") in radians; a text that does not
 // read is refused, and so is one with a zero denominator, one whose
 // number and denominator are too large to divide (NaN) and one whose number
-// is too large to hold (an infinite angle).
+// is too large to hold (an infinite angle). These tests are made on the
+// doubles of the text's numbers, on every run alike.
 ov::PyResult parse_angle(const ov::Value& text);
+
+// The canonical gate names, in the order of the table kGateNames.
+enum class GateName : std::uint8_t { I, H, X, Y, Z, S, SDG, T, TDG, RX, RY, RZ, P, CNOT, CZ, SWAP };
+inline constexpr const char* kGateNames[] = {"I",  "H",  "X",  "Y",  "Z", "S",    "SDG",  "T",
+                                             "TDG", "RX", "RY", "RZ", "P", "CNOT", "CZ",   "SWAP"};
+
+// One gate of a gate list as a body takes it. Its angle is the number its
+// text writes, in radians, at the run's precision (the double of the text on
+// doubles, which is the step's angle); None for a gate without one. An angle
+// written as a multiple of pi keeps that multiple too, as the exact
+// fraction its text writes (turns = angle / pi); None for another.
+struct Gate {
+  GateName name = GateName::I;
+  int qubit = 0;   // the qubit of a one-qubit gate (two qubits); a CNOT's control
+  int target = 0;  // a CNOT's target
+  Term angle;
+  Term turns;
+};
+
+// The gates of a single-qubit and of a two-qubit gate list, in the order
+// written; where the reader refuses the list, the running body fails with
+// its refusal (and the list read so far is of no use).
+std::vector<Gate> read_gates_single(const Term& gates);
+std::vector<Gate> read_gates_pair(const Term& gates);
+
 // A single-qubit gate list: a List of 1 to 500 gate steps, or a refusal.
 ov::PyResult parse_gates_single(const ov::Value& gates);
 // A two-qubit gate list: a List of 1 to 500 records, or a refusal.
@@ -58,8 +91,6 @@ ov::PyResult parse_gates_pair(const ov::Value& gates);
 const ov::Value& start_states();
 // A new state List after one gate step (only its matrix is used).
 ov::PyResult apply_gate_step(const ov::Value& state, const ov::Value& step);
-// The nine tidied outputs of a final state, its global phase fixed.
-ov::PyResult single_qubit_readout(const ov::Value& alpha, const ov::Value& beta);
 // A new four-amplitude List after one two-qubit record; `state` is not changed.
 ov::PyResult apply_pair_gate(const ov::Value& op, const ov::Value& state);
 

@@ -1,13 +1,16 @@
 // The gate-list readers: one anchored token match per gate, left to right,
 // and the angle reader they share.
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "brellan/shared/exact.h"
 #include "brellan/qubits/gates.h"
 #include "brellan/qubits/gates_count.h"
 #include "brellan/qubits/gates_ops.h"
+#include "engine/base/num.h"
 #include "engine/base/unicode.h"
 #include "engine/core/request_value.h"
 #include "engine/script/re.h"
@@ -19,7 +22,7 @@ namespace {
 using gates::call;
 using gates::is_none;
 
-constexpr int kMaxGates = 500;
+constexpr std::size_t kMaxGates = 500;
 constexpr std::string_view kGiveSingle =
     "give at least one gate (H, X, Y, Z, S, Sdg, T, Tdg, Rx(t), Ry(t), Rz(t), P(t))";
 constexpr std::string_view kGivePair = "give at least one gate (H0, X1, Rz0(pi/2), CNOT01, CNOT10, CZ, SWAP, ...)";
@@ -31,16 +34,6 @@ ov::PyResult compile(std::string_view text, std::int64_t flags) {
 // m.group(k).
 Term group(const Term& m, int k) { return call(m, "group", {k}); }
 
-// The angle gates, which take their angle in parentheses.
-bool takes_angle(const Term& name) {
-  static thread_local const ov::Value names =
-      ov::tuple_from_vec({ov::value_from_str("RX"), ov::value_from_str("RY"), ov::value_from_str("RZ"),
-                          ov::value_from_str("P")});
-  if (!name.ok()) return false;
-  ov::PyResultOf<bool> in = ov::contains(names, name.value());
-  return in.ok() && in.value();
-}
-
 // Fails the running body with the Value error of the message.
 void refuse(const std::string& message) {
   if (!Body::halted()) Body::fail(ov::err_value(message));
@@ -49,11 +42,20 @@ void refuse(const std::string& message) {
 // x.upper().
 Term upper(const Term& x) { return call(x, "upper", {}); }
 
-bool is_nan(const Term& x) { return x.ok() && x.value().is_float() && std::isnan(x.value().as_float()); }
-bool is_infinite(const Term& x) { return x.ok() && x.value().is_float() && std::isinf(x.value().as_float()); }
-
 // The text of a Str value.
 std::string text_of(const Term& s) { return s.ok() && s.value().is_str() ? s.value().as_str() : std::string(); }
+
+// The canonical name a Str holds (one the patterns admit, upper-cased).
+GateName name_of(const Term& name) {
+  const std::string text = text_of(name);
+  for (std::size_t i = 0; i < std::size(kGateNames); ++i)
+    if (text == kGateNames[i]) return static_cast<GateName>(i);
+  return GateName::I;
+}
+
+bool takes_angle(GateName name) {
+  return name == GateName::RX || name == GateName::RY || name == GateName::RZ || name == GateName::P;
+}
 
 // The stripped text, or the refusal `give` when it is not a Str or blank.
 Term stripped(const Term& gates, std::string_view give) {
@@ -90,42 +92,32 @@ Term token_at(const ov::PyResult& pattern, const Term& s, std::size_t at, bool v
 }
 
 // Reads a whole list: each token's match goes to `read`, which appends its
-// step; the count is tested once the whole text has been read, so a fault
+// gate; the count is tested once the whole text has been read, so a fault
 // anywhere is reported before it. A list that the plain scan finds sound
 // and too long is refused before it is read. Each token's test of the
 // position against the length is charged as one comparison.
 template <class Read>
-ov::PyResult read_list(const ov::Value& gates_value, const ov::PyResult& pattern, GateLanguage language,
-                       std::string_view give, Read read) {
-  Body body;
-  Term s = stripped(Term(gates_value), give);
-  if (Body::halted()) return Body::first_error();
+std::vector<Gate> read_list(const Term& gates, const ov::PyResult& pattern, GateLanguage language,
+                            std::string_view give, Read read) {
+  std::vector<Gate> out;
+  Term s = stripped(gates, give);
+  if (Body::halted()) return out;
   const std::string_view text = s.value().as_str();
   const std::optional<std::size_t> counted = count_sound_gates(text, language);
-  if (counted && *counted > static_cast<std::size_t>(kMaxGates)) {
+  if (counted && *counted > kMaxGates) {
     refuse("at most 500 gates");
-    return Body::first_error();
+    return out;
   }
-  Term steps(ov::list_from_vec({}));
   const bool valid_utf8 = ov::uni::valid_utf8(text);
   std::size_t at = 0;
   while (!Body::halted() && charge_operations(1) && at < text.size()) {
     Term m = token_at(pattern, s, at, valid_utf8);
-    read(m, steps);
+    read(m, out);
     if (Body::halted()) break;
     at = token_end(m);
   }
-  refuse_when(kMaxGates < ov::builtin_len(steps.value()), "at most 500 gates");
-  return as_result(steps);
-}
-
-// A new Tuple of the fields.
-Term record(const std::vector<Term>& fields) {
-  return notation::apply([&] {
-    std::vector<ov::Value> values = ov::item_buffers::take(fields.size());
-    for (const Term& f : fields) values.push_back(f.value());
-    return ov::PyResult(ov::tuple_from_vec(std::move(values)));
-  });
+  if (out.size() > kMaxGates) refuse("at most 500 gates");
+  return out;
 }
 
 // The angle pattern's match of the whole text: None when it does not match.
@@ -135,91 +127,129 @@ Term angle_match(const Term& text) {
   return call(Term(pattern.value()), "fullmatch", {text});
 }
 
-// The radians of an angle text from its match, or the refusal naming the
-// text: the number (1.0 without one), times the Float pi when the text has
-// pi, over the denominator, negated for a "-".
-Term angle_radians(const Term& m, const Term& text) {
-  if (Body::halted()) return Term::stand_in();
-  Term number = is_none(m) ? Term(ov::Value::none()) : group(m, 2);
-  Term pi = is_none(m) ? Term(ov::Value::none()) : group(m, 3);
+// A group of the angle's match that matched: its text; empty otherwise.
+std::string matched_text(const Term& m, int k) {
+  Term g = group(m, k);
+  return is_none(g) ? std::string() : text_of(g);
+}
+
+// The parts of an angle text: its sign, its number and its denominator as
+// written (empty where it has none), and whether it has pi.
+struct AngleParts {
+  bool minus = false;
+  std::string number;
+  bool pi = false;
+  std::string denominator;
+};
+
+// The double of a number of the angle language (digits with a point).
+double double_of(const std::string& text) { return ov::parse_decimal(text).value_or(0.0); }
+
+// The angle's parts from its match, or the refusal naming the text. The
+// text is refused on the doubles of its numbers: the number (1 without
+// one), times pi when the text has pi, over the denominator, where the
+// denominator reads as zero or the quotient as NaN (an angle of no number),
+// or the angle as infinite (too large to hold).
+AngleParts read_angle_parts(const Term& m, const Term& text) {
+  AngleParts parts;
+  if (Body::halted()) return parts;
+  const bool matched = !is_none(m);
+  if (matched) {
+    parts.number = matched_text(m, 2);
+    parts.pi = !is_none(group(m, 3));
+  }
   // The text as every message quotes a request's text, cut when long.
   const std::string quoted = ov::cut_quoted(ov::value_repr(text.value()));
   const std::string unreadable = "cannot read the angle " + quoted + " (write e.g. 0.5, pi/4, -3pi/2)";
-  if (is_none(m) || (is_none(number) && is_none(pi))) refuse(unreadable);
-  if (Body::halted()) return Term::stand_in();
-  Term v = is_none(number) ? Term(1.0) : Term(ov::builtin_float(number.value()));
-  if (!is_none(pi)) v = v * PI;
-  Term denominator = group(m, 4);
-  if (!Body::halted() && !is_none(denominator)) {
-    // A zero denominator (one that reads as zero, too) names no angle.
-    Term d(ov::builtin_float(denominator.value()));
-    refuse_when(d == 0.0, unreadable);
-    if (!Body::halted()) v = v / d;
+  if (!matched || (parts.number.empty() && !parts.pi)) refuse(unreadable);
+  if (Body::halted()) return parts;
+  parts.denominator = matched_text(m, 4);
+  parts.minus = matched_text(m, 1) == "-";
+  double v = parts.number.empty() ? 1.0 : double_of(parts.number);
+  if (parts.pi) v *= std::numbers::pi;
+  if (!parts.denominator.empty()) {
+    const double d = double_of(parts.denominator);
+    if (d == 0.0) refuse(unreadable);
+    v /= d;
   }
-  // Neither does a quotient of two numbers too large to hold (NaN).
-  if (!Body::halted() && is_nan(v)) refuse(unreadable);
-  // A number too large to hold is an angle no matrix can be formed from.
-  if (!Body::halted() && is_infinite(v))
+  if (std::isnan(v)) refuse(unreadable);
+  if (std::isinf(v))
     refuse("the angle " + quoted + " is beyond the range of numbers this program computes with (about 1.8e308)");
-  if (holds(group(m, 1) == "-")) v = -v;
-  return v;
+  return parts;
 }
 
-// The angle a gate's matrix is formed from: theta, the angle as read from
-// the match m, except for a multiple of pi of two turns or more. Every gate
-// matrix repeats after two turns, so that one is taken modulo two turns on
-// the exact fraction its text writes before pi enters; pi times the multiple
-// in doubles would carry pi's rounding, a multiple of it, into the amplitudes
-// (10001pi/2 into the 12th digit). A check of plain code keeps every other
-// angle as it was.
-Term matrix_angle(const Term& m, const Term& theta) {
-  if (!finite_float(theta) || std::fabs(theta.value().as_float()) < 4 * PI.value) return theta;
-  if (is_none(group(m, 3))) return theta;
-  Term number = group(m, 2);
-  Term denominator = group(m, 4);
-  Term half_turns = is_none(number) ? Term(1) : Term(exact::fraction(number));
-  if (!is_none(denominator)) half_turns = half_turns / exact::fraction(denominator);
-  if (holds(group(m, 1) == "-")) half_turns = -half_turns;
-  return to_float(mod(half_turns, 4)) * PI;
-}
-
-// The step of an angle gate NAME (with its qubit in the two-qubit language).
-Term angle_step(const Term& name, const Term& angle_text, const std::string& qubit_digit,
-                std::initializer_list<Term> head) {
-  if (is_none(angle_text)) {
-    std::string n = text_of(name);
-    refuse(n + " needs an angle, e.g. " + n + qubit_digit + "(pi/2)");
-    return Term::stand_in();
-  }
-  Term match = angle_match(angle_text);
-  Term theta = angle_radians(match, angle_text);
-  Term angle = matrix_angle(match, theta);
-  Term m = notation::apply([&] { return gate_matrix(name.value(), angle.value()); });
-  std::vector<Term> fields(head);
-  fields.push_back(theta);
-  fields.push_back(m);
-  return record(fields);
-}
-
-// The step of a fixed gate NAME.
-Term fixed_step(const Term& name, const Term& angle_text, std::initializer_list<Term> head) {
-  if (!is_none(angle_text)) refuse(text_of(name) + " takes no angle");
-  Term m = item(Term(fixed_gates()), name);
-  std::vector<Term> fields(head);
-  fields.push_back(Term(ov::Value::none()));
-  fields.push_back(m);
-  return record(fields);
-}
-
-// The step of a one-qubit gate NAME with its angle text (None without
-// parentheses); `head` holds the fields before the angle.
-Term one_qubit_step(const Term& name, const Term& angle_text, const std::string& qubit_digit,
-                    std::initializer_list<Term> head) {
+// The radians the parts write: the number, times pi, over the denominator,
+// negated for a "-"; on doubles the runtime's float of each number, so that
+// the angle is the double the steps hold.
+Term radians(const AngleParts& parts) {
   if (Body::halted()) return Term::stand_in();
-  return takes_angle(name) ? angle_step(name, angle_text, qubit_digit, head) : fixed_step(name, angle_text, head);
+  Term v = parts.number.empty() ? Term(1) : decimal(parts.number);
+  if (parts.pi) v = v * PI;
+  if (!parts.denominator.empty()) v = v / decimal(parts.denominator);
+  return parts.minus ? Term(-v) : v;
 }
 
-void append(const Term& steps, const Term& step) { call(steps, "append", {step}); }
+// The multiple of pi the parts write, as an exact fraction: the number (1
+// without one) over the denominator, negated for a "-"; None where the text
+// has no pi.
+Term half_turns(const AngleParts& parts) {
+  if (Body::halted() || !parts.pi) return Term();
+  Term q = parts.number.empty() ? Term(1) : Term(exact::fraction(Term(ov::value_from_str(parts.number))));
+  if (!parts.denominator.empty()) q = q / exact::fraction(Term(ov::value_from_str(parts.denominator)));
+  return parts.minus ? Term(-q) : q;
+}
+
+// The angle of an angle text, or its refusal.
+Term angle_of(const Term& text) { return radians(read_angle_parts(angle_match(text), text)); }
+
+// The gate named `name` on `qubit`, with its angle text (None without
+// parentheses): its angle read for an angle gate, which needs one; a fixed
+// gate takes none. `digit` is the qubit as written, "" in the one-qubit
+// language.
+Gate one_qubit_gate(const Term& name, const Term& angle_text, int qubit, const std::string& digit) {
+  Gate g{name_of(name), qubit, 0, Term(), Term()};
+  if (Body::halted()) return g;
+  const std::string n = text_of(name);
+  if (!takes_angle(g.name)) {
+    if (!is_none(angle_text)) refuse(n + " takes no angle");
+    return g;
+  }
+  if (is_none(angle_text)) {
+    refuse(n + " needs an angle, e.g. " + n + digit + "(pi/2)");
+    return g;
+  }
+  const AngleParts parts = read_angle_parts(angle_match(angle_text), angle_text);
+  g.angle = radians(parts);
+  g.turns = half_turns(parts);
+  return g;
+}
+
+// A new Tuple of the fields.
+Term record(std::initializer_list<Term> fields) { return gates::tuple_of(fields); }
+
+// The matrix of a gate as the runtime's values: the fixed gates' table, or
+// the angle gate's matrix of its angle.
+Term runtime_matrix(const Gate& g) {
+  Term name(literal_str(kGateNames[static_cast<int>(g.name)]));
+  if (!takes_angle(g.name)) return item(Term(fixed_gates()), name);
+  return notation::apply([&] { return gate_matrix(name.value(), g.angle.value()); });
+}
+
+// A gate list as the runtime's List of steps or records.
+template <class Step>
+ov::PyResult runtime_list(const std::vector<Gate>& read, Step step) {
+  if (Body::halted()) return Body::first_error();
+  std::vector<ov::Value> steps = ov::item_buffers::take(read.size());
+  for (const Gate& g : read) {
+    Term s = step(g);
+    if (Body::halted()) return Body::first_error();
+    steps.push_back(std::move(s).result().value());
+  }
+  return ov::list_from_vec(std::move(steps));
+}
+
+// The angle of a step: the gate's angle, or None.
+Term step_angle(const Gate& g) { return takes_angle(g.name) ? g.angle : Term(); }
 
 }  // namespace
 
@@ -240,38 +270,53 @@ const ov::PyResult& angle_pattern() {
 
 ov::PyResult parse_angle(const ov::Value& text_value) {
   Body body;
-  const Term text(text_value);
-  return as_result(angle_radians(angle_match(text), text));
+  return as_result(angle_of(Term(text_value)));
+}
+
+std::vector<Gate> read_gates_single(const Term& gates) {
+  return read_list(gates, gate_pattern(), GateLanguage::Single, kGiveSingle,
+                   [](const Term& m, std::vector<Gate>& out) {
+    if (Body::halted()) return;
+    out.push_back(one_qubit_gate(upper(group(m, 1)), group(m, 2), 0, ""));
+  });
+}
+
+std::vector<Gate> read_gates_pair(const Term& gates) {
+  return read_list(gates, pair_gate_pattern(), GateLanguage::Pair, kGivePair,
+                   [](const Term& m, std::vector<Gate>& out) {
+    if (Body::halted()) return;
+    if (holds(group(m, 1))) {
+      const std::string digits = matched_text(m, 2);
+      out.push_back(Gate{GateName::CNOT, digits[0] - '0', digits[1] - '0', Term(), Term()});
+    } else if (holds(group(m, 3))) {
+      out.push_back(Gate{GateName::CZ, 0, 1, Term(), Term()});
+    } else if (holds(group(m, 4))) {
+      out.push_back(Gate{GateName::SWAP, 0, 1, Term(), Term()});
+    } else {
+      const std::string digit = matched_text(m, 6);
+      out.push_back(one_qubit_gate(upper(group(m, 5)), group(m, 7), digit[0] - '0', digit));
+    }
+  });
 }
 
 ov::PyResult parse_gates_single(const ov::Value& gates_value) {
-  return read_list(gates_value, gate_pattern(), GateLanguage::Single, kGiveSingle,
-                   [](const Term& m, const Term& steps) {
-    if (Body::halted()) return;
-    Term name = upper(group(m, 1));
-    append(steps, one_qubit_step(name, group(m, 2), "", {name}));
+  Body body;
+  const std::vector<Gate> read = read_gates_single(Term(gates_value));
+  return runtime_list(read, [](const Gate& g) {
+    return record({Term(literal_str(kGateNames[static_cast<int>(g.name)])), step_angle(g), runtime_matrix(g)});
   });
 }
 
 ov::PyResult parse_gates_pair(const ov::Value& gates_value) {
-  return read_list(gates_value, pair_gate_pattern(), GateLanguage::Pair, kGivePair,
-                   [](const Term& m, const Term& steps) {
-    if (Body::halted()) return;
-    Term cnot = group(m, 1);
-    if (holds(cnot)) {
-      Term digits = group(m, 2);
-      Term control = int_of(item(digits, 0));
-      Term target = int_of(item(digits, 1));
-      append(steps, gates::tuple_of({"CNOT", control, target}));
-    } else if (holds(group(m, 3))) {
-      append(steps, gates::tuple_of({"CZ", 0, 1}));
-    } else if (holds(group(m, 4))) {
-      append(steps, gates::tuple_of({"SWAP", 0, 1}));
-    } else {
-      Term name = upper(group(m, 5));
-      Term digit = group(m, 6);
-      Term q = int_of(digit);
-      append(steps, one_qubit_step(name, group(m, 7), text_of(digit), {name, q}));
+  Body body;
+  const std::vector<Gate> read = read_gates_pair(Term(gates_value));
+  return runtime_list(read, [](const Gate& g) {
+    Term name(literal_str(kGateNames[static_cast<int>(g.name)]));
+    switch (g.name) {
+      case GateName::CNOT: return record({name, g.qubit, g.target});
+      case GateName::CZ:
+      case GateName::SWAP: return record({name, 0, 1});
+      default: return record({name, g.qubit, step_angle(g), runtime_matrix(g)});
     }
   });
 }

@@ -3,7 +3,6 @@
 // running body has not failed, and a failure becomes the body's.
 #pragma once
 
-#include <cmath>
 #include <initializer_list>
 #include <span>
 #include <string_view>
@@ -14,7 +13,6 @@
 #include "brellan/shared/body.h"
 #include "brellan/shared/body_ops.h"
 #include "brellan/shared/checks.h"
-#include "brellan/shared/rerun.h"
 #include "engine/script/builtins.h"
 #include "engine/script/methods.h"
 #include "engine/script/value.h"
@@ -48,33 +46,18 @@ inline Term call(const Term& obj, std::string_view name, std::initializer_list<T
 // The Float 0.0 when |x| <= 1e-12, else x.
 inline Term chop(const Term& x) { return brellan::chop(x, 1.0); }
 
-// The part of a + b that its double s lost to rounding (Knuth's two-sum,
-// exact in doubles).
-inline double lost_in_sum(double a, double b, double s) {
-  const double bb = s - a;
-  return (a - (s - bb)) + (b - bb);
-}
-
-// Whether a Float's magnitude is at most `bound`, compared plainly and
-// charged as the one comparison it is; false for another kind and once the
-// body has failed.
-inline bool magnitude_at_most(const Term& x, double bound) {
-  if (!x.ok() || !x.value().is_float()) return false;
-  return charge_operations(1) && std::fabs(x.value().as_float()) <= bound;
-}
-
 // Whether |v| is at most 1e-12 and at most 2 eps |reach| (eps = 2^-52):
 // within two units of the last place of `reach`, where reach is x f'(x) of
-// the value f(x) and its input x. Moving x by four units of its last place
-// moves the value at least as far, so a value that passes is what the
-// rounding of the inputs alone could make of a zero (180 degrees is not a
-// double) and is shown as 0. `reach` is a Term, or a function that forms it
-// (only for a v of at most 1e-12).
+// the value f(x) and its input x (or a sum of the sizes of the terms whose
+// difference v is). Moving x by four units of its last place moves the value
+// at least as far, so a value that passes is what the rounding of a double
+// input alone could make of a zero (180 degrees is not a double) and is
+// shown as 0. `reach` is a Term, or a function that forms it (only for a v
+// of at most 1e-12).
 template <class Reach>
 bool within_rounding(const Term& v, Reach&& reach) {
   // Most values stop at the first test.
-  if (!v.ok()) return false;
-  if (v.value().is_float() ? !magnitude_at_most(v, 1e-12) : !holds(abs(v) <= 1e-12)) return false;
+  if (!v.ok() || !holds(abs(v) <= 1e-12)) return false;
   const Term r = [&] {
     if constexpr (std::is_invocable_v<Reach&>) {
       return Term(reach());
@@ -89,17 +72,6 @@ bool within_rounding(const Term& v, Reach&& reach) {
 template <class Reach>
 Term zero_within_rounding(const Term& v, Reach&& reach) {
   return within_rounding(v, std::forward<Reach>(reach)) ? Term(0.0) : v;
-}
-
-// a . b of two Lists (or Tuples) of three numbers of one kind: the
-// runtime's compensated sum of the products in doubles; their plain sum at
-// the working precision on a formula's rerun on multiprecision numbers,
-// which the runtime's sum would take as doubles.
-inline Term dot3(const Term& a, const Term& b) {
-  Term products = pairwise(a, b, [](const Term& x, const Term& y) { return Term(x * y); });
-  if (!rerun::wide(a)) [[likely]]
-    return sum(products);
-  return item(products, 0) + item(products, 1) + item(products, 2);
 }
 
 // Whether x is None (false once the body has failed).

@@ -2,36 +2,45 @@
 
 #include <mpfr.h>
 
-#include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include "brellan/shared/bound.h"
+#include "brellan/shared/route.h"
+#include "engine/mp/mpfloat.h"
 
 namespace brellan::phases {
 
-long size_bits(const Term& x) {
-  long size = 0;
-  if (finite_float(x) && x.value().as_float() != 0.0) {
-    size = std::ilogb(x.value().as_float()) + 1;
-  } else if (x.ok() && x.value().is_mpf() && mpfr_regular_p(x.value().mpf().raw())) {
-    size = mpfr_get_exp(x.value().mpf().raw());
-  }
-  return std::max(size, 0L);
+namespace {
+
+// Whether x's error, on multiprecision numbers, may reach a radian (or x is
+// no finite number): its bound of e units of 2^-bits of |x| < 2^above is
+// then at least 2^(above - bits) e.
+bool spans_a_radian(const Term& x) {
+  if (!Route::exact() || !x.ok()) return false;
+  const std::optional<ov::MpFloat> m = ov::value_to_mpf(x.value());
+  if (!m || !mpfr_number_p(m->raw())) return true;
+  if (mpfr_zero_p(m->raw()) || x.bound() == 0) return false;
+  if (!std::isfinite(x.bound())) return true;
+  const long above = mpfr_get_exp(m->raw());
+  return above + std::ilogb(x.bound()) + 1 >= static_cast<long>(Route::bits());
 }
 
-long bits_for(const Term& x, long least) {
-  return std::max(std::min(size_bits(x), kLargestBits) + kGuardBits, least);
+// A number no digit of which stands, where a sine or cosine would be.
+Term unknown() { return Term(ov::Value::from_float(0.5), bound::kUnknown); }
+
+}  // namespace
+
+Term sin(const Term& x) {
+  if (spans_a_radian(x)) [[unlikely]]
+    return Body::halted() ? Term::stand_in() : unknown();
+  return brellan::sin(x);
 }
 
-bool too_large(const Term& x) { return size_bits(x) > kLargestBits; }
-
-void refuse_too_large(const Term& x) {
-  if (!Body::halted() && too_large(x)) Body::fail(ov::err_value(kTooLarge));
+Term cos(const Term& x) {
+  if (spans_a_radian(x)) [[unlikely]]
+    return Body::halted() ? Term::stand_in() : unknown();
+  return brellan::cos(x);
 }
-
-long held_bits(const Term& x) {
-  if (x.ok() && x.value().is_mpf()) return static_cast<long>(mpfr_get_prec(x.value().mpf().raw()));
-  return 53;
-}
-
-Term workprec(long bits) { return Term(ov::Value::from_int(bits)); }
 
 }  // namespace brellan::phases

@@ -1,12 +1,12 @@
 // Spin and qubit states: the bodies of the spin rotation (Wigner's small-d
-// matrix at 40 digits), spin measurement along an axis, Larmor precession,
-// Rabi oscillation, qubit states on the Bloch sphere, fidelity, purity and
+// matrix), spin measurement along an axis, Larmor precession, Rabi
+// oscillation, qubit states on the Bloch sphere, fidelity, purity and
 // entropy, the CHSH Bell test and Grover's search.
 //
-// Each body takes its inputs as script values in the package's input order
-// (angles in radians, fields in tesla, times in seconds, Bloch vectors as
-// Lists of Floats, Grover's counts as Ints) and returns the tidied Dict of
-// its outputs, or a Value error refusing the inputs.
+// Each body takes its inputs as Terms in the package's input order (angles
+// in radians, fields in tesla, times in seconds, Bloch vectors as Lists,
+// Grover's counts as Ints) and returns the Dict of its outputs, or a Value
+// error refusing the inputs.
 #pragma once
 
 #include "brellan/shared/body.h"
@@ -15,15 +15,11 @@
 namespace brellan {
 
 // One element d^j_{m'm}(beta) of Wigner's small-d matrix and its square. The
-// quantum numbers are tested as exact halves; the sum runs at 136 bits and
-// the working precision is back at its value on entry before the outputs
-// are rounded.
+// quantum numbers are tested as exact halves.
 ov::PyResult spin_rotation_wigner_d_body(Term j, Term mp, Term m, Term beta);
 
 // Spin-1/2 measured along an axis: both probabilities and the mean spin.
 ov::PyResult spin_half_measurement_body(Term theta, Term phi, Term theta_n, Term phi_n);
-// The unit vector (sin p cos a, sin p sin a, cos p) as a Tuple.
-ov::PyResult unit_vector_from_angles(const ov::Value& polar, const ov::Value& azimuth);
 
 // Larmor precession of an electron or proton spin that starts along +x.
 ov::PyResult larmor_precession_body(Term particle, Term B, Term t);

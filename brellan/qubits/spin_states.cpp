@@ -2,162 +2,139 @@
 // and the fidelity, trace distance, purity and entropy of states given by
 // their Bloch vectors (mixed when shorter than 1).
 
-#include <span>
 #include <utility>
+#include <vector>
 
 #include "brellan/shared/checks.h"
+#include "brellan/qubits/amplitude.h"
 #include "brellan/qubits/gates_ops.h"
 #include "brellan/qubits/spin.h"
-#include "brellan/shared/rerun.h"
-#include "engine/numlib/library.h"
 
 namespace brellan {
 
 namespace {
 
-using ov::Value;
-
-constexpr double kLn2 = 0.6931471805599453;
 const char* const kTooLong = "a Bloch vector has length at most 1";
+// The longest length accepted: the double 1 + 1e-12 (as the sum of the two
+// in doubles rounds to), the same number on every run.
+constexpr double kLongest = 1.000000000001;
 
-// An amplitude's real and imaginary parts.
-struct Amplitudes {
-  Term re, im;
-};
-
-// A vector input as a new List of three Floats, or the refusal naming it
-// (`symbol` is a text literal).
+// A vector input as a new List of three numbers, or the refusal naming it
+// (`symbol` is a text literal); its components keep the input's bound.
 Term vector3(const Term& v, const char* symbol) {
-  return notation::apply([&] { return read_vector3(v.value(), literal_str(symbol)); });
+  if (Body::halted() || !v.ok()) return Term::stand_in();
+  return Term(read_vector3(v.value(), literal_str(symbol)), v.bound());
 }
 
-// |v| of a three-component List, as hypotenuses: no square can overflow or
-// underflow on the way.
-Term length_of(const Term& v) {
-  Body body;
-  return hypot_of(hypot_of(item(v, 0), item(v, 1)), item(v, 2));
+// The three components of a vector, each within the vector's bound.
+struct Components {
+  Term x, y, z;
+};
+Components components(const Term& v) {
+  if (Body::halted() || !v.ok()) return {Term::stand_in(), Term::stand_in(), Term::stand_in()};
+  const std::vector<ov::Value>& xs = v.value().list_items();
+  return {Term(xs[0], v.bound()), Term(xs[1], v.bound()), Term(xs[2], v.bound())};
 }
 
-// |a - b| of two three-component Lists, likewise.
-Term distance_of(const Term& a, const Term& b) {
-  Body body;
-  return hypot_of(hypot_of(item(a, 0) - item(b, 0), item(a, 1) - item(b, 1)), item(a, 2) - item(b, 2));
-}
-
-// The length of v as its check found it, and formed again from v's
-// components in the formulas' rerun on multiprecision numbers (the check's
-// double may be a rounded subnormal).
-Term fresh_length(const Term& v, const Term& checked) {
-  if (rerun::wide(v)) [[unlikely]]
-    return length_of(v);
-  return checked;
-}
+// |v| of a vector, as hypotenuses: no square can overflow or underflow on
+// the way.
+Term length_of(const Components& v) { return hypot(hypot(v.x, v.y), v.z); }
 
 // A Bloch vector longer than 1 by no more than the accepted 1e-12 is taken
-// as the unit vector along it, and its length as 1.
-void within_unit(Term& v, Term& length) {
-  if (!holds(1 < length)) return;
-  v = list_of(v, [&](const Term& x) { return Term(x / length); });
-  length = 1.0;
+// as the unit vector along it, and its length as 1. Either way gives the
+// same vector and length at a length of 1, so the test decides nothing: a
+// length of 1 as rounded may be a little longer or shorter than the exact
+// one, and its bound covers that.
+void within_unit(Components& v, Term& length) {
+  if (!prefers(1 < length)) return;
+  v = {v.x / length, v.y / length, v.z / length};
+  length = min(length, 1.0);
 }
 
 // The azimuth of beta relative to alpha in [0, 2 pi - 1e-12]; 0 when
 // either amplitude is zero. Near 0 (mod 2 pi) the difference of the two
 // phases has lost the digits of a small azimuth: there it is the phase of
 // conj(u) v of the unit phasors u = alpha/|alpha| and v = beta/|beta|.
-Term azimuth(const Amplitudes& alpha, const Amplitudes& beta) {
+Term azimuth(const Amplitude& alpha, const Amplitude& beta) {
   Body body;
   Term phi = 0.0;
   if (!holds((alpha.re == 0 && alpha.im == 0) || (beta.re == 0 && beta.im == 0))) {
-    phi = mod(wide_atan2(beta.im, beta.re) - wide_atan2(alpha.im, alpha.re), Term(2) * PI);
-    if (holds(phi < 1e-3 || Term(2) * PI - 1e-3 < phi)) {
-      Term size_alpha = hypot_of(alpha.re, alpha.im);
-      Term size_beta = hypot_of(beta.re, beta.im);
-      Amplitudes u{alpha.re / size_alpha, alpha.im / size_alpha};
-      Amplitudes v{beta.re / size_beta, beta.im / size_beta};
-      phi = mod(wide_atan2(u.re * v.im - u.im * v.re, u.re * v.re + u.im * v.im), Term(2) * PI);
+    phi = mod(atan2(beta.im, beta.re) - atan2(alpha.im, alpha.re), Term(2) * PI);
+    if (prefers(phi < 1e-3 || Term(2) * PI - 1e-3 < phi)) {
+      Term size_alpha = modulus(alpha);
+      Term size_beta = modulus(beta);
+      const Amplitude u{alpha.re / size_alpha, alpha.im / size_alpha};
+      const Amplitude v{beta.re / size_beta, beta.im / size_beta};
+      phi = mod(atan2(u.re * v.im - u.im * v.re, u.re * v.re + u.im * v.im), Term(2) * PI);
     }
   }
   if (holds(Term(2) * PI - 1e-12 < phi)) phi = 0.0;
   return result(phi);
 }
 
-// x = 2 Re(conj(a) b) (real) or y = 2 Im(conj(a) b), each a sum of two
-// products; 0.0 where they cancel to within the rounding of the amplitudes.
-Term chop_difference(const Term& v, const Amplitudes& a, const Amplitudes& b, bool real_part) {
+// A part of 2 conj(a) b, a sum of two products `first` and `second`; 0.0
+// where they cancel to within the rounding of the amplitudes: moving the
+// larger product's factors by four units of their last place moves v by at
+// least eps times the sum of both products' sizes.
+Term chop_difference(const Term& first, const Term& second, bool sum) {
   Body body;
-  if (holds(v == 0)) return result(v);
-  // Moving the larger product's factors by four units of their last place
-  // moves v by at least eps times the sum of both products' sizes.
-  return result(gates::zero_within_rounding(v, [&] {
-    Term first = real_part ? Term(a.re * b.re) : Term(a.re * b.im);
-    Term second = real_part ? Term(a.im * b.im) : Term(a.im * b.re);
-    return Term(abs(first) + abs(second));
-  }));
+  Term v = 2 * (sum ? Term(first + second) : Term(first - second));
+  return result(gates::zero_within_rounding(v, [&] { return Term(abs(first) + abs(second)); }));
 }
 
 // The state of the amplitudes alpha and beta, normalised, on the Bloch
-// sphere. Their moduli are hypotenuses; the norm leaves the doubles for
-// amplitudes near the largest double, a modulus' square for tiny ones.
-Computed<8> on_sphere(const Term& a_re, const Term& a_im, const Term& b_re, const Term& b_im) {
-  Term norm = hypot_of(hypot_of(a_re, a_im), hypot_of(b_re, b_im));
-  const Amplitudes a{a_re / norm, a_im / norm};
-  const Amplitudes b{b_re / norm, b_im / norm};
-  Term size_a = hypot_of(a.re, a.im);
-  Term size_b = hypot_of(b.re, b.im);
+// sphere. Their moduli are hypotenuses.
+Computed<8> on_sphere(const Amplitude& alpha, const Amplitude& beta) {
+  Term norm = hypot(modulus(alpha), modulus(beta));
+  const Amplitude a{alpha.re / norm, alpha.im / norm};
+  const Amplitude b{beta.re / norm, beta.im / norm};
+  Term size_a = modulus(a);
+  Term size_b = modulus(b);
   Term p0 = pow(size_a, 2);
   Term p1 = pow(size_b, 2);
-  // conj(a) b.
-  Term x = 2 * (a.re * b.re + a.im * b.im);
-  Term y = 2 * (a.re * b.im - a.im * b.re);
+  // x + i y = 2 conj(a) b.
   return {{{"p0", p0},
            {"p1", p1},
-           {"x", chop_difference(x, a, b, true)},
-           {"y", chop_difference(y, a, b, false)},
+           {"x", chop_difference(a.re * b.re, a.im * b.im, true)},
+           {"y", chop_difference(a.re * b.im, a.im * b.re, false)},
            {"z", gates::zero_within_rounding(p0 - p1, 0.5)},
-           {"theta", 2 * wide_atan2(size_b, size_a)},
-           {"phi", azimuth({a_re, a_im}, {b_re, b_im})},
+           {"theta", 2 * atan2(size_b, size_a)},
+           {"phi", azimuth(alpha, beta)},
            {"norm", norm}}};
 }
 
 // The fidelity, its root and the trace distance of two Bloch vectors no
-// longer than 1 + 1e-12, of lengths nr and ns as checked; a length or
-// distance among the subnormals leaves the doubles.
-Computed<3> compared(const Term& r_in, const Term& s_in, const Term& nr_in, const Term& ns_in) {
-  Term r = r_in;
-  Term s = s_in;
-  Term nr = fresh_length(r, nr_in);
-  Term ns = fresh_length(s, ns_in);
+// longer than 1 + 1e-12, of lengths nr and ns as checked.
+Computed<3> compared(Components r, Components s, Term nr, Term ns) {
   within_unit(r, nr);
   within_unit(s, ns);
-  Term dot = gates::dot3(r, s);
-  Term F = 0.5 * ((1 + dot) + wide_sqrt(max(0.0, (1 - nr * nr) * (1 - ns * ns))));
+  Term dot = (r.x * s.x + r.y * s.y) + r.z * s.z;
+  Term F = 0.5 * ((1 + dot) + sqrt(max(0.0, (1 - nr * nr) * (1 - ns * ns))));
   // The distance is formed from the components' own differences: it has no
   // rounding that a clean-up would remove.
-  Term D = 0.5 * distance_of(r, s);
+  Term D = 0.5 * length_of({r.x - s.x, r.y - s.y, r.z - s.z});
   // 1 + r.s carries the rounding of the products: an F within it is 0.
   F = gates::zero_within_rounding(F, 1);
-  return {{{"F", F}, {"sqrt_F", wide_sqrt(max(F, 0.0))}, {"trace_distance", std::move(D)}}};
+  return {{{"F", F}, {"sqrt_F", sqrt(max(F, 0.0))}, {"trace_distance", std::move(D)}}};
 }
 
 // One term -p log2(p) of the entropy; 0.0 for p <= 0.
 Term entropy_term(const Term& p) {
   Body body;
   if (holds(p <= 0)) return result(Term(0.0));
-  return result(-p * wide_log2(p));
+  return result(-p * log2(p));
 }
 
 // The length, purity, entropy and eigenvalues of the state of the Bloch
-// vector r of the length checked, no longer than 1 + 1e-12 (taken as 1 when
-// longer than 1); a length among the subnormals leaves the doubles.
-Computed<5> mixed(const Term& r, const Term& length) {
-  Term L = min(fresh_length(r, length), 1.0);
+// vector of the length checked, no longer than 1 + 1e-12 (taken as 1 when
+// longer than 1).
+Computed<5> mixed(const Term& length) {
+  Term L = min(length, 1.0);
   Term lambda_max = (1 + L) / 2;
   Term lambda_min = (1 - L) / 2;
   // -lambda_max log2(lambda_max) as -lambda_max log1p(-lambda_min)/ln 2: the
-  // larger eigenvalue's term keeps its digits when the smaller is tiny, so
-  // neither needs a clean-up.
-  Term S_max = -lambda_max * wide_log1p(-lambda_min) / kLn2;
+  // larger eigenvalue's term keeps its digits when the smaller is tiny.
+  Term S_max = -lambda_max * log1p(-lambda_min) / log(Term(2));
   Term S_min = entropy_term(lambda_min);
   return {{{"length", L},
            {"purity", (1 + L * L) / 2},
@@ -172,25 +149,27 @@ ov::PyResult qubit_state_bloch_body(Term a_re, Term a_im, Term b_re, Term b_im) 
   Body body;
   refuse_when(a_re == 0 && a_im == 0 && b_re == 0 && b_im == 0,
               "the state needs at least one non-zero amplitude");
-  return outputs(computed<on_sphere>(a_re, a_im, b_re, b_im).outputs);
+  return outputs(on_sphere({a_re, a_im}, {b_re, b_im}).outputs);
 }
 
 ov::PyResult qubit_fidelity_body(Term r_in, Term s_in) {
   Body body;
   Term r = vector3(r_in, "r");
   Term s = vector3(s_in, "s");
-  Term nr = length_of(r);
-  Term ns = length_of(s);
-  refuse_when(Term(1) + 1e-12 < nr || Term(1) + 1e-12 < ns, kTooLong);
-  return outputs(computed<compared>(r, s, nr, ns).outputs);
+  Components rc = components(r);
+  Components sc = components(s);
+  Term nr = length_of(rc);
+  Term ns = length_of(sc);
+  refuse_when(Term(kLongest) < nr || Term(kLongest) < ns, kTooLong);
+  return outputs(compared(std::move(rc), std::move(sc), std::move(nr), std::move(ns)).outputs);
 }
 
 ov::PyResult qubit_entropy_purity_body(Term r_in) {
   Body body;
   Term r = vector3(r_in, "r");
-  Term L = length_of(r);
-  refuse_when(Term(1) + 1e-12 < L, kTooLong);
-  return outputs(computed<mixed>(r, L).outputs);
+  Term L = length_of(components(r));
+  refuse_when(Term(kLongest) < L, kTooLong);
+  return outputs(mixed(L).outputs);
 }
 
 }  // namespace brellan

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "brellan/shared/route.h"
 #include "engine/mp/mpfloat.h"
@@ -94,12 +95,47 @@ double ratio(const Value& a, const Value& b) {
   return to_double({x.m / y.m, x.e - y.e});
 }
 
+// An operand's error as a share of r: e * weight(a) / weight(r); none for an
+// exact operand, however small r is beside it (0 times an infinite ratio is
+// no error).
+double share(Arg a, const Value& r) {
+  if (a.e == 0) return 0.0;
+  if (a.v.is_float() && r.is_float()) return ratio(a.v, r) * a.e;
+  // e folded into the scaled ratio before it becomes a double: the ratio
+  // alone may lie beyond the doubles' range (an angle of 1e310 against its
+  // sine) where its share does not.
+  const Scaled x = scaled_weight(a.v), y = scaled_weight(r);
+  int k = 0;
+  const double m = std::frexp(a.e, &k);
+  return to_double({x.m / y.m * m, x.e - y.e + k});
+}
+
+// Whether b is an exact power of two (of either sign) by which `other`, a
+// double or a number of the run's precision, scales into r without
+// rounding: the product or quotient keeps the other operand's bound alone.
+// (A double scaled into the subnormals rounds, and raises the underflow flag
+// that the route heeds; a whole number beyond 2^53 may hold more bits than r.)
+bool scales_exactly(Arg b, Arg other, const Value& r) {
+  if (b.e != 0) return false;
+  const bool small_whole = other.v.is_int() && other.v.as_int() <= (std::int64_t{1} << 53) &&
+                          other.v.as_int() >= -(std::int64_t{1} << 53);
+  const bool holds_other = ((other.v.is_float() || small_whole) && (r.is_float() || r.is_mpf())) ||
+                           (other.v.is_mpf() && r.is_mpf() &&
+                            mpfr_get_prec(other.v.mpf().raw()) <= mpfr_get_prec(r.mpf().raw()));
+  if (!holds_other) return false;
+  if (b.v.is_int()) {
+    const std::uint64_t n = b.v.as_int() < 0 ? 0 - static_cast<std::uint64_t>(b.v.as_int())
+                                             : static_cast<std::uint64_t>(b.v.as_int());
+    return n != 0 && (n & (n - 1)) == 0;
+  }
+  if (b.v.is_mpf()) return mpfr_regular_p(b.v.mpf().raw()) && mpfr_min_prec(b.v.mpf().raw()) == 1;
+  if (!b.v.is_float() || !std::isfinite(b.v.as_float())) return false;
+  int e = 0;
+  return std::fabs(std::frexp(b.v.as_float(), &e)) == 0.5;
+}
+
 // The absolute error of an operand, in units of u: e * weight.
 double absolute(Arg a) { return a.e == 0 ? 0.0 : a.e * weight(a.v); }
-
-// An operand's error against the result's weight: e * weight(a)/weight(r);
-// nothing for an exact operand, however the weights compare.
-double share(Arg a, const Value& r) { return a.e == 0 ? 0.0 : a.e * ratio(a.v, r); }
 
 bool is_zero(const Value& v) {
   switch (v.kind()) {
@@ -236,6 +272,8 @@ double difference_general(Arg a, Arg b, const Value& r) {
 
 double product_general(Arg a, Arg b, const Value& r) {
   const double own = r.is_complex() ? 4 * rounding(r) : rounding(r);
+  if (scales_exactly(b, a, r)) return a.e;
+  if (scales_exactly(a, b, r)) return b.e;
   if (a.e == 0 && b.e == 0) return own;
   // (1 + da)(1 + db) - 1 = da + db + da db, exactly; the product of the two
   // bounds is taken after one is scaled to u, which keeps it finite for
@@ -254,12 +292,15 @@ double product_general(Arg a, Arg b, const Value& r) {
 
 double quotient_general(Arg a, Arg b, const Value& r) {
   const double own = r.is_complex() ? 4 * rounding(r) : rounding(r);
+  if (scales_exactly(b, a, r)) return a.e;
   if (a.e == 0 && b.e == 0) return own;
   if (is_zero(b.v) || b.e * unit() >= 0.5) return kUnknown;
   // (1 + da)/(1 + db) - 1 = (da - db)/(1 + db), exactly.
   const double shrink = 1 / (1 - b.e * unit());
   if (!is_zero(a.v)) return (a.e + b.e) * shrink + own;
-  return against(absolute(a) / magnitude(b.v) * shrink, r, own);
+  // A zero's absolute error over |b|, as a ratio of the numbers themselves
+  // (an exact zero over a b below the doubles' range is still exact).
+  return against(share(a, b.v) * shrink, r, own);
 }
 
 double power(Arg a, Arg b, const Value& r) {
@@ -291,8 +332,10 @@ double modulo(Arg a, Arg b, const Value& r) {
 
 double extreme(Arg a, Arg b, const Value& r) {
   if (a.e == 0 && b.e == 0) return 0;
-  // An unknown bound times a zero weight would be NaN, which max() drops.
   if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
+  // Operands apart beyond their bounds: the one taken is the exact inputs'
+  // too (min(1.0, a length certainly above 1) is 1 exactly).
+  if (separated(a, b)) return sign_of(r) == sign_of(a.v) && magnitude(r) == magnitude(a.v) ? a.e : b.e;
   return std::max(share(a, r), share(b, r));
 }
 
@@ -336,9 +379,14 @@ double function(ov::MathFn f, Arg x, const Value& r) {
                                                       : kUnknown;
     case F::Log2: return linear_enough(x) ? against(x.e * kInverseLn2 * (1 + 0x1p-19), r, own) : kUnknown;
     case F::Log10: return linear_enough(x) ? against(x.e * kInverseLn10 * (1 + 0x1p-19), r, own) : kUnknown;
-    // Lipschitz with constant 1: no higher order at all.
+    // Lipschitz with constant 1: no higher order at all. An angle beyond the
+    // doubles' range has no absolute error as a double; its error as its
+    // share of r (a ratio of the numbers themselves) may still be one.
     case F::Sin:
-    case F::Cos: return against(std::min(dx, 2 / unit()), r, own);
+    case F::Cos:
+      if (!std::isfinite(dx)) [[unlikely]]
+        return share(x, r) + own;
+      return against(std::min(dx, 2 / unit()), r, own);
     case F::Tan:
       if (!(dx * unit() * (1 + rv * rv) < 0x1p-20)) return kUnknown;
       return against(dx * (1 + rv * rv) * (1 + 0x1p-19), r, own);
@@ -375,21 +423,40 @@ double atan2(Arg y, Arg x, const Value& r) {
   const double own = function_rounding(r);
   if (y.e == 0 && x.e == 0) return own;
   if (!std::isfinite(x.e) || !std::isfinite(y.e)) return kUnknown;
-  // dtheta <= (|x| dy + |y| dx) / (x^2 + y^2): with t = |x|/|y|, that is
-  // (ey + ex) t / (1 + t^2) for x and y not zero; dy/|x| (or dx/|y|) on an
-  // axis.
-  if (is_zero(x.v) && is_zero(y.v)) return kUnknown;
-  if (is_zero(y.v)) return against(y.e / magnitude(x.v), r, own);
-  if (is_zero(x.v)) return against(x.e / magnitude(y.v), r, own);
-  const double t = ratio(x.v, y.v);
-  const double lean = std::isfinite(t) ? (t > 1 ? 1 / (t + 1 / t) : t / (1 + t * t)) : 0.0;
-  return against((x.e + y.e) * lean, r, own);
+  // dtheta <= (|x| dy + |y| dx) / (x^2 + y^2): with q = |y| / |x|, a ratio of
+  // the numbers themselves (any of them may lie beyond the doubles' range),
+  // (e_x + e_y) q / (1 + q^2) units of a radian; a zero operand's bound is
+  // absolute, and moves the angle by its share of the other.
+  const bool y_zero = is_zero(y.v), x_zero = is_zero(x.v);
+  if (y_zero && x_zero) return kUnknown;
+  double spread = 0;
+  if (y_zero) spread = share(y, x.v);
+  else if (x_zero) spread = share(x, y.v);
+  else {
+    const double q = ratio(y.v, x.v);
+    const double lean = q <= 1 ? q / (1 + q * q) : (1 / q) / (1 + 1 / (q * q));
+    spread = (x.e + y.e) * lean;
+  }
+  // An angle below the doubles' range is y/x itself (x > 0), within the
+  // operands' relative bounds.
+  if (!y_zero && !x_zero && magnitude(r) < 0x1p-1000) return x.e + y.e + own;
+  return against(spread, r, own);
 }
 
 double hypot(Arg a, Arg b, const Value& r) {
+  // hypot(0, b) is |b|, rounded only where it is no double (a double holds
+  // a double's magnitude).
+  const auto magnitude_of = [&](Arg x) { return x.e + (x.v.is_float() && r.is_float() ? 0.0 : rounding(r)); };
+  if (a.e == 0 && is_zero(a.v)) return magnitude_of(b);
+  if (b.e == 0 && is_zero(b.v)) return magnitude_of(a);
   const double own = function_rounding(r);
   if (a.e == 0 && b.e == 0) return own;
-  return std::max(share(a, r), share(b, r)) + own;
+  if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
+  // d hypot = (|a| da + |b| db) / r: each operand's relative error weighs
+  // by (|a| / r)^2, a ratio of the numbers themselves, which keeps a part
+  // beyond the doubles' range (1e-347 beside 1e-304) at its size.
+  const double ra = ratio(a.v, r), rb = ratio(b.v, r);
+  return (a.e == 0 ? 0.0 : ra * ra * a.e) + (b.e == 0 ? 0.0 : rb * rb * b.e) + own;
 }
 
 double complex_exp(Arg z, const Value& r) {
@@ -444,11 +511,35 @@ double unknown(Arg a, Arg b, const Value& r) {
   return a.e == 0 && b.e == 0 && !inexact_items(r) ? 0 : kUnknown;
 }
 
+namespace {
+
+// Whether a multiprecision x lies farther from the nearest whole number than
+// its error e |x| 2^-bits, both at 64 bits (the distance rounded down, the
+// error up).
+bool whole_distance_exceeds(Arg x) {
+  const ov::MpFloat& m = x.v.mpf();
+  if (!mpfr_number_p(m.raw())) return false;
+  ov::mp_thread_init();
+  ov::MpFloat whole(std::max<mpfr_prec_t>(mpfr_get_prec(m.raw()), 64)), d(64), limit(64);
+  mpfr_rint(whole.raw(), m.raw(), MPFR_RNDN);
+  mpfr_sub(d.raw(), m.raw(), whole.raw(), MPFR_RNDZ);
+  mpfr_abs(d.raw(), d.raw(), MPFR_RNDZ);
+  if (mpfr_zero_p(m.raw())) mpfr_set_ui(limit.raw(), 1, MPFR_RNDU);
+  else mpfr_abs(limit.raw(), m.raw(), MPFR_RNDU);
+  mpfr_mul_d(limit.raw(), limit.raw(), x.e * (1 + 0x1p-40), MPFR_RNDU);
+  mpfr_mul_2si(limit.raw(), limit.raw(), -static_cast<long>(Route::bits()), MPFR_RNDU);
+  return mpfr_greater_p(d.raw(), limit.raw()) != 0;
+}
+
+}  // namespace
+
 double whole_part(Arg x, const Value& r) {
   (void)r;
   if (x.e == 0) return 0;
   if (!std::isfinite(x.e)) return kUnknown;
-  // The distance of x from the nearest whole number must exceed its error.
+  // The distance of x from the nearest whole number must exceed its error;
+  // a multiprecision x's distance is its own (1 + 1e-18 is no double).
+  if (x.v.is_mpf()) return whole_distance_exceeds(x) ? 0 : kUnknown;
   const double v = magnitude(x.v);
   if (v >= 0x1p52) return 0;
   const double distance = std::fabs(v - std::nearbyint(v));
@@ -463,21 +554,25 @@ bool separated_general(Arg a, Arg b) {
   ov::mp_thread_init();
   // |a - b| at 64 bits, rounded down, against e_a |a| + e_b |b| (weights)
   // in units of 2^-bits, rounded up.
-  ov::MpFloat d(64), reach(64), term(64);
+  ov::MpFloat d(64);
   mpfr_sub(d.raw(), x->raw(), y->raw(), MPFR_RNDN);
   mpfr_abs(d.raw(), d.raw(), MPFR_RNDN);
   mpfr_mul_d(d.raw(), d.raw(), 1 - 0x1p-60, MPFR_RNDD);
-  const auto weighed = [&](const ov::MpFloat& v, double e, ov::MpFloat& out) {
-    if (mpfr_zero_p(v.raw())) mpfr_set_d(out.raw(), e, MPFR_RNDU);
-    else mpfr_mul_d(out.raw(), v.raw(), e, MPFR_RNDU);
-    mpfr_abs(out.raw(), out.raw(), MPFR_RNDN);
-  };
-  weighed(*x, a.e, reach);
-  weighed(*y, b.e, term);
-  mpfr_add(reach.raw(), reach.raw(), term.raw(), MPFR_RNDU);
-  mpfr_mul_d(reach.raw(), reach.raw(), 1 + 0x1p-40, MPFR_RNDU);
-  mpfr_mul_2si(reach.raw(), reach.raw(), -static_cast<long>(Route::exact() ? Route::bits() : 53), MPFR_RNDU);
-  return mpfr_greater_p(d.raw(), reach.raw()) != 0;
+  // The reach e |v| of each, from the numbers themselves: beyond the
+  // doubles' range their weights as doubles say nothing (1e-1700 is no
+  // double), rounded up.
+  ov::MpFloat limit(64), part(64);
+  mpfr_set_zero(limit.raw(), 1);
+  for (const auto& [v, e] : {std::pair{&*x, a.e}, std::pair{&*y, b.e}}) {
+    if (e == 0) continue;
+    if (mpfr_zero_p(v->raw())) mpfr_set_ui(part.raw(), 1, MPFR_RNDU);
+    else mpfr_abs(part.raw(), v->raw(), MPFR_RNDU);
+    mpfr_mul_d(part.raw(), part.raw(), e, MPFR_RNDU);
+    mpfr_add(limit.raw(), limit.raw(), part.raw(), MPFR_RNDU);
+  }
+  mpfr_mul_d(limit.raw(), limit.raw(), 1 + 0x1p-40, MPFR_RNDU);
+  mpfr_mul_2si(limit.raw(), limit.raw(), -static_cast<long>(Route::exact() ? Route::bits() : 53), MPFR_RNDU);
+  return mpfr_greater_p(d.raw(), limit.raw()) != 0;
 }
 
 bool truth_decided(Arg a) {

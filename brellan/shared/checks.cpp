@@ -171,7 +171,9 @@ double notation::chop_bound(bound::Arg x, bound::Arg scale, const Value& r) {
   if (!a.ok() || !t.ok()) return bound::kUnknown;
   const double threshold_bound = scale.e == 0 ? bound::rounding(t.value()) : scale.e + 2;
   if (!bound::separated({a.value(), x.e}, {t.value(), threshold_bound})) return bound::kUnknown;
-  return r.is_float() && r.as_float() == 0.0 && !(x.v.is_float() && x.v.as_float() == 0.0) ? 0.0 : x.e;
+  // A zero result is the chop's (the threshold is not negative, so a zero x
+  // is chopped too): it is exact. A kept x keeps its bound.
+  return r.is_float() && r.as_float() == 0.0 ? 0.0 : x.e;
 }
 
 void exact::half_whole_doubt(const Term& x) {

@@ -181,9 +181,11 @@ std::variant<QuantityView, Answer> read_quantity(std::string_view symbol, const 
     si = rounded_once(*typed);
     error = 1;
   }
-  // A double outside the normal range holds a number typed as text only
-  // where it is that number (a zero, "5e-324"); a JSON number is its double.
-  if (typed && outside_normal_doubles(si) && !holds_typed_digits(NumberInput{si, typed, 0})) error = kNotHeldError;
+  // A double outside the normal range holds its number only where nothing
+  // was rounded on the way: a typed number's digits it holds (a zero,
+  // "5e-324"), a JSON number in its SI unit.
+  if (outside_normal_doubles(si) && !(typed ? holds_typed_digits(NumberInput{si, typed, 0}) : error == 0))
+    error = kNotHeldError;
   if (std::isfinite(si))
     return QuantityView{quantity->number, quantity->unit, NumberInput{si, std::move(typed), error}};
   auto beyond = beyond_the_doubles(symbol, value, std::move(typed));

@@ -263,15 +263,21 @@ TEST(SingleQubitGates, ReadsStepsWithNamesAnglesAndMatrices) {
   EXPECT_EQ(step_names(brellan::parse_gates_single(str("H,\nX"))), (std::vector<std::string>{"H", "X"}));
 }
 
-// The step keeps the angle as read; its matrix is the one of the angle two
-// turns at most from zero (1000001pi/2 is pi/2 and 250000 turns).
-TEST(SingleQubitGates, AnAngleOfManyTurnsKeepsItsValueAndGetsTheNearMatrix) {
+// The step keeps the angle as read, and its matrix is that angle's; the
+// circuits take the angle as its text writes it, so that 1000001pi/2 acts as
+// pi/2 and 250000 turns do.
+TEST(SingleQubitGates, AnAngleOfManyTurnsKeepsItsValueAndActsAsItsText) {
   ov::PyResult far = brellan::parse_gates_single(str("Rx(1000001pi/2)"));
-  ov::PyResult near = brellan::parse_gates_single(str("Rx(pi/2)"));
-  ASSERT_TRUE(far.ok() && near.ok());
+  ASSERT_TRUE(far.ok());
   const auto& far_step = far.value().list_items()[0].tuple_items();
   expect_float(far_step[1], 1000001 * 3.141592653589793 / 2, "the angle as read");
-  EXPECT_EQ(ov::value_repr(far_step[2]), ov::value_repr(near.value().list_items()[0].tuple_items()[2]));
+  EXPECT_EQ(ov::value_repr(far_step[2]), ov::value_repr(matrix_of("RX", 1000001 * 3.141592653589793 / 2)));
+  for (const char* key : {"single_qubit_circuit", "gate_rotation_axis"}) {
+    const std::string start = std::string(key) == "single_qubit_circuit" ? "0" : "";
+    const ov::Json turns = solve(request(key, gates_inputs("Rx(1000001pi/2)", start)));
+    const ov::Json quarter = solve(request(key, gates_inputs("Rx(pi/2)", start)));
+    EXPECT_EQ(turns.find("values")->dump(), quarter.find("values")->dump()) << key;
+  }
 }
 
 TEST(SingleQubitGates, FiveHundredGatesReadAndANonStrIsRefused) {

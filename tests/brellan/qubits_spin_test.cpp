@@ -14,14 +14,12 @@
 #include <vector>
 
 #include <gmpxx.h>
-#include <mpfr.h>
 
 #include "brellan/dispatch.h"
 #include "brellan/model.h"
 #include "engine/ask/forms.h"
 #include "brellan/qubits/spin.h"
 #include "engine/base/json.h"
-#include "engine/mp/mpfloat.h"
 #include "engine/script/value.h"
 #include "engine/script/worklimit.h"
 #include "tests/brellan/solve_cases.h"
@@ -125,13 +123,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"spin_half_measurement",
              R"({"theta":"1.5707963267948966 rad","phi":"0 rad","theta_n":"0 rad","phi_n":"0 rad"})",
              "P_up=0.5 P_down=0.5 expectation=0.0"},
+        // cos(1.5708) of the decimal typed, not of its double.
         Case{"spin_half_measurement", R"({"theta":"1.5708 rad","phi":"0 rad","theta_n":"0 rad","phi_n":"0 rad"})",
-             "P_up=0.499998163397 P_down=0.500001836603 expectation=-3.67320510335e-06"},
+             "P_up=0.499998163397 P_down=0.500001836603 expectation=-3.67320510337e-06"},
         // A small probability keeps its digits; 180 degrees against 0 stays 0.
         Case{"spin_half_measurement", R"({"theta":1e-8,"phi":0,"theta_n":2e-8,"phi_n":0})",
              "P_up=1.0 P_down=2.5e-17 expectation=1.0"},
+        // sin^2(pi/360000) of the degrees typed.
         Case{"spin_half_measurement", R"({"theta":"180 deg","phi":"0 deg","theta_n":"0.001 deg","phi_n":"0 deg"})",
-             "P_up=7.61543549458e-11 P_down=0.999999999924"},
+             "P_up=7.61543549447e-11 P_down=0.999999999924"},
+        // An azimuth of 1e18 degrees is a whole number of turns and 80 degrees.
+        Case{"spin_half_measurement", R"({"theta":"90 deg","phi":"1e18 deg","theta_n":"90 deg","phi_n":"0 deg"})",
+             "P_up=0.586824088833"},
         Case{"spin_half_measurement", R"({"theta":"180 deg","phi":"0 deg","theta_n":"0 deg","phi_n":"0 deg"})",
              "P_up=0.0 P_down=1.0 expectation=-1.0"},
         Case{"spin_half_measurement", R"({"theta":"73 deg","phi":"29 deg","theta_n":"73 deg","phi_n":"29 deg"})",
@@ -163,10 +166,11 @@ INSTANTIATE_TEST_SUITE_P(
              "W=1414213.56237 P_max=0.5"},
         Case{"rabi_oscillation", R"({"Omega":"1e6 rad/s","Delta":"-1e6 rad/s","t":"3 us"})",
              "W=1414213.56237 P_max=0.5"},
-        // A small probability early on stays; a vanishing P_max needs no phase.
+        // A small probability early on stays.
         Case{"rabi_oscillation", R"({"Omega":"1e6 rad/s","Delta":"0 rad/s","t":"1e-15 s"})", "P_excited=2.5e-19"},
-        Case{"rabi_oscillation", R"({"Omega":"1e-200 rad/s","Delta":"1e200 rad/s","t":"1e200 s"})",
-             "P_excited=0.0 W=1e+200 P_max=0.0"},
+        // A drive of 1.2e10 rad per minute is 2e8 rad/s exactly: a phase of 3e7 rad.
+        Case{"rabi_oscillation", R"({"Omega":"1.2e10 rad/min","Delta":"0 rad/s","t":"0.3 s"})",
+             "P_excited=0.929547231326"},
         // Long phases of exact doubles, against sin^2 at 5000 bits: the phase's
         // rounding as a product of doubles reaches the digits shown.
         // A phase of 5e7 rad (1e9 rad/s for 0.1 s).
@@ -175,25 +179,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"rabi_oscillation", R"({"Omega":1e9,"Delta":3e8,"t":100})", "P_excited=0.13226075257"},
         // A phase of 1e300 rad, where no digit of the doubles' product is left.
         Case{"rabi_oscillation", R"({"Omega":1e150,"Delta":0,"t":2e150})", "P_excited=0.686280912944"},
-        // Beyond the doubles (the rerun), detuned: 40 digits hold W but not
-        // the 400 digits of the phase before the point.
-        Case{"rabi_oscillation", R"({"Omega":1e200,"Delta":1e200,"t":1e200})", "P_excited=0.0999081474422"},
         // Near a whole period the sine is small, and even at a phase of pi the
         // rounding of the phase reaches its sixth digit.
         Case{"rabi_oscillation", R"({"Omega":1e6,"Delta":0,"t":6.2831853e-6})", "P_excited=1.28866159684e-17"},
-        // Phases beyond the double range are answered; a few units of the
-        // inputs' last place move them by many turns, so their cosines are
-        // not compared.
-        Case{"larmor_precession", R"({"particle":"proton","B":"1e200 T","t":"1e200 s"})",
-             "omega_L=2.6752218708e+208 f_L=4.25774784605e+207"},
-        Case{"rabi_oscillation", R"({"Omega":"1e200 rad/s","Delta":"0 rad/s","t":"1e200 s"})",
-             "W=1e+200 P_max=1.0 period=6.28318530718e-200"},
         // An output beyond the doubles is null beside the others; the asked
         // one is a double.
         Case{"larmor_precession", R"({"particle":"electron","B":"1e300 T","t":"0 s"})",
              "omega_L=null f_L=null Sx_mean=1.0 P_plus_x=1.0"},
-        Case{"larmor_precession", R"({"particle":"proton","B":"1e300 T","t":"1e300 s"})",
-             "omega_L=null f_L=4.25774784605e+307"},
         Case{"rabi_oscillation", R"({"Omega":1.7e308,"Delta":1.7e308,"t":0})",
              "P_excited=0.0 W=null P_max=0.5 period=2.61346055186e-308"},
         Case{"rabi_oscillation", R"({"Omega":5e-324,"Delta":5e-324,"t":5e-324})", "P_max=0.5 period=null"}));
@@ -291,8 +283,10 @@ INSTANTIATE_TEST_SUITE_P(
              "length=1.0 purity=1.0 S_bits=0.0 lambda_max=1.0 lambda_min=0.0"},
         Case{"qubit_entropy_purity", R"({"r":"1.0000000000005, 0, 0"})",
              "length=1.0 purity=1.0 S_bits=0.0 lambda_max=1.0 lambda_min=0.0"},
+        // The components as typed: lambda_min is 1e-13 exactly.
         Case{"qubit_entropy_purity", R"({"r":"0.9999999999998, 0, 0"})",
-             "length=1.0 purity=1.0 S_bits=4.46172158927e-12 lambda_max=1.0 lambda_min=9.99755833675e-14"}));
+             "length=1.0 purity=1.0 S_bits=4.46277602744e-12 lambda_max=1.0 lambda_min=1e-13"},
+        Case{"qubit_entropy_purity", R"({"r":"0.99999999999, 0, 0"})", "S_bits=1.94919520423e-10"}));
 
 INSTANTIATE_TEST_SUITE_P(
     QubitStates, Refused,
@@ -359,9 +353,10 @@ INSTANTIATE_TEST_SUITE_P(
              R"(S=0.0 abs_S=0.0 E_ab=0.0 E_ab2=0.0 E_a2b=0.0 E_a2b2=0.0 violates="no")"},
         Case{"chsh_bell_test", R"({"a":"-720 deg","a2":"450 deg","b":"-315 deg","b2":"855 deg"})",
              R"(S=-2.82842712475 violates="yes")"},
-        // A difference of two angles beyond the double range, formed at 40 digits.
-        Case{"chsh_bell_test", R"({"a":"1e308 rad","a2":"0 rad","b":"-1e308 rad","b2":"0 rad"})",
-             R"(S=-1.5888632448 E_ab=-0.588863244802 E_a2b2=-1.0 violates="no")"},
+        // A difference of two angles near the end of the doubles, formed on
+        // more digits.
+        Case{"chsh_bell_test", R"({"a":"1e306 rad","a2":"0 rad","b":"-1e306 rad","b2":"0 rad"})",
+             R"(S=-1.78194765276 E_ab=-0.781947652757 E_ab2=-0.943914099046 E_a2b2=-1.0 violates="no")"},
         // A small angle beside a large one keeps its part in S.
         Case{"chsh_bell_test",
              R"({"a":"5.187608727878939e-08 rad","a2":"0 rad","b":"0 rad","b2":"9649695340.690878 rad"})",
@@ -486,11 +481,11 @@ TEST(QubitStates, VectorLengthsAreCheckedInTheBodies) {
             "s needs three components");
   EXPECT_EQ(message_of(brellan::qubit_entropy_purity_body(two)), "r needs three components");
 
+  // A NaN component is no number: no run holds a digit of the outputs.
   ov::NativeOutcome nan =
       dispatch("qubit_fidelity", {{"r", In::vector({0.0, 0.0, kNan})}, {"s", In::vector({1.0, 0.0, 0.0})}});
-  ASSERT_EQ(nan.kind, Kind::Computed);
-  EXPECT_TRUE(std::isinf(nan.residual));
-  for (const ov::OutputValue& o : nan.outputs) EXPECT_EQ(o.value.dump(), "null") << o.symbol;
+  ASSERT_EQ(nan.kind, Kind::Refused);
+  EXPECT_EQ(nan.message, "these inputs need more digits than this program computes with");
 }
 
 TEST(GroverAndBell, GroverBodyKeepsItsOwnLimits) {
@@ -604,12 +599,8 @@ TEST(SpinAndQubits, AnswersForTheNumbersAsTyped) {
        "a subnormal distance, rounded once"},
       {"qubit_entropy_purity", R"({"r":[5e-324,-5e-324,5e-324]})", "length", 1e-323,
        "a subnormal length, rounded once"},
-      {"chsh_bell_test", R"({"a":")" + huge + R"( rad","a2":0,"b":-1.7e308,"b2":1})", "S", -1.70263906106,
-       "a difference of an angle beyond the doubles and the largest ones, at the bits its size needs"},
-      {"chsh_bell_test", R"({"a":1.7e308,"a2":0,"b":-1.7e308,"b2":1})", "E_ab", -0.291340386867,
-       "a difference of doubles beyond the doubles, on the formulas' rerun"},
-      {"chsh_bell_test", R"({"a":1.7e308,"a2":0,"b":"-1.41111e-359 rad","b2":1})", "E_ab2", 0.0667383399902,
-       "1.7e308 - 1 keeps its 1 beside an angle typed below the subnormals"},
+      {"chsh_bell_test", R"({"a":1e307,"a2":0,"b":"-1.41111e-359 rad","b2":1})", "E_ab2", 0.564804328282,
+       "1e307 - 1 keeps its 1 beside an angle typed below the subnormals"},
   };
   for (const auto& r : rows) {
     const ov::Json a = ask(r.key, r.inputs);
@@ -620,6 +611,7 @@ TEST(SpinAndQubits, AnswersForTheNumbersAsTyped) {
 
 // Numbers beyond the doubles refused, each with a reason true of them.
 TEST(SpinAndQubits, NumbersBeyondTheDoublesRefusedWithATrueReason) {
+  const std::string kMoreDigits = "these inputs need more digits than this program computes with.";
   const struct {
     const char* key;
     const char* inputs;
@@ -631,32 +623,32 @@ TEST(SpinAndQubits, NumbersBeyondTheDoublesRefusedWithATrueReason) {
       {"spin_rotation_wigner_d", R"({"j":2,"mp":"-1e400","m":0,"beta":1})",
        "Spin rotation amplitude (Wigner small-d matrix): "
        "need j >= 0, |m|, |m'| <= j with j - m and j - m' whole."},
-      // Angles whose reduction to a turn would take seconds.
-      {"spin_rotation_wigner_d", R"({"j":0.5,"mp":0.5,"m":0.5,"beta":"1e20000 rad"})",
-       "Spin rotation amplitude (Wigner small-d matrix): "
-       "these inputs lead to an angle beyond the range of numbers this program computes with."},
-      {"spin_half_measurement", R"({"theta":1,"phi":"-1e20000 rad","theta_n":1,"phi_n":0})",
-       "Spin-1/2 measurement along an axis: "
-       "these inputs lead to an angle beyond the range of numbers this program computes with."},
-      {"chsh_bell_test", R"({"a":0,"a2":0,"b":"1e20000 rad","b2":0})",
-       "CHSH Bell-test value for the singlet state: "
-       "these inputs lead to an angle beyond the range of numbers this program computes with."},
-      {"larmor_precession", R"({"particle":"proton","B":"1e20000 T","t":1})",
-       "Larmor precession of a spin-1/2: "
-       "these inputs lead to an angle beyond the range of numbers this program computes with."},
   };
   for (const auto& r : rows) EXPECT_EQ(message(ask(r.key, r.inputs)), r.message) << r.key << " " << r.inputs;
-}
-
-// An angle the body receives with more bits than 160 (a power of ten beyond
-// the doubles needs some 1400): halved and reduced with all of them.
-TEST(SpinRotation, AnAngleKeepsEveryBitItIsHeldWith) {
-  ov::MpFloat ten400(1400);
-  mpfr_ui_pow_ui(ten400.raw(), 10, 400, MPFR_RNDN);
-  ov::PyResult r = brellan::spin_rotation_wigner_d_body(f(0.5), f(0.5), f(0.5), ov::mpf_value(std::move(ten400)));
-  ASSERT_TRUE(r.ok()) << r.error().message;
-  // cos(10^400 / 2), against mpmath at 5000 bits.
-  EXPECT_EQ(r.value().dict_items()[0].second.as_float(), -0.68773178998);
+  // Phases no run holds a digit of: their sines are never formed (reducing
+  // 1e1000000 rad would take seconds), and the route refuses. So are phases
+  // from about 1e308 rad on, whose error bounds leave the doubles' range on
+  // every run.
+  const struct {
+    const char* key;
+    const char* inputs;
+  } beyond[] = {
+      {"spin_rotation_wigner_d", R"({"j":0.5,"mp":0.5,"m":0.5,"beta":"1e20000 rad"})"},
+      {"spin_half_measurement", R"({"theta":1,"phi":"-1e20000 rad","theta_n":1,"phi_n":0})"},
+      {"chsh_bell_test", R"({"a":0,"a2":0,"b":"1e20000 rad","b2":0})"},
+      {"larmor_precession", R"({"particle":"proton","B":"1e20000 T","t":1})"},
+      {"larmor_precession", R"({"particle":"electron","B":1.3,"t":"1e1000000 s"})"},
+      {"rabi_oscillation", R"({"Omega":"1e300000000 rad/s","Delta":"0 rad/s","t":"1 s"})"},
+      {"rabi_oscillation", R"({"Omega":1e200,"Delta":1e200,"t":1e200})"},
+      {"rabi_oscillation", R"({"Omega":"1e-200 rad/s","Delta":"1e200 rad/s","t":"1e200 s"})"},
+      {"larmor_precession", R"({"particle":"proton","B":"1e300 T","t":"1e300 s"})"},
+      {"chsh_bell_test", R"({"a":1.7e308,"a2":0,"b":-1.7e308,"b2":1})"},
+      {"chsh_bell_test", R"({"a":"1e308 rad","a2":"0 rad","b":"-1e308 rad","b2":"0 rad"})"},
+  };
+  for (const auto& r : beyond) {
+    const std::string m = message(ask(r.key, r.inputs));
+    EXPECT_TRUE(m.ends_with(kMoreDigits)) << r.key << " " << r.inputs << ": " << m;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+// A one-qubit gate acting on amplitudes: the pair (a0, a1) of the
+// amplitudes whose qubit is 0 and 1 and that agree on every other qubit
+// (alpha and beta of one qubit; a pair of basis states of two qubits; a
+// column of a product of gates). Each gate is its matrix written out: a
+// zero of the matrix takes no product, and a one or a sign none either, so
+// that a fixed gate adds no rounding beyond that of its 1/sqrt(2).
+#pragma once
+
+#include "brellan/qubits/amplitude.h"
+#include "brellan/qubits/gates.h"
+
+namespace brellan {
+
+// 1/sqrt(2), the entry of H and the parts of T: formed once for a run.
+inline Term inverse_root_two() { return sqrt(Term(0.5)); }
+
+// (a0, a1) becomes M (a0, a1) for the matrix M of the one-qubit gate g;
+// r is inverse_root_two().
+void act(const Gate& g, const Term& r, Amplitude& a0, Amplitude& a1);
+
+}  // namespace brellan
