@@ -97,9 +97,41 @@ double ratio(const Value& a, const Value& b) {
 // The absolute error of an operand, in units of u: e * weight.
 double absolute(Arg a) { return a.e == 0 ? 0.0 : a.e * weight(a.v); }
 
+// e * weight(a) / weight(b), whatever the sizes of e, a and b (a tiny
+// error of a zero against a tiny number, a huge number against a huge one):
+// the ratio of the weights alone may leave the doubles where the product
+// does not.
+double weighed(double e, const Value& a, const Value& b) {
+  if (e == 0) return 0;
+  if (a.is_float() && b.is_float()) {
+    const double r = e * ratio(a, b);
+    if (std::isnormal(r)) return r;
+  }
+  if (!std::isfinite(e)) return e;
+  const Scaled x = scaled_weight(a), y = scaled_weight(b);
+  int k = 0;
+  const double m = std::frexp(e, &k);
+  return to_double({m * x.m / y.m, x.e - y.e + k});
+}
+
 // An operand's error against the result's weight: e * weight(a)/weight(r);
 // nothing for an exact operand, however the weights compare.
-double share(Arg a, const Value& r) { return a.e == 0 ? 0.0 : a.e * ratio(a.v, r); }
+double share(Arg a, const Value& r) { return weighed(a.e, a.v, r); }
+
+// ln |v|, whatever its size (-inf for zero).
+double log_magnitude(const Value& v) {
+  const Scaled s = scaled_of(v);
+  if (s.m == 0 || !std::isfinite(s.m)) return std::log(s.m);
+  return std::log(s.m) + static_cast<double>(s.e) * 0.6931471805599453;
+}
+
+// Whether r is the number v itself (min and max give one of their operands).
+bool same_number(const Value& r, const Value& v) {
+  if (r.is_float() && v.is_float()) return r.as_float() == v.as_float();
+  if (r.is_mpf() && v.is_mpf()) return mpfr_equal_p(r.mpf().raw(), v.mpf().raw()) != 0;
+  if (r.is_int() && v.is_int()) return r.as_int() == v.as_int();
+  return false;
+}
 
 bool is_zero(const Value& v) {
   switch (v.kind()) {
@@ -222,15 +254,14 @@ double weight(const Value& v) {
 double sum_general(Arg a, Arg b, const Value& r) {
   if (a.e == 0 && b.e == 0) return rounding(r);
   if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
-  // Terms of one sign: neither weighs more than the sum.
-  if (sign_of(a.v) * sign_of(b.v) > 0) return std::max(a.e, b.e) + rounding(r);
+  // Each term's error weighed against the sum: terms of one sign weigh no
+  // more than it.
   return share(a, r) + share(b, r) + rounding(r);
 }
 
 double difference_general(Arg a, Arg b, const Value& r) {
   if (a.e == 0 && b.e == 0) return rounding(r);
   if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
-  if (sign_of(a.v) * sign_of(b.v) < 0) return std::max(a.e, b.e) + rounding(r);
   return share(a, r) + share(b, r) + rounding(r);
 }
 
@@ -239,6 +270,8 @@ double product_general(Arg a, Arg b, const Value& r) {
   if (a.e == 0 && b.e == 0) return own;
   // (1 + da)(1 + db) - 1 = da + db + da db, exactly.
   if (!is_zero(a.v) && !is_zero(b.v)) return a.e + b.e + a.e * b.e * unit() + own;
+  // An exact zero makes the product exactly zero, whatever the other is.
+  if ((is_zero(a.v) && a.e == 0) || (is_zero(b.v) && b.e == 0)) return own;
   // A zero operand's bound is absolute: the product's is that times the other.
   const double absolute_error = absolute(a) * magnitude(b.v) + absolute(b) * magnitude(a.v) +
                                 absolute(a) * absolute(b) * unit();
@@ -252,7 +285,10 @@ double quotient_general(Arg a, Arg b, const Value& r) {
   // (1 + da)/(1 + db) - 1 = (da - db)/(1 + db), exactly.
   const double shrink = 1 / (1 - b.e * unit());
   if (!is_zero(a.v)) return (a.e + b.e) * shrink + own;
-  return against(absolute(a) / magnitude(b.v) * shrink, r, own);
+  // A zero numerator: its absolute error over |b|, whatever b's size; none
+  // where it is exact.
+  if (a.e == 0) return own;
+  return against(weighed(a.e, a.v, b.v) * shrink, r, own);
 }
 
 double power(Arg a, Arg b, const Value& r) {
@@ -265,8 +301,9 @@ double power(Arg a, Arg b, const Value& r) {
     if (is_zero(a.v)) return n >= 1 ? against(std::pow(absolute(a) * unit(), n) / unit(), r, own) : kUnknown;
     e += n * a.e;
   }
-  if (b.e != 0) e += std::fabs(std::log(magnitude(a.v))) * absolute(b);
-  return against(e * weight(r), r, own);
+  if (b.e != 0) e += std::fabs(log_magnitude(a.v)) * absolute(b);
+  // A relative error of r, which may lie beyond the doubles.
+  return e + own;
 }
 
 double modulo(Arg a, Arg b, const Value& r) {
@@ -282,6 +319,12 @@ double modulo(Arg a, Arg b, const Value& r) {
 
 double extreme(Arg a, Arg b, const Value& r) {
   if (a.e == 0 && b.e == 0) return 0;
+  // Operands apart beyond their bounds: the one taken is taken for every
+  // value within them, and its bound is the result's.
+  if (separated(a, b)) {
+    if (same_number(r, a.v)) return a.e;
+    if (same_number(r, b.v)) return b.e;
+  }
   return std::max(share(a, r), share(b, r));
 }
 
@@ -314,10 +357,20 @@ double function(ov::MathFn f, Arg x, const Value& r) {
       if (dx * unit() > 700) return kUnknown;
       if (dx * unit() < 0x1p-30) return dx * (1 + 0x1p-29) + own;
       return checked(std::expm1(dx * unit()) / unit() + own);
-    case F::Expm1: return against(dx * std::fabs(rv + 1), r, own);
+    // dx |r + 1| / |r|, as 1 + 1/r where r may lie beyond the doubles, and
+    // against r's weight where it may lie below them.
+    case F::Expm1:
+      // Far below zero, within half of itself: e^(x + dx) is below the
+      // unit, and -1 stands.
+      if (xv < 0 && x.e * unit() < 0.5 && xv / 2 < -0.7 * static_cast<double>(Route::bits() + 2)) return own + 1;
+      if (std::fabs(rv) >= 1) return dx * std::fabs(1 + 1 / rv) + own;
+      return share(x, r) * std::fabs(rv + 1) + own;
     // ln(x (1 + d)) = ln x + ln(1 + d): an absolute error of about d.
     case F::Log: return is_zero(x.v) || !linear_enough(x) ? kUnknown : against(x.e * (1 + 0x1p-19), r, own);
     case F::Log1p:
+      // From x = 1 on, x/(1 + x) < 1: the absolute error is below x's
+      // relative one, whatever x's size.
+      if (xv >= 1) return linear_enough(x) ? against(x.e * (1 + 0x1p-19), r, own) : kUnknown;
       return dx * unit() < 0x1p-20 * std::fabs(1 + xv) ? against(dx / std::fabs(1 + xv) * (1 + 0x1p-19), r, own)
                                                       : kUnknown;
     case F::Log2: return linear_enough(x) ? against(x.e * kInverseLn2 * (1 + 0x1p-19), r, own) : kUnknown;
