@@ -477,6 +477,16 @@ double list_sum(const Value& items, double e, const Value& r) {
   return (e == 0 ? 0.0 : n * e * ratio(items, r)) + (n - 1) * own * magnitudes + own;
 }
 
+double sum_rounded_once(std::span<const Arg> terms, const Value& r) {
+  double e = 0;
+  for (const Arg& t : terms) {
+    if (t.e == 0) continue;
+    if (!std::isfinite(t.e)) return kUnknown;
+    e += weighed(t.e, t.v, r);
+  }
+  return e + rounding(r);
+}
+
 double unknown(Arg a, const Value& r) { return a.e == 0 && !inexact_items(r) ? 0 : kUnknown; }
 
 double unknown(Arg a, Arg b, const Value& r) {

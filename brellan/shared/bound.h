@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "brellan/shared/route.h"
 #include "engine/script/math.h"
@@ -146,6 +147,9 @@ double part(Arg z, const ov::Value& r);
 double conversion(Arg x, const ov::Value& r);
 // sum(items) of a list whose bound is e.
 double list_sum(const ov::Value& items, double e, const ov::Value& r);
+// The sum r of the terms rounded once (no step's rounding): each term's
+// error weighed against r, and r's own rounding.
+double sum_rounded_once(std::span<const Arg> terms, const ov::Value& r);
 // An operation without a rule of its own: exact where its operands and its
 // result are, unknown otherwise.
 double unknown(Arg a, const ov::Value& r);
