@@ -1,5 +1,5 @@
 """Statistical physics over its whole accepted range."""
-from harness import DBL_MAX, DBL_MIN, C, Case, Domain, mp, mpf, positive, typed
+from harness import C, Case, Domain, mp, mpf, positive, typed
 
 TINY, HUGE = 1e-300, 1e300
 PI4_15 = mp.pi ** 4 / 15
@@ -435,27 +435,13 @@ def einstein(x):
     return {"n_mean": n, "U_eV": U, "C_over_k": C_k, "C_molar": 3 * C.R * C_k, "S_over_k": S}
 
 
-def held(v):
-    """A number as the program holds it: a normal one as its double, one
-    beyond or below the normal doubles as typed (a subnormal double is
-    itself)."""
-    return mpf(float(v)) if DBL_MIN <= abs(v) <= DBL_MAX else v
-
-
-def held_quotient(a, b):
-    """a/b as the program forms it: the quotient of the numbers it holds
-    rounded to a double's 53 bits (so theta_D/T is 600 where that rounds to
-    600, a subnormal T included)."""
-    with mp.workprec(53):
-        return held(a) / held(b)
-
-
 def debye(x):
     T, theta = x["T"], x["theta_D"]
     if not positive(T, theta):
         raise Domain("T > 0 and theta_D > 0")
     xr = theta / T
-    if held_quotient(theta, T) > 600:
+    # The exact quotient decides, a hair above 600 whose double is 600 too.
+    if theta > 600 * T:
         raise Domain("theta_D/T <= 600")
     # In u = t/x, with the integrand scaled to order 1 (the quadrature's
     # tolerance is absolute): x^3 times the integral of u^2 (x u)^2 e^(x u)/(e^(x u) - 1)^2.
@@ -492,7 +478,7 @@ CASES = [
          pinned=[{"n": 1e-308, "m": 1.443e-25}]),
     Case("einstein_oscillator", lambda rng: solid_inputs(rng, "theta_E", 1e4), einstein),
     Case("debye_heat_capacity", debye_inputs, debye,
-         pinned=[{"T": 1.0240605661470227e+192, "theta_D": 6.144363396882136e+194}]),   # 600 as doubles divide
+         pinned=[{"T": 1.0240605661470227e+192, "theta_D": 6.144363396882136e+194}]),   # 600 + 5e-15: refused
 ]
 
 
