@@ -108,28 +108,24 @@ Term one_minus_exp_over(const Term& x) {
 }
 
 // The daughter number N0 lP (e^(-lP t) - e^(-lD t)) / (lD - lP), starting
-// from pure parent; x = (lD - lP) t chooses the form: the two exponentials
-// cancel where |x| is small, and N0 lP t e^(-lP t) (1 - e^(-x)) / x does not.
-Term daughter_number(const Term& N0, const Term& lamP, const Term& lamD, const Term& x, const Term& t) {
-  Body body;
-  Term eP = exp(-capped(lamP * t));
+// from pure parent, and the ratio of the activities A_D / A_P; x = (lD - lP) t
+// chooses the forms. Apart (|x| > 1), the direct ones; near, the two
+// exponentials cancel, and N0 lP t e^(-lP t) (1 - e^(-x)) / x and lD t
+// (1 - e^(-x)) / x do not: the parent's exponential cancels from the ratio,
+// which so stays right after the parent's activity has underflowed to 0. A
+// daughter that outlives its parent by enough gives a ratio beyond range,
+// which the answer shows as null.
+struct Daughter {
+  Term N;
+  Term activity_ratio;
+};
+Daughter daughter(const Term& N0, const Term& lamP, const Term& lamD, const Term& x, const Term& t, const Term& eP) {
   if (prefers(1 < abs(x))) {
     Term eD = exp(-capped(lamD * t));
-    return N0 * lamP * t / x * (eP - eD);
+    return {N0 * lamP * t / x * (eP - eD), lamD * t / x * -expm1(capped(-x))};
   }
   Term S = one_minus_exp_over(x);
-  return N0 * lamP * t * eP * S;
-}
-
-// A_D / A_P = lD t (1 - e^(-x)) / x with x = (lD - lP) t: the parent's
-// exponential cancels, so the ratio stays right after the parent's activity
-// has underflowed to 0. A daughter that outlives its parent by enough gives a
-// ratio beyond range: infinite, which the answer shows as null.
-Term activity_ratio(const Term& lamD, const Term& x, const Term& t) {
-  Body body;
-  if (prefers(1 < abs(x))) return lamD * t / x * -expm1(capped(-x));
-  Term S = one_minus_exp_over(x);
-  return lamD * t * S;
+  return {N0 * lamP * t * eP * S, lamD * t * S};
 }
 
 // The numbers and activities of a parent and its daughter after t, and the
@@ -137,18 +133,21 @@ Term activity_ratio(const Term& lamD, const Term& x, const Term& t) {
 // the half-lives' difference from the numbers given (0 for equal ones),
 // where the constants' difference would carry both roundings of ln 2 / T as
 // many times over as the constants are close, and their size, which lies
-// far beyond the doubles for half-lives far below them.
+// far beyond the doubles for half-lives far below them. ln 2 is taken once,
+// at the run's precision.
 Computed<5> chain(const Term& T_half_P, const Term& T_half_D, const Term& N0, const Term& t) {
-  Term lamP = decay_constant(T_half_P);
-  Term lamD = decay_constant(T_half_D);
-  Term x = log(Term(2)) * (T_half_P - T_half_D) * (t / T_half_P) / T_half_D;
-  Term NP = N0 * exp(-capped(lamP * t));
-  Term ND = daughter_number(N0, lamP, lamD, x, t);
+  Term ln2 = log(Term(2));
+  Term lamP = ln2 / T_half_P;
+  Term lamD = ln2 / T_half_D;
+  Term x = ln2 * (T_half_P - T_half_D) * (t / T_half_P) / T_half_D;
+  Term eP = exp(-capped(lamP * t));
+  Term NP = N0 * eP;
+  auto [ND, ratio] = daughter(N0, lamP, lamD, x, t, eP);
   return {{{"N_parent", NP},
            {"N_daughter", ND},
            {"A_parent", lamP * NP},
            {"A_daughter", lamD * ND},
-           {"activity_ratio", activity_ratio(lamD, x, t)}}};
+           {"activity_ratio", ratio}}};
 }
 
 }  // namespace
