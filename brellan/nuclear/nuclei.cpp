@@ -2,7 +2,6 @@
 #include "brellan/shared/body_ops.h"
 #include "brellan/shared/constants.h"
 #include "brellan/nuclear/procedures.h"
-#include "brellan/shared/rerun.h"
 
 namespace brellan {
 
@@ -30,7 +29,7 @@ ov::PyResult coulomb_barrier_body(Term Z1, Term A1, Term Z2, Term A2, Term r0) {
   require_whole(A2, "A2");
   refuse_when(A1 < Z1 || A2 < Z2, "Z cannot exceed A");
   refuse_when(r0 <= 0, "the radius parameter must be positive");
-  return outputs(computed<barrier>(Z1, A1, Z2, A2, r0).outputs);
+  return outputs(barrier(Z1, A1, Z2, A2, r0).outputs);
 }
 
 ov::PyResult semi_empirical_mass_formula_body(Term Z, Term A) { return semf_core(std::move(Z), std::move(A)); }
@@ -39,19 +38,19 @@ namespace {
 
 // The pairing term: 0 for odd A, +aP/sqrt(A) for even Z and N, -aP/sqrt(A)
 // for odd Z and N.
-Term pairing_term(const Term& c, const Term& Z, const Term& A) {
+Term pairing_term(const Term& Z, const Term& A) {
   Body body;
   if (holds(mod(A, 2))) return 0.0;
-  if (holds(mod(Z, 2) == 0)) return item(c, "aP") / sqrt(A);
-  return -item(c, "aP") / sqrt(A);
+  if (holds(mod(Z, 2) == 0)) return decimal(kLiquidDrop.aP) / sqrt(A);
+  return -decimal(kLiquidDrop.aP) / sqrt(A);
 }
 
 // The root of dB/dZ = 0 for the Coulomb form Z(Z - 1), the pairing term
 // left out: depends on A alone.
-Term most_stable_z(const Term& c, const Term& A, const Term& A13) {
+Term most_stable_z(const Term& A, const Term& A13) {
   Body body;
-  Term aA = item(c, "aA");
-  Term aC = item(c, "aC");
+  Term aA = decimal(kLiquidDrop.aA);
+  Term aC = decimal(kLiquidDrop.aC);
   Term n = 4 * aA + aC / A13;
   Term d = 8 * aA / A + 2 * aC / A13;
   return n / d;
@@ -64,19 +63,19 @@ ov::PyResult semf_core(Term Z_in, Term A_in) {
   Term Z = int_of(Z_in);
   Term A = int_of(A_in);
   refuse_when(A < 2 || Z < 1 || A < Z, "give 1 <= Z <= A and A >= 2");
-  Term c = read(&SEMF_COEFFICIENTS);
   Term N = A - Z;
   Term A13 = pow(A, Term(1) / 3);
-  Term volume = item(c, "aV") * A;
-  Term surface = item(c, "aS") * A13 * A13;
-  Term coulomb = item(c, "aC") * (Z * (Z - 1)) / A13;
-  Term asymmetry = item(c, "aA") * pow(A - 2 * Z, 2) / A;
-  Term pairing = pairing_term(c, Z, A);
+  Term volume = decimal(kLiquidDrop.aV) * A;
+  Term surface = decimal(kLiquidDrop.aS) * A13 * A13;
+  Term coulomb = decimal(kLiquidDrop.aC) * (Z * (Z - 1)) / A13;
+  Term asymmetry = decimal(kLiquidDrop.aA) * pow(A - 2 * Z, 2) / A;
+  Term pairing = pairing_term(Z, A);
   Term B = volume - surface - coulomb - asymmetry + pairing;
-  Term Z_stable = most_stable_z(c, A, A13);
+  Term Z_stable = most_stable_z(A, A13);
+  Term mass = Z * decimal(kMassH1InU) + N * decimal(kMassNeutronInU) - B / U_MEV;
   return outputs({{"B_MeV", B},
                   {"B_per_A_MeV", B / A},
-                  {"mass_u", Z * read(&M_H1_U) + N * read(&M_N_U) - B / U_MEV},
+                  {"mass_u", mass},
                   {"volume_MeV", volume},
                   {"surface_MeV", surface},
                   {"coulomb_MeV", coulomb},

@@ -1,8 +1,6 @@
 // Lorentz factor, lab lifetime and mean decay length of a tabulated particle.
-#include "brellan/shared/body_ops.h"
 #include "brellan/shared/constants.h"
 #include "brellan/nuclear/procedures.h"
-#include "brellan/shared/rerun.h"
 
 namespace brellan {
 
@@ -13,8 +11,8 @@ namespace {
 Computed<7> in_flight(const Term& p, const Term& m, const Term& tau) {
   Term pm = p * 1000.0;  // MeV/c
   Term bg = pm / m;      // beta gamma = p / (m c)
-  Term gamma = hypot_of(Term(1.0), bg);
-  Term tau_s = tau * 1e-09;
+  Term gamma = hypot(Term(1.0), bg);
+  Term tau_s = tau / 1e9;
   return {{{"gamma", gamma},
            {"beta", bg / gamma},
            {"beta_gamma", bg},
@@ -29,10 +27,9 @@ Computed<7> in_flight(const Term& p, const Term& m, const Term& tau) {
 ov::PyResult particle_decay_length_body(Term particle, Term p) {
   Body body;
   refuse_when(p < 0, "the momentum must be non-negative");
-  // (display name, mass in MeV/c^2, proper lifetime in ns); exact key match.
-  Term row = item(read(&particle_table), particle);
-  auto [name, m, tau] = unpack<3>(row);
-  return outputs(computed<in_flight>(p, m, tau).outputs);
+  // The mass in MeV/c^2 and the proper lifetime in ns; exact key match.
+  auto [m, tau] = tabled_particle(particle);
+  return outputs(in_flight(p, m, tau).outputs);
 }
 
 }  // namespace brellan

@@ -5,6 +5,9 @@
 // Value error refusing the inputs.
 #pragma once
 
+#include <array>
+#include <string_view>
+
 #include "brellan/shared/body.h"
 
 namespace brellan {
@@ -28,13 +31,26 @@ ov::PyResult radioactive_dating_age_body(Term fraction, Term T_half);
 ov::PyResult nuclide_decay_body(Term nuclide, Term t);
 ov::PyResult decay_chain_parent_daughter_body(Term T_half_P, Term T_half_D, Term N0, Term t);
 
-// Per-thread values, built on the first read on a thread; a read never fails.
-ov::PyResult SEMF_COEFFICIENTS();  // Dict "aV", "aS", "aC", "aA", "aP" (MeV)
-ov::PyResult M_H1_U();             // mass of the hydrogen-1 atom, u
-ov::PyResult M_N_U();              // mass of the neutron, u
-// Dict of 15 particles: key -> (display name, mass MeV/c^2, mean lifetime ns).
+// The liquid-drop coefficients (MeV) and the masses of the hydrogen-1 atom
+// and of the neutron (u), as the decimals that define them.
+struct LiquidDropCoefficients {
+  std::string_view aV, aS, aC, aA, aP;
+};
+inline constexpr LiquidDropCoefficients kLiquidDrop{"15.75", "17.8", "0.711", "23.7", "11.18"};
+inline constexpr std::string_view kMassH1InU = "1.00782503223";
+inline constexpr std::string_view kMassNeutronInU = "1.00866491606";
+
+// Per-thread tables, built on the first read on a thread; a read never
+// fails. Dict of 15 particles: key -> (display name, mass MeV/c^2, mean lifetime ns).
 ov::PyResult particle_table();
 // Dict of 30 radionuclides: name -> half-life in seconds.
 ov::PyResult nuclide_table();
+
+// The mass (MeV/c^2) and mean lifetime (ns) of the table's particle named
+// by the Str `key`, and the half-life (s) of its radionuclide, each as its
+// tabled decimal (brellan/shared/body.h: decimal()). A key the table lacks
+// is a runtime KeyError, as its Dict's subscript gives.
+std::array<Term, 2> tabled_particle(const Term& key);
+Term tabled_half_life(const Term& key);
 
 }  // namespace brellan

@@ -1,8 +1,6 @@
 // Radioactive decay from a half-life: the decay law, dating, the named
 // radionuclides and a parent with its radioactive daughter.
-#include "brellan/shared/body_ops.h"
 #include "brellan/nuclear/procedures.h"
-#include "brellan/shared/rerun.h"
 
 namespace brellan {
 
@@ -11,22 +9,27 @@ namespace {
 // Seconds in a Julian year.
 constexpr double kJulianYear = 31557600.0;
 
-// ln 2 / T, with ln 2 taken afresh as log of the Int 2: math's double for a
-// Float T, and at the working precision for a multiprecision one (the
-// rerun's), where the double's rounding would show, carried into e^(-lambda t)
-// as many times over as the exponent is large.
+// The largest exponent of a decay the multiprecision numbers take: e^-1e9 is
+// 2^-1.4e9, within their range (2^-2^31) and below every product the
+// outputs form of it. On doubles an exponent past 745 underflows, and the
+// route runs the body again on multiprecision numbers.
+constexpr double kExponentCap = 1e9;
+
+// x, or on multiprecision numbers at most kExponentCap.
+Term capped(const Term& x) { return Route::exact() ? Term(min(x, kExponentCap)) : x; }
+
+// ln 2 / T, with ln 2 taken afresh as log of the Int 2 at the run's
+// precision: its rounding is carried into e^(-lambda t) as many times over
+// as the exponent is large.
 Term decay_constant(const Term& T_half) {
   Body body;
-  Term two = 2;
-  if (is_wide(T_half)) [[unlikely]]
-    return wide_log(mpf(two)) / T_half;
-  return log(two) / T_half;
+  return log(Term(2)) / T_half;
 }
 
 // 2^(-t/T): the fraction left after t.
 Term remaining(const Term& t, const Term& T_half) {
   Body body;
-  return pow(2.0, -t / T_half);
+  return pow(2.0, -capped(t / T_half));
 }
 
 // N, fraction, decay_constant, mean_life, A0, A and half_lives of N0 atoms
@@ -46,7 +49,7 @@ Computed<7> decay_law(const Term& T_half, const Term& N0, const Term& t) {
 // -T log2(f), with -log2(f) as 0 - log2(f) so that f = 1 gives 0.0, not
 // -0.0. log2 keeps its digits for f near 1: nothing cancels.
 Computed<3> age(const Term& fraction, const Term& T_half) {
-  Term t = T_half * (0 - wide_log2(fraction));
+  Term t = T_half * (0 - log2(fraction));
   return {{{"t", t}, {"half_lives", t / T_half}, {"decay_constant", decay_constant(T_half)}}};
 }
 
@@ -68,72 +71,83 @@ ov::PyResult radioactive_decay_law_body(Term T_half, Term N0, Term t) {
   Body body;
   refuse_when(T_half <= 0 || N0 <= 0 || t < 0,
               "the half-life and N0 must be positive and the time non-negative");
-  return outputs(computed<decay_law>(T_half, N0, t).outputs);
+  return outputs(decay_law(T_half, N0, t).outputs);
 }
 
 ov::PyResult radioactive_dating_age_body(Term fraction, Term T_half) {
   Body body;
   refuse_when(T_half <= 0 || !(0 < fraction && fraction <= 1),
               "the remaining fraction must lie in (0, 1] and the half-life must be positive");
-  return outputs(computed<age>(fraction, T_half).outputs);
+  return outputs(age(fraction, T_half).outputs);
 }
 
 ov::PyResult nuclide_decay_body(Term nuclide, Term t) {
   Body body;
   refuse_when(t < 0, "the elapsed time must be non-negative");
-  Term hl = item(read(&nuclide_table), nuclide);
-  return outputs(computed<named_decay>(hl, t).outputs);
+  Term hl = tabled_half_life(nuclide);
+  return outputs(named_decay(hl, t).outputs);
 }
 
 namespace {
+
+// Below this |x| on doubles, (1 - e^(-x)) / x is its cubic series, whose
+// cut-off x^4/120 lies below 1e-22 of it. On more bits the series serves
+// x = 0 alone (where the quotient has no value): the quotient keeps its
+// digits at any other x, e^-x - 1 being taken by expm1.
+constexpr double kSeriesBelow = 0.00001;
+constexpr double kSeriesCutOff = 1e-22;
 
 // (1 - e^(-x)) / x without cancellation, for x >= 0 or |x| <= 1: a cubic
 // series near 0, else through expm1.
 Term one_minus_exp_over(const Term& x) {
   Body body;
-  if (holds(abs(x) < 0.00001)) return 1 - x / 2 + x * x / 6 - pow(x, 3) / 24;
-  return -wide_expm1(-x) / x;
+  const bool series = Route::exact() ? prefers(x == 0) : prefers(abs(x) < kSeriesBelow);
+  if (series)
+    return with_error(1 - x / 2 + x * x / 6 - pow(x, 3) / 24, kSeriesCutOff);
+  return -expm1(-x) / x;
 }
 
 // The daughter number N0 lP (e^(-lP t) - e^(-lD t)) / (lD - lP), starting
-// from pure parent; x = (lD - lP) t chooses the form: the two exponentials
-// cancel where |x| is small, and N0 lP t e^(-lP t) (1 - e^(-x)) / x does not.
-Term daughter_number(const Term& N0, const Term& lamP, const Term& lamD, const Term& t) {
-  Body body;
-  Term x = (lamD - lamP) * t;
-  Term eP = wide_exp(-lamP * t);
-  if (holds(1 < abs(x))) {
-    Term eD = wide_exp(-lamD * t);
-    return N0 * lamP / (lamD - lamP) * (eP - eD);
+// from pure parent, and the ratio of the activities A_D / A_P; x = (lD - lP) t
+// chooses the forms. Apart (|x| > 1), the direct ones; near, the two
+// exponentials cancel, and N0 lP t e^(-lP t) (1 - e^(-x)) / x and lD t
+// (1 - e^(-x)) / x do not: the parent's exponential cancels from the ratio,
+// which so stays right after the parent's activity has underflowed to 0. A
+// daughter that outlives its parent by enough gives a ratio beyond range,
+// which the answer shows as null.
+struct Daughter {
+  Term N;
+  Term activity_ratio;
+};
+Daughter daughter(const Term& N0, const Term& lamP, const Term& lamD, const Term& x, const Term& t, const Term& eP) {
+  if (prefers(1 < abs(x))) {
+    Term eD = exp(-capped(lamD * t));
+    return {N0 * lamP * t / x * (eP - eD), lamD * t / x * -expm1(capped(-x))};
   }
   Term S = one_minus_exp_over(x);
-  return N0 * lamP * t * eP * S;
-}
-
-// A_D / A_P = lD t (1 - e^(-x)) / x with x = (lD - lP) t: the parent's
-// exponential cancels, so the ratio stays right after the parent's activity
-// has underflowed to 0. A daughter that outlives its parent by enough gives a
-// ratio beyond range: infinite, which the answer shows as null.
-Term activity_ratio(const Term& lamP, const Term& lamD, const Term& t) {
-  Body body;
-  Term x = (lamD - lamP) * t;
-  if (holds(1 < abs(x))) return lamD / (lamD - lamP) * -wide_expm1(-x);
-  Term S = one_minus_exp_over(x);
-  return lamD * t * S;
+  return {N0 * lamP * t * eP * S, lamD * t * S};
 }
 
 // The numbers and activities of a parent and its daughter after t, and the
-// ratio of the activities.
+// ratio of the activities. x = (lD - lP) t is ln 2 (T_P - T_D) (t/T_P) / T_D:
+// the half-lives' difference from the numbers given (0 for equal ones),
+// where the constants' difference would carry both roundings of ln 2 / T as
+// many times over as the constants are close, and their size, which lies
+// far beyond the doubles for half-lives far below them. ln 2 is taken once,
+// at the run's precision.
 Computed<5> chain(const Term& T_half_P, const Term& T_half_D, const Term& N0, const Term& t) {
-  Term lamP = decay_constant(T_half_P);
-  Term lamD = decay_constant(T_half_D);
-  Term NP = N0 * wide_exp(-lamP * t);
-  Term ND = daughter_number(N0, lamP, lamD, t);
+  Term ln2 = log(Term(2));
+  Term lamP = ln2 / T_half_P;
+  Term lamD = ln2 / T_half_D;
+  Term x = ln2 * (T_half_P - T_half_D) * (t / T_half_P) / T_half_D;
+  Term eP = exp(-capped(lamP * t));
+  Term NP = N0 * eP;
+  auto [ND, ratio] = daughter(N0, lamP, lamD, x, t, eP);
   return {{{"N_parent", NP},
            {"N_daughter", ND},
            {"A_parent", lamP * NP},
            {"A_daughter", lamD * ND},
-           {"activity_ratio", activity_ratio(lamP, lamD, t)}}};
+           {"activity_ratio", ratio}}};
 }
 
 }  // namespace
@@ -142,7 +156,7 @@ ov::PyResult decay_chain_parent_daughter_body(Term T_half_P, Term T_half_D, Term
   Body body;
   refuse_when(T_half_P <= 0 || T_half_D <= 0 || N0 <= 0 || t < 0,
               "half-lives and N0 must be positive and the time non-negative");
-  return outputs(computed<chain>(T_half_P, T_half_D, N0, t).outputs);
+  return outputs(chain(T_half_P, T_half_D, N0, t).outputs);
 }
 
 }  // namespace brellan

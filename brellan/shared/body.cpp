@@ -1,6 +1,7 @@
 #include "brellan/shared/body.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,8 @@
 
 #include "brellan/shared/shown.h"
 #include "engine/base/num.h"
+#include "engine/mp/numbers.h"
+#include "engine/script/math.h"
 #include "engine/core/typed_number.h"
 #include "brellan/shared/tidy.h"
 #include "engine/numlib/library.h"
@@ -226,6 +229,65 @@ Term with_error(Term v, double relative_error) {
   const double units = std::ldexp(relative_error, static_cast<int>(std::min<std::uint64_t>(Route::bits(), 2000)));
   v.set_bound(v.bound() + units);
   return v;
+}
+
+namespace {
+
+// The terms' sum rounded once at the working precision, and its bound; none
+// where one of them is no real number. Out of line: the run on doubles
+// takes the other way.
+[[gnu::cold, gnu::noinline]] std::optional<Term> mpf_sum_rounded_once(std::initializer_list<Term> terms) {
+  std::vector<ov::MpFloat> xs;
+  xs.reserve(terms.size());
+  for (const Term& t : terms) {
+    std::optional<ov::MpFloat> x = ov::value_to_mpf(t.value());
+    if (!x) return std::nullopt;
+    xs.push_back(std::move(*x));
+  }
+  std::vector<mpfr_ptr> ptrs;
+  for (ov::MpFloat& x : xs) ptrs.push_back(x.raw());
+  ov::MpFloat sum(ov::get_precision());
+  mpfr_sum(sum.raw(), ptrs.data(), ptrs.size(), MPFR_RNDN);
+  ov::Value r = ov::mpf_value(std::move(sum));
+  std::vector<bound::Arg> args;
+  args.reserve(terms.size());
+  for (const Term& t : terms) args.push_back({t.value(), t.bound()});
+  const double e = bound::sum_rounded_once(args, r);
+  return Term(std::move(r), e);
+}
+
+// The same of doubles (at most kMostDoubles of them): math.fsum's sum, each
+// term's error weighed against it.
+constexpr std::size_t kMostDoubles = 8;
+std::optional<Term> double_sum_rounded_once(std::initializer_list<Term> terms) {
+  std::array<double, kMostDoubles> xs;
+  std::size_t n = 0;
+  for (const Term& t : terms) {
+    ov::PyResultOf<double> x = ov::value_to_f64(t.value());
+    if (!x.ok()) return std::nullopt;
+    xs[n++] = x.value();
+  }
+  const double r = ov::fsum_doubles(std::span(xs.data(), n));
+  double absolute = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double e = (terms.begin() + i)->bound();
+    if (e != 0) absolute += (xs[i] == 0 ? 1.0 : std::fabs(xs[i])) * e;
+  }
+  const double own = r == 0 ? 0.0 : 1.0;
+  return Term(ov::Value::from_float(r), absolute == 0 ? own : absolute / (r == 0 ? 1.0 : std::fabs(r)) + own);
+}
+
+}  // namespace
+
+Term exact_sum(std::initializer_list<Term> terms) {
+  if (Body::halted()) return Term::stand_in();
+  if (terms.size() == 0) return Term(0);
+  if (!charge_operations(terms.size() - 1)) return Term::stand_in();
+  bool wide = Route::exact() || terms.size() > kMostDoubles;
+  for (const Term& t : terms) wide = wide || t.value().is_mpf();
+  std::optional<Term> r = wide ? mpf_sum_rounded_once(terms) : double_sum_rounded_once(terms);
+  if (!r) return Term(ov::PyResult(ov::err_type("unsupported operand type(s) for +")));
+  return std::move(*r);
 }
 
 ov::PyResult notation::Sum::of_mpf(const std::vector<ov::Value>& items) {

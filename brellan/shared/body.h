@@ -870,6 +870,13 @@ auto sum(A&& items) {
   return notation::unary<notation::Sum>(std::forward<A>(items));
 }
 
+// The sum of the terms rounded once: math.fsum of doubles, MPFR's correctly
+// rounded sum of multiprecision numbers. Where the terms cancel (a small Q
+// of large masses), only their own bounds weigh against the sum, never a
+// step's rounding. Charges a unit for each addition, as the running sum
+// would.
+Term exact_sum(std::initializer_list<Term> terms);
+
 // [f(x) for x in items], a new List; f takes a const Term& and returns a
 // Term. The first error ends it.
 template <class F>

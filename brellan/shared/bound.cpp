@@ -137,6 +137,38 @@ bool scales_exactly(Arg b, Arg other, const Value& r) {
 // The absolute error of an operand, in units of u: e * weight.
 double absolute(Arg a) { return a.e == 0 ? 0.0 : a.e * weight(a.v); }
 
+// e * weight(a) / weight(b), whatever the sizes of e, a and b (a tiny
+// error of a zero against a tiny number, a huge number against a huge one):
+// the ratio of the weights alone may leave the doubles where the product
+// does not.
+double weighed(double e, const Value& a, const Value& b) {
+  if (e == 0) return 0;
+  if (a.is_float() && b.is_float()) {
+    const double r = e * ratio(a, b);
+    if (std::isnormal(r)) return r;
+  }
+  if (!std::isfinite(e)) return e;
+  const Scaled x = scaled_weight(a), y = scaled_weight(b);
+  int k = 0;
+  const double m = std::frexp(e, &k);
+  return to_double({m * x.m / y.m, x.e - y.e + k});
+}
+
+// ln |v|, whatever its size (-inf for zero).
+double log_magnitude(const Value& v) {
+  const Scaled s = scaled_of(v);
+  if (s.m == 0 || !std::isfinite(s.m)) return std::log(s.m);
+  return std::log(s.m) + static_cast<double>(s.e) * 0.6931471805599453;
+}
+
+// Whether r is the number v itself (min and max give one of their operands).
+bool same_number(const Value& r, const Value& v) {
+  if (r.is_float() && v.is_float()) return r.as_float() == v.as_float();
+  if (r.is_mpf() && v.is_mpf()) return mpfr_equal_p(r.mpf().raw(), v.mpf().raw()) != 0;
+  if (r.is_int() && v.is_int()) return r.as_int() == v.as_int();
+  return false;
+}
+
 bool is_zero(const Value& v) {
   switch (v.kind()) {
     case ValueKind::Float: return v.as_float() == 0;
@@ -313,7 +345,7 @@ double power(Arg a, Arg b, const Value& r) {
     if (is_zero(a.v)) return n >= 1 ? against(std::pow(absolute(a) * unit(), n) / unit(), r, own) : kUnknown;
     e += n * a.e;
   }
-  if (b.e != 0) e += std::fabs(std::log(magnitude(a.v))) * absolute(b);
+  if (b.e != 0) e += std::fabs(log_magnitude(a.v)) * absolute(b);
   // e is relative to r already (weighed against r, a result beyond the
   // doubles' range would make it inf/inf).
   return e + own;
@@ -333,9 +365,12 @@ double modulo(Arg a, Arg b, const Value& r) {
 double extreme(Arg a, Arg b, const Value& r) {
   if (a.e == 0 && b.e == 0) return 0;
   if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
-  // Operands apart beyond their bounds: the one taken is the exact inputs'
-  // too (min(1.0, a length certainly above 1) is 1 exactly).
-  if (separated(a, b)) return sign_of(r) == sign_of(a.v) && magnitude(r) == magnitude(a.v) ? a.e : b.e;
+  // Operands apart beyond their bounds: the one taken is taken for every
+  // value within them, and its bound is the result's.
+  if (separated(a, b)) {
+    if (same_number(r, a.v)) return a.e;
+    if (same_number(r, b.v)) return b.e;
+  }
   return std::max(share(a, r), share(b, r));
 }
 
@@ -371,10 +406,20 @@ double function(ov::MathFn f, Arg x, const Value& r) {
       if (dx * unit() > 700) return kUnknown;
       if (dx * unit() < 0x1p-30) return dx * (1 + 0x1p-29) + own;
       return checked(std::expm1(dx * unit()) / unit() + own);
-    case F::Expm1: return against(dx * std::fabs(rv + 1), r, own);
+    // dx |r + 1| / |r|, as 1 + 1/r where r may lie beyond the doubles, and
+    // against r's weight where it may lie below them.
+    case F::Expm1:
+      // Far below zero, within half of itself: e^(x + dx) is below the
+      // unit, and -1 stands.
+      if (xv < 0 && x.e * unit() < 0.5 && xv / 2 < -0.7 * static_cast<double>(Route::bits() + 2)) return own + 1;
+      if (std::fabs(rv) >= 1) return dx * std::fabs(1 + 1 / rv) + own;
+      return share(x, r) * std::fabs(rv + 1) + own;
     // ln(x (1 + d)) = ln x + ln(1 + d): an absolute error of about d.
     case F::Log: return is_zero(x.v) || !linear_enough(x) ? kUnknown : against(x.e * (1 + 0x1p-19), r, own);
     case F::Log1p:
+      // From x = 1 on, x/(1 + x) < 1: the absolute error is below x's
+      // relative one, whatever x's size.
+      if (xv >= 1) return linear_enough(x) ? against(x.e * (1 + 0x1p-19), r, own) : kUnknown;
       return dx * unit() < 0x1p-20 * std::fabs(1 + xv) ? against(dx / std::fabs(1 + xv) * (1 + 0x1p-19), r, own)
                                                       : kUnknown;
     case F::Log2: return linear_enough(x) ? against(x.e * kInverseLn2 * (1 + 0x1p-19), r, own) : kUnknown;
@@ -503,6 +548,16 @@ double list_sum(const Value& items, double e, const Value& r) {
   if (n > 1)
     for (const Value& x : xs) magnitudes += is_zero(x) ? 0.0 : ratio(x, r);
   return (e == 0 ? 0.0 : n * e * ratio(items, r)) + (n - 1) * own * magnitudes + own;
+}
+
+double sum_rounded_once(std::span<const Arg> terms, const Value& r) {
+  double e = 0;
+  for (const Arg& t : terms) {
+    if (t.e == 0) continue;
+    if (!std::isfinite(t.e)) return kUnknown;
+    e += weighed(t.e, t.v, r);
+  }
+  return e + rounding(r);
 }
 
 double unknown(Arg a, const Value& r) { return a.e == 0 && !inexact_items(r) ? 0 : kUnknown; }

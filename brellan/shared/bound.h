@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "brellan/shared/route.h"
 #include "engine/script/math.h"
@@ -93,11 +94,18 @@ inline bool plain_pair(Arg a, Arg b, const ov::Value& r, double& x, double& y) {
   return r.is_float() && !Route::exact() && plain_number(a.v, x) && plain_number(b.v, y);
 }
 inline double weight_of(double x) { return x == 0 ? 1.0 : __builtin_fabs(x); }
-// x + y = s of doubles: terms of one sign weigh no more than their sum.
+// x + y = s of doubles: each term's error weighed against the sum. Terms of
+// one sign weigh no more than it, so that the larger bound holds too, and
+// serves where the two are alike (within four times): the weighing, a
+// division, is kept for a small term that carries a large share of error
+// (a Newton step beside its root, e^-x beside 1), which adds little.
 inline double added(double x, double ex, double y, double ey, double s) {
   const double own = s == 0 ? 0.0 : 1.0;
   if (ex == 0 && ey == 0) return own;
-  if ((x > 0 && y > 0) || (x < 0 && y < 0)) return (ex < ey ? ey : ex) + own;
+  if ((x > 0 && y > 0) || (x < 0 && y < 0)) {
+    const double larger = ex < ey ? ey : ex, smaller = ex < ey ? ex : ey;
+    if (smaller * 4 >= larger) return larger + own;
+  }
   return (weight_of(x) * ex + weight_of(y) * ey) / weight_of(s) + own;
 }
 }  // namespace detail
@@ -145,6 +153,9 @@ double part(Arg z, const ov::Value& r);
 double conversion(Arg x, const ov::Value& r);
 // sum(items) of a list whose bound is e.
 double list_sum(const ov::Value& items, double e, const ov::Value& r);
+// The sum r of the terms rounded once (no step's rounding): each term's
+// error weighed against r, and r's own rounding.
+double sum_rounded_once(std::span<const Arg> terms, const ov::Value& r);
 // An operation without a rule of its own: exact where its operands and its
 // result are, unknown otherwise.
 double unknown(Arg a, const ov::Value& r);

@@ -1,8 +1,6 @@
 // The thermal de Broglie wavelength, the Fermi sphere of an electron gas and
 // the Fermi energies built on it, and Bose-Einstein condensation.
-#include "brellan/shared/body_ops.h"
 #include "brellan/shared/constants.h"
-#include "brellan/shared/rerun.h"
 #include "brellan/statistical/gases.h"
 
 namespace brellan {
@@ -18,7 +16,7 @@ Computed<3> thermal(const Term& m, const Term& T) {
 
 // The free-electron outputs from the density n.
 Computed<5> free_electrons(const Term& n) {
-  auto [k_F, E_F] = unpack<2>(fermi_sphere(n));
+  auto [k_F, E_F] = fermi_sphere(n);
   return {{{"E_F_eV", E_F / EV},
            {"E_F", E_F},
            {"T_F", E_F / K_B},
@@ -29,7 +27,7 @@ Computed<5> free_electrons(const Term& n) {
 // The metal's outputs from its mass density, molar mass and valence.
 Computed<4> metal(const Term& rho, const Term& M, const Term& z) {
   Term n = z * rho * N_A / M;
-  auto [k_F, E_F] = unpack<2>(fermi_sphere(n));
+  auto [k_F, E_F] = fermi_sphere(n);
   return {{{"n", n}, {"E_F_eV", E_F / EV}, {"T_F", E_F / K_B}, {"v_F", Term(HBAR) * k_F / M_ELECTRON}}};
 }
 
@@ -42,46 +40,38 @@ Computed<2> condensation(const Term& n, const Term& m) {
 
 }  // namespace
 
-Term thermal_wavelength(const Term& m, const Term& T) {
-  return Term(H_PLANCK) / wide_sqrt(Term(2) * PI * m * K_B * T);
-}
+Term thermal_wavelength(const Term& m, const Term& T) { return Term(H_PLANCK) / sqrt(Term(2) * PI * m * K_B * T); }
 
-Term thirds_power(const Term& x, int k) {
-  if (is_wide(x)) [[unlikely]]
-    return pow(x, mpf(Term(k)) / 3);
-  return pow(x, Term(k) / 3);
-}
+Term thirds_power(const Term& x, int k) { return pow(x, Term(k) / 3); }
 
 ov::PyResult thermal_de_broglie_wavelength_body(Term m, Term T) {
   Body body;
   refuse_when(m <= 0 || T <= 0, "the mass and the temperature must be positive");
-  return outputs(computed<thermal>(m, T).outputs);
+  return outputs(thermal(m, T).outputs);
 }
 
-ov::PyResult fermi_sphere(Term n) {
-  Body body;
+std::array<Term, 2> fermi_sphere(const Term& n) {
   Term k_F = thirds_power(Term(3) * pow(Term(PI), 2) * n, 1);
   Term E_F = pow(Term(HBAR), 2) * pow(k_F, 2) / (Term(2) * M_ELECTRON);
-  if (Body::halted()) return Body::first_error();
-  return ov::tuple_from_vec({k_F.value(), E_F.value()});
+  return {k_F, E_F};
 }
 
 ov::PyResult fermi_energy_free_electrons_body(Term n) {
   Body body;
   refuse_when(n <= 0, "the electron density must be positive");
-  return outputs(computed<free_electrons>(n).outputs);
+  return outputs(free_electrons(n).outputs);
 }
 
 ov::PyResult fermi_energy_metal_body(Term rho, Term M, Term z) {
   Body body;
   refuse_when(rho <= 0 || M <= 0 || z < 1, "density and molar mass must be positive and the valence at least 1");
-  return outputs(computed<metal>(rho, M, z).outputs);
+  return outputs(metal(rho, M, z).outputs);
 }
 
 ov::PyResult bec_critical_temperature_body(Term n, Term m) {
   Body body;
   refuse_when(n <= 0 || m <= 0, "the density and the mass must be positive");
-  auto [T_c, lambda_c] = computed<condensation>(n, m).outputs;
+  auto [T_c, lambda_c] = condensation(n, m).outputs;
   return outputs({T_c, lambda_c, {"n_lambda3", ZETA_3_2}});
 }
 

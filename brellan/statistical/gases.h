@@ -4,7 +4,7 @@
 // Value error refusing the inputs.
 #pragma once
 
-#include <span>
+#include <array>
 
 #include "brellan/shared/body.h"
 
@@ -13,26 +13,25 @@ namespace brellan {
 // The thermal wavelength h/sqrt(2 pi m k T) and the quantum concentration.
 ov::PyResult thermal_de_broglie_wavelength_body(Term m, Term T);
 
-// h/sqrt(2 pi m k T), of Floats or multiprecision values.
+// h/sqrt(2 pi m k T).
 Term thermal_wavelength(const Term& m, const Term& T);
 
-// x^(k/3). Of a Float the exponent is the double k/3, as the formulas have
-// always taken it; of a multiprecision number it is k/3 at the working
-// precision, since the double's last unit would move the power by up to
-// 4e-17 |ln x|, which reaches the digits shown where x is far from 1.
+// x^(k/3), the exponent k/3 at the run's precision (the double k/3 on
+// doubles, whose rounding the power's bound carries: |ln x| times it).
 Term thirds_power(const Term& x, int k);
 
 // The chemical potential of an ideal spin-1/2 Fermi gas, from the density
 // equation solved for mu/kT by a safeguarded Newton iteration.
 ov::PyResult fermi_gas_chemical_potential_body(Term n, Term T, Term m);
 
-// The Tuple (F, D): the complete Fermi-Dirac integral F_1/2(eta) and its
-// derivative in eta, by the trapezoidal rule in x = sqrt(t).
-ov::PyResult fermi_half_integral(Term eta);
+// F and D: the complete Fermi-Dirac integral F_1/2(eta) and its derivative
+// in eta, by the trapezoidal rule in x = sqrt(t), each with the error of
+// the rule and of the tail it leaves out.
+std::array<Term, 2> fermi_half_integral(const Term& eta);
 
-// The Tuple (k_F, E_F) of a spin-1/2 electron gas of density n, in 1/m and
-// J, with the electron mass. The sign of n is the caller's to test.
-ov::PyResult fermi_sphere(Term n);
+// k_F and E_F of a spin-1/2 electron gas of density n, in 1/m and J, with
+// the electron mass. The sign of n is the caller's to test.
+std::array<Term, 2> fermi_sphere(const Term& n);
 
 // The free-electron Fermi energy from an electron density, and from a
 // metal's mass density, molar mass and valence.
@@ -46,7 +45,7 @@ ov::PyResult bec_critical_temperature_body(Term n, Term m);
 ov::PyResult einstein_oscillator_body(Term theta_E, Term T);
 
 // The Debye heat capacity, its Debye integral from the multiprecision
-// library; the working precision is put back on every exit.
+// library at the run's precision.
 ov::PyResult debye_heat_capacity_body(Term T, Term theta_D);
 
 }  // namespace brellan

@@ -1,7 +1,6 @@
 // Planck's law, Wien's displacement law, the Stefan-Boltzmann law and the
 // photon gas.
 #include "brellan/shared/constants.h"
-#include "brellan/shared/rerun.h"
 #include "brellan/statistical/radiation.h"
 
 namespace brellan {
@@ -12,10 +11,15 @@ namespace {
 // wavelength lam.
 Computed<4> planck(const Term& lam, const Term& T) {
   Term x = Term(H_PLANCK) * C_LIGHT / (lam * K_B * T);
-  // 1/(e^x - 1) without overflow: past x = 700 it equals e^-x in doubles.
-  Term occupation = holds(700 < x) ? Term(wide_exp(-x)) : Term(1 / wide_expm1(x));
+  // 1/(e^x - 1) without overflow: past x = 700, e^-x / (1 - e^-x) is e^-x
+  // within e^-700 (1e-304) of itself. On multiprecision numbers x stops at
+  // 1e9, where e^-x (2^-1.4e9) is still within their range and far below
+  // every product the outputs form; on doubles e^-x underflows from x = 745
+  // on, and the route runs the body on multiprecision numbers.
+  Term occupation = prefers(700 < x) ? with_error(exp(-(Route::exact() ? Term(min(x, 1e9)) : x)), 1e-304)
+                                     : Term(1 / expm1(x));
   Term B = Term(2) * H_PLANCK * C_LIGHT * C_LIGHT / pow(lam, 5) * occupation;
-  return {{{"B_lambda", B}, {"B_lambda_per_nm", B * 1e-09}, {"occupation", occupation}, {"x", x}}};
+  return {{{"B_lambda", B}, {"B_lambda_per_nm", B / 1e9}, {"occupation", occupation}, {"x", x}}};
 }
 
 // lambda_max, lambda_max_nm, nu_max and b at the temperature T, b = h c/(x k)
@@ -51,27 +55,27 @@ Computed<5> photon_gas(const Term& T) {
 ov::PyResult planck_spectral_radiance_body(Term lam, Term T) {
   Body body;
   refuse_when(lam <= 0 || T <= 0, "the wavelength and the temperature must be positive");
-  return outputs(computed<planck>(lam, T).outputs);
+  return outputs(planck(lam, T).outputs);
 }
 
 ov::PyResult wien_peak_body(Term T) {
   Body body;
   refuse_when(T <= 0, "the temperature must be positive");
-  return outputs(computed<peak>(T).outputs);
+  return outputs(peak(T).outputs);
 }
 
 ov::PyResult stefan_boltzmann_body(Term T, Term emissivity, Term A) {
   Body body;
   refuse_when(T <= 0 || A <= 0 || !(0 < emissivity && emissivity <= 1),
               "T and A must be positive and the emissivity between 0 and 1");
-  auto [M, P] = computed<exitance>(T, emissivity, A).outputs;
+  auto [M, P] = exitance(T, emissivity, A).outputs;
   return outputs({{"sigma", SIGMA_SB}, M, P});
 }
 
 ov::PyResult photon_gas_body(Term T) {
   Body body;
   refuse_when(T <= 0, "the temperature must be positive");
-  return outputs(computed<photon_gas>(T).outputs);
+  return outputs(photon_gas(T).outputs);
 }
 
 }  // namespace brellan

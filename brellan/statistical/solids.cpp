@@ -1,45 +1,50 @@
 // The heat capacity of solids: one Einstein oscillator, and the Debye model
 // with its integral from the multiprecision library's series.
 #include "brellan/shared/constants.h"
-#include "brellan/shared/rerun.h"
 #include "brellan/statistical/gases.h"
 #include "engine/numlib/zetagamma.h"
 
 namespace brellan {
 
-namespace {
+namespace notation {
+// The Debye integral D(x) of the library, at the run's precision (computed
+// at 64 bits and more, then rounded: within two units of it). D grows no
+// faster than x^3 (t^4 e^t/(e^t - 1)^2 <= t^2 and falls off), so that x's
+// share of error moves it by at most three times that share.
+template <>
+struct Rule<Call<&ov::mpmath_debye_heat_integral>> {
+  static bool widens(const ov::Value&) { return false; }
+  static bool widens(const ov::Value&, const ov::Value&) { return false; }
+  static double of(bound::Arg x, const ov::Value& r) {
+    const double own = 2 * bound::rounding(r);
+    if (x.e == 0) return own;
+    return x.e * Route::unit() < 0x1p-20 ? 3 * x.e * (1 + 0x1p-18) + own : bound::kUnknown;
+  }
+};
+}  // namespace notation
 
-// The digits the Debye integral is summed to: its series cancels a few
-// digits on the way, which 25 leave a double's 17 clear of.
-constexpr int kDebyeDigits = 25;
+namespace {
 
 // The integral of t^4 e^t/(e^t - 1)^2 from 0 to x.
 template <notation::TermLike A>
-auto debye_heat_integral(A&& x) {
+auto debye_integral(A&& x) {
   return notation::unary<notation::Call<&ov::mpmath_debye_heat_integral>>(std::forward<A>(x));
-}
-
-// The Debye integral up to x at kDebyeDigits digits, as a Float of a Float x
-// and as a multiprecision value of a multiprecision x; the working precision
-// is back where it was when this returns.
-Term debye_integral(const Term& x) {
-  PrecisionRegion digits("workdps", kDebyeDigits);
-  Term I = debye_heat_integral(x);
-  return is_wide(x) ? I : Term(to_float(I));
 }
 
 // From this x on, e^-x is below 1e-307, and the oscillator's outputs are
 // their leading terms to far beyond the digits of a double: n = e^-x,
-// C/k = x^2 e^-x and S/k = (x + 1) e^-x.
+// C/k = x^2 e^-x and S/k = (x + 1) e^-x, each within e^-x (3.3e-308) of
+// itself.
 constexpr double kLeadingTermsFrom = 708.0;
-// Past this x those three are 0.0 in doubles, and x stops there.
+constexpr double kLeadingTermsShare = 4e-308;
+// Past this x those three are far below the doubles, and x stops there.
 constexpr double kLeadingTermsCap = 4000.0;
 
 // S/k = x n - ln(1 - e^-x): ln(-expm1(-x)) up to x = 1, log1p(-e^-x) beyond,
 // where 1 - e^-x rounds to 1 from x = 37 on.
 Term einstein_entropy(const Term& x, const Term& n) {
   Term xn = x * n;
-  return xn - (holds(x <= 1) ? Term(wide_log(-wide_expm1(-x))) : Term(wide_log1p(-wide_exp(-x))));
+  return xn - (prefers(x <= 1) ? Term(log(-expm1(-x))) : Term(log1p(-exp(-x))));
 }
 
 // n_mean, U_eV, C_over_k, C_molar and S_over_k of an oscillator of Einstein
@@ -52,28 +57,29 @@ Computed<5> oscillator_outputs(const Term& theta_E, const Term& n, const Term& C
            {"S_over_k", S}}};
 }
 
-// The oscillator at x = theta_E/T.
+// The oscillator at x = theta_E/T. From x = 300 on, e^x/(e^x - 1)^2 =
+// e^-x/(1 - e^-x)^2 is e^-x within 2 e^-300 (1.1e-130) of itself.
 Computed<5> oscillator_exact(const Term& theta_E, const Term& x) {
-  Term m = wide_expm1(x);
+  Term m = expm1(x);
   Term n = 1 / m;
-  // From x = 300 on, e^x/(e^x - 1)^2 is e^-x in doubles.
-  Term C = holds(x < 300) ? Term(x * x * wide_exp(x) / (m * m)) : Term(x * x * wide_exp(-x));
+  Term C = prefers(x < 300) ? Term(x * x * exp(x) / (m * m)) : with_error(x * x * exp(-x), 1.1e-130);
   return oscillator_outputs(theta_E, n, C, einstein_entropy(x, n));
 }
 
 // The same from their leading terms, from kLeadingTermsFrom on.
 Computed<5> oscillator_leading(const Term& theta_E, const Term& x) {
   Term y = min(x, kLeadingTermsCap);
-  Term n = wide_exp(-y);
-  Term C = wide_exp(2 * wide_log(y) - y);
-  return oscillator_outputs(theta_E, n, C, wide_exp(wide_log1p(y) - y));
+  Term n = with_error(exp(-y), kLeadingTermsShare);
+  Term C = with_error(exp(2 * log(y) - y), 2 * kLeadingTermsShare);
+  Term S = with_error(exp(log1p(y) - y), kLeadingTermsShare);
+  return oscillator_outputs(theta_E, n, C, S);
 }
 
 // The oscillator at T: its exact formulas below kLeadingTermsFrom, their
 // leading terms from there on.
 Computed<5> oscillator(const Term& theta_E, const Term& T) {
   Term x = theta_E / T;
-  return holds(x < kLeadingTermsFrom) ? oscillator_exact(theta_E, x) : oscillator_leading(theta_E, x);
+  return prefers(x < kLeadingTermsFrom) ? oscillator_exact(theta_E, x) : oscillator_leading(theta_E, x);
 }
 
 // C_molar, C_over_3R and the Debye integral at T.
@@ -88,17 +94,17 @@ Computed<3> debye(const Term& T, const Term& theta_D) {
 ov::PyResult einstein_oscillator_body(Term theta_E, Term T) {
   Body body;
   refuse_when(theta_E <= 0 || T <= 0, "the Einstein temperature and the temperature must be positive");
-  return outputs(computed<oscillator>(theta_E, T).outputs);
+  return outputs(oscillator(theta_E, T).outputs);
 }
 
 ov::PyResult debye_heat_capacity_body(Term T, Term theta_D) {
   Body body;
   refuse_when(T <= 0 || theta_D <= 0, "the temperature and the Debye temperature must be positive");
-  // theta_D/T as its numbers give it: a quotient of exactly 600 is answered
-  // (the integral has long reached its limit there).
+  // A quotient of exactly 600 is answered (the integral has long reached
+  // its limit there).
   refuse_when(600 < theta_D / T,
               "T is below theta_D/600: use the T^3 law (the integral equals 4 pi^4/15 to double precision)");
-  return outputs(computed<debye>(T, theta_D).outputs);
+  return outputs(debye(T, theta_D).outputs);
 }
 
 }  // namespace brellan

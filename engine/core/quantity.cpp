@@ -273,8 +273,12 @@ std::optional<NumberInput> read_plain_input(const EngineValue& value) {
       return NumberInput{value.as_float(), std::move(typed), error};
     }
     case EngineValue::Kind::Int: {
-      const double n = static_cast<double>(value.as_int());
-      return NumberInput{n, std::nullopt, std::fabs(n) <= 0x1p53 ? 0.0 : 1.0};
+      // Its double, which holds it exactly where it converts back to it
+      // (every integer up to 2^53, and 10000000000000002 beyond).
+      const std::int64_t i = value.as_int();
+      const double n = static_cast<double>(i);
+      const bool exact = std::fabs(n) <= 0x1p53 || (std::fabs(n) < 0x1p63 && static_cast<std::int64_t>(n) == i);
+      return NumberInput{n, std::nullopt, exact ? 0.0 : 1.0};
     }
     case EngineValue::Kind::Json:
       if (value.as_json().is_bool()) return NumberInput{value.as_json().as_bool() ? 1.0 : 0.0, std::nullopt};

@@ -307,5 +307,51 @@ TEST(BodyNotation, OutputSymbolsShareOneStr) {
   EXPECT_TRUE(x[1].first.same_payload(y[1].first));
 }
 
+// exact_sum rounds once: a Q of 1 between masses of 1e16 stays, which a
+// running sum of doubles loses; the bounds of the terms weigh against the
+// sum, no step's rounding does; a unit of work per addition, as the running
+// sum charges.
+TEST(BodyNotation, ExactSumRoundsOnce) {
+  Body body;
+  const std::uint64_t before = ov::WORK_COUNT;
+  const Term q = exact_sum({Term(1e16 + 2), -Term(1e16), Term(-1.0)});
+  EXPECT_EQ(ov::WORK_COUNT - before, 2u);
+  EXPECT_EQ(q.value().as_float(), 1.0);
+  EXPECT_EQ(q.bound(), 1.0);  // its own rounding
+  const Term rounded = exact_sum({Term(Value::from_float(1.0), 1.0), Term(-0.75)});
+  EXPECT_EQ(rounded.value().as_float(), 0.25);
+  EXPECT_EQ(rounded.bound(), 5.0);  // a unit of 1 against 0.25, and its own rounding
+  {
+    const Route::Run run(true, 128);
+    const ov::PrecisionScope precision;
+    ov::set_precision(128);
+    const Term wide = exact_sum({Term(ov::mpf_value(ov::mpf_from_decimal("1e400", 128)), 0.0), Term(-1.0)});
+    ASSERT_TRUE(wide.value().is_mpf());
+    EXPECT_EQ(wide.bound(), 1.0);
+  }
+}
+
+// The rules beyond the doubles and below them: a comparison of numbers
+// beyond the doubles is decided, a small term with a large share of error
+// adds little to a sum, min keeps the bound of the operand it takes.
+TEST(BodyNotation, BoundsHoldBeyondTheDoubles) {
+  Body body;
+  const Route::Run run(true, 128);
+  const ov::PrecisionScope precision;
+  ov::set_precision(128);
+  const Term huge(ov::mpf_value(ov::mpf_from_decimal("1e400", 128)), 1.0);
+  EXPECT_EQ(Term(huge < 1e300).bound(), 0.0);
+  EXPECT_EQ(Term(Term(1e300) < huge).bound(), 0.0);
+  EXPECT_LT(Term(huge * huge).bound(), 4.0);
+  EXPECT_LT(Term(pow(huge, Term(2))).bound(), 8.0);
+  const Term capped = min(huge, 1e6);
+  EXPECT_EQ(capped.bound(), 0.0);
+  const Term tiny(Value::from_float(1e-20), 1e10);
+  EXPECT_LT(Term(Term(1.0) + tiny).bound(), 2.0);
+  const Term below(ov::mpf_value(ov::mpf_from_decimal("1e-400", 128)), 1.0);
+  EXPECT_EQ(Term(Term(0) / below).bound(), 0.0);
+  EXPECT_TRUE(std::isfinite(Term(below - below).bound()));
+}
+
 }  // namespace
 }  // namespace brellan

@@ -176,6 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
              "lifetime_lab=3.05907489514e+298"},
         Case{"radioactive_decay_law", R"({"T_half":"4.9406564584124654e-324 s","N0":1e20,"t":"1 s"})",
              "fraction=0.0 N=0.0 A=0.0 decay_constant=null A0=null"},
+        // The same half-life as a JSON number: a subnormal in seconds is its
+        // double itself.
+        Case{"radioactive_decay_law", R"({"T_half":1e-310,"N0":1e20,"t":1.0})",
+             "fraction=0.0 N=0.0 A=0.0 mean_life=1.44269504089e-310"},
         Case{"radioactive_decay_law", R"({"T_half":"1e-310 s","N0":1e20,"t":"1 s"})",
              "fraction=0.0 N=0.0 A=0.0 mean_life=1.44269504089e-310"},
         Case{"radioactive_decay_law", R"({"T_half":"1e-310 s","N0":1e10,"t":"0 s"})",
@@ -435,10 +439,6 @@ TEST(NuclearTables, EntriesInTheOrderOfTheChoices) {
   EXPECT_EQ(ov::value_str(tau), "('tau-', 1776.93, 0.0002903449302827113)");
   EXPECT_EQ(ov::value_str(ov::value_getitem(particles, S("K_S0")).value()),
             "('K(S)0', 497.611, 0.0895429010381056)");
-  EXPECT_EQ(ov::value_str(brellan::SEMF_COEFFICIENTS().value()),
-            "{'aV': 15.75, 'aS': 17.8, 'aC': 0.711, 'aA': 23.7, 'aP': 11.18}");
-  EXPECT_EQ(brellan::M_H1_U().value().as_float(), 1.00782503223);
-  EXPECT_EQ(brellan::M_N_U().value().as_float(), 1.00866491606);
 }
 
 std::uintptr_t address_of(const Value& dict) { return reinterpret_cast<std::uintptr_t>(&dict.dict_items()); }

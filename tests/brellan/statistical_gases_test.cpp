@@ -4,6 +4,7 @@
 // Debye integral and the Einstein oscillator far out against a reference.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -74,6 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
              "E_F_eV=2.06447678058e-235 E_F=3.30765645928e-254 T_F=2.39572582117e-231 k_F=2.32778857912e-108 "
              "v_F=2.69482580829e-112"},
         // 3 pi^2 n beyond the doubles.
+        // A JSON number, the smallest subnormal, in a unit of factor 1: the
+        // number itself (mpmath: E_F_eV 1.0577751852659e-234).
+        Case{"fermi_energy_free_electrons", R"({"n":5e-324})", "E_F_eV=1.05777518527e-234 k_F=5.26908517473e-108"},
         Case{"fermi_energy_free_electrons", R"({"n":"1e308 1/m^3"})",
              "E_F_eV=7.85603850267e+186 E_F=1.25867613248e+168 T_F=9.11655411678e+190 k_F=1.43595335732e+103 "
              "v_F=1.66236925531e+99"},
@@ -129,13 +133,6 @@ INSTANTIATE_TEST_SUITE_P(
              "C_molar=1.55501615246e-05 C_over_3R=6.23418182618e-07 debye_integral=25.9757576091"},
         Case{"debye_heat_capacity", R"({"T":"0.5 K","theta_D":"300 K"})",
              "C_over_3R=3.60774411237e-07 debye_integral=25.9757576091"},
-        // theta_D/T a little above 600 whose double is 600 itself is
-        // answered as 600 is (mpmath: C_over_3R 3.60774411237046e-7).
-        Case{"debye_heat_capacity", R"({"T":1.0240605661470227e+192,"theta_D":6.144363396882136e+194})",
-             "C_molar=8.99893606745e-06 C_over_3R=3.60774411237e-07 debye_integral=25.9757576091"},
-        // The same with a subnormal T, whose double quotient is 600.
-        Case{"debye_heat_capacity", R"({"T":2.2250738585072004e-308,"theta_D":1.3350443151043203e-305})",
-             "C_molar=8.99893606745e-06 C_over_3R=3.60774411237e-07 debye_integral=25.9757576091"},
         Case{"debye_heat_capacity", R"({"T":"300 K","theta_D":"200 K"})",
              "C_molar=24.3977695463 C_over_3R=0.978125733706 debye_integral=0.0966050107364"},
         Case{"debye_heat_capacity", R"({"T":"300 K","theta_D":"343 K"})",
@@ -159,6 +156,9 @@ const char* const kEinstein =
     "Quantum oscillator thermodynamics (Einstein model): the Einstein temperature and the temperature must be "
     "positive.";
 const char* const kDebye = "Debye heat capacity of a solid: the temperature and the Debye temperature must be positive.";
+const char* const kDebyeCold =
+    "Debye heat capacity of a solid: T is below theta_D/600: use the T^3 law (the integral equals 4 pi^4/15 to double "
+    "precision).";
 
 const std::string kGasZeroN = gas("0 1/m^3", "100000 K");
 const std::string kGasZeroT = gas("1e+28 1/m^3", "0 K");
@@ -197,6 +197,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"bec_critical_temperature", R"({"n":"1e+20 1/m^3","m":"0 kg"})", kCondensation},
         Case{"einstein_oscillator", R"({"theta_E":"300 K","T":"-300 K"})", kEinstein},
         Case{"einstein_oscillator", R"({"theta_E":"0 K","T":"300 K"})", kEinstein},
+        // theta_D/T a little above 600, whose double is 600 itself: the
+        // exact quotient decides (5e-15 and 4e-14 above 600, a subnormal T
+        // in the second).
+        Case{"debye_heat_capacity", R"({"T":1.0240605661470227e+192,"theta_D":6.144363396882136e+194})", kDebyeCold},
+        Case{"debye_heat_capacity", R"({"T":2.2250738585072004e-308,"theta_D":1.3350443151043203e-305})",
+             kDebyeCold},
         Case{"debye_heat_capacity", R"({"T":"0.5 K","theta_D":"301 K"})",
              "Debye heat capacity of a solid: T is below theta_D/600: use the T^3 law (the integral equals 4 pi^4/15 "
              "to double precision)."},
@@ -227,11 +233,12 @@ TEST(FermiEnergy, OutputsComeInThePackageOrder) {
   EXPECT_EQ(output_symbols(a), (std::vector<std::string>{"E_F_eV", "E_F", "T_F", "k_F", "v_F"}));
 }
 
-std::vector<double> items(const ov::PyResult& r) {
-  EXPECT_TRUE(r.ok() && r.value().is_tuple());
+std::vector<double> items(const std::array<brellan::Term, 2>& terms) {
   std::vector<double> out;
-  if (r.ok() && r.value().is_tuple())
-    for (const ov::Value& v : r.value().tuple_items()) out.push_back(v.as_float());
+  for (const brellan::Term& t : terms) {
+    EXPECT_TRUE(t.ok() && t.value().is_float());
+    if (t.ok() && t.value().is_float()) out.push_back(t.value().as_float());
+  }
   return out;
 }
 

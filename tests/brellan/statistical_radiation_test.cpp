@@ -88,9 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
         // both fractions near 1, and a band of relative width 2e-9.
         Case{"blackbody_band_fraction", R"({"lam1":"0.001 m","lam2":"0.002 m","T":"1e10 K"})",
              "F_band=1.33770058002e-28 F_below_lam1=1.0 F_below_lam2=1.0 M_band=75852.6314948"},
+        // The typed wavelengths' difference as typed (mpmath at 40 digits:
+        // F_band 1.311086918858e-9), where their doubles' gave ...92361e-09.
         Case{"blackbody_band_fraction", R"({"lam1":"5e-7 m","lam2":"5.00000001e-7 m","T":"5778 K"})",
-             "F_band=1.31108692361e-09 F_below_lam1=0.24806407157 F_below_lam2=0.248064072881 "
-             "M_band=0.0828616109883"},
+             "F_band=1.31108691886e-09 F_below_lam1=0.24806407157 F_below_lam2=0.248064072881 "
+             "M_band=0.0828616106877"},
         // T^4 beyond the doubles while the exitance is not; exponents past
         // 700, where the tails leave the normal doubles.
         Case{"blackbody_band_fraction", R"({"lam1":"1 m","lam2":"2 m","T":"1e100 K"})",
