@@ -64,7 +64,9 @@ std::optional<ov::Json> integer_value(std::string_view text) {
 }
 
 // A decimal number made of digits, signs, points and exponent letters that
-// reads as a finite double, written as its shortest text.
+// reads as a finite double, written as its shortest text; but as typed where
+// the explanation would show that double as another number than the one
+// typed ("1e-400" as 0, "0.99999999999999999" as 1).
 std::optional<ov::Json> decimal_value(std::string_view text) {
   std::string_view body = text;
   if (!body.empty() && (body[0] == '+' || body[0] == '-')) body.remove_prefix(1);
@@ -74,7 +76,11 @@ std::optional<ov::Json> decimal_value(std::string_view text) {
   }
   const std::optional<double> x = ov::parse_decimal(text);
   if (!x || !std::isfinite(*x)) return std::nullopt;
-  return ov::Json::number(*x);
+  ov::Json shortest = ov::Json::number(*x);
+  ov::JsonParse typed = ov::parse_json(text);
+  if (typed.ok() && typed.value->is_number() && ov::fig::value_text(*typed.value) != ov::fig::value_text(shortest))
+    return std::move(*typed.value);
+  return shortest;
 }
 
 // A value typed with a unit of its own ("0.8 c", "500 nm", "5 angstrom"):
@@ -192,10 +198,12 @@ std::string meaning_of(std::string_view symbol, const CapabilityForm& form, cons
   return {};
 }
 
-std::string shown_text(const ov::Json& value) {
+// The value in its unit, which tells where its digits must not be cut (a
+// speed of 299792368 m/s is not the speed of light).
+std::string shown_text(const ov::Json& value, std::string_view unit) {
   if (value.is_null()) return "none";
   if (value.is_bool()) return value.as_bool() ? "true" : "false";
-  if (std::optional<std::string> text = ov::fig::value_text(value)) return std::move(*text);
+  if (std::optional<std::string> text = ov::fig::value_text(value, unit)) return std::move(*text);
   return value.dump();
 }
 
@@ -212,7 +220,7 @@ ResultRow result_row(const ResponseOutput& t, const CapabilityForm& form, const 
     const std::string text(kBeyondRange);
     return ResultRow{t.symbol, meaning_of(t.symbol, form, cap), text, text, std::string()};
   }
-  return ResultRow{t.symbol, meaning_of(t.symbol, form, cap), shown_text(t.value), complete_text(t.value),
+  return ResultRow{t.symbol, meaning_of(t.symbol, form, cap), shown_text(t.value, t.unit), complete_text(t.value),
                    t.unit == "1" ? std::string() : t.unit};
 }
 
