@@ -516,7 +516,7 @@ struct TypedAnew {
 // Every capability's number rows, one at a time, typed where 6 digits would
 // read as a landmark the number is not: just below 1 (0.9999999 c is no
 // speed of light), below the doubles (1e-400 m/s is no standstill) and just
-// below c in m/s.
+// below c in m/s (the last one's double is c).
 std::vector<TypedAnew> typed_anew() {
   std::vector<TypedAnew> out;
   for (const auto& [key, templates] : description().explain) {
@@ -528,7 +528,7 @@ std::vector<TypedAnew> typed_anew() {
       const std::string unit = row.kind_unit.empty() || row.kind_unit == "1" ? "" : row.unit;
       std::vector<std::string> numbers = {"1e-400"};
       if (unit.empty() || unit == "c") numbers.push_back("0.9999999");
-      if (unit == "m/s") numbers.push_back("299792457");
+      if (unit == "m/s") numbers.insert(numbers.end(), {"299792457", "299792457.99999999"});
       for (const std::string& number : numbers) {
         TypedAnew t{*base, row.symbol, number, unit};
         t.form.rows[i].value = number;
