@@ -64,8 +64,10 @@ std::optional<ov::Json> integer_value(std::string_view text) {
 }
 
 // A decimal number made of digits, signs, points and exponent letters that
-// reads as a finite double, written as its shortest text.
-std::optional<ov::Json> decimal_value(std::string_view text) {
+// reads as a finite double, written as its shortest text; but as typed where
+// the explanation would show that double in `unit` as another number than
+// the one typed ("1e-400" as 0, "0.99999999999999999" as 1).
+std::optional<ov::Json> decimal_value(std::string_view text, std::string_view unit) {
   std::string_view body = text;
   if (!body.empty() && (body[0] == '+' || body[0] == '-')) body.remove_prefix(1);
   if (body.empty() || !(is_ascii_digit(body[0]) || body[0] == '.')) return std::nullopt;
@@ -74,7 +76,12 @@ std::optional<ov::Json> decimal_value(std::string_view text) {
   }
   const std::optional<double> x = ov::parse_decimal(text);
   if (!x || !std::isfinite(*x)) return std::nullopt;
-  return ov::Json::number(*x);
+  ov::Json shortest = ov::Json::number(*x);
+  ov::JsonParse typed = ov::parse_json(text);
+  if (typed.ok() && typed.value->is_number() &&
+      ov::fig::value_text(*typed.value, unit) != ov::fig::value_text(shortest, unit))
+    return std::move(*typed.value);
+  return shortest;
 }
 
 // A value typed with a unit of its own ("0.8 c", "500 nm", "5 angstrom"):
@@ -192,10 +199,12 @@ std::string meaning_of(std::string_view symbol, const CapabilityForm& form, cons
   return {};
 }
 
-std::string shown_text(const ov::Json& value) {
+// The value in its unit, which tells where its digits must not be cut (a
+// speed of 299792368 m/s is not the speed of light).
+std::string shown_text(const ov::Json& value, std::string_view unit) {
   if (value.is_null()) return "none";
   if (value.is_bool()) return value.as_bool() ? "true" : "false";
-  if (std::optional<std::string> text = ov::fig::value_text(value)) return std::move(*text);
+  if (std::optional<std::string> text = ov::fig::value_text(value, unit)) return std::move(*text);
   return value.dump();
 }
 
@@ -212,7 +221,7 @@ ResultRow result_row(const ResponseOutput& t, const CapabilityForm& form, const 
     const std::string text(kBeyondRange);
     return ResultRow{t.symbol, meaning_of(t.symbol, form, cap), text, text, std::string()};
   }
-  return ResultRow{t.symbol, meaning_of(t.symbol, form, cap), shown_text(t.value), complete_text(t.value),
+  return ResultRow{t.symbol, meaning_of(t.symbol, form, cap), shown_text(t.value, t.unit), complete_text(t.value),
                    t.unit == "1" ? std::string() : t.unit};
 }
 
@@ -274,7 +283,7 @@ Figure figure_of(const ov::Json& element, bool dark, float scale) {
 
 // --- The request ------------------------------------------------------------------------
 
-ov::Json explanation_value(std::string_view type, std::string_view text) {
+ov::Json explanation_value(std::string_view type, std::string_view text, std::string_view unit) {
   // A choice is its text as written: "01" is a state, not the number 1.
   if (type == "choice") return ov::Json::string(std::string(text));
   if (type == "boolean") {
@@ -282,7 +291,7 @@ ov::Json explanation_value(std::string_view type, std::string_view text) {
     if (equals_ignoring_ascii_case(text, "false")) return ov::Json::boolean(false);
   }
   if (std::optional<ov::Json> integer = integer_value(text)) return std::move(*integer);
-  if (std::optional<ov::Json> number = decimal_value(text)) return std::move(*number);
+  if (std::optional<ov::Json> number = decimal_value(text, unit)) return std::move(*number);
   return ov::Json::string(std::string(text));
 }
 
@@ -291,8 +300,8 @@ namespace {
 // The explanation's value of a row's text: typed by explanation_value, but a
 // plain number written with the unit its label names is the number the engine
 // reads ("1 GeV/c" for "momentum in GeV/c" is 1, "25 %" for "(or in %)" 0.25).
-ov::Json explained_value(const FormRow& row, std::string_view text) {
-  ov::Json value = explanation_value(row.type, text);
+ov::Json explained_value(const FormRow& row, std::string_view text, std::string_view unit) {
+  ov::Json value = explanation_value(row.type, text, unit);
   if (row.type != "number" || !value.is_string()) return value;
   const ov::EngineValue typed = ov::EngineValue::text(std::string(text));
   if (ov::read_plain_number(typed)) return value;
@@ -310,7 +319,7 @@ RequestParts build_request(const CapabilityForm& form) {
     if (!sent) continue;
     put_member(inputs, row.symbol, ov::Json::string(std::move(sent->input)));
     put_member(explained, row.symbol,
-               ov::Json::object({{"value", explained_value(row, sent->number)},
+               ov::Json::object({{"value", explained_value(row, sent->number, sent->unit)},
                                  {"unit", ov::Json::string(std::move(sent->unit))}}));
   }
   const ov::Json request = ov::Json::object({{"key", ov::Json::string(form.key)},

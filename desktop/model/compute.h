@@ -39,8 +39,9 @@ std::vector<std::string> previous_inputs(const CapabilityForm& computed, const C
 
 // The typed value of a trimmed value text for the explanation: a choice's
 // text as written, a boolean (boolean rows only), an integer, a finite
-// decimal number, else the text.
-ov::Json explanation_value(std::string_view type, std::string_view text);
+// decimal number (its text as typed where the explanation would show its
+// double in `unit` as another number), else the text.
+ov::Json explanation_value(std::string_view type, std::string_view text, std::string_view unit = {});
 
 // One output of a solved response: its symbol, its JSON value and the unit as
 // the engine wrote it ("1" for a dimensionless quantity).

@@ -1,8 +1,10 @@
 #include "engine/core/quantity.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/base/num.h"
 #include "engine/base/unicode.h"
@@ -344,19 +346,101 @@ bool label_names_unit(std::string_view meaning, std::string_view unit) {
   return label_holds(meaning, in) || label_holds(meaning, bracketed);
 }
 
+// The phrases a label may name a unit with: the word after each "in " and
+// the whole of each bracket, in the label's order.
+std::vector<std::string_view> label_unit_phrases(std::string_view meaning) {
+  std::vector<std::string_view> phrases;
+  for (std::size_t at = 0; at < meaning.size(); ++at) {
+    const bool starts = at == 0 || meaning[at - 1] == ' ' || meaning[at - 1] == '(';
+    if (starts && meaning.substr(at).starts_with("in ")) {
+      const std::string_view rest = meaning.substr(at + 3);
+      phrases.push_back(rest.substr(0, rest.find_first_of(" ,)")));
+    } else if (starts && meaning[at] == '(') {
+      const std::size_t close = meaning.find(')', at);
+      if (close != std::string_view::npos) phrases.push_back(meaning.substr(at + 1, close - at - 1));
+    }
+  }
+  return phrases;
+}
+
+// The unit a label names: the first phrase of it that reads as a unit and
+// that the label holds as a phrase of its own.
+struct LabelUnit {
+  std::string_view text;
+  Unit unit;
+};
+
+std::optional<LabelUnit> label_unit(std::string_view meaning) {
+  for (std::string_view phrase : label_unit_phrases(meaning)) {
+    if (phrase.empty() || !label_names_unit(meaning, phrase)) continue;
+    Fallible<Unit> unit = read_unit(phrase);
+    if (unit.ok() && unit->offset == 0) return LabelUnit{phrase, std::move(*unit)};
+  }
+  return std::nullopt;
+}
+
+// Units apart by prefixes stand an exact power of ten apart, which the
+// quotient of their factors' doubles only comes near: "MeV/c^2" is 0.001 of
+// "GeV/c^2", not 0.0010000000000000002.
+double snapped_to_power_of_ten(double ratio) {
+  const double power = std::round(std::log10(ratio));
+  char text[8] = "1e";
+  const auto end = std::to_chars(text + 2, text + sizeof text, static_cast<int>(power)).ptr;
+  const std::optional<double> exact = parse_decimal(std::string_view(text, static_cast<std::size_t>(end - text)));
+  return exact && std::fabs(ratio / *exact - 1) < 1e-14 ? *exact : ratio;
+}
+
+// The unit that takes a number typed in `typed` to the number the label
+// asks for: relative to the label's unit, in which the plain number is; but
+// one of no dimension (the fraction that "(or in %)" asks for) is taken to
+// ones. None for a unit of another kind, or one the label does not name when
+// it names none that reads ("1.5 u" for "(u)" is 1.5 all the same).
+std::optional<Unit> labelled_scale(std::string_view meaning, std::string_view typed) {
+  const std::optional<LabelUnit> label = label_unit(meaning);
+  if (!label) return label_names_unit(meaning, typed) ? std::optional<Unit>(Unit{}) : std::nullopt;
+  Fallible<Unit> unit = read_unit(typed);
+  if (!unit.ok() || unit->offset != 0 || !(unit->dim == label->unit.dim)) return std::nullopt;
+  if (label->unit.dim.dimensionless()) return std::move(*unit);
+  Unit relative;
+  relative.exact = unit->exact;
+  relative.exact.multiply(label->unit.exact, -1);
+  relative.factor = snapped_to_power_of_ten(unit->factor / label->unit.factor);
+  // The quotient of the two doubles rounds once; a power of ten snapped to
+  // is nearer the factor still.
+  relative.factor_error = unit->factor_error + label->unit.factor_error + 1;
+  return relative;
+}
+
 }  // namespace
 
 std::optional<NumberInput> read_labelled_input(const EngineValue& value, std::string_view meaning) {
   if (std::optional<NumberInput> x = read_plain_input(value)) return x;
   const auto split = split_number(value, {});
-  if (!split || split->unit.empty() || !label_names_unit(meaning, split->unit)) return std::nullopt;
-  // A unit of no dimension scales the number ("25 %" is 0.25); any other is
-  // the unit the plain number is read in.
-  const Fallible<Unit> unit = read_unit(split->unit);
-  const Unit scale = unit.ok() && unit->dim.dimensionless() ? *unit : Unit{};
-  const double si = split->number * scale.factor;
-  return NumberInput{si, typed_of(*split, scale, false),
-                     si_error(split->number, decimal_error(split->typed), scale, 0.0, si)};
+  if (!split || split->unit.empty()) return std::nullopt;
+  const std::optional<Unit> scale = labelled_scale(meaning, split->unit);
+  if (!scale) return std::nullopt;
+  std::optional<TypedNumber> typed = typed_of(*split, *scale, false);
+  double si = split->number * scale->factor;
+  double error = si_error(split->number, decimal_error(split->typed), *scale, 0.0, si);
+  // Converted, the double the plain number would be: the typed number
+  // rounded once ("938 MeV/c^2" is 0.938, not 938 times 0.001).
+  if (scale->factor != 1.0 && typed && !typed->zero()) {
+    si = rounded_once(*typed);
+    error = outside_normal_doubles(si) ? kNotHeldError : 1;
+  }
+  return NumberInput{si, std::move(typed), error};
+}
+
+std::optional<Answer> labelled_unit_answer(std::string_view symbol, const EngineValue& value,
+                                           std::string_view meaning) {
+  const auto split = split_number(value, {});
+  if (!split || split->unit.empty() || labelled_scale(meaning, split->unit)) return std::nullopt;
+  const std::optional<LabelUnit> label = label_unit(meaning);
+  if (!label) return std::nullopt;
+  const std::string wanted(label->text);
+  return make_answer(Outcome::InvalidInput, std::string(symbol) + " is a plain number or a number in " + wanted +
+                                                ": its unit must be like " + wanted + ", not '" +
+                                                std::string(split->unit) + "'.");
 }
 
 std::optional<double> read_labelled_number(const EngineValue& value, std::string_view meaning) {

@@ -86,11 +86,21 @@ std::variant<NumberInput, Answer> finite_number_input(std::string_view symbol, c
 std::optional<NumberInput> read_plain_input(const EngineValue& value);
 std::optional<double> read_plain_number(const EngineValue& value);
 
-// A plain number, or a number followed by the unit that the input's label
-// names as "in <unit>" or in brackets: "1 GeV/c" is 1 for "momentum in GeV/c",
-// "0.938 GeV/c^2" is 0.938 for "beam particle mass (GeV/c^2)", and a
-// percentage is its fraction ("25 %" is 0.25) for a label ending "(or in %)".
+// A plain number, or a number followed by a unit of the kind of the unit
+// that the input's label names as "in <unit>" or in brackets, converted to
+// the label's unit: "1 GeV/c" is 1 and "1000 MeV/c" is 1 for "momentum in
+// GeV/c", "938.272 MeV/c^2" is 0.938272 for "beam particle mass (GeV/c^2)",
+// and a percentage is its fraction ("25 %" is 0.25) for a label ending "(or
+// in %)". The typed number of a converted input carries the factor of the
+// unit typed to the label's unit.
 std::optional<NumberInput> read_labelled_input(const EngineValue& value, std::string_view meaning);
 std::optional<double> read_labelled_number(const EngineValue& value, std::string_view meaning);
+
+// INVALID_INPUT "{} is a plain number or a number in {}: its unit must be like
+// {}, not '{}'." for a number typed with a unit that the label's unit does not
+// take ("7 GeV" for "(GeV/c^2)"); none when the value is no such number, or
+// the label names no unit that reads.
+std::optional<Answer> labelled_unit_answer(std::string_view symbol, const EngineValue& value,
+                                           std::string_view meaning);
 
 }  // namespace ov

@@ -76,7 +76,10 @@ double shown_si(const NumberInput& number) {
 std::variant<NumberInput, Answer> labelled_input(const std::string& symbol, const EngineValue& value,
                                                  const InputSpec& decl) {
   auto x = read_labelled_input(value, decl.meaning);
-  if (!x) return make_answer(Outcome::InvalidInput, symbol + "=" + engine_value_text(value) + " is not a number.");
+  if (!x) {
+    if (std::optional<Answer> refusal = labelled_unit_answer(symbol, value, decl.meaning)) return std::move(*refusal);
+    return make_answer(Outcome::InvalidInput, symbol + "=" + engine_value_text(value) + " is not a number.");
+  }
   return finite_number_input(symbol, value, std::move(*x));
 }
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/num.h"
+#include "engine/figures/shown_number.h"
 
 namespace ov::fig {
 
@@ -37,15 +37,17 @@ std::string unit_text(const Json& entry) {
   return text;
 }
 
-std::optional<std::string> number_text(const Json& v) {
+// A whole number as written; any other in 6 significant digits, or in as
+// many as tell it from a landmark of its unit (0, 1, the speed of light)
+// where those would read as that value.
+std::optional<std::string> number_text(const Json& v, std::string_view unit) {
   const std::string_view text = v.as_number_text();
   if (text.find_first_of(".eE") == std::string_view::npos) {
     if (text == "-0") return std::string("0");
     return std::string(text);
   }
-  const std::optional<double> x = v.to_double();
-  if (!x) return std::nullopt;
-  return format_number(*x, 6);
+  if (!v.to_double()) return std::nullopt;
+  return shown_decimal(text, 6, unit);
 }
 
 struct CountedNoun {
@@ -99,6 +101,60 @@ std::optional<Placeholder> parse_placeholder(std::string_view rest) {
   return Placeholder{kind, name, close + 1, noun->one, noun->many};
 }
 
+namespace {
+
+// The entry a placeholder names, and whether it is one of the inputs.
+struct FoundEntry {
+  const Json* entry = nullptr;
+  bool entered = false;
+};
+
+FoundEntry find_entry(const Placeholder& ph, const Json* inputs, const Json* outputs) {
+  switch (ph.kind) {
+    case PlaceholderKind::In: return {lookup(inputs, ph.name), true};
+    case PlaceholderKind::Out: return {lookup(outputs, ph.name), false};
+    case PlaceholderKind::Val:
+    case PlaceholderKind::Unit: break;
+  }
+  if (const Json* entry = lookup(outputs, ph.name)) return {entry, false};
+  return {lookup(inputs, ph.name), true};
+}
+
+// The text of an entry's value in its unit, as value_text shows it; but an
+// entered decimal whose 6 digits would read as a landmark it is not is
+// echoed as it was typed.
+std::optional<std::string> entry_value_text(const Json& value, bool entered, std::string_view unit) {
+  const bool decimal = value.is_number() && value.as_number_text().find_first_of(".eE") != std::string_view::npos;
+  if (entered && decimal && value.to_double()) return echoed_decimal(value.as_number_text(), 6, unit);
+  return value_text(value, unit);
+}
+
+// Appends what a placeholder fills in; false when it cannot be filled.
+bool fill_placeholder(std::string& out, const Placeholder& ph, const Json* inputs, const Json* outputs) {
+  const auto [entry, entered] = find_entry(ph, inputs, outputs);
+  if (entry == nullptr || !entry->is_object()) return false;
+  const std::string unit = unit_text(*entry);
+  if (ph.kind == PlaceholderKind::Unit) {
+    out += unit;
+    return !unit.empty();
+  }
+  const Json* value = entry->find("value");
+  const std::optional<std::string> text = value ? entry_value_text(*value, entered, unit) : std::nullopt;
+  if (!text) return false;
+  out += *text;
+  if (!unit.empty()) {
+    out += ' ';
+    out += unit;
+  }
+  if (!ph.one.empty()) {
+    out += ' ';
+    out += *text == "1" ? ph.one : ph.many;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<std::string> fill_explanation(std::string_view tmpl, const Json& result) {
   const Json* inputs = result_map(result, "inputs");
   const Json* outputs = result_map(result, "outputs");
@@ -120,47 +176,8 @@ std::optional<std::string> fill_explanation(std::string_view tmpl, const Json& r
       continue;
     }
     pos = brace + 1 + ph->consumed;
-
-    const Json* entry = nullptr;
-    switch (ph->kind) {
-      case PlaceholderKind::In:
-        entry = lookup(inputs, ph->name);
-        break;
-      case PlaceholderKind::Out:
-        entry = lookup(outputs, ph->name);
-        break;
-      case PlaceholderKind::Val:
-      case PlaceholderKind::Unit:
-        entry = lookup(outputs, ph->name);
-        if (entry == nullptr) entry = lookup(inputs, ph->name);
-        break;
-    }
-    if (entry == nullptr || !entry->is_object()) {
-      complete = false;
-      continue;
-    }
-    const std::string unit = unit_text(*entry);
-    if (ph->kind == PlaceholderKind::Unit) {
-      if (unit.empty()) complete = false;
-      out += unit;
-      continue;
-    }
-    const Json* value = entry->find("value");
-    std::optional<std::string> text;
-    if (value != nullptr) text = value_text(*value);
-    if (!text) {
-      complete = false;
-      continue;
-    }
-    out += *text;
-    if (!unit.empty()) {
-      out += ' ';
-      out += unit;
-    }
-    if (!ph->one.empty()) {
-      out += ' ';
-      out += *text == "1" ? ph->one : ph->many;
-    }
+    // The whole template is scanned even after a placeholder fails.
+    if (!fill_placeholder(out, *ph, inputs, outputs)) complete = false;
   }
   if (!complete) return std::nullopt;
   return out;
@@ -170,7 +187,7 @@ namespace {
 
 // A complex number written as {"re": x, "im": y}: "x + yi" (none when a part
 // is not a number); not applicable to any other value.
-std::optional<std::optional<std::string>> complex_text(const Json& value) {
+std::optional<std::optional<std::string>> complex_text(const Json& value, std::string_view unit) {
   if (!value.is_object() || value.members().size() != 2) return std::nullopt;
   const Json* re = value.find("re");
   const Json* im = value.find("im");
@@ -179,20 +196,22 @@ std::optional<std::optional<std::string>> complex_text(const Json& value) {
   const std::optional<double> r = re->to_double();
   const std::optional<double> i = im->to_double();
   if (!r || !i) return std::optional<std::string>();
-  std::string out = format_number(*r, 6);
+  std::string out = shown_decimal(re->as_number_text(), 6, unit);
   out += std::signbit(*i) && !std::isnan(*i) ? " - " : " + ";
-  out += format_number(std::fabs(*i), 6);
+  std::string_view magnitude = im->as_number_text();
+  if (magnitude.starts_with('-')) magnitude.remove_prefix(1);
+  out += shown_decimal(magnitude, 6, unit);
   out += 'i';
   return std::optional<std::string>(std::move(out));
 }
 
 // The text of a value that holds no other value; none for null.
-std::optional<std::string> leaf_text(const Json& value) {
-  if (auto c = complex_text(value)) return std::move(*c);
+std::optional<std::string> leaf_text(const Json& value, std::string_view unit) {
+  if (auto c = complex_text(value, unit)) return std::move(*c);
   switch (value.type()) {
     case Json::Type::Null: return std::nullopt;
     case Json::Type::Bool: return std::string(value.as_bool() ? "yes" : "no");
-    case Json::Type::Number: return number_text(value);
+    case Json::Type::Number: return number_text(value, unit);
     case Json::Type::String: return value.as_string();
     case Json::Type::Array:
     case Json::Type::Object: break;
@@ -201,12 +220,12 @@ std::optional<std::string> leaf_text(const Json& value) {
 }
 
 bool is_container(const Json& value) {
-  return value.is_array() || (value.is_object() && !complex_text(value));
+  return value.is_array() || (value.is_object() && !complex_text(value, {}));
 }
 
 }  // namespace
 
-std::optional<std::string> value_text(const Json& root) {
+std::optional<std::string> value_text(const Json& root, std::string_view unit) {
   // A loop rather than recursion: no nesting depth can exhaust the stack.
   // The text is whole, at any length: whoever shows it cuts what is visible
   // (an answer row shows 1,500 characters), never what is copied or filled
@@ -221,7 +240,7 @@ std::optional<std::string> value_text(const Json& root) {
         put(next->is_array() ? "[" : "{");
         open.emplace_back(next, 0);
       } else {
-        std::optional<std::string> t = leaf_text(*next);
+        std::optional<std::string> t = leaf_text(*next, unit);
         if (!t) return std::nullopt;
         put(*t);
       }

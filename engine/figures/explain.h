@@ -32,15 +32,19 @@ std::optional<Placeholder> parse_placeholder(std::string_view rest);
 
 // The template with every placeholder filled from `result`'s "inputs" and
 // "outputs" objects (entries {"value": ..., "unit": ...}); none when any
-// placeholder cannot be filled. Text outside placeholders, braces included,
-// is copied unchanged.
+// placeholder cannot be filled. Values are written by value_text in their
+// entry's unit, but for an input's decimal that 6 digits would show as a
+// landmark it is not: that one is echoed as typed ("0.999999991"). Text
+// outside placeholders, braces included, is copied unchanged.
 std::optional<std::string> fill_explanation(std::string_view tmpl, const Json& result);
 
 // The display text of a JSON value, whole at any length: numbers in 6
-// significant digits (whole numbers as written), booleans "yes"/"no", strings
-// unquoted, lists and objects in brackets and braces, {"re","im"} objects as
-// complex numbers. None for null, or for a container holding a value without
-// text.
-std::optional<std::string> value_text(const Json& value);
+// significant digits (whole numbers as written), or in as many as tell them
+// from a landmark of `unit` (0; 1 and -1 where the unit is empty or "1", the
+// speed of light in a unit of speed) where 6 would read as that value,
+// booleans "yes"/"no", strings unquoted, lists and objects in brackets and
+// braces, {"re","im"} objects as complex numbers. None for null, or for a
+// container holding a value without text.
+std::optional<std::string> value_text(const Json& value, std::string_view unit = {});
 
 }  // namespace ov::fig

@@ -11,6 +11,7 @@
 #include "engine/figures/kinds.h"
 #include "engine/figures/measure.h"
 #include "engine/figures/range_points.h"
+#include "engine/figures/shown_number.h"
 #include "engine/figures/sweep.h"
 #include "engine/figures/text.h"
 #include "engine/figures/values.h"
@@ -154,13 +155,34 @@ class RangeFigure {
   // "t = 1.25 s at v = 0.6 c": both numbers with their units.
   std::string marked_label() const {
     if (!marked_) return {};
-    return selector_label(*first_selector()) + " = " + output_number_text() + " at " + sweep_reference(c_) + " = " +
-           with_unit(format_number(c_.value, 4), c_.display_unit);
+    return selector_label(*first_selector()) + " = " + marked_output_text() + " at " + sweep_reference(c_) + " = " +
+           entered_value_text();
   }
 
-  std::string output_number_text() const {
+  // The numbers of the marked point as the answer and the request wrote
+  // them, so that neither reads as a landmark it is not (0, 1, -1, the
+  // speed of light): the entered one echoed as typed.
+  std::string marked_output_text() const {
     const OutputSelector& s0 = *first_selector();
-    return with_unit(format_number(*y0_, 4), s0.is_entry() ? std::string() : unit_of(own(), s0.symbol));
+    const std::string unit = s0.is_entry() ? std::string() : unit_of(own(), s0.symbol);
+    return with_unit(shown_decimal(output_number_text(own(), s0).value_or(""), 4, unit), unit);
+  }
+
+  std::string entered_value_text() const {
+    return with_unit(echoed_decimal(entered_decimal(), 4, c_.display_unit), c_.display_unit);
+  }
+
+  // The entered value as typed ("1e-400" of "1e-400 m/s", whose double is
+  // 0) where the candidate is a number input written as text; else its double.
+  std::string entered_decimal() const {
+    if (c_.entry || c_.text_form) return float_repr(c_.value);
+    for (const auto& [symbol, value] : context_.request_inputs) {
+      if (symbol != c_.symbol) continue;
+      const std::optional<std::string> text = input_value_text(value);
+      std::optional<std::string> number = text ? quantity_number_text(*text) : std::nullopt;
+      if (number && parse_decimal(*number) == c_.value) return std::move(*number);
+    }
+    return float_repr(c_.value);
   }
 
   // The title's name of what the figure shows: the first plotted output's
@@ -188,7 +210,8 @@ class RangeFigure {
 
   std::string caption(const std::string& t) const {
     std::string out = upper_first(strip_paren_suffix(t)) + " as " + sweep_reference(c_) + " runs from " +
-                      format_number(x_min_, 4) + " to " + with_unit(format_number(x_max_, 4), c_.display_unit) +
+                      shown_number(x_min_, 4, c_.display_unit) + " to " +
+                      with_unit(shown_number(x_max_, 4, c_.display_unit), c_.display_unit) +
                       ", every other input as you entered it (" + std::to_string(useful_.size()) + " solutions).";
     const std::size_t gaps = static_cast<std::size_t>(std::count_if(
         plotted_.begin(), plotted_.end(), [](const RangePoint& p) { return !p.useful(); }));
@@ -199,8 +222,8 @@ class RangeFigure {
         samples_.too_long.begin(), samples_.too_long.end(), [&](double x) { return lo_ <= x && x <= hi_; }));
     if (too_long > 0) out += plural_left_out(too_long);
     if (marked_)
-      out += " Marked: your " + sweep_reference(c_) + " = " + with_unit(format_number(c_.value, 4), c_.display_unit) +
-             " gives " + selector_label(*first_selector()) + " = " + output_number_text() + ".";
+      out += " Marked: your " + sweep_reference(c_) + " = " + entered_value_text() + " gives " +
+             selector_label(*first_selector()) + " = " + marked_output_text() + ".";
     if (varies_) out += shading_sentence();
     return out;
   }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/base/num.h"
+#include "engine/figures/shown_number.h"
 #include "engine/figures/text.h"
 #include "engine/figures/values.h"
 
@@ -50,7 +50,8 @@ std::string value_lines(const std::vector<NumericEntry>& shown) {
   for (const NumericEntry& n : shown) {
     if (!out.empty()) out += "; ";
     const OutputEntry& e = *n.entry;
-    out += e.symbol + " (" + (e.meaning.empty() ? e.symbol : e.meaning) + ") = " + format_number(n.value, 4);
+    out += e.symbol + " (" + (e.meaning.empty() ? e.symbol : e.meaning) + ") = " +
+           shown_decimal(e.value.as_number_text(), 4, e.unit);
   }
   return out;
 }

@@ -8,6 +8,7 @@
 #include "engine/base/unicode.h"
 #include "engine/figures/clone.h"
 #include "engine/figures/complex.h"
+#include "engine/figures/shown_number.h"
 #include "engine/figures/text.h"
 
 namespace ov::fig {
@@ -24,12 +25,13 @@ std::string unit_suffix(const std::string& unit) {
   return "\u00A0" + unit;
 }
 
-std::string list_text(const std::vector<double>& numbers) {
+// The first numbers of a list of finite numbers.
+std::string list_text(const std::vector<Json>& numbers, const std::string& unit) {
   std::string out = "[";
   const std::size_t shown = std::min(numbers.size(), kShownListNumbers);
   for (std::size_t i = 0; i < shown; ++i) {
     if (i) out += ", ";
-    out += format_number(numbers[i], 4);
+    out += shown_decimal(numbers[i].as_number_text(), 4, unit);
   }
   if (numbers.size() > kShownListNumbers) out += ", ...";
   out += "]";
@@ -141,6 +143,19 @@ std::optional<double> output_number(const std::vector<OutputEntry>& entries, con
   return finite_number(e->value.items()[selector.index]);
 }
 
+std::optional<std::string_view> output_number_text(const std::vector<OutputEntry>& entries,
+                                                   const OutputSelector& selector) {
+  const OutputEntry* e = find_output(entries, selector.symbol);
+  if (!e) return std::nullopt;
+  const Json* value = &e->value;
+  if (selector.is_entry()) {
+    if (!value->is_array() || selector.index >= value->items().size()) return std::nullopt;
+    value = &value->items()[selector.index];
+  }
+  if (!finite_number(*value)) return std::nullopt;
+  return value->as_number_text();
+}
+
 std::optional<std::string> json_short_text(const Json& value) {
   if (value.is_bool()) return std::string(value.as_bool() ? "yes" : "no");
   if (!value.is_string()) return std::nullopt;
@@ -151,17 +166,16 @@ std::optional<std::string> json_short_text(const Json& value) {
 
 std::optional<std::string> output_entry_text(const OutputEntry& entry) {
   const std::string head = entry.symbol + " = ";
-  if (const std::optional<double> x = finite_number(entry.value))
-    return head + format_number(*x, 4) + unit_suffix(entry.unit);
+  if (finite_number(entry.value))
+    return head + shown_decimal(entry.value.as_number_text(), 4, entry.unit) + unit_suffix(entry.unit);
   if (entry.value.is_object()) {
     if (const auto z = read_complex(entry.value)) return head + complex_text(*z);
   }
   if (entry.value.is_array()) {
     const auto& items = entry.value.items();
     if (items.empty() || items.size() > kMaxListedNumbers) return std::nullopt;
-    const auto numbers = json_number_list(items);
-    if (!numbers) return std::nullopt;
-    return head + list_text(*numbers) + unit_suffix(entry.unit);
+    if (!json_number_list(items)) return std::nullopt;
+    return head + list_text(items, entry.unit) + unit_suffix(entry.unit);
   }
   if (const auto text = json_short_text(entry.value)) return head + *text;
   return std::nullopt;
@@ -180,16 +194,38 @@ std::optional<std::string> input_value_text(const EngineValue& value) {
   return std::nullopt;
 }
 
-std::optional<std::pair<double, std::string>> read_quantity(std::string_view text) {
-  const std::string s = replace_minus_signs(uni::trim(text));
+namespace {
+
+// A quantity's number as written and its unit text; none when the text is
+// not a number followed by a unit.
+std::optional<std::pair<std::string, std::string>> quantity_texts(std::string_view text) {
+  std::string s = replace_minus_signs(uni::trim(text));
   const std::size_t end = number_end(s);
   if (end == 0) return std::nullopt;
-  const std::optional<double> x = parse_decimal(std::string_view(s).substr(0, end));
-  if (!x || !std::isfinite(*x)) return std::nullopt;
   const std::string_view unit = uni::trim(std::string_view(s).substr(end));
   if (!unit.empty() && std::string_view("(*+-/^").find(unit.front()) != std::string_view::npos)
     return std::nullopt;
-  return std::pair{*x, std::string(unit)};
+  std::string unit_text(unit);
+  s.resize(end);
+  return std::pair{std::move(s), std::move(unit_text)};
+}
+
+}  // namespace
+
+std::optional<std::pair<double, std::string>> read_quantity(std::string_view text) {
+  auto texts = quantity_texts(text);
+  if (!texts) return std::nullopt;
+  const std::optional<double> x = parse_decimal(texts->first);
+  if (!x || !std::isfinite(*x)) return std::nullopt;
+  return std::pair{*x, std::move(texts->second)};
+}
+
+std::optional<std::string> quantity_number_text(std::string_view text) {
+  auto texts = quantity_texts(text);
+  if (!texts) return std::nullopt;
+  const std::optional<double> x = parse_decimal(texts->first);
+  if (!x || !std::isfinite(*x)) return std::nullopt;
+  return std::move(texts->first);
 }
 
 std::int64_t round_to_int64(double x) {

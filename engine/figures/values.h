@@ -34,6 +34,10 @@ std::optional<double> finite_number(const Json& value);
 std::optional<std::vector<double>> json_number_list(const std::vector<Json>& items);
 // The number a selector picks out of the entries.
 std::optional<double> output_number(const std::vector<OutputEntry>& entries, const OutputSelector& selector);
+// The decimal text that number was written as ("5e-400" where the double
+// is 0); a view of the entries.
+std::optional<std::string_view> output_number_text(const std::vector<OutputEntry>& entries,
+                                                   const OutputSelector& selector);
 // "yes"/"no" for a boolean, a string of 1 to 48 characters; none otherwise.
 std::optional<std::string> json_short_text(const Json& value);
 // "E = 2.5e-07 eV", "v = [1, 2, 3, 4, ...] m", "Z = 1 - 2i", "b = yes".
@@ -47,6 +51,10 @@ std::optional<std::string> input_value_text(const EngineValue& value);
 // "−2.5e3 eV" -> (-2500, "eV"); none when the text is not a number followed
 // by a unit (an expression such as "2 /s" is not).
 std::optional<std::pair<double, std::string>> read_quantity(std::string_view text);
+// The number of such a text as it was written ("1e-400" of "1e-400 m/s",
+// whose double is 0), a minus sign U+2212 as "-"; none where read_quantity
+// reads none.
+std::optional<std::string> quantity_number_text(std::string_view text);
 
 // --- The requests that samples solve -------------------------------------------
 

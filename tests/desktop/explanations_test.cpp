@@ -456,6 +456,10 @@ TEST(Explanations, TheUnitALabelNamesIsAccepted) {
   } cases[] = {
       {"particle_decay_length", "p", "1 GeV/c", "1", "the input momentum 1 GeV/c into"},
       {"radioactive_dating_age", "fraction", "25 %", "0.25", "the remaining fraction of 0.25,"},
+      // Any unit of the kind of the label's, converted to it.
+      {"particle_decay_length", "p", "1000 MeV/c", "1", "the input momentum 1 GeV/c into"},
+      {"fixed_target_cm_energy", "m2", "938.272 MeV/c^2", "0.938272", "a target of mass 0.938272 GeV/c² at rest"},
+      {"invariant_mass", "E1", "50000 MeV", "50", "the energy 50 GeV and"},
   };
   const ov::Package& package = brellan::get_model().package;
   for (const auto& c : cases) {
@@ -471,6 +475,113 @@ TEST(Explanations, TheUnitALabelNamesIsAccepted) {
     for (std::size_t i = 0; i < typed.rows.size(); ++i) EXPECT_EQ(typed.rows[i].full_text, plain.rows[i].full_text);
     EXPECT_NE(typed.explanation.value_or("").find(c.explained), std::string::npos) << *typed.explanation;
   }
+}
+
+// A unit of another kind than the one a label names is refused with the unit
+// the input takes; a label whose unit the engine does not read ("u") keeps
+// that unit alone.
+TEST(Explanations, AUnitOfAnotherKindThanTheLabelsIsRefused) {
+  const struct {
+    const char *key, *symbol, *typed, *message;
+  } cases[] = {
+      {"fixed_target_cm_energy", "m1", "7 GeV",
+       "m1 is a plain number or a number in GeV/c^2: its unit must be like GeV/c^2, not 'GeV'."},
+      {"invariant_mass", "E2", "50 GeV/c",
+       "E2 is a plain number or a number in GeV: its unit must be like GeV, not 'GeV/c'."},
+      {"particle_decay_length", "p", "1 GeV", "p is a plain number or a number in GeV/c: its unit must be like GeV/c, "
+                                              "not 'GeV'."},
+      {"radioactive_dating_age", "fraction", "0.5 rad",
+       "fraction is a plain number or a number in %: its unit must be like %, not 'rad'."},
+      {"nuclear_reaction_threshold", "m_a", "1.6e-27 kg", "m_a='1.6e-27 kg' is not a number."},
+  };
+  const ov::Package& package = brellan::get_model().package;
+  for (const auto& c : cases) {
+    CapabilityForm form = *build_form(c.key);
+    for (FormRow& row : form.rows)
+      if (row.symbol == c.symbol) row.value = c.typed;
+    const ComputeResult result = run_capability(package, &description(), form).result;
+    EXPECT_EQ(result.outcome, "INVALID_INPUT") << c.key;
+    EXPECT_EQ(result.message, c.message) << c.key;
+  }
+}
+
+// --- Numbers that their digits would show as another ------------------------------------
+
+// The form with one number row typed anew; the unit its value is shown in.
+struct TypedAnew {
+  CapabilityForm form;
+  std::string symbol, number, unit;
+};
+
+// Every capability's number rows, one at a time, typed where 6 digits would
+// read as a landmark the number is not: just below 1 (0.9999999 c is no
+// speed of light), below the doubles (1e-400 m/s is no standstill) and just
+// below c in m/s (the last one's double is c).
+std::vector<TypedAnew> typed_anew() {
+  std::vector<TypedAnew> out;
+  for (const auto& [key, templates] : description().explain) {
+    const std::optional<CapabilityForm> base = build_form(key);
+    if (!base) continue;
+    for (std::size_t i = 0; i < base->rows.size(); ++i) {
+      const FormRow& row = base->rows[i];
+      if (row.type != "number") continue;
+      const std::string unit = row.kind_unit.empty() || row.kind_unit == "1" ? "" : row.unit;
+      std::vector<std::string> numbers = {"1e-400"};
+      if (unit.empty() || unit == "c") numbers.push_back("0.9999999");
+      if (unit == "m/s") numbers.insert(numbers.end(), {"299792457", "299792457.99999999"});
+      for (const std::string& number : numbers) {
+        TypedAnew t{*base, row.symbol, number, unit};
+        t.form.rows[i].value = number;
+        out.push_back(std::move(t));
+      }
+    }
+  }
+  return out;
+}
+
+// Whether 6 digits of a number in a unit read as a landmark it is not: 0; 1
+// of no dimension; c in m/s.
+bool misread_at_6(double x, const std::string& unit) {
+  const std::string t = ov::format_number(std::fabs(x), 6);
+  if (t == "0") return x != 0;
+  if (unit.empty() || unit == "1") return t == "1" && std::fabs(x) != 1;
+  return unit == "m/s" && t == ov::format_number(299792458, 6) && std::fabs(x) != 299792458;
+}
+
+TEST(Explanations, NoValueShowsAsALandmarkItIsNot) {
+  const ov::Package& package = brellan::get_model().package;
+  std::size_t echoes = 0, values = 0;
+  for (const TypedAnew& t : typed_anew()) {
+    const std::optional<ov::Json> data = solved_data(t.form);
+    if (!data) continue;
+    // The input, wherever a template writes it, as typed.
+    const std::string typed = t.number + (t.unit.empty() ? "" : " " + t.unit);
+    const Explain& e = description().explain.at(t.form.key);
+    for (const std::optional<std::string>* tmpl : {&e.standard, &e.short_}) {
+      if (!*tmpl || (*tmpl)->find("{in:" + t.symbol + "}") == std::string::npos) continue;
+      // A template that an answer beyond the doubles leaves unfilled is not shown.
+      const std::optional<std::string> text = ov::fig::fill_explanation(**tmpl, *data);
+      if (!text) continue;
+      EXPECT_NE(text->find(typed), std::string::npos) << t.form.key << " at " << typed << ":\n" << *text;
+      ++echoes;
+    }
+    // Each answer's value, in an explanation and in its row, told apart.
+    const ComputeResult result = run_capability(package, &description(), t.form).result;
+    for (const auto& [symbol, entry] : data->find("outputs")->members()) {
+      const ov::Json* value = entry.find("value");
+      const std::string unit = entry.find("unit")->as_string();
+      if (!value->is_number() || !misread_at_6(*value->to_double(), unit)) continue;
+      ++values;
+      const std::string misread = ov::format_number(*value->to_double(), 6) + (unit.empty() ? "" : " " + unit);
+      EXPECT_NE(ov::fig::fill_explanation("{out:" + symbol + "}", *data), misread) << t.form.key << " at " << typed;
+      for (const ResultRow& row : result.rows) {
+        if (row.symbol != symbol) continue;
+        EXPECT_NE(row.text, ov::format_number(*value->to_double(), 6)) << t.form.key;
+      }
+    }
+  }
+  EXPECT_GT(echoes, 50u);
+  EXPECT_GT(values, 5u);
 }
 
 }  // namespace

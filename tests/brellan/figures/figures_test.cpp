@@ -90,6 +90,40 @@ TEST(ModelFigures, TimeDilationMarkedWithUnits) {
       << first.find("caption")->as_string();
 }
 
+// A speed typed just below c, or one whose double is 0, is marked as it was
+// typed, never as c or as no speed; the answer's values beside it keep the
+// digits that tell them from 1.
+TEST(ModelFigures, MarkedAsTypedNearTheSpeedOfLightAndZero) {
+  const struct {
+    const char *request, *caption, *label, *headline;
+  } cases[] = {
+      {R"({"key":"lorentz_factor","inputs":{"v":"0.9999999 c"}})",
+       " as v runs from 0.25 to 0.9999999\u00A0c, every other input as you entered it (21 solutions). Marked: "
+       "your v = 0.9999999\u00A0c gives gamma = 2236.",
+       ">gamma = 2236 at v = 0.9999999\u00A0c</text>", ">gamma = 2236;  beta = 0.9999999</text>"},
+      {R"({"key":"time_dilation","inputs":{"t0":"2 s","v":"0.999999991 c"}})",
+       " Marked: your v = 0.999999991\u00A0c gives t = 1.491e+04\u00A0s.",
+       ">t = 1.491e+04\u00A0s at v = 0.999999991\u00A0c</text>", ">t = 1.491e+04\u00A0s;  gamma = 7454</text>"},
+      {R"({"key":"lorentz_factor","inputs":{"v":"1e-400 m/s"}})",
+       " Marked: your v = 1e-400\u00A0m/s gives gamma_minus_1 = 0.",
+       ">gamma_minus_1 = 0 at v = 1e-400\u00A0m/s</text>", ">gamma = 1;  beta = 0</text>"},
+      {R"({"key":"relativistic_velocity_addition","inputs":{"u_prime":"-0.9999999 c","v":"0.5 c"}})",
+       " Marked: your u_prime = -0.9999999\u00A0c gives u = -2.997924e+08\u00A0m/s.",
+       ">u = -2.997924e+08\u00A0m/s at u_prime =\u2026</text>",
+       ">u = -2.997924e+08\u00A0m/s;  beta = -0.9999997</text>"},
+  };
+  for (const auto& c : cases) {
+    const ov::JsonParse p = ov::parse_json(figures_after_solve(c.request));
+    ASSERT_TRUE(p.ok() && !p.value->items().empty()) << c.request;
+    const ov::Json& first = p.value->items().front();
+    const std::string& caption = first.find("caption")->as_string();
+    const std::string& svg = first.find("svg")->as_string();
+    EXPECT_NE(caption.find(c.caption), std::string::npos) << caption;
+    EXPECT_NE(svg.find(c.label), std::string::npos) << svg;
+    EXPECT_NE(svg.find(c.headline), std::string::npos) << svg;
+  }
+}
+
 TEST(ModelFigures, EveryWorkedExampleRenders) {
   for (const char* request : kWorkedExamples) {
     const ov::JsonParse p = ov::parse_json(figures_after_solve(request));

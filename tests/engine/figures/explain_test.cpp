@@ -73,6 +73,20 @@ TEST(FillExplanation, Placeholders) {
   for (const auto& c : cases) EXPECT_EQ(fill(c.tmpl, kResult), c.out) << c.tmpl;
 }
 
+// No value shows as a landmark it is not (0; 1 of no dimension; the speed of
+// light in a unit of speed): an input is echoed as typed, an answer's value
+// takes the digits that tell it apart; a value near no landmark keeps its 6.
+TEST(FillExplanation, NoValueShowsAsALandmarkItIsNot) {
+  const char* const result = R"({
+    "inputs": {"v": {"value": 0.999999991, "unit": "c"}, "x": {"value": 1e-400, "unit": "m/s"},
+               "w": {"value": 299792457.5, "unit": "m/s"}, "t0": {"value": 1.0000000001, "unit": "s"}},
+    "outputs": {"beta": {"value": 0.999999991, "unit": ""}, "u": {"value": -299792368.062, "unit": "m/s"},
+                "t": {"value": 1.00000000001, "unit": "s"}, "g": {"value": 0, "unit": ""}}})";
+  EXPECT_EQ(fill("{in:v}; {in:x}; {in:w}; {in:t0}", result), "0.999999991 c; 1e-400 m/s; 299792457.5 m/s; 1 s");
+  EXPECT_EQ(fill("{out:beta}; {out:u}; {out:t}; {out:g}", result), "0.99999999; -2.997924e+08 m/s; 1 s; 0");
+  EXPECT_EQ(fill("{val:v}, {val:beta}", result), "0.999999991 c, 0.99999999");
+}
+
 TEST(FillExplanation, MissingOrMalformedMaps) {
   EXPECT_EQ(fill("{out:T}", R"({"inputs": {"T": {"value": 1}}})"), std::nullopt);
   EXPECT_EQ(fill("{out:T}", R"({"outputs": [["T", 1, "K"]]})"), std::nullopt);
@@ -121,6 +135,11 @@ TEST(ValueText, Table) {
       {"0.00001", "1e-05"},
       {"0.0001", "0.0001"},
       {"1e999", "inf"},
+      {"0.9999999", "0.9999999"},
+      {"-1.0000001", "-1.0000001"},
+      {"1e-400", "1e-400"},
+      {"[0.9999999, 1e-400]", "[0.9999999, 1e-400]"},
+      {R"({"re": 0.9999999, "im": -1e-400})", "0.9999999 - 1e-400i"},
       {"-1E999", "-inf"},
       {"\"\"", ""},
       {"\"text\"", "text"},
@@ -139,6 +158,10 @@ TEST(ValueText, Table) {
       {R"({"re": 1, "re": 2})", "{re: 1, re: 2}"},
   };
   for (const auto& c : cases) EXPECT_EQ(value_text(parse(c.json)), c.out) << c.json;
+  // In a unit of speed the landmark is the speed of light; 1 is none.
+  EXPECT_EQ(value_text(parse("299792368.062"), "m/s"), "2.997924e+08");
+  EXPECT_EQ(value_text(parse("[0.99999999]"), "m/s"), "[1]");
+  EXPECT_EQ(value_text(parse("299792368.062")), "2.99792e+08");
 }
 
 // A list of n numbers 101.125, 102.125, ... as the engine writes it, and its

@@ -39,6 +39,11 @@ TEST(OutputEntryText, Cases) {
       {{"s", "", "", Json::string(std::string(49, 'x'))}, std::nullopt},
       {{"s", "", "", Json::string("")}, std::nullopt},
       {{"n", "", "", Json()}, std::nullopt},
+      // Never a landmark the value is not.
+      {{"beta", "", "", num("0.9999999")}, "beta = 0.9999999"},
+      {{"v", "m/s", "", num("299792457")}, "v = 299792457\u00A0m/s"},
+      {{"Q", "MeV", "", num("5e-400")}, "Q = 5e-400\u00A0MeV"},
+      {{"p", "", "", Json::array({num("0.99999"), num("2")})}, "p = [0.99999, 2]"},
   };
   for (const auto& c : cases) EXPECT_EQ(output_entry_text(c.entry), c.text) << c.entry.value.dump();
 }
@@ -75,6 +80,15 @@ TEST(ReadQuantity, Cases) {
       {"1.2.3 eV", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(read_quantity(c.text), c.expected) << c.text;
+}
+
+// The number read_quantity reads, as it was written.
+TEST(QuantityNumberText, AsWritten) {
+  EXPECT_EQ(quantity_number_text(" \u22121e-400 m/s"), "-1e-400");
+  EXPECT_EQ(quantity_number_text("0.9999999 c"), "0.9999999");
+  EXPECT_EQ(quantity_number_text("5eV"), "5");
+  EXPECT_EQ(quantity_number_text("1e999 m"), std::nullopt);
+  EXPECT_EQ(quantity_number_text("2 /s"), std::nullopt);
 }
 
 TEST(InputValueText, Cases) {
@@ -183,6 +197,14 @@ TEST(OutputNumber, WholeAndEntry) {
   EXPECT_EQ(output_number(entries, OutputSelector::whole("L")), std::nullopt);
   EXPECT_EQ(output_number(entries, OutputSelector::whole("Q")), std::nullopt);
   EXPECT_EQ(json_number_list({}), std::vector<double>{});
+  // And its text as the answer wrote it, which a double may not hold.
+  const std::vector<OutputEntry> tiny{{"T", "", "", num("5e-400")}, {"L", "", "", Json::array({num("1.50")})}};
+  EXPECT_EQ(output_number(tiny, OutputSelector::whole("T")), 0.0);
+  EXPECT_EQ(output_number_text(tiny, OutputSelector::whole("T")), "5e-400");
+  EXPECT_EQ(output_number_text(tiny, OutputSelector::entry("L", 0)), "1.50");
+  EXPECT_EQ(output_number_text(tiny, OutputSelector::entry("L", 1)), std::nullopt);
+  EXPECT_EQ(output_number_text(entries, OutputSelector::entry("L", 1)), std::nullopt);
+  EXPECT_EQ(output_number_text(entries, OutputSelector::whole("E")), "2");
 }
 
 TEST(KeepSweepCandidate, NodeNamesOfNumberInputs) {

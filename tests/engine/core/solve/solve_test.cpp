@@ -345,9 +345,10 @@ TEST(ReadPlainNumber, Forms) {
   EXPECT_FALSE(read_plain_number(EngineValue::json(Json::null())));
 }
 
-// A plain number may carry the unit its label names, as "in <unit>" or as the
-// whole of a bracket: the number as it is, or a percentage as its fraction; a
-// unit the label does not name is refused.
+// A plain number may carry a unit of the kind of the unit its label names, as
+// "in <unit>" or as the whole of a bracket: the number in the label's unit,
+// or a percentage as its fraction; a unit of another kind, or one a label
+// names no unit for, is refused.
 TEST(ReadLabelledNumber, TheUnitTheLabelNames) {
   const struct {
     const char *text, *meaning;
@@ -356,23 +357,74 @@ TEST(ReadLabelledNumber, TheUnitTheLabelNames) {
       {"1 GeV/c", "momentum in GeV/c", 1.0},
       {" 2.5GeV/c ", "momentum in GeV/c", 2.5},
       {"3/4", "momentum in GeV/c", 0.75},
-      {"1 MeV/c", "momentum in GeV/c", std::nullopt},
+      {"1000 MeV/c", "momentum in GeV/c", 1.0},
+      {"1 MeV/c", "momentum in GeV/c", 0.001},
       {"1 GeV", "momentum in GeV/c", std::nullopt},
       {"25 %", "fraction remaining, 0 < f <= 1 (or in %)", 0.25},
       {"25%", "fraction remaining, 0 < f <= 1 (or in %)", 0.25},
       {"25 %", "fraction remaining", std::nullopt},
+      {"0.5 rad", "fraction remaining, 0 < f <= 1 (or in %)", std::nullopt},
       {"1 GeV/c", "momentum within GeV/c", std::nullopt},
       {"1 GeV/c", "momentum in GeV/cm", std::nullopt},
       {"0.938 GeV/c^2", "beam particle mass (GeV/c^2)", 0.938},
       {"7GeV", "beam particle total energy (GeV)", 7.0},
+      {"7000 MeV", "beam particle total energy (GeV)", 7.0},
       {"1.5 u", "projectile mass (u)", 1.5},
-      {"938 MeV/c^2", "beam particle mass (GeV/c^2)", std::nullopt},
+      {"1.5e-27 kg", "projectile mass (u)", std::nullopt},  // the units read no "u"
+      {"938 MeV/c^2", "beam particle mass (GeV/c^2)", 0.938},
       {"7 GeV", "beam particle mass (GeV/c^2)", std::nullopt},
+      {"7 degC", "beam particle total energy (GeV)", std::nullopt},
       {"7 GeV", "energy (GeV per nucleon)", std::nullopt},
       {"7 GeV", "energy(GeV)", std::nullopt},
   };
   for (const auto& c : cases)
     EXPECT_EQ(read_labelled_number(EngineValue::text(c.text), c.meaning), c.read) << c.text << " / " << c.meaning;
+}
+
+// A number converted to the label's unit is typed with the factor of the
+// unit typed to it: an exact power of ten between units apart by prefixes,
+// so that the typed number is the decimal the plain number would be, and its
+// double that number's.
+TEST(ReadLabelledNumber, AConvertedNumberKeepsItsTypedDigits) {
+  // The typed number views the value's text.
+  const EngineValue mev_text = EngineValue::text("938.272 MeV/c^2");
+  const std::optional<NumberInput> mev = read_labelled_input(mev_text, "mass (GeV/c^2)");
+  ASSERT_TRUE(mev && mev->typed);
+  EXPECT_EQ(mev->typed->number, "938.272");
+  // Exactly the number typed as "0.938272", read at any precision.
+  EXPECT_EQ(mpfr_cmp(mev->typed->exact(400).raw(), TypedNumber::plain("0.938272").exact(400).raw()), 0);
+  EXPECT_EQ(mev->si, 0.938272);
+  const EngineValue beyond_text = EngineValue::text("1e-400 MeV");
+  const std::optional<NumberInput> beyond = read_labelled_input(beyond_text, "energy (GeV)");
+  ASSERT_TRUE(beyond && beyond->typed);
+  EXPECT_EQ(beyond->si, 0.0);
+  EXPECT_FALSE(holds_typed_digits(*beyond));
+  const std::optional<double> kilograms =
+      read_labelled_number(EngineValue::text("1.78266192162790e-27 kg"), "mass (GeV/c^2)");
+  ASSERT_TRUE(kilograms);
+  EXPECT_NEAR(*kilograms, 1.0, 1e-14);
+}
+
+// A unit of another kind than the label's is refused with the unit the input
+// takes; a value that is no number with a unit, or a label naming no unit
+// that reads, leaves the refusal to the caller.
+TEST(LabelledUnitAnswer, NamesTheUnitTheInputTakes) {
+  const auto message = [](const char* text, const char* meaning) -> std::string {
+    const std::optional<Answer> a = labelled_unit_answer("m1", EngineValue::text(text), meaning);
+    return a ? a->message : "(none)";
+  };
+  EXPECT_EQ(message("7 GeV", "beam particle mass (GeV/c^2)"),
+            "m1 is a plain number or a number in GeV/c^2: its unit must be like GeV/c^2, not 'GeV'.");
+  EXPECT_EQ(message("7 GeVV", "beam particle mass (GeV/c^2)"),
+            "m1 is a plain number or a number in GeV/c^2: its unit must be like GeV/c^2, not 'GeVV'.");
+  EXPECT_EQ(message("0.5 rad", "fraction remaining (or in %)"),
+            "m1 is a plain number or a number in %: its unit must be like %, not 'rad'.");
+  EXPECT_EQ(message("938 MeV/c^2", "beam particle mass (GeV/c^2)"), "(none)");  // read
+  EXPECT_EQ(message("0.938", "beam particle mass (GeV/c^2)"), "(none)");
+  EXPECT_EQ(message("abc", "beam particle mass (GeV/c^2)"), "(none)");
+  EXPECT_EQ(message("1.5e-27 kg", "projectile mass (u)"), "(none)");
+  EXPECT_EQ(message("7 GeV", "energy (GeV per nucleon)"), "(none)");
+  EXPECT_EQ(message("1 kg", "multiplicity (whole or half-whole)"), "(none)");
 }
 
 // The answer is written through a fixed buffer that a long text outgrows:
