@@ -53,13 +53,14 @@ Computed<3> shifted(const Term& f, const Term& v, const Term& motion) {
 Computed<3> aberrated(const Term& theta, const Term& v) {
   Term beta = beta_of(v);
   Term ct = cos(theta);
-  Term st = sin(theta);
-  Term g = gamma_from_beta(beta);
-  // The photon's boosted four-momentum per unit rest-frame energy.
-  Term kx = g * (ct - beta);
-  Term ky = st;
-  Term e = g * (1 - beta * ct);
-  Term theta_prime = atan2(ky, kx);
+  // The photon's energy in the moving frame per unit rest-frame energy.
+  Term e = gamma_from_beta(beta) * (1 - beta * ct);
+  // tan(theta'/2) = sqrt((1 + beta)/(1 - beta)) tan(theta/2), of the same
+  // four-momentum: the half angles lie within [0, pi/2], where atan2 has no
+  // cut to cross (at 180 degrees the photon's sideways part, sin theta, is
+  // as likely negative as positive on a run of any precision).
+  Term half = theta / 2;
+  Term theta_prime = 2 * atan2(sqrt(1 + beta) * sin(half), sqrt(1 - beta) * cos(half));
   return {{{"theta_prime", theta_prime}, {"theta_prime_deg", degrees(theta_prime)}, {"doppler_factor", e}}};
 }
 

@@ -474,6 +474,11 @@ double atan2(Arg y, Arg x, const Value& r) {
   // absolute, and moves the angle by its share of the other.
   const bool y_zero = is_zero(y.v), x_zero = is_zero(x.v);
   if (y_zero && x_zero) return kUnknown;
+  // Across the negative x axis the angle jumps from pi to -pi: where y's
+  // bound reaches zero and x may be negative, no first-order bound holds.
+  const bool y_spans_zero = y.e != 0 && (y_zero || y.e * unit() >= 1);
+  const bool x_may_be_negative = sign_of(x.v) < 0 || x_zero || x.e * unit() >= 1;
+  if (y_spans_zero && x_may_be_negative) return kUnknown;
   double spread = 0;
   if (y_zero) spread = share(y, x.v);
   else if (x_zero) spread = share(x, y.v);
