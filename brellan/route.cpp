@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "brellan/body_input.h"
-#include "brellan/shared/rerun.h"
+#include "brellan/shared/range_flags.h"
 #include "brellan/shared/route.h"
 #include "engine/base/json.h"
 #include "engine/core/bridge.h"
@@ -70,7 +70,7 @@ std::optional<RunOutcome> run_on_doubles(const ProcedureEntry& proc, const ov::A
   const Route::Run mode(false);
   const ov::PrecisionScope precision;
   if (precision.saved() != 53) ov::set_precision(53);
-  rerun::RangeFlagScope flags;
+  RangeFlagScope flags;
   std::optional<ov::PyResult> r = call_body(proc, args);
   if (!r) return std::nullopt;
   if (flags.raised()) Route::doubt();

@@ -329,10 +329,4 @@ ov::Value notation::widened_operand(const ov::Value& x) {
   return ov::mpf_value(std::move(r));
 }
 
-PrecisionRegion::PrecisionRegion(std::string_view keyword, const Term& value) {
-  if (Body::halted() || !value.ok()) return;
-  ov::PyResultOf<std::uint64_t> previous = ov::enter_precision(keyword, value.value());
-  if (!previous.ok()) Body::fail(previous.error());
-}
-
 }  // namespace brellan

@@ -1017,18 +1017,4 @@ inline ov::PyResult outputs(std::initializer_list<Output> items) {
   return outputs(std::span(items.begin(), items.size()));
 }
 
-// A region of extended precision: sets the working precision by keyword
-// ("workdps" and a count of decimal digits ...) and restores the one it
-// found on every way out. A value enter_precision refuses is the body's
-// error, and the precision stays as it was.
-class PrecisionRegion {
- public:
-  PrecisionRegion(std::string_view keyword, const Term& value);
-  PrecisionRegion(const PrecisionRegion&) = delete;
-  PrecisionRegion& operator=(const PrecisionRegion&) = delete;
-
- private:
-  ov::PrecisionScope restore_;
-};
-
 }  // namespace brellan

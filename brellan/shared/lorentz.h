@@ -1,8 +1,6 @@
 // The speed check and the Lorentz factors shared by the procedures that take
-// a speed. A formula forms beta = v / c itself, inside the route of
-// brellan/shared/rerun.h, so that a speed close to c (a multiprecision
-// number) or one whose beta leaves the doubles gives its beta on the wider
-// numbers.
+// a speed. A formula forms beta = v / c itself, so that a speed close to c,
+// read on more bits, gives its beta on them.
 #pragma once
 
 #include "brellan/shared/body.h"

@@ -56,6 +56,10 @@ std::vector<Term> operands() {
   };
 }
 
+// A multiprecision number is read as it is by the notation, where the
+// runtime would read it as a double (MultiprecisionNumbersAreReadAsTheyAre).
+bool multiprecision(const Term& x) { return x.ok() && x.value().is_mpf(); }
+
 using Op2 = PyResult (*)(const Value&, const Value&);
 
 // The runtime's operation on two held values, the left error first.
@@ -102,9 +106,11 @@ TEST(BodyNotation, OperatorsGiveTheRuntimeResults) {
   for (const Row& row : rows)
     for (const Term& a : xs)
       for (const Term& b : ys)
-        EXPECT_EQ(show(row.notation(a, b)), show(runtime(row.runtime, a, b)))
+        if (!multiprecision(a) && !multiprecision(b)) {
+          EXPECT_EQ(show(row.notation(a, b)), show(runtime(row.runtime, a, b)))
             << row.name << " " << show(a.ok() ? PyResult(a.value()) : a.error()) << ", "
             << show(b.ok() ? PyResult(b.value()) : b.error());
+        }
 }
 
 TEST(BodyNotation, LiteralsKeepTheirKinds) {
@@ -138,6 +144,7 @@ TEST(BodyNotation, FunctionsGiveTheRuntimeResults) {
   };
   for (const Row& row : rows)
     for (const Term& a : operands()) {
+      if (multiprecision(a)) continue;
       PyResult want = a.ok() ? ov::math_fn(row.fn, a.value()) : PyResult(a.error());
       EXPECT_EQ(show(row.notation(a)), show(want)) << ov::math_fn_name(row.fn);
     }
@@ -262,20 +269,6 @@ TEST(BodyNotation, ABodyEndsAtItsFirstError) {
   ov::WorkBudget budget(1);
   EXPECT_EQ(show(sample_body(Term(5.0))), "Unsupported(\"work limit\")");
   EXPECT_TRUE(budget.take_hit());
-}
-
-TEST(BodyNotation, PrecisionRegionRestoresOnEveryExit) {
-  const std::uint64_t before = ov::get_precision();
-  {
-    Body body;
-    PrecisionRegion region("workdps", Term(40));
-    EXPECT_EQ(ov::get_precision(), 136u);
-  }
-  EXPECT_EQ(ov::get_precision(), before);
-  Body body;
-  PrecisionRegion bad("workdps", Term("many"));
-  EXPECT_EQ(ov::get_precision(), before);
-  EXPECT_EQ(show(result(Term(1))), "Type(\"a number is required\")");
 }
 
 // A text literal's Str is made once per thread; a text that changed at the

@@ -1,8 +1,5 @@
-#include "brellan/shared/wide_math.h"
-
-#include <span>
-
-#include "engine/numlib/library.h"
+// The notation's functions of multiprecision numbers, on MPFR.
+#include "brellan/shared/body.h"
 
 #include <mpfr.h>
 
@@ -13,10 +10,7 @@
 #include "engine/mp/elementary.h"
 #include "engine/mp/mpfloat.h"
 
-
 namespace brellan::notation {
-
-ov::PyResult mpmath_of(const char* name, const ov::Value& x) { return ov::mpmath_call(name, std::span(&x, 1)); }
 
 ov::PyResult Atan2::of_mpf(const ov::Value& y, const ov::Value& x) {
   auto a = ov::value_to_mpf(y);

@@ -1,11 +1,11 @@
-#include "brellan/shared/rerun.h"
+#include "brellan/shared/range_flags.h"
 
 #include <xmmintrin.h>
 
 #include <cfenv>
 #include <cstdint>
 
-namespace brellan::rerun {
+namespace brellan {
 
 namespace {
 
@@ -72,13 +72,4 @@ std::uint16_t x87_status() noexcept {
   return (csr & (kSseRange | kControl)) != 0 || (x87_status() & kX87Range) != 0;
 }
 
-bool wide_value(const Term& x) {
-  if (!x.ok()) return false;
-  if (x.value().is_mpf()) return true;
-  if (!x.value().is_list() && !x.value().is_tuple()) return false;
-  for (const ov::Value& item : x.value().seq_items())
-    if (item.is_mpf()) return true;
-  return false;
-}
-
-}  // namespace brellan::rerun
+}  // namespace brellan

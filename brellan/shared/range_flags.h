@@ -11,20 +11,9 @@
 // Floats only square roots and comparisons, which cannot, and the build
 // refuses link-time optimisation), so the compiler cannot move one across
 // the test. The flags the caller had raised before are kept.
-//
-// computed<> and on_wider_numbers<> are what the formulas' route was before
-// the whole body ran on it; they now run the formulas as they are.
 #pragma once
 
-#include <cstddef>
-#include <iterator>
-
-#include "brellan/shared/body.h"
-#include "brellan/shared/wide_math.h"
-
 namespace brellan {
-
-namespace rerun {
 
 // The overflow and underflow flags as they were, cleared until the scope
 // ends, when they are raised again as they were (whatever the scope raised
@@ -56,23 +45,5 @@ class RangeFlagScope {
 // Whether a step since the innermost scope began overflowed or underflowed;
 // out of line.
 bool range_flags_raised() noexcept;
-
-// Whether x is a multiprecision number, or a List or Tuple that holds one.
-bool wide_value(const Term& x);
-inline bool wide(const Term& x) { return !(x.ok() && x.value().is_float()) && wide_value(x); }
-// x as it is: the route rounds each output once.
-inline const Term& narrowed(const Term& x) { return x; }
-
-}  // namespace rerun
-
-template <auto Formulas, class... In>
-auto on_wider_numbers(const In&... inputs) {
-  return Formulas(inputs...);
-}
-
-template <auto Formulas, class... In>
-auto computed(const In&... inputs) {
-  return Formulas(inputs...);
-}
 
 }  // namespace brellan
