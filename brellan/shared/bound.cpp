@@ -287,8 +287,35 @@ double weight(const Value& v) {
   return m == 0 ? 1.0 : m;
 }
 
+// The bits a nonzero number spans: its exponent and that of its lowest set
+// bit (none for a zero or a number that is no finite number).
+struct Span {
+  long top = 0, bottom = 0;
+  bool some = false;
+};
+Span span_of(const Value& v) {
+  const auto m = ov::value_to_mpf(v);
+  if (!m || !mpfr_regular_p(m->raw())) return {};
+  const long top = mpfr_get_exp(m->raw());
+  return {top, top - static_cast<long>(mpfr_min_prec(m->raw())), true};
+}
+
+// Whether r, a multiprecision number, holds the sum or difference of two
+// exact operands exactly: its precision spans every bit of both (two JSON
+// doubles far apart, 1e308 - 1, on a run of more than 1100 bits). Their
+// rounding then adds nothing, which a phase of 1e308 rad needs: a unit of
+// rounding of it is more radians than a double counts.
+bool holds_exactly(const Value& a, const Value& b, const Value& r) {
+  if (!r.is_mpf() || !mpfr_regular_p(r.mpf().raw())) return false;
+  const Span x = span_of(a), y = span_of(b);
+  if (!x.some && !y.some) return false;
+  const long top = std::max(x.some ? x.top : y.top, y.some ? y.top : x.top) + 1;
+  const long bottom = std::min(x.some ? x.bottom : y.bottom, y.some ? y.bottom : x.bottom);
+  return top - bottom <= static_cast<long>(mpfr_get_prec(r.mpf().raw()));
+}
+
 double sum_general(Arg a, Arg b, const Value& r) {
-  if (a.e == 0 && b.e == 0) return rounding(r);
+  if (a.e == 0 && b.e == 0) return holds_exactly(a.v, b.v, r) ? 0.0 : rounding(r);
   if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
   // Each term's error weighed against the sum: of terms of one sign, never
   // more than the larger bound, and far less where the term with it is far
@@ -297,7 +324,7 @@ double sum_general(Arg a, Arg b, const Value& r) {
 }
 
 double difference_general(Arg a, Arg b, const Value& r) {
-  if (a.e == 0 && b.e == 0) return rounding(r);
+  if (a.e == 0 && b.e == 0) return holds_exactly(a.v, b.v, r) ? 0.0 : rounding(r);
   if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
   return share(a, r) + share(b, r) + rounding(r);
 }

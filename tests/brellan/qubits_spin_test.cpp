@@ -642,13 +642,17 @@ TEST(SpinAndQubits, NumbersBeyondTheDoublesRefusedWithATrueReason) {
       {"rabi_oscillation", R"({"Omega":1e200,"Delta":1e200,"t":1e200})"},
       {"rabi_oscillation", R"({"Omega":"1e-200 rad/s","Delta":"1e200 rad/s","t":"1e200 s"})"},
       {"larmor_precession", R"({"particle":"proton","B":"1e300 T","t":"1e300 s"})"},
-      {"chsh_bell_test", R"({"a":1.7e308,"a2":0,"b":-1.7e308,"b2":1})"},
-      {"chsh_bell_test", R"({"a":"1e308 rad","a2":"0 rad","b":"-1e308 rad","b2":"0 rad"})"},
   };
   for (const auto& r : beyond) {
     const std::string m = message(ask(r.key, r.inputs));
     EXPECT_TRUE(m.ends_with(kMoreDigits)) << r.key << " " << r.inputs << ": " << m;
   }
+  // Angles of 1e308 rad that are exact (JSON doubles, typed decimals) and a
+  // difference of them that a run of enough bits holds exactly: no rounding
+  // of a phase of 3.4e308 rad, and S from its 50-digit value.
+  EXPECT_EQ(output(ask("chsh_bell_test", R"({"a":1.7e308,"a2":0,"b":-1.7e308,"b2":1})"), "S"), "-1.70191708881");
+  EXPECT_EQ(output(ask("chsh_bell_test", R"({"a":"1e308 rad","a2":"0 rad","b":"-1e308 rad","b2":"0 rad"})"), "S"),
+            "-0.759351510204");
 }
 
 }  // namespace
