@@ -133,6 +133,10 @@ std::uint64_t most_bits(const ProcedureEntry& proc, const ov::ArgMap& args) {
   return std::clamp<std::uint64_t>((held + 63) / 64 * 64, kMostBits, kLongestBits);
 }
 
+// A bound of at most this many units of 2^-bits at the most bits leaves a
+// shown digit open only at a half unit of the 12th digit.
+constexpr double kTieUnits = 0x1p64;
+
 std::optional<ov::PyResult> settled(const ProcedureEntry& proc, const ov::ArgMap& args) {
   std::uint64_t bits = 128;
   if (doubles_hold(proc, args)) {
@@ -151,9 +155,13 @@ std::optional<ov::PyResult> settled(const ProcedureEntry& proc, const ov::ArgMap
     if (!run->doubted || work_limit(run->result)) return std::move(run->result);
     // At the most bits, a digit shown or a failure still in doubt needs
     // more; a decision left open is one between numbers that agree to all
-    // those bits (exact inputs that tie): it stands.
+    // those bits (exact inputs that tie): it stands. So does a shown digit
+    // whose bound is a few units of those bits: the value lies on a half
+    // unit of its 12th digit (0.09375 u is 87.32757222375 MeV), where no
+    // bound decides, and either neighbour is as near it.
     if (bits >= most) {
-      if (run->shown_doubted || (run->failure_doubted && !run->result.ok()))
+      const bool tie = run->worst <= kTieUnits;
+      if ((run->shown_doubted && !tie) || (run->failure_doubted && !run->result.ok()))
         return ov::PyResult(ov::err_value(kNeedsMoreDigits));
       return std::move(run->result);
     }

@@ -130,6 +130,9 @@ thread_local constinit std::size_t symbol_slots_used = 0;
 // A doubt of an output: of a number's digits, or of a zero, a truth value or
 // a text only as of a decision's.
 void doubt_output(const ov::Value& v, double e) {
+  // No number at all: no bound brings it nearer one (nor is it a tie).
+  if ((v.is_float() && std::isnan(v.as_float())) || (v.is_mpf() && mpfr_nan_p(v.mpf().raw())))
+    e = bound::kUnknown;
   const bool zero = (v.is_float() && v.as_float() == 0) || (v.is_mpf() && mpfr_zero_p(v.mpf().raw()));
   if (!zero && (v.is_float() || v.is_mpf() || v.is_list() || v.is_tuple() || v.is_complex()))
     Route::doubt_shown(e);

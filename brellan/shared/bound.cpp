@@ -457,7 +457,7 @@ double function(ov::MathFn f, Arg x, const Value& r) {
     case F::Sin:
     case F::Cos:
       if (!std::isfinite(dx)) [[unlikely]]
-        return share(x, r) + own;
+        return std::min(share(x, r), against(2 / unit(), r, 0)) + own;
       return against(std::min(dx, 2 / unit()), r, own);
     case F::Tan:
       if (!(dx * unit() * (1 + rv * rv) < 0x1p-20)) return kUnknown;
