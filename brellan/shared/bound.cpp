@@ -252,8 +252,9 @@ double magnitude(const Value& v) {
 }
 
 double item_bound(double e, const Value& list, const Value& item) {
-  if (e == 0) return 0;
-  return e * ratio(list, item);
+  // Formed on exponents: an item far below the largest (4e-323 beside
+  // 1.7e-10) has a ratio beyond the doubles where its bound is not.
+  return weighed(e, list, item);
 }
 
 void ListBound::add(const Value& item, double e) {
@@ -279,7 +280,10 @@ void ListBound::add(const Value& item, double e) {
 double ListBound::bound() const {
   if (error_mantissa_ == 0) return 0;
   if (!std::isfinite(error_mantissa_)) return kUnknown;
-  return to_double({error_mantissa_ / largest_mantissa_, error_exponent_ - largest_exponent_});
+  // An error far below the largest item's stays an error: the least
+  // double rather than an exact zero.
+  const double e = to_double({error_mantissa_ / largest_mantissa_, error_exponent_ - largest_exponent_});
+  return std::max(e, std::numeric_limits<double>::denorm_min());
 }
 
 double weight(const Value& v) {
