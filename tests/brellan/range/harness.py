@@ -57,8 +57,9 @@ A refusal is right only where the inputs lie outside the domain (INVALID_INPUT
 with a reason of the capability's own, not one of the sentences that refuse a
 failed computation), where the asked output (the answer's `solved_for`) is
 beyond the doubles (INVALID_INPUT with the range reason), or where the reference
-raises `NeedsMoreDigits` (a phase beyond 2^4000 radians, refused as needing
-more digits than the program computes with). INTERNAL_ERROR is never
+raises `NeedsMoreDigits` (a phase beyond about 1e307 radians, whose error bound,
+a double in units of the run's last bit, lies beyond the doubles on every run:
+refused as needing more digits than the program computes with). INTERNAL_ERROR is never
 right, and neither is a refusal of a finite number as "not a finite number" (kept
 for inf and nan, which these tests never send) or as "too close to zero", nor
 "these inputs need more digits than this program computes with" for inputs inside
