@@ -44,23 +44,51 @@ bool work_limit(const ov::PyResult& r) {
   return !r.ok() && r.error().kind == ov::PyErrorKind::Unsupported && r.error().message == "work limit";
 }
 
-// The body's call on arguments made for the present mode; none when a
-// required input is missing. The arguments are released before it returns.
-// Outputs that never had their bounds checked stand on nothing.
-std::optional<ov::PyResult> call_body(const ProcedureEntry& proc, const ov::ArgMap& args) {
+// The arguments of the last run on doubles on this thread, kept for the
+// self-check's replay of it: reading the inputs again costs as much as a
+// few steps of a body.
+struct KeptArguments {
   BodyArguments values;
-  const std::optional<std::size_t> n = body_arguments(proc, args, values);
-  if (!n) return std::nullopt;
-  ov::PyResult r = proc.body(std::span<Term>(values.data(), *n));
+  std::size_t count = 0;
+  const ProcedureEntry* proc = nullptr;
+  const ov::ArgMap* args = nullptr;
+};
+thread_local KeptArguments kept;
+
+// The body's call on these arguments. Outputs that never had their bounds
+// checked stand on nothing.
+ov::PyResult call_on(const ProcedureEntry& proc, BodyArguments& values, std::size_t count) {
+  ov::PyResult r = proc.body(std::span<Term>(values.data(), count));
   if (r.ok() && !Route::outputs_checked()) Route::doubt_shown(bound::kUnknown);
   return r;
 }
 
-// A run computed again as it stood, without bounds.
+// The body's call on arguments made for the present mode; none when a
+// required input is missing. The arguments are released before it returns;
+// those of a run on doubles are kept for its replay.
+std::optional<ov::PyResult> call_body(const ProcedureEntry& proc, const ov::ArgMap& args) {
+  BodyArguments values;
+  const std::optional<std::size_t> n = body_arguments(proc, args, values);
+  if (!n) return std::nullopt;
+  if (!Route::exact()) {
+    std::copy_n(values.begin(), *n, kept.values.begin());
+    kept.count = *n;
+    kept.proc = &proc;
+    kept.args = &args;
+  }
+  return call_on(proc, values, *n);
+}
+
+// A run computed again as it stood, without bounds: on doubles from the
+// arguments kept of it.
 std::optional<ov::PyResult> replayed(const ProcedureEntry& proc, const ov::ArgMap& args, const Settled& run) {
   const Route::Run mode(!run.on_doubles, run.bits, true);
   const ov::PrecisionScope precision;
   if (precision.saved() != run.bits) ov::set_precision(run.bits);
+  if (run.on_doubles && kept.proc == &proc && kept.args == &args) {
+    kept.proc = nullptr;
+    return call_on(proc, kept.values, kept.count);
+  }
   return call_body(proc, args);
 }
 

@@ -359,6 +359,25 @@ template <class Fn>
 // The doubt of a step that failed with an operand not known exactly.
 [[gnu::cold, gnu::noinline]] void doubt_failure(const Term& failed);
 
+// The four operations of two doubles as the runtime makes them (a division
+// by zero aside, which it refuses): a step of two doubles on a run on
+// doubles makes them in place, charging the unit of work the runtime
+// charges.
+template <class Fn>
+struct OfTwoDoubles {
+  static constexpr bool known = false;
+};
+// The step of two doubles in place, as the runtime would make it.
+template <class Fn>
+[[gnu::always_inline]] inline Term double_step(const Term& x, const Term& y) {
+  if (!ov::charge_work()) [[unlikely]]
+    return Term(Term::Unbounded{}, [] { return ov::PyResult(ov::work_limit_error()); });
+  Term t(ov::Value::from_float(OfTwoDoubles<Fn>::apply(x.value().as_float(), y.value().as_float())), 0.0);
+  if (Route::bounded()) [[likely]]
+    t.set_bound(Rule<Fn>::of({x.value(), x.bound()}, {y.value(), y.bound()}, t.value()));
+  return t;
+}
+
 // A step on doubles, made in place; its bound where the run keeps bounds.
 template <class Fn>
 [[gnu::always_inline]] inline Term step(const Term& x) {
@@ -383,6 +402,10 @@ template <class Fn>
     return Term::stand_in();
   if (Route::exact()) [[unlikely]]
     return step_widening<Fn>(x, y);
+  if constexpr (OfTwoDoubles<Fn>::known) {
+    if (x.value().is_float() && y.value().is_float() && OfTwoDoubles<Fn>::defined(y.value().as_float())) [[likely]]
+      return double_step<Fn>(x, y);
+  }
   Term t(Term::Unbounded{}, [&] { return Fn::call(x.value(), y.value()); });
   if (!Route::bounded()) [[unlikely]]
     return t;
@@ -464,6 +487,32 @@ struct Call {
   }
 };
 
+// The runtime's four operations of two doubles (see double_step).
+template <>
+struct OfTwoDoubles<Call<&ov::value_add>> {
+  static constexpr bool known = true;
+  static bool defined(double) { return true; }
+  static double apply(double a, double b) { return a + b; }
+};
+template <>
+struct OfTwoDoubles<Call<&ov::value_sub>> {
+  static constexpr bool known = true;
+  static bool defined(double) { return true; }
+  static double apply(double a, double b) { return a - b; }
+};
+template <>
+struct OfTwoDoubles<Call<&ov::value_mul>> {
+  static constexpr bool known = true;
+  static bool defined(double) { return true; }
+  static double apply(double a, double b) { return a * b; }
+};
+template <>
+struct OfTwoDoubles<Call<&ov::value_truediv>> {
+  static constexpr bool known = true;
+  static bool defined(double b) { return b != 0; }
+  static double apply(double a, double b) { return a / b; }
+};
+
 // A math function of a multiprecision number at the run's precision.
 [[gnu::cold, gnu::noinline]] ov::PyResult mp_math(ov::MathFn f, const ov::Value& x);
 
@@ -488,7 +537,15 @@ struct Rule<Math<F>> {
   static bool widens(const ov::Value& x) {
     return F != ov::MathFn::Isfinite && F != ov::MathFn::Isinf && F != ov::MathFn::Isnan && read_as_double(x);
   }
-  static double of(bound::Arg x, const ov::Value& r) { return bound::function(F, x, r); }
+  static double of(bound::Arg x, const ov::Value& r) {
+    // The square root of a positive double on doubles, in place: half its
+    // operand's relative error (which is small), and four units of its own.
+    if constexpr (F == ov::MathFn::Sqrt) {
+      if (x.v.is_float() && r.is_float() && x.v.as_float() > 0 && x.e < 0x1p30 && !Route::exact()) [[likely]]
+        return x.e == 0 ? 4.0 : 0.5 * x.e * (1 + 0x1p-19) + 4.0;
+    }
+    return bound::function(F, x, r);
+  }
 };
 
 template <ov::CMathFn F>
