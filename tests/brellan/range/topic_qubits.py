@@ -7,6 +7,10 @@ Bloch component, concurrence and angle is judged on its own 12 digits: the
 program computes them from the gates as written. The only noise is the
 reference's own rounding (`gate_noise`, far below any digit shown), which
 decides an amplitude that is exactly zero: its `Near` scale is that noise's.
+The zeros the program shows are the exact value's: an output it chops is 0
+where its exact value is at most the double 1e-12, one it shows as 0 within
+the rounding of its inputs is 0 under that rule (`zero_within_rounding`), and
+either is skipped where the reference's noise straddles the bound.
 """
 import fractions
 import math
@@ -34,11 +38,11 @@ def digits_above_one(angle):
 # The phases the program cannot bound: its error bounds are doubles in units
 # of the last bit, so a phase whose amplification of its inputs' rounding
 # passes the doubles' range is refused as needing more digits than it has.
-# A phase it forms as a double (a product, a difference) is that once it is
-# beyond the largest double: up to there the program answers (cos of an
-# azimuth of 1.797e308 rad, a Larmor phase of 8e307 rad). A gate's phase is
-# carried through every later gate of the list, whose bounds pass the
-# doubles' range from about 1e300 rad.
+# A phase it forms from the inputs (a product, a difference, exactly) is that
+# once it is beyond the largest double: up to there the program answers (cos
+# of an azimuth of 1.797e308 rad, a Larmor phase of 8e307 rad). A gate's
+# phase is carried through every later gate of the list, whose bounds pass
+# the doubles' range from about 1e300 rad.
 MOST_PHASE = DBL_MAX
 MOST_GATE_PHASE = mpf(10) ** 300
 
@@ -710,11 +714,11 @@ def qubit_state_bloch(x):
             phi = mpf(0)  # on the circle within 1e-12 of 0: shown as 0
     # x, y and z are 0.0 within the rounding of the amplitudes: of at most 1e-12
     # and 2 eps times the sizes of the products whose sum they are (z: 2 eps / 2)
-    x_, y_ = rounded_zero(2 * re / n2, (abs(ar * br) + abs(ai * bi)) / n2), \
-        rounded_zero(2 * im / n2, (abs(ar * bi) + abs(ai * br)) / n2)
-    return {"p0": as_mpf(pa / n2), "p1": as_mpf(pb / n2), "x": as_mpf(x_), "y": as_mpf(y_),
-            "z": as_mpf(rounded_zero((pa - pb) / n2, fractions.Fraction(1, 2))), "theta": 2 * mp.atan2(mp.sqrt(as_mpf(pb)), mp.sqrt(as_mpf(pa))),
-            "phi": phi, "norm": mp.sqrt(as_mpf(n2))}
+    x_ = rounded_zero(2 * re / n2, (abs(ar * br) + abs(ai * bi)) / n2)
+    y_ = rounded_zero(2 * im / n2, (abs(ar * bi) + abs(ai * br)) / n2)
+    z_ = rounded_zero((pa - pb) / n2, fractions.Fraction(1, 2))
+    return {"p0": as_mpf(pa / n2), "p1": as_mpf(pb / n2), "x": as_mpf(x_), "y": as_mpf(y_), "z": as_mpf(z_),
+            "theta": 2 * mp.atan2(mp.sqrt(as_mpf(pb)), mp.sqrt(as_mpf(pa))), "phi": phi, "norm": mp.sqrt(as_mpf(n2))}
 
 
 # ----- fidelity, purity and entropy of Bloch vectors --------------------------------
@@ -775,7 +779,8 @@ def qubit_fidelity(x):
     (r, nr), (s, ns) = within_unit(x["r"]), within_unit(x["s"])
     F = (1 + sum(a * b for a, b in zip(r, s)) + mp.sqrt((1 - nr ** 2) * (1 - ns ** 2))) / 2
     # F is 0.0 within the rounding of 1 + r.s (2 eps); its root is taken of the exact F
-    return {"F": zero_within_rounding(F, 1, mpf(10) ** -40), "sqrt_F": mp.sqrt(F), "trace_distance": mp.sqrt(sum((a - b) ** 2 for a, b in zip(r, s))) / 2}
+    return {"F": zero_within_rounding(F, 1, mpf(10) ** -40), "sqrt_F": mp.sqrt(F),
+            "trace_distance": mp.sqrt(sum((a - b) ** 2 for a, b in zip(r, s))) / 2}
 
 
 def entropy_inputs(rng):
@@ -859,7 +864,8 @@ def chsh_bell_test(x):
         noise = mpf(10) ** -50
         E = [zero_within_rounding(+e, span[0] / 2, noise, span[-1] / 2) for e, span in zip(L, spans)]
         low, high = max(span[0] for span in spans) / 2, max(span[-1] for span in spans) / 2
-        return {"S": zero_within_rounding(+S, low, noise, high), "abs_S": zero_within_rounding(+abs(S), low, noise, high),
+        return {"S": zero_within_rounding(+S, low, noise, high),
+                "abs_S": zero_within_rounding(+abs(S), low, noise, high),
                 "E_ab": E[0], "E_ab2": E[1], "E_a2b": E[2], "E_a2b2": E[3], "violates": violates}
 
 
@@ -885,7 +891,8 @@ def rabi_oscillation(x):
         raise Domain("Omega > 0, t >= 0")
     W = mp.sqrt(Omega ** 2 + Delta ** 2)
     P_max = Omega ** 2 / W ** 2
-    beyond_phases(W * t)      # formed before it is halved
+    if not (Delta == 0 and getattr(harness.WRITTEN.get(Omega), "unit", "") == "rpm"):
+        beyond_phases(W * t)  # formed before it is halved; in rpm undetuned, a multiple of pi
     # the phase of many radians formed again with the digits it takes
     with mp.workdps(phase_digits(W * t / 2)):
         O, D, T = at_digits(Omega), at_digits(Delta), at_digits(t)
