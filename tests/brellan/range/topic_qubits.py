@@ -7,6 +7,10 @@ Bloch component, concurrence and angle is judged on its own 12 digits: the
 program computes them from the gates as written. The only noise is the
 reference's own rounding (`gate_noise`, far below any digit shown), which
 decides an amplitude that is exactly zero: its `Near` scale is that noise's.
+The zeros the program shows are the exact value's: an output it chops is 0
+where its exact value is at most the double 1e-12, one it shows as 0 within
+the rounding of its inputs is 0 under that rule (`zero_within_rounding`), and
+either is skipped where the reference's noise straddles the bound.
 """
 import fractions
 import math
@@ -15,8 +19,9 @@ from decimal import Decimal
 
 import mpmath
 
-from harness import (SKIP, SUBNORMAL, Case, Domain, Near, NeedsMoreDigits, TypedList, at_digits, mp, mpf,
-                     typed, typed_list)
+import harness
+from harness import (DBL_MAX, SKIP, Case, Domain, Near, NeedsMoreDigits, TypedList, at_digits, mp, mpf, typed,
+                     typed_list)
 
 PI_DOUBLE = mpf(math.pi)
 EPS = mpf(2) ** -52
@@ -30,15 +35,88 @@ def digits_above_one(angle):
     return max(0, int(mp.log10(abs(angle))) + 1) if angle else 0
 
 
-MOST_PHASE = mpf(2) ** 4000    # a phase the program refuses beyond: it needs more digits than it has
+# The phases the program cannot bound: its error bounds are doubles in units
+# of the last bit, so a phase whose amplification of its inputs' rounding
+# passes the doubles' range is refused as needing more digits than it has.
+# A phase it forms from the inputs (a product, a difference, exactly) is that
+# once it is beyond the largest double: up to there the program answers (cos
+# of an azimuth of 1.797e308 rad, a Larmor phase of 8e307 rad). A gate's
+# phase is carried through every later gate of the list, whose bounds pass
+# the doubles' range from about 1e300 rad.
+MOST_PHASE = DBL_MAX
+MOST_GATE_PHASE = mpf(10) ** 300
+
+
+def beyond_phases(*phases):
+    """NeedsMoreDigits where a phase, as the program forms it, is beyond MOST_PHASE."""
+    if any(abs(p) > MOST_PHASE for p in phases):
+        raise NeedsMoreDigits("a phase beyond the largest double")
 
 
 def phase_digits(phase):
-    """The working digits that keep 60 after the point of a phase of many
-    radians; NeedsMoreDigits beyond MOST_PHASE."""
-    if abs(phase) > MOST_PHASE:
-        raise NeedsMoreDigits("a phase beyond 2^4000 rad")
+    """The working digits that keep 60 after the point of a phase of many radians."""
     return 60 + digits_above_one(phase)
+
+
+TURN_UNITS = ("deg", "\u00b0", "rev")
+
+
+def held_angles(x):
+    """The values an angle input may have as the program holds it, at the
+    working precision: an angle typed in degrees or turns has its whole turns
+    dropped first (to within a turn of either sign), any other is as it is."""
+    written = harness.WRITTEN.get(x)
+    x = at_digits(x)
+    if written is None or getattr(written, "unit", "") not in TURN_UNITS:
+        return (x,)
+    turn = 2 * mp.pi
+    return (x, mpmath.fmod(x, turn), x % turn)
+
+
+# ----- the zeros the program shows ---------------------------------------------
+
+CHOP = mpf(1e-12)                    # chop_small's bound at the scale 1.0: the double 1e-12, exactly
+ROUNDING = mpf(4.440892098500626e-16)    # two units of the last place of a double, relative
+
+
+def value_of(want):
+    return want.value if isinstance(want, Near) else mpf(want)
+
+
+def zero_at_most(want, bound, noise, top=None):
+    """0 where the exact output (`want`, a number or a Near, within `noise`
+    of the exact value) is at most `bound` in magnitude (the program shows
+    it as 0.0), `want` itself where it is above `top` (the bound where it is
+    not in doubt); SKIP where the exact value lies within the noise of the
+    bound, either side of it being right. A value within its noise of 0 is
+    0 to either rule (Near its noise)."""
+    top = bound if top is None else top
+    size = abs(value_of(want))
+    if size <= noise:
+        return Near(value_of(want), noise_scale(noise))
+    if size + noise <= bound:
+        return 0
+    if size - noise > top:
+        return want
+    return SKIP
+
+
+def chopped(want, noise):
+    """chop_small(x, 1.0) of an output: 0.0 where its exact value is at most
+    the double 1e-12 in magnitude."""
+    return zero_at_most(want, CHOP, noise)
+
+
+def zero_within_rounding(want, reach, noise, reach_top=None):
+    """The program's zero within rounding: 0.0 where the exact value is at
+    most 1e-12 and at most 2 eps |reach| (what the rounding of a double input
+    could make of a zero; `reach` is x f'(x) of the value and its input x, or
+    the sizes of the terms whose difference it is). `reach_top` is the
+    largest reach where the program's may be another (an angle whose whole
+    turns it drops)."""
+    reach = abs(reach)
+    top = abs(reach) if reach_top is None else max(reach, abs(reach_top))
+    return zero_at_most(want, min(CHOP, ROUNDING * reach), noise, min(CHOP, ROUNDING * top))
 
 
 def noise_scale(noise):
@@ -105,12 +183,17 @@ def angle_gate(name, theta):
     return ((1, 0), (0, mpmath.expj(theta)))
 
 
+GATE_PHASES = []    # the phases of the gate list being read: theta/2 of a rotation, theta of P
+
+
 def one_qubit_gate(name, angle_text):
     name = name.upper()
     if name in ANGLE_GATES:
         if angle_text is None:
             raise Domain(f"{name} needs an angle")
-        return angle_gate(name, angle_value(angle_text))
+        theta = angle_value(angle_text)
+        GATE_PHASES.append(abs(theta) if name == "P" else abs(theta) / 2)
+        return angle_gate(name, theta)
     if angle_text is not None:
         raise Domain(f"{name} takes no angle")
     return fixed_gate(name)
@@ -123,6 +206,7 @@ def read_gates(text, pattern, record):
     s = text.strip()
     if not s:
         raise Domain("no gate")
+    GATE_PHASES.clear()
     pos, out = 0, []
     while pos < len(s):
         m = pattern.match(s, pos)
@@ -132,6 +216,8 @@ def read_gates(text, pattern, record):
         pos = m.end()
     if len(out) > 500:
         raise Domain("more than 500 gates")
+    if any(p > MOST_GATE_PHASE for p in GATE_PHASES):
+        raise NeedsMoreDigits("a gate's phase beyond 1e300 rad")
     return out
 
 
@@ -264,17 +350,20 @@ def single_qubit_circuit(x):
     if abs(abs(a) - mpf("1e-9")) < 2 * noise or abs(abs(b) - mpf("1e-9")) < 2 * noise:
         return {s: SKIP for s in ("alpha_re", "alpha_im", "beta_re", "beta_im")} | bloch_of(a, b, noise)
     factor = abs(ref) / ref
-    phased = noise_scale(noise * (1 + 1 / abs(ref)))
+    own = noise * (1 + 1 / abs(ref))
     a, b = a * factor, b * factor
-    return {"alpha_re": Near(a.real, phased), "alpha_im": Near(a.imag, phased),
-            "beta_re": Near(b.real, phased), "beta_im": Near(b.imag, phased)} | bloch_of(a, b, noise)
+    # each part of the phased amplitudes is chopped
+    parts = {"alpha_re": a.real, "alpha_im": a.imag, "beta_re": b.real, "beta_im": b.imag}
+    return {s: chopped(Near(v, noise_scale(own)), own) for s, v in parts.items()} | bloch_of(a, b, noise)
 
 
 def bloch_of(a, b, noise):
+    """The probabilities and Bloch components, each chopped."""
     ab = mpmath.conj(a) * b
-    scale = noise_scale(4 * noise)
-    return {"p0": Near(abs(a) ** 2, scale), "p1": Near(abs(b) ** 2, scale), "bx": Near(2 * ab.real, scale),
-            "by": Near(2 * ab.imag, scale), "bz": Near(abs(a) ** 2 - abs(b) ** 2, scale)}
+    own = 4 * noise
+    values = {"p0": abs(a) ** 2, "p1": abs(b) ** 2, "bx": 2 * ab.real, "by": 2 * ab.imag,
+              "bz": abs(a) ** 2 - abs(b) ** 2}
+    return {s: chopped(Near(v, noise_scale(own)), own) for s, v in values.items()}
 
 
 # ----- the two-qubit circuit ------------------------------------------------------
@@ -319,10 +408,11 @@ def two_qubit_circuit(x):
     for op in ops:
         s = apply_pair(op, s)
     P = [abs(a) ** 2 for a in s]
-    scale = noise_scale(4 * gate_noise(len(ops)))
-    return {"p00": Near(P[0], scale), "p01": Near(P[1], scale), "p10": Near(P[2], scale),
-            "p11": Near(P[3], scale), "concurrence": Near(2 * abs(s[0] * s[3] - s[1] * s[2]), scale),
-            "p_q0_is_1": Near(P[2] + P[3], scale), "p_q1_is_1": Near(P[1] + P[3], scale)}
+    own = 4 * gate_noise(len(ops))
+    values = {"p00": P[0], "p01": P[1], "p10": P[2], "p11": P[3], "concurrence": 2 * abs(s[0] * s[3] - s[1] * s[2]),
+              "p_q0_is_1": P[2] + P[3], "p_q1_is_1": P[1] + P[3]}
+    # every output is chopped (the sums of the unchopped probabilities)
+    return {k: chopped(Near(v, noise_scale(own)), own) for k, v in values.items()}
 
 
 # ----- the rotation of a gate list -----------------------------------------------
@@ -373,8 +463,9 @@ def gate_rotation_axis(x):
         first = next(c for c in n if abs(c) > mpf("1e-9"))
         if first < 0:
             n = [-c for c in n]
-    return {"angle": angle, "angle_deg": degrees, "nx": Near(n[0], axis), "ny": Near(n[1], axis),
-            "nz": Near(n[2], axis)}
+    # the axis components are chopped
+    return {"angle": angle, "angle_deg": degrees, "nx": chopped(Near(n[0], axis), 4 * noise / s),
+            "ny": chopped(Near(n[1], axis), 4 * noise / s), "nz": chopped(Near(n[2], axis), 4 * noise / s)}
 
 
 # ----- Wigner's small-d matrix ----------------------------------------------------
@@ -443,8 +534,20 @@ def spin_rotation_wigner_d(x):
         raise Domain("j at most 20")
     # An angle typed beyond the doubles is read again with its whole part.
     with mp.workdps(60 + digits_above_one(x["beta"])):
-        d = wigner_d(j, mp_, m, at_digits(x["beta"]))
-    return {"d": d, "probability": d * d}
+        beta = at_digits(x["beta"])
+        d = wigner_d(j, mp_, m, beta)
+        if abs(beta) > DBL_MAX or abs(d) > CHOP:
+            return {"d": +d, "probability": +d * d}   # an angle beyond the doubles is no double's rounding
+        # 0.0 within the rounding of a double beta, which moves d by beta d'(beta) units
+        # of its last place; the probability is the square of the d shown
+        reaches = [b * mp.diff(lambda t: wigner_d(j, mp_, m, t), b) for b in held_angles(x["beta"])]
+    noise = mpf(10) ** -40
+    shown = zero_within_rounding(+d, min(map(abs, reaches)), noise, max(map(abs, reaches)))
+    if shown is SKIP:
+        return {"d": SKIP, "probability": SKIP}
+    d = value_of(shown)
+    return {"d": shown, "probability": Near(d * d, noise_scale(4 * noise * noise)) if isinstance(shown, Near)
+            else d * d}
 
 
 # ----- spin-1/2 measured along an axis ---------------------------------------------
@@ -494,7 +597,25 @@ def spin_half_measurement(x):
         up = sum((a + b) ** 2 for a, b in zip(r, n)) / 4
         down = sum((a - b) ** 2 for a, b in zip(r, n)) / 4
     with mp.workdps(120):
-        return {"P_up": +up, "P_down": +down, "expectation": +(up - down)}
+        noise = mpf(10) ** -90
+        # A probability of at most 0.01 is 0.0 where its root is within the
+        # rounding of the polar angles (2 eps max(theta, theta_n) / 4), the mean
+        # spin where it is within that of the largest angle (2 eps 2 max |angle|).
+        low, high = largest_angle(x, ("theta", "theta_n"))
+        out = {}
+        for name, P in (("P_up", +up), ("P_down", +down)):
+            root = zero_within_rounding(mp.sqrt(P), low / 4, mp.sqrt(noise), high / 4)
+            out[name] = root if root is SKIP or root == 0 else Near(P, noise_scale(noise)) if isinstance(
+                root, Near) else P
+        low, high = largest_angle(x, ("theta", "phi", "theta_n", "phi_n"))
+        out["expectation"] = zero_within_rounding(+(up - down), 2 * low, noise, 2 * high)
+        return out
+
+
+def largest_angle(x, names):
+    """The least and the most max |angle| of the inputs `names` may be as the program holds them."""
+    return (max(min(abs(a) for a in held_angles(x[s])) for s in names),
+            max(max(abs(a) for a in held_angles(x[s])) for s in names))
 
 
 # ----- Larmor precession ----------------------------------------------------------
@@ -522,10 +643,17 @@ def larmor_precession(x):
     if x["B"] <= 0 or x["t"] < 0:
         raise Domain("B > 0, t >= 0")
     omega = mpf(GAMMA[x["particle"]]) * x["B"]
+    beyond_phases(omega * x["t"])
     with mp.workdps(phase_digits(omega * x["t"])):
         phase = mpf(GAMMA[x["particle"]]) * at_digits(x["B"]) * at_digits(x["t"])
-        Sx, P = mp.cos(phase), mp.cos(phase / 2) ** 2
-    return {"omega_L": omega, "f_L": omega / (2 * mp.pi), "Sx_mean": +Sx, "P_plus_x": +P}
+        Sx, half = mp.cos(phase), mp.cos(phase / 2)
+    # each cosine is 0.0 within the rounding of its phase
+    noise = mpf(10) ** -50
+    half = zero_within_rounding(+half, phase / 2, noise)
+    P = SKIP if half is SKIP else Near(value_of(half) ** 2, noise_scale(noise ** 2)) if isinstance(
+        half, Near) else value_of(half) ** 2
+    return {"omega_L": omega, "f_L": omega / (2 * mp.pi), "Sx_mean": zero_within_rounding(+Sx, phase, noise),
+            "P_plus_x": P}
 
 
 # ----- qubit states on the Bloch sphere ---------------------------------------------
@@ -565,6 +693,12 @@ def as_mpf(q):
     return mpf(q.numerator) / q.denominator
 
 
+def rounded_zero(v, reach):
+    """The program's zero within rounding on an exact rational: 0 where |v| is
+    at most the double 1e-12 and 2 eps |reach|."""
+    return 0 * v if abs(v) <= min(exact(CHOP), exact(ROUNDING) * abs(reach)) else v
+
+
 def qubit_state_bloch(x):
     """In exact rationals where differences of products meet, then at 50 digits."""
     ar, ai, br, bi = (exact(x[s]) for s in ("a_re", "a_im", "b_re", "b_im"))
@@ -578,9 +712,13 @@ def qubit_state_bloch(x):
         phi = mp.atan2(as_mpf(im), as_mpf(re)) % (2 * mp.pi)
         if phi > 2 * mp.pi - mpf("1e-12"):
             phi = mpf(0)  # on the circle within 1e-12 of 0: shown as 0
-    return {"p0": as_mpf(pa / n2), "p1": as_mpf(pb / n2), "x": as_mpf(2 * re / n2), "y": as_mpf(2 * im / n2),
-            "z": as_mpf((pa - pb) / n2), "theta": 2 * mp.atan2(mp.sqrt(as_mpf(pb)), mp.sqrt(as_mpf(pa))),
-            "phi": phi, "norm": mp.sqrt(as_mpf(n2))}
+    # x, y and z are 0.0 within the rounding of the amplitudes: of at most 1e-12
+    # and 2 eps times the sizes of the products whose sum they are (z: 2 eps / 2)
+    x_ = rounded_zero(2 * re / n2, (abs(ar * br) + abs(ai * bi)) / n2)
+    y_ = rounded_zero(2 * im / n2, (abs(ar * bi) + abs(ai * br)) / n2)
+    z_ = rounded_zero((pa - pb) / n2, fractions.Fraction(1, 2))
+    return {"p0": as_mpf(pa / n2), "p1": as_mpf(pb / n2), "x": as_mpf(x_), "y": as_mpf(y_), "z": as_mpf(z_),
+            "theta": 2 * mp.atan2(mp.sqrt(as_mpf(pb)), mp.sqrt(as_mpf(pa))), "phi": phi, "norm": mp.sqrt(as_mpf(n2))}
 
 
 # ----- fidelity, purity and entropy of Bloch vectors --------------------------------
@@ -640,7 +778,9 @@ def within_unit(v):
 def qubit_fidelity(x):
     (r, nr), (s, ns) = within_unit(x["r"]), within_unit(x["s"])
     F = (1 + sum(a * b for a, b in zip(r, s)) + mp.sqrt((1 - nr ** 2) * (1 - ns ** 2))) / 2
-    return {"F": F, "sqrt_F": mp.sqrt(F), "trace_distance": mp.sqrt(sum((a - b) ** 2 for a, b in zip(r, s))) / 2}
+    # F is 0.0 within the rounding of 1 + r.s (2 eps); its root is taken of the exact F
+    return {"F": zero_within_rounding(F, 1, mpf(10) ** -40), "sqrt_F": mp.sqrt(F),
+            "trace_distance": mp.sqrt(sum((a - b) ** 2 for a, b in zip(r, s))) / 2}
 
 
 def entropy_inputs(rng):
@@ -709,13 +849,24 @@ def chsh_inputs(rng):
 
 def chsh_bell_test(x):
     """Settings of many radians are read again with the digits they take."""
+    pairs = (("a", "b"), ("a", "b2"), ("a2", "b"), ("a2", "b2"))
     with mp.workdps(phase_digits(max(abs(x[s]) for s in ("a", "a2", "b", "b2")))):
+        # the phases as the program forms them: x - y of the angles as held
+        held = {s: held_angles(x[s]) for s in ("a", "a2", "b", "b2")}
+        spans = [sorted(abs(u - v) for u in held[p] for v in held[q]) for p, q in pairs]
+        beyond_phases(*(span[0] for span in spans))
         a = {s: at_digits(x[s]) for s in ("a", "a2", "b", "b2")}
-        L = [-mp.cos(a[p] - a[q]) for p, q in (("a", "b"), ("a", "b2"), ("a2", "b"), ("a2", "b2"))]
+        L = [-mp.cos(a[p] - a[q]) for p, q in pairs]
         S = L[0] - L[1] + L[2] + L[3]
         violates = "yes" if abs(S) > 2 + mpf("1e-9") else "no"
-    return {"S": +S, "abs_S": +abs(S), "E_ab": +L[0], "E_ab2": +L[1], "E_a2b": +L[2], "E_a2b2": +L[3],
-            "violates": violates}
+        # 0.0 within the rounding of the angles: of each pair for a correlation,
+        # of the widest pair for S and |S|
+        noise = mpf(10) ** -50
+        E = [zero_within_rounding(+e, span[0] / 2, noise, span[-1] / 2) for e, span in zip(L, spans)]
+        low, high = max(span[0] for span in spans) / 2, max(span[-1] for span in spans) / 2
+        return {"S": zero_within_rounding(+S, low, noise, high),
+                "abs_S": zero_within_rounding(+abs(S), low, noise, high),
+                "E_ab": E[0], "E_ab2": E[1], "E_a2b": E[2], "E_a2b2": E[3], "violates": violates}
 
 
 # ----- Rabi oscillation -----------------------------------------------------------
@@ -740,14 +891,20 @@ def rabi_oscillation(x):
         raise Domain("Omega > 0, t >= 0")
     W = mp.sqrt(Omega ** 2 + Delta ** 2)
     P_max = Omega ** 2 / W ** 2
-    if P_max < SUBNORMAL / 4 and abs(W * t) > MOST_PHASE:
-        P = P_max / 2          # shown as 0 whatever the phase
-    else:
-        # the phase of many radians formed again with the digits it takes
-        with mp.workdps(phase_digits(W * t / 2)):
-            O, D, T = at_digits(Omega), at_digits(Delta), at_digits(t)
-            Wd = mp.sqrt(O ** 2 + D ** 2)
-            P = +(O ** 2 / Wd ** 2 * mp.sin(Wd * T / 2) ** 2)
+    if not (Delta == 0 and getattr(harness.WRITTEN.get(Omega), "unit", "") == "rpm"):
+        beyond_phases(W * t)  # formed before it is halved; in rpm undetuned, a multiple of pi
+    # the phase of many radians formed again with the digits it takes
+    with mp.workdps(phase_digits(W * t / 2)):
+        O, D, T = at_digits(Omega), at_digits(Delta), at_digits(t)
+        Wd = mp.sqrt(O ** 2 + D ** 2)
+        phase = Wd * T / 2
+        sine = +mp.sin(phase)
+        # 0.0 where the sine lies within the rounding of the phase
+        noise = mpf(10) ** -50
+        shown = zero_within_rounding(sine, phase, noise)
+        P = shown if shown is SKIP or shown == 0 else +(O ** 2 / Wd ** 2 * sine ** 2)
+        if isinstance(shown, Near):
+            P = Near(P, noise_scale(noise ** 2))
     return {"P_excited": P, "W": W, "P_max": P_max, "period": 2 * mp.pi / W}
 
 

@@ -264,8 +264,12 @@ def relativistic_aberration(x):
         raise Domain("|v| < c")
     beta = beta_of(v)
     gamma = 1 / root_one_minus(beta)
-    with mp.workdps(700):      # cos(theta) - beta and 1 - beta cos(theta) near 0
-        prime = mp.atan2(mp.sin(theta), gamma * (mp.cos(theta) - beta))
+    with mp.workdps(700):      # 1 - beta cos(theta) near 0
+        # By the half angles, tan(theta'/2) = sqrt((1 + beta)/(1 - beta)) tan(theta/2):
+        # for theta in [0, pi] both parts are >= 0, so 180 degrees gives +pi
+        # (the sine of pi itself, of either sign at any precision, does not enter).
+        half = theta / 2
+        prime = 2 * mp.atan2(mp.sqrt(1 + beta) * mp.sin(half), mp.sqrt(1 - beta) * mp.cos(half))
         factor = gamma * (1 - beta * mp.cos(theta))
         return {"theta_prime": prime, "theta_prime_deg": mp.degrees(prime), "doppler_factor": factor}
 
