@@ -121,7 +121,8 @@ bool scales_exactly(Arg b, Arg other, const Value& r) {
                           other.v.as_int() >= -(std::int64_t{1} << 53);
   const bool holds_other = ((other.v.is_float() || small_whole) && (r.is_float() || r.is_mpf())) ||
                            (other.v.is_mpf() && r.is_mpf() &&
-                            mpfr_get_prec(other.v.mpf().raw()) <= mpfr_get_prec(r.mpf().raw()));
+                            static_cast<std::uint64_t>(mpfr_min_prec(other.v.mpf().raw())) <=
+                                std::min<std::uint64_t>(mpfr_get_prec(r.mpf().raw()), ov::get_precision()));
   if (!holds_other) return false;
   if (b.v.is_int()) {
     const std::uint64_t n = b.v.as_int() < 0 ? 0 - static_cast<std::uint64_t>(b.v.as_int())
@@ -315,7 +316,10 @@ bool holds_exactly(const Value& a, const Value& b, const Value& r) {
   if (!x.some && !y.some) return false;
   const long top = std::max(x.some ? x.top : y.top, y.some ? y.top : x.top) + 1;
   const long bottom = std::min(x.some ? x.bottom : y.bottom, y.some ? y.bottom : x.bottom);
-  return top - bottom <= static_cast<long>(mpfr_get_prec(r.mpf().raw()));
+  // The runtime rounds to the working precision, whatever the precision the
+  // result is kept at.
+  const long rounded_to = static_cast<long>(std::min<std::uint64_t>(mpfr_get_prec(r.mpf().raw()), ov::get_precision()));
+  return top - bottom <= rounded_to;
 }
 
 double sum_general(Arg a, Arg b, const Value& r) {

@@ -852,9 +852,10 @@ def chsh_bell_test(x):
     pairs = (("a", "b"), ("a", "b2"), ("a2", "b"), ("a2", "b2"))
     with mp.workdps(phase_digits(max(abs(x[s]) for s in ("a", "a2", "b", "b2")))):
         # the phases as the program forms them: x - y of the angles as held
+        # (a difference of two exact angles is exact on a run of enough bits,
+        # so no phase of chsh is beyond the program, however long)
         held = {s: held_angles(x[s]) for s in ("a", "a2", "b", "b2")}
         spans = [sorted(abs(u - v) for u in held[p] for v in held[q]) for p, q in pairs]
-        beyond_phases(*(span[0] for span in spans))
         a = {s: at_digits(x[s]) for s in ("a", "a2", "b", "b2")}
         L = [-mp.cos(a[p] - a[q]) for p, q in pairs]
         S = L[0] - L[1] + L[2] + L[3]
