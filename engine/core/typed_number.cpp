@@ -191,6 +191,10 @@ TypedNumber::Read TypedNumber::read(std::uint64_t bits) const {
   // Each guarded step is within 2^-w of its result: a dozen of them, and
   // the cancellation of an offset, stay below 2^-40 units of 2^-bits.
   r.error = (last != 0 ? 1.0 : 0.0) + (g.inexact ? 0x1p-40 : 0.0);
+  // Without an offset a zero is the typed number's own (a whole number of
+  // turns less its turns): the inexact factor it was multiplied by changed
+  // nothing of it.
+  if (!offset && mpfr_zero_p(g.value.raw())) r.error = 0;
   // A sum that came out zero from inexact steps is zero within their
   // rounding of the offset: an absolute bound.
   if (g.inexact && offset && mpfr_zero_p(g.value.raw())) {
@@ -272,7 +276,11 @@ bool decimal_is_whole(std::string_view decimal) {
 
 bool beyond_multiprecision(const TypedNumber& typed) {
   if (typed.zero()) return false;
-  const MpFloat x = typed.exact(64);
+  // The number itself, its whole turns kept: an angle of a whole number of
+  // turns reads as 0, which is no underflow.
+  TypedNumber whole = typed;
+  whole.two_turns = 0;
+  const MpFloat x = whole.exact(64);
   return mpfr_zero_p(x.raw()) || mpfr_inf_p(x.raw());
 }
 
