@@ -61,6 +61,20 @@ def phase_digits(phase):
 TURN_UNITS = ("deg", "\u00b0", "rev")
 
 
+def reduced_angle(x):
+    """An angle typed in degrees or turns less its whole multiples of two
+    turns, exactly from its decimal (as the program reads it), in radians at
+    the working precision; any other angle as it is."""
+    written = harness.WRITTEN.get(x)
+    if written is None or getattr(written, "unit", "") not in TURN_UNITS or "/" in written.number:
+        return at_digits(x)
+    units = fractions.Fraction(Decimal(written.number.strip()))
+    two_turns = 2 if written.unit == "rev" else 720
+    rest = units - two_turns * (units // two_turns)
+    per_unit = 2 * mp.pi if written.unit == "rev" else mp.pi / 180
+    return mpf(rest.numerator) / rest.denominator * per_unit
+
+
 def held_angles(x):
     """The values an angle input may have as the program holds it, at the
     working precision: an angle typed in degrees or turns has its whole turns
@@ -535,7 +549,7 @@ def spin_rotation_wigner_d(x):
     # An angle typed beyond the doubles is read again with its whole part.
     with mp.workdps(60 + digits_above_one(x["beta"])):
         beta = at_digits(x["beta"])
-        d = wigner_d(j, mp_, m, beta)
+        d = wigner_d(j, mp_, m, reduced_angle(x["beta"]))   # d has a period of two turns
         if abs(beta) > DBL_MAX or abs(d) > CHOP:
             return {"d": +d, "probability": +d * d}   # an angle beyond the doubles is no double's rounding
         # 0.0 within the rounding of a double beta, which moves d by beta d'(beta) units
@@ -768,7 +782,7 @@ def fidelity_inputs(rng):
 def within_unit(v):
     """The vector and its length; one longer than 1 by the accepted slack (1e-12) taken as length 1."""
     L = mp.sqrt(sum(c * c for c in v))
-    if L > 1 + mpf("1e-12"):          # the decimal: the double 1.000000000001 lies beyond it
+    if L > mpf(1 + 1e-12):            # the runtime's sum of the Int 1 and the Float 1e-12: a double
         raise Domain("a Bloch vector longer than 1")
     if L > 1:
         return [c / L for c in v], mpf(1)
@@ -859,7 +873,7 @@ def chsh_bell_test(x):
         a = {s: at_digits(x[s]) for s in ("a", "a2", "b", "b2")}
         L = [-mp.cos(a[p] - a[q]) for p, q in pairs]
         S = L[0] - L[1] + L[2] + L[3]
-        violates = "yes" if abs(S) > 2 + mpf("1e-9") else "no"
+        violates = "yes" if abs(S) > mpf(2 + 1e-9) else "no"   # the runtime's sum: a double
         # 0.0 within the rounding of the angles: of each pair for a correlation,
         # of the widest pair for S and |S|
         noise = mpf(10) ** -50
