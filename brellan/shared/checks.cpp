@@ -169,7 +169,9 @@ double notation::chop_bound(bound::Arg x, bound::Arg scale, const Value& r) {
   const ov::PyResult a = ov::builtin_abs(x.v);
   const ov::PyResult t = ov::value_mul(Value::from_float(1e-12), scale.v);
   if (!a.ok() || !t.ok()) return bound::kUnknown;
-  const double threshold_bound = scale.e == 0 ? bound::rounding(t.value()) : scale.e + 2;
+  // The threshold is the runtime's product of two doubles, whatever its
+  // rounding: the chop compares with that double on every run.
+  const double threshold_bound = scale.e == 0 ? 0.0 : scale.e + 2;
   if (!bound::separated({a.value(), x.e}, {t.value(), threshold_bound})) return bound::kUnknown;
   // A zero result is the chop's (the threshold is not negative, so a zero x
   // is chopped too): it is exact. A kept x keeps its bound.
