@@ -229,6 +229,14 @@ double function_rounding(const Value& r, double ulps_of_double = 2) {
   return 0;
 }
 
+// The square root of a zero within `dx` units of 2^-bits: it lies within
+// sqrt(dx 2^-bits), sqrt(dx) 2^(bits/2) units. (Route::unit() stops at
+// 2^-1022, which here would understate it.)
+double zero_root(double dx) {
+  const int bits = static_cast<int>(std::min<std::uint64_t>(Route::exact() ? Route::bits() : 53, 4000));
+  return std::ldexp(std::sqrt(dx), (bits + 1) / 2);
+}
+
 // The bound of `absolute_error` (units of u) against the weight of r, plus
 // r's rounding.
 double against(double absolute_error, const Value& r, double own_rounding) {
@@ -433,7 +441,7 @@ double function(ov::MathFn f, Arg x, const Value& r) {
   switch (f) {
     // sqrt(1 + d) - 1 lies within d/2 (and within |d| for |d| <= 1).
     case F::Sqrt:
-      if (is_zero(x.v)) return std::sqrt(dx / unit());
+      if (is_zero(x.v)) return zero_root(dx);
       if (linear_enough(x)) return 0.5 * x.e * (1 + 0x1p-19) + own;
       return x.e * unit() <= 1 ? x.e + own : kUnknown;
     case F::Exp:
@@ -540,8 +548,16 @@ double hypot(Arg a, Arg b, const Value& r) {
   // d hypot = (|a| da + |b| db) / r: each operand's relative error weighs
   // by (|a| / r)^2, a ratio of the numbers themselves, which keeps a part
   // beyond the doubles' range (1e-347 beside 1e-304) at its size.
-  const double ra = ratio(a.v, r), rb = ratio(b.v, r);
-  return (a.e == 0 ? 0.0 : ra * ra * a.e) + (b.e == 0 ? 0.0 : rb * rb * b.e) + own;
+  // A zero operand's bound is absolute, and hypot moves by no more than it:
+  // its share of r (squared, a zero's weight of 1 against a tiny r passed
+  // the doubles).
+  const auto part = [&](Arg x) {
+    if (x.e == 0) return 0.0;
+    if (is_zero(x.v)) return share(x, r);
+    const double q = ratio(x.v, r);
+    return q * q * x.e;
+  };
+  return part(a) + part(b) + own;
 }
 
 double complex_exp(Arg z, const Value& r) {
@@ -554,7 +570,7 @@ double complex_exp(Arg z, const Value& r) {
 
 double complex_sqrt(Arg z, const Value& r) {
   if (z.e == 0) return 4;
-  if (is_zero(z.v)) return checked(std::sqrt(absolute(z) / unit()));
+  if (is_zero(z.v)) return checked(zero_root(absolute(z)));
   (void)r;
   return checked(0.5 * z.e + 4);
 }
