@@ -68,7 +68,18 @@ std::optional<DecimalParts> decimal_parts(std::string_view t) {
 }
 
 // The number of units less whole multiples of two turns, exactly, where it
-// holds at least 10^19 units; none otherwise (it is read as typed).
+// holds at least 10^19 units; none otherwise (it is read as typed). Two
+// turns of the number's sign are kept beyond the remainder, so that the
+// angle still reads as more than a turn: a check of a range within a turn
+// (a polar angle's [0, 180] degrees) refuses it as it refuses the number
+// typed, and the sine of either is one.
+// A remainder r in [0, two turns) of an angle of many turns, as r plus two
+// turns, or for a negative angle r less four: a number of the angle's sign
+// beyond two turns, with its sine.
+mpq_class beyond_a_turn(const mpq_class& r, const mpz_class& two_turns, bool negative) {
+  return negative ? mpq_class(r - 2 * mpq_class(two_turns)) : mpq_class(r + mpq_class(two_turns));
+}
+
 std::optional<mpq_class> less_whole_turns(std::string_view number, std::uint16_t two_turns) {
   if (two_turns == 0) return std::nullopt;
   auto parts = decimal_parts(number);
@@ -81,7 +92,7 @@ std::optional<mpq_class> less_whole_turns(std::string_view number, std::uint16_t
     mpz_powm(r.get_mpz_t(), ten.get_mpz_t(), power.get_mpz_t(), turn.get_mpz_t());
     r *= parts->digits;
     mpz_fdiv_r(r.get_mpz_t(), r.get_mpz_t(), turn.get_mpz_t());
-    return mpq_class(r);
+    return beyond_a_turn(mpq_class(r), turn, mpz_sgn(parts->digits.get_mpz_t()) < 0);
   }
   mpz_class scale;
   mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned long>(-parts->ten));
@@ -89,7 +100,7 @@ std::optional<mpq_class> less_whole_turns(std::string_view number, std::uint16_t
   mpz_fdiv_r(r.get_mpz_t(), parts->digits.get_mpz_t(), modulus.get_mpz_t());
   mpq_class q(r, scale);
   q.canonicalize();
-  return q;
+  return beyond_a_turn(q, turn, mpz_sgn(parts->digits.get_mpz_t()) < 0);
 }
 
 MpFloat rational_at(const mpq_class& q, std::uint64_t bits, bool& inexact) {
