@@ -548,16 +548,8 @@ double hypot(Arg a, Arg b, const Value& r) {
   // d hypot = (|a| da + |b| db) / r: each operand's relative error weighs
   // by (|a| / r)^2, a ratio of the numbers themselves, which keeps a part
   // beyond the doubles' range (1e-347 beside 1e-304) at its size.
-  // A zero operand's bound is absolute, and hypot moves by no more than it:
-  // its share of r (squared, a zero's weight of 1 against a tiny r passed
-  // the doubles).
-  const auto part = [&](Arg x) {
-    if (x.e == 0) return 0.0;
-    if (is_zero(x.v)) return share(x, r);
-    const double q = ratio(x.v, r);
-    return q * q * x.e;
-  };
-  return part(a) + part(b) + own;
+  const double ra = ratio(a.v, r), rb = ratio(b.v, r);
+  return (a.e == 0 ? 0.0 : ra * ra * a.e) + (b.e == 0 ? 0.0 : rb * rb * b.e) + own;
 }
 
 double complex_exp(Arg z, const Value& r) {

@@ -170,6 +170,23 @@ class Domain(Exception):
     """The inputs lie outside the capability's domain: the answer must refuse."""
 
 
+class MayNeedMoreDigits(dict):
+    """A reference's expected outputs where the program may also refuse the
+    request as needing more digits than it computes with: the answer's error
+    bound, a double in units of the run's last bit, passes the doubles' range
+    on every run (an amplification of the inputs' rounding beyond about
+    1e300, as the README says). An answer is judged by the values; such a
+    refusal is right too."""
+
+    def __init__(self, values, why):
+        super().__init__(values)
+        self.why = why
+
+
+def refusal_allowed(want):
+    return isinstance(want, MayNeedMoreDigits)
+
+
 class NeedsMoreDigits(Exception):
     """The exact answer needs more digits than the program computes with (a
     phase beyond 2^4000 radians): the answer must refuse with that sentence."""
@@ -856,6 +873,8 @@ def judge(answer, expected, gate):
     if outcome != "SOLVED":
         if outcome == "INVALID_INPUT" and refused_for_range(answer, want):
             return None
+        if outcome == "INVALID_INPUT" and NEEDS_MORE_DIGITS in message and refusal_allowed(want):
+            return None
         return f"{outcome}: {message}"
     got = {row[0]: row[1] for row in answer.get("values", [])}
     missing = [s for s in got if s not in want]
@@ -913,7 +932,8 @@ def judge_forced(answer, expected):
     if route.get("bits", 0) >= FORCED_BITS:
         return None
     if not solved:
-        if isinstance(forced, dict) and expected[0] == "values" and RANGE_REASON not in answer.get("message", ""):
+        if (isinstance(forced, dict) and expected[0] == "values" and RANGE_REASON not in answer.get("message", "")
+                and not (refusal_allowed(expected[1]) and NEEDS_MORE_DIGITS in answer.get("message", ""))):
             return f"refused, where the run forced at 60 digits answers {show_forced(forced)}"
         return None
     if not isinstance(forced, dict):

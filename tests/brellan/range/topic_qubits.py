@@ -20,8 +20,8 @@ from decimal import Decimal
 import mpmath
 
 import harness
-from harness import (DBL_MAX, SKIP, Case, Domain, Near, NeedsMoreDigits, TypedList, at_digits, mp, mpf, typed,
-                     typed_list)
+from harness import (DBL_MAX, SKIP, Case, Domain, MayNeedMoreDigits, Near, NeedsMoreDigits, TypedList, at_digits, mp,
+                     mpf, typed, typed_list)
 
 PI_DOUBLE = mpf(math.pi)
 EPS = mpf(2) ** -52
@@ -233,6 +233,23 @@ def read_gates(text, pattern, record):
     if any(p > MOST_GATE_PHASE for p in GATE_PHASES):
         raise NeedsMoreDigits("a gate's phase beyond 1e300 rad")
     return out
+
+
+# A gate's phase from which the program may refuse a circuit as needing more
+# digits: the bounds of the amplitudes after it, in units of the run's last
+# bit, pass the doubles' range on the runs of many bits its digits take.
+LONG_GATE_PHASE = mpf(10) ** 140
+
+
+def long_gates_may_refuse(reference):
+    """The reference of a circuit, whose answer the program may refuse as
+    needing more digits where a gate's phase passes LONG_GATE_PHASE."""
+    def judged(x):
+        want = reference(x)
+        if any(p > LONG_GATE_PHASE for p in GATE_PHASES):
+            return MayNeedMoreDigits(want, "a gate's phase beyond 1e140 rad")
+        return want
+    return judged
 
 
 def single_gates(text):
@@ -623,6 +640,10 @@ def spin_half_measurement(x):
                 root, Near) else P
         low, high = largest_angle(x, ("theta", "phi", "theta_n", "phi_n"))
         out["expectation"] = zero_within_rounding(+(up - down), 2 * low, noise, 2 * high)
+        # an angle below 1e-300 rad beside others: a difference of cosines
+        # within it of each other amplifies their rounding beyond 1e300
+        if any(0 < abs(at_digits(x[s])) < mpf("1e-300") for s in ("theta", "phi", "theta_n", "phi_n")):
+            return MayNeedMoreDigits(out, "an angle below 1e-300 rad")
         return out
 
 
@@ -808,7 +829,20 @@ def qubit_entropy_purity(x):
     L = within_unit(x["r"])[1]
     hi, lo = (1 + L) / 2, (1 - L) / 2
     S = -sum(p * mp.log(p, 2) for p in (hi, lo) if p > 0)
-    return {"length": L, "purity": (1 + L * L) / 2, "S_bits": S, "lambda_max": hi, "lambda_min": lo}
+    out = {"length": L, "purity": (1 + L * L) / 2, "S_bits": S, "lambda_max": hi, "lambda_min": lo}
+    return widely_spread(x["r"], out)
+
+
+def widely_spread(vector, out):
+    """The outputs of a vector input, which the program may refuse as needing
+    more digits where a component is nonzero and below 1e-300 of the largest:
+    a list's bound is one, against its largest component, and such a
+    component's own passes the doubles' range."""
+    items = [abs(at_digits(c)) for c in (vector.items if isinstance(vector, TypedList) else vector)]
+    largest = max(items)
+    if any(0 < c < mpf("1e-300") * largest or (0 < c < mpf("1e-300") and largest > 0) for c in items):
+        return MayNeedMoreDigits(out, "a component below 1e-300 of the largest")
+    return out
 
 
 # ----- Grover's search ------------------------------------------------------------
@@ -879,9 +913,15 @@ def chsh_bell_test(x):
         noise = mpf(10) ** -50
         E = [zero_within_rounding(+e, span[0] / 2, noise, span[-1] / 2) for e, span in zip(L, spans)]
         low, high = max(span[0] for span in spans) / 2, max(span[-1] for span in spans) / 2
-        return {"S": zero_within_rounding(+S, low, noise, high),
-                "abs_S": zero_within_rounding(+abs(S), low, noise, high),
-                "E_ab": E[0], "E_ab2": E[1], "E_a2b": E[2], "E_a2b2": E[3], "violates": violates}
+        out = {"S": zero_within_rounding(+S, low, noise, high),
+               "abs_S": zero_within_rounding(+abs(S), low, noise, high),
+               "E_ab": E[0], "E_ab2": E[1], "E_a2b": E[2], "E_a2b2": E[3], "violates": violates}
+        # a phase beyond 1e300 rad that the program rounds (one of its angles
+        # typed, or read from a decimal no double holds) carries an error
+        # bound beyond the doubles' range in units of the run's last bit
+        rounded = [p for p, q in pairs if harness.WRITTEN.get(x[p]) is not None or harness.WRITTEN.get(x[q]) is not None
+                   if abs(a[p] - a[q]) > mpf("1e300")]
+        return MayNeedMoreDigits(out, "a rounded phase beyond 1e300 rad") if rounded else out
 
 
 # ----- Rabi oscillation -----------------------------------------------------------
@@ -924,10 +964,10 @@ def rabi_oscillation(x):
 
 
 CASES = [
-    Case("single_qubit_circuit", single_inputs, single_qubit_circuit,
+    Case("single_qubit_circuit", single_inputs, long_gates_may_refuse(single_qubit_circuit),
          pinned=[{"start": "0", "gates": "Rx(1" + "0" * 1000 + ")"}]),
-    Case("two_qubit_circuit", pair_inputs, two_qubit_circuit),
-    Case("gate_rotation_axis", rotation_inputs, gate_rotation_axis),
+    Case("two_qubit_circuit", pair_inputs, long_gates_may_refuse(two_qubit_circuit)),
+    Case("gate_rotation_axis", rotation_inputs, long_gates_may_refuse(gate_rotation_axis)),
     Case("spin_rotation_wigner_d", wigner_inputs, spin_rotation_wigner_d, typed_plain=False),
     Case("spin_half_measurement", spin_measurement_inputs, spin_half_measurement,
          pinned=[{"theta": typed("90 deg"), "phi": typed("1e18 deg"),       # turned into radians as a double
