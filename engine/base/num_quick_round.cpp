@@ -41,16 +41,14 @@ constexpr auto kHalfSpacingBelowTens = [] {
   return half;
 }();
 
-// x rounded to `digits` (1 to 15) significant digits and read back, in
-// double arithmetic, for the common case: m = |x| * 10^k (k within 22) lies
-// in [10^(digits-1), 10^digits), so the exact product lies in that decade
-// too (or just below its bottom, where rounding at the decade below gives
-// the same value), and differs from m by at most m's half spacing (2^-14 at
-// 12 digits, 1/16 at 15). Unless m's fraction lies that close to one half,
-// rounding m to an integer rounds the exact product alike, and the integer
-// over 10^k is read back as read_rounded does. None when it cannot tell; the
-// exact steps decide then.
-std::optional<double> round_to_digits_quickly(double x, int digits) {
+// |x| 10^k in double arithmetic, for the k (within 22) that brings it into
+// [10^(digits-1), 10^digits) or, by the product's rounding, just beside it;
+// none for 0, a subnormal, an infinity or a k beyond the exact powers.
+struct Decade {
+  double m;
+  int k;
+};
+std::optional<Decade> decade_of(double x, int digits) {
   if (digits < 1 || digits > 15) return std::nullopt;
   const double a = std::fabs(x);
   std::uint64_t bits;
@@ -61,12 +59,28 @@ std::optional<double> round_to_digits_quickly(double x, int digits) {
   int k = digits - 1 - (((biased - 1023) * 78913) >> 18);
   if (!exact_ten_power(k)) return std::nullopt;
   double m = scaled_by_ten(a, k);
-  const double top = kExactTens[digits];
-  if (m >= top) {
+  if (m >= kExactTens[digits]) {
     if (!exact_ten_power(--k)) return std::nullopt;
     m = scaled_by_ten(a, k);
   }
-  if (!(m >= kExactTens[digits - 1] && m < top)) return std::nullopt;
+  return Decade{m, k};
+}
+
+// x rounded to `digits` (1 to 15) significant digits and read back, in
+// double arithmetic, for the common case: m = |x| * 10^k (k within 22) lies
+// in [10^(digits-1), 10^digits), so the exact product lies in that decade
+// too (or just below its bottom, where rounding at the decade below gives
+// the same value), and differs from m by at most m's half spacing (2^-14 at
+// 12 digits, 1/16 at 15). Unless m's fraction lies that close to one half,
+// rounding m to an integer rounds the exact product alike, and the integer
+// over 10^k is read back as read_rounded does. None when it cannot tell; the
+// exact steps decide then.
+std::optional<double> round_to_digits_quickly(double x, int digits) {
+  const std::optional<Decade> d = decade_of(x, digits);
+  if (!d) return std::nullopt;
+  const double m = d->m;
+  const int k = d->k;
+  if (!(m >= kExactTens[digits - 1] && m < kExactTens[digits])) return std::nullopt;
   const double whole = static_cast<double>(static_cast<std::uint64_t>(m));
   const double fraction = m - whole;
   // Far from half way the table need not be read.
@@ -113,20 +127,10 @@ std::optional<double> read_rounded_text(const Rounded& r) {
 }  // namespace
 
 std::optional<bool> digits_stable(double x, double relative_error, int digits) {
-  if (digits < 1 || digits > 15) return std::nullopt;
-  const double a = std::fabs(x);
-  std::uint64_t bits;
-  std::memcpy(&bits, &a, sizeof bits);
-  const int biased = static_cast<int>(bits >> 52);
-  if (biased == 0 || biased == 0x7ff) return std::nullopt;
-  int k = digits - 1 - (((biased - 1023) * 78913) >> 18);
-  if (!exact_ten_power(k)) return std::nullopt;
-  double m = scaled_by_ten(a, k);
+  const std::optional<Decade> d = decade_of(x, digits);
+  if (!d) return std::nullopt;
+  const double m = d->m;
   const double top = kExactTens[digits];
-  if (m >= top) {
-    if (!exact_ten_power(--k)) return std::nullopt;
-    m = scaled_by_ten(a, k);
-  }
   // m is |x| 10^k within its half spacing; the numbers around x lie within
   // m * relative_error of it. Every one rounds as m does unless that reach
   // comes to a half or to the decade's edges.
