@@ -113,9 +113,11 @@ Computed<3> compared(Components r, Components s, Term nr, Term ns) {
   // The distance is formed from the components' own differences: it has no
   // rounding that a clean-up would remove.
   Term D = 0.5 * length_of({r.x - s.x, r.y - s.y, r.z - s.z});
-  // 1 + r.s carries the rounding of the products: an F within it is 0.
+  // 1 + r.s carries the rounding of the products: an F within it is 0. Its
+  // root is taken of F as formed, and chopped.
+  Term root = gates::chop(sqrt(max(F, 0.0)));
   F = gates::zero_within_rounding(F, 1);
-  return {{{"F", F}, {"sqrt_F", sqrt(max(F, 0.0))}, {"trace_distance", std::move(D)}}};
+  return {{{"F", F}, {"sqrt_F", std::move(root)}, {"trace_distance", std::move(D)}}};
 }
 
 // One term -p log2(p) of the entropy; 0.0 for p <= 0.

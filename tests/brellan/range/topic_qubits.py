@@ -20,7 +20,7 @@ from decimal import Decimal
 import mpmath
 
 import harness
-from harness import (DBL_MAX, SKIP, Case, Domain, MayNeedMoreDigits, Near, NeedsMoreDigits, TypedList, at_digits, mp,
+from harness import (DBL_MAX, SKIP, SUBNORMAL, Case, Domain, MayNeedMoreDigits, Near, NeedsMoreDigits, TypedList, at_digits, mp,
                      mpf, typed, typed_list)
 
 PI_DOUBLE = mpf(math.pi)
@@ -752,8 +752,14 @@ def qubit_state_bloch(x):
     x_ = rounded_zero(2 * re / n2, (abs(ar * br) + abs(ai * bi)) / n2)
     y_ = rounded_zero(2 * im / n2, (abs(ar * bi) + abs(ai * br)) / n2)
     z_ = rounded_zero((pa - pb) / n2, fractions.Fraction(1, 2))
-    return {"p0": as_mpf(pa / n2), "p1": as_mpf(pb / n2), "x": as_mpf(x_), "y": as_mpf(y_), "z": as_mpf(z_),
-            "theta": 2 * mp.atan2(mp.sqrt(as_mpf(pb)), mp.sqrt(as_mpf(pa))), "phi": phi, "norm": mp.sqrt(as_mpf(n2))}
+    out = {"p0": as_mpf(pa / n2), "p1": as_mpf(pb / n2), "x": as_mpf(x_), "y": as_mpf(y_), "z": as_mpf(z_),
+           "theta": 2 * mp.atan2(mp.sqrt(as_mpf(pb)), mp.sqrt(as_mpf(pa))), "phi": phi, "norm": mp.sqrt(as_mpf(n2))}
+    # amplitudes more than 1e300 apart: a product's share of a sum whose
+    # other term is 1e600 times larger passes the doubles' range
+    parts = [abs(v) for v in (ar, ai, br, bi) if v != 0]
+    if max(parts) > 10 ** 300 * min(parts):
+        return MayNeedMoreDigits(out, "amplitudes more than 1e300 apart")
+    return out
 
 
 # ----- fidelity, purity and entropy of Bloch vectors --------------------------------
@@ -814,8 +820,10 @@ def qubit_fidelity(x):
     (r, nr), (s, ns) = within_unit(x["r"]), within_unit(x["s"])
     F = (1 + sum(a * b for a, b in zip(r, s)) + mp.sqrt((1 - nr ** 2) * (1 - ns ** 2))) / 2
     # F is 0.0 within the rounding of 1 + r.s (2 eps); its root is taken of the exact F
-    return {"F": zero_within_rounding(F, 1, mpf(10) ** -40), "sqrt_F": mp.sqrt(F),
-            "trace_distance": mp.sqrt(sum((a - b) ** 2 for a, b in zip(r, s))) / 2}
+    noise = mpf(10) ** -40
+    out = {"F": zero_within_rounding(F, 1, noise), "sqrt_F": zero_at_most(mp.sqrt(max(F, 0)), CHOP, noise),
+           "trace_distance": mp.sqrt(sum((a - b) ** 2 for a, b in zip(r, s))) / 2}
+    return widely_spread(x["s"], widely_spread(x["r"], out))
 
 
 def entropy_inputs(rng):
@@ -838,6 +846,8 @@ def widely_spread(vector, out):
     more digits where a component is nonzero and below 1e-300 of the largest:
     a list's bound is one, against its largest component, and such a
     component's own passes the doubles' range."""
+    if isinstance(out, MayNeedMoreDigits):
+        return out
     items = [abs(at_digits(c)) for c in (vector.items if isinstance(vector, TypedList) else vector)]
     largest = max(items)
     if any(0 < c < mpf("1e-300") * largest or (0 < c < mpf("1e-300") and largest > 0) for c in items):
@@ -946,8 +956,13 @@ def rabi_oscillation(x):
         raise Domain("Omega > 0, t >= 0")
     W = mp.sqrt(Omega ** 2 + Delta ** 2)
     P_max = Omega ** 2 / W ** 2
+    shows_no_phase = False
     if not (Delta == 0 and getattr(harness.WRITTEN.get(Omega), "unit", "") == "rpm"):
-        beyond_phases(W * t)  # formed before it is halved; in rpm undetuned, a multiple of pi
+        # a P_max below the subnormals shows P as 0 whatever the phase: the
+        # program may answer so, or refuse the phase it cannot bound
+        shows_no_phase = P_max < SUBNORMAL / 2 and abs(W * t) > MOST_PHASE
+        if not shows_no_phase:
+            beyond_phases(W * t)  # formed before it is halved; in rpm undetuned, a multiple of pi
     # the phase of many radians formed again with the digits it takes
     with mp.workdps(phase_digits(W * t / 2)):
         O, D, T = at_digits(Omega), at_digits(Delta), at_digits(t)
@@ -960,7 +975,8 @@ def rabi_oscillation(x):
         P = shown if shown is SKIP or shown == 0 else +(O ** 2 / Wd ** 2 * sine ** 2)
         if isinstance(shown, Near):
             P = Near(P, noise_scale(noise ** 2))
-    return {"P_excited": P, "W": W, "P_max": P_max, "period": 2 * mp.pi / W}
+    out = {"P_excited": P, "W": W, "P_max": P_max, "period": 2 * mp.pi / W}
+    return MayNeedMoreDigits(out, "a phase beyond the largest double") if shows_no_phase else out
 
 
 CASES = [
