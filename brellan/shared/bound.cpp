@@ -548,8 +548,19 @@ double hypot(Arg a, Arg b, const Value& r) {
   // d hypot = (|a| da + |b| db) / r: each operand's relative error weighs
   // by (|a| / r)^2, a ratio of the numbers themselves, which keeps a part
   // beyond the doubles' range (1e-347 beside 1e-304) at its size.
-  const double ra = ratio(a.v, r), rb = ratio(b.v, r);
-  return (a.e == 0 ? 0.0 : ra * ra * a.e) + (b.e == 0 ? 0.0 : rb * rb * b.e) + own;
+  // A zero operand's bound is absolute: hypot moves by no more than it, its
+  // share of r, which stays a double where the square of a zero's weight of
+  // 1 against a tiny r does not (a momentum of 1e-158 beside a zero known
+  // to 1e-316 units).
+  const auto part = [&](Arg x) {
+    if (x.e == 0) return 0.0;
+    const double q = ratio(x.v, r);
+    const double squared = q * q * x.e;
+    if (!is_zero(x.v)) return squared;
+    const double moved = share(x, r);
+    return moved < 1 ? std::min(moved, squared) : squared;
+  };
+  return part(a) + part(b) + own;
 }
 
 double complex_exp(Arg z, const Value& r) {
