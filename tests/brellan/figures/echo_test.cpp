@@ -116,9 +116,9 @@ TEST(FigureEchoes, NoNumberShowsAsALandmarkItIsNot) {
     std::vector<std::string> wrong;
     for (const ov::Json& row : answer.value->find("values")->items()) {
       const std::string symbol = row.items()[0].as_string();
-      const ov::OutputSpec* spec = proc ? ov::find_output(*proc, symbol) : nullptr;
+      const ov::OutputSpec* output = proc ? ov::find_output(*proc, symbol) : nullptr;
       const std::string unit = row.items()[2].is_string() ? row.items()[2].as_string() : "";
-      for (std::string& w : misreadings(symbol, spec ? spec->meaning : "", row.items()[1], unit)) {
+      for (std::string& w : misreadings(symbol, output ? output->meaning : "", row.items()[1], unit)) {
         wrong.push_back(std::move(w));
         ++values;
       }

@@ -704,10 +704,10 @@ def extra_requests(case, series, draws):
                 continue
             y[name] = near_c(rng, is_negative(y[name]))
             extra.append(y)
-    for share, made, seed in ((UNIT_SHARE, unit_variant, "units"), (LIST_SHARE, list_variant, "lists")):
-        rng = Sampler(f"{series}:{case.key}:{seed}")
+    for share, variant_of, stream in ((UNIT_SHARE, unit_variant, "units"), (LIST_SHARE, list_variant, "lists")):
+        rng = Sampler(f"{series}:{case.key}:{stream}")
         for _ in range(round(share * len(draws))):
-            y = made(case, rng, rng.choice(draws))
+            y = variant_of(case, rng, rng.choice(draws))
             if y is not None:
                 extra.append(y)
     return extra
