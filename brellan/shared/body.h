@@ -114,27 +114,6 @@ class Body {
   // can name it in the refusal.
   static std::optional<ov::MathFn> failing_function() noexcept { return failing_function_; }
 
-  // A run inside the running body whose failure can be undone, so that
-  // another run decides (a formula's run on doubles, before its rerun).
-  class Trial {
-   public:
-    Trial() noexcept : failed_before_(failed_) {}
-    Trial(const Trial&) = delete;
-    Trial& operator=(const Trial&) = delete;
-    // Whether the body failed during the trial.
-    bool failed() const noexcept { return failed_ && !failed_before_; }
-    // Forgets the failure the trial met, if it met one.
-    void undo() noexcept {
-      if (!failed()) return;
-      current_->first_.reset();
-      failed_ = false;
-      failing_function_.reset();
-    }
-
-   private:
-    bool failed_before_;
-  };
-
  private:
   Body* outer_;
   std::optional<ov::PyError> first_;
@@ -682,8 +661,6 @@ struct Rule<Call<&ov::value_add>> {
   static bool widens(const ov::Value& a, const ov::Value& b) { return with_double(a, b); }
   static double of(bound::Arg a, bound::Arg b, const ov::Value& r) { return bound::sum(a, b, r); }
 };
-template <>
-struct Rule<Call<&ov::value_iadd>> : Rule<Call<&ov::value_add>> {};
 template <>
 struct Rule<Call<&ov::value_sub>> {
   static bool widens(const ov::Value& a, const ov::Value& b) { return with_double(a, b); }

@@ -95,21 +95,6 @@ double ratio(const Value& a, const Value& b) {
   return to_double({x.m / y.m, x.e - y.e});
 }
 
-// An operand's error as a share of r: e * weight(a) / weight(r); none for an
-// exact operand, however small r is beside it (0 times an infinite ratio is
-// no error).
-double share(Arg a, const Value& r) {
-  if (a.e == 0) return 0.0;
-  if (a.v.is_float() && r.is_float()) return ratio(a.v, r) * a.e;
-  // e folded into the scaled ratio before it becomes a double: the ratio
-  // alone may lie beyond the doubles' range (an angle of 1e310 against its
-  // sine) where its share does not.
-  const Scaled x = scaled_weight(a.v), y = scaled_weight(r);
-  int k = 0;
-  const double m = std::frexp(a.e, &k);
-  return to_double({x.m / y.m * m, x.e - y.e + k});
-}
-
 // Whether b is an exact power of two (of either sign) by which `other`, a
 // double or a number of the run's precision, scales into r without
 // rounding: the product or quotient keeps the other operand's bound alone.
@@ -154,6 +139,11 @@ double weighed(double e, const Value& a, const Value& b) {
   const double m = std::frexp(e, &k);
   return to_double({m * x.m / y.m, x.e - y.e + k});
 }
+
+// An operand's error as a share of r: e * weight(a) / weight(r); none for an
+// exact operand, however small r is beside it (an angle of 1e310 against
+// its sine stays a double where the ratio alone would not).
+double share(Arg a, const Value& r) { return weighed(a.e, a.v, r); }
 
 // ln |v|, whatever its size (-inf for zero).
 double log_magnitude(const Value& v) {

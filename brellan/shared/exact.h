@@ -58,12 +58,6 @@ template <notation::TermLike A>
 auto text_of(A&& x) {
   return notation::unary<notation::Call<&detail::to_text>>(std::forward<A>(x));
 }
-// a += b.
-template <class A, class B>
-  requires notation::Pair<A, B>
-auto add_to(A&& a, B&& b) {
-  return notation::binary<notation::Call<&ov::value_iadd>>(std::forward<A>(a), std::forward<B>(b));
-}
 // Whether an exact number is whole: its denominator is 1.
 template <notation::TermLike A>
 auto whole(A&& x) {
