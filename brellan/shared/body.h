@@ -521,7 +521,7 @@ struct Rule<Math<F>> {
     // operand's relative error (which is small), and four units of its own.
     if constexpr (F == ov::MathFn::Sqrt) {
       if (x.v.is_float() && r.is_float() && x.v.as_float() > 0 && x.e < 0x1p30 && !Route::exact()) [[likely]]
-        return x.e == 0 ? 4.0 : 0.5 * x.e * (1 + 0x1p-19) + 4.0;
+        return x.e == 0 ? 4.0 : bound::root(x.e, 4.0);
     }
     return bound::function(F, x, r);
   }

@@ -432,7 +432,7 @@ double function(ov::MathFn f, Arg x, const Value& r) {
     // sqrt(1 + d) - 1 lies within d/2 (and within |d| for |d| <= 1).
     case F::Sqrt:
       if (is_zero(x.v)) return zero_root(dx);
-      if (linear_enough(x)) return 0.5 * x.e * (1 + 0x1p-19) + own;
+      if (linear_enough(x)) return root(x.e, own);
       return x.e * unit() <= 1 ? x.e + own : kUnknown;
     case F::Exp:
       // e^(x + d) = e^x e^d: a relative error of e^d - 1, about d.

@@ -134,6 +134,9 @@ inline double quotient(Arg a, Arg b, const ov::Value& r) {
   if (a.e == 0 && b.e == 0) return own;
   return (a.e + b.e) / (1 - b.e * 0x1p-53) + own;
 }
+// The square root of a number of small relative error e (linear enough):
+// within e/2 of it, and its own rounding.
+inline double root(double e, double own) { return 0.5 * e * (1 + 0x1p-19) + own; }
 double power(Arg a, Arg b, const ov::Value& r);
 double modulo(Arg a, Arg b, const ov::Value& r);
 // min(a, b) or max(a, b).
