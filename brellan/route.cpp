@@ -45,13 +45,12 @@ bool work_limit(const ov::PyResult& r) {
 }
 
 // The arguments of the last run on doubles on this thread, kept for the
-// self-check's replay of it: reading the inputs again costs as much as a
-// few steps of a body.
+// self-check's replay of it (the run `last_settled` names): reading the
+// inputs again costs as much as a few steps of a body.
 struct KeptArguments {
   BodyArguments values;
   std::size_t count = 0;
-  const ProcedureEntry* proc = nullptr;
-  const ov::ArgMap* args = nullptr;
+  bool ready = false;
 };
 thread_local KeptArguments kept;
 
@@ -73,8 +72,7 @@ std::optional<ov::PyResult> call_body(const ProcedureEntry& proc, const ov::ArgM
   if (!Route::exact()) {
     std::copy_n(values.begin(), *n, kept.values.begin());
     kept.count = *n;
-    kept.proc = &proc;
-    kept.args = &args;
+    kept.ready = true;
   }
   return call_on(proc, values, *n);
 }
@@ -85,8 +83,8 @@ std::optional<ov::PyResult> replayed(const ProcedureEntry& proc, const ov::ArgMa
   const Route::Run mode(!run.on_doubles, run.bits, true);
   const ov::PrecisionScope precision;
   if (precision.saved() != run.bits) ov::set_precision(run.bits);
-  if (run.on_doubles && kept.proc == &proc && kept.args == &args) {
-    kept.proc = nullptr;
+  if (run.on_doubles && kept.ready) {
+    kept.ready = false;
     return call_on(proc, kept.values, kept.count);
   }
   return call_body(proc, args);
@@ -210,11 +208,8 @@ std::optional<ov::PyResult> run_on_route(const ProcedureEntry& proc, const ov::A
   report.ran = true;
   std::optional<ov::PyResult> r = settled(proc, args);
   last_settled = Settled{&proc, &args, report.on_doubles, report.bits};
-  if (const std::uint64_t bits = check_bits.load(std::memory_order_relaxed); bits && r) {
-    const RouteReport kept = report;
+  if (const std::uint64_t bits = check_bits.load(std::memory_order_relaxed); bits && r)
     report.forced = forced_run(proc, args, bits);
-    report = RouteReport{kept.on_doubles, kept.bits, kept.runs, std::move(report.forced), true};
-  }
   return r;
 }
 
