@@ -12,27 +12,27 @@
 
 namespace brellan::notation {
 
-ov::PyResult Atan2::of_mpf(const ov::Value& y, const ov::Value& x) {
-  auto a = ov::value_to_mpf(y);
-  auto b = ov::value_to_mpf(x);
-  if (!a || !b) return ov::math_atan2(y, x);
-  ov::MpFloat r(ov::get_precision());
-  mpfr_atan2(r.raw(), a->raw(), b->raw(), MPFR_RNDN);
-  return ov::mpf_value(std::move(r));
-}
+namespace {
 
-ov::PyResult Hypot::of_mpf(const ov::Value& a, const ov::Value& b) {
+using MpfrBinary = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
+
+// f(a, b) at the working precision where both are numbers MPFR reads, the
+// runtime's `fallback` otherwise.
+ov::PyResult of_two(MpfrBinary f, ov::PyResult (*fallback)(const ov::Value&, const ov::Value&), const ov::Value& a,
+                    const ov::Value& b) {
   auto x = ov::value_to_mpf(a);
   auto y = ov::value_to_mpf(b);
-  if (!x || !y) return ov::math_hypot(a, b);
+  if (!x || !y) return fallback(a, b);
   ov::MpFloat r(ov::get_precision());
-  mpfr_hypot(r.raw(), x->raw(), y->raw(), MPFR_RNDN);
+  f(r.raw(), x->raw(), y->raw(), MPFR_RNDN);
   return ov::mpf_value(std::move(r));
 }
 
-}  // namespace brellan::notation
+}  // namespace
 
-namespace brellan::notation {
+ov::PyResult Atan2::of_mpf(const ov::Value& y, const ov::Value& x) { return of_two(mpfr_atan2, ov::math_atan2, y, x); }
+
+ov::PyResult Hypot::of_mpf(const ov::Value& a, const ov::Value& b) { return of_two(mpfr_hypot, ov::math_hypot, a, b); }
 
 namespace {
 
