@@ -3,7 +3,6 @@
 // S = E(a,b) - E(a,b') + E(a',b) + E(a',b'), which local hidden variables
 // keep within [-2, 2].
 #include "brellan/qubits/gates_ops.h"
-#include "brellan/qubits/phase.h"
 #include "brellan/qubits/spin.h"
 
 namespace brellan {
@@ -11,7 +10,7 @@ namespace brellan {
 namespace {
 
 // The singlet's correlation -cos(x - y).
-Term correlation(const Term& x, const Term& y) { return -phases::cos(x - y); }
+Term correlation(const Term& x, const Term& y) { return -cos(x - y); }
 
 // A correlation, 0.0 within the rounding of its angles: moving the larger
 // by four units of its last place moves x - y by at least eps |x - y|.

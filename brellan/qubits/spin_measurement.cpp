@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "brellan/qubits/gates_ops.h"
-#include "brellan/qubits/phase.h"
 #include "brellan/qubits/spin.h"
 
 namespace brellan {
@@ -28,7 +27,7 @@ struct Direction {
 };
 Direction unit_vector(const Term& polar, const Term& azimuth) {
   Term sp = sin(polar);
-  return {sp * phases::cos(azimuth), sp * phases::sin(azimuth), cos(polar)};
+  return {sp * cos(azimuth), sp * sin(azimuth), cos(polar)};
 }
 
 // A small probability of a measurement by the haversine formula, a sum of
@@ -43,7 +42,7 @@ Direction unit_vector(const Term& polar, const Term& azimuth) {
 Term small_probability(const Term& theta, const Term& phi, const Term& theta_n, const Term& phi_n, bool up) {
   Body body;
   Term polar_part = up ? Term(cos((theta + theta_n) / 2)) : Term(sin((theta - theta_n) / 2));
-  Term cp = phases::cos(phi), cn = phases::cos(phi_n), sp = phases::sin(phi), sn = phases::sin(phi_n);
+  Term cp = cos(phi), cn = cos(phi_n), sp = sin(phi), sn = sin(phi_n);
   Term x = up ? Term(cp + cn) : Term(cp - cn);
   Term y = up ? Term(sp + sn) : Term(sp - sn);
   Term azimuthal = (x * x + y * y) / 4;
@@ -84,7 +83,7 @@ Computed<3> measured(const Term& theta, const Term& phi, const Term& theta_n, co
 // rounding of the phase x = W t/2.
 Term excited(const Term& P_max, const Term& x) {
   Body body;
-  Term sine = phases::sin(x);
+  Term sine = sin(x);
   return result(gates::within_rounding(sine, x) ? Term(0.0) : Term(P_max * pow(sine, 2)));
 }
 

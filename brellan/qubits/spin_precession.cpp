@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "brellan/qubits/gates_ops.h"
-#include "brellan/qubits/phase.h"
 #include "brellan/qubits/spin.h"
 
 namespace brellan {
@@ -42,10 +41,10 @@ Computed<4> precessing(const Term& gamma, const Term& B, const Term& t) {
   Term omega = gamma * B;
   Term phase = omega * t;
   Term half_phase = phase / 2;
-  Term half_cosine = gates::zero_within_rounding(phases::cos(half_phase), half_phase);
+  Term half_cosine = gates::zero_within_rounding(cos(half_phase), half_phase);
   return {{{"omega_L", omega},
            {"f_L", omega / (Term(2) * PI)},
-           {"Sx_mean", gates::zero_within_rounding(phases::cos(phase), phase)},
+           {"Sx_mean", gates::zero_within_rounding(cos(phase), phase)},
            {"P_plus_x", pow(half_cosine, 2)}}};
 }
 

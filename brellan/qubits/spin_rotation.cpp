@@ -13,7 +13,6 @@
 
 #include "brellan/shared/exact.h"
 #include "brellan/qubits/gates_ops.h"
-#include "brellan/qubits/phase.h"
 #include "brellan/qubits/spin.h"
 
 namespace brellan {
@@ -86,8 +85,8 @@ Term slope(const Element& e) {
 Term wigner_element(const Term& J, const Term& MP, const Term& M, const Term& beta) {
   Body body;
   Term B = beta / 2;
-  Term c = phases::cos(B);
-  Term s = phases::sin(B);
+  Term c = cos(B);
+  Term s = sin(B);
   const Element e{J, MP, M, c, s};
   Term d = element(e);
   if (!holds(abs(beta) <= kLargestDouble)) return result(d);
