@@ -379,17 +379,6 @@ std::optional<LabelUnit> label_unit(std::string_view meaning) {
   return std::nullopt;
 }
 
-// Units apart by prefixes stand an exact power of ten apart, which the
-// quotient of their factors' doubles only comes near: "MeV/c^2" is 0.001 of
-// "GeV/c^2", not 0.0010000000000000002.
-double snapped_to_power_of_ten(double ratio) {
-  const double power = std::round(std::log10(ratio));
-  char text[8] = "1e";
-  const auto end = std::to_chars(text + 2, text + sizeof text, static_cast<int>(power)).ptr;
-  const std::optional<double> exact = parse_decimal(std::string_view(text, static_cast<std::size_t>(end - text)));
-  return exact && std::fabs(ratio / *exact - 1) < 1e-14 ? *exact : ratio;
-}
-
 // The unit that takes a number typed in `typed` to the number the label
 // asks for: relative to the label's unit, in which the plain number is; but
 // one of no dimension (the fraction that "(or in %)" asks for) is taken to
@@ -404,9 +393,11 @@ std::optional<Unit> labelled_scale(std::string_view meaning, std::string_view ty
   Unit relative;
   relative.exact = unit->exact;
   relative.exact.multiply(label->unit.exact, -1);
-  relative.factor = snapped_to_power_of_ten(unit->factor / label->unit.factor);
-  // The quotient of the two doubles rounds once; a power of ten snapped to
-  // is nearer the factor still.
+  // The exact quotient of the two factors rounded once where both are held
+  // exactly ("MeV/c^2" is 0.001 of "GeV/c^2", which the quotient of their
+  // doubles only comes near); the quotient of the doubles otherwise.
+  relative.factor = relative.exact.decimals ? rounded_once(TypedNumber{"1", {}, relative.exact, nullptr, 0})
+                                            : unit->factor / label->unit.factor;
   relative.factor_error = unit->factor_error + label->unit.factor_error + 1;
   return relative;
 }
