@@ -16,8 +16,11 @@ namespace {
 
 constexpr char kShadowLayerId[] = "##shadow layer";
 constexpr int kShadowLayers = 8;
-// Seconds of frames asked for after a tooltip first shows.
-constexpr double kTooltipSettle = 0.2;
+// Frames asked for after a tooltip first shows: a new tooltip is sized in a
+// frame it is hidden in, and shows in the next. Counted in frames, not in
+// seconds, so that a slow machine (whose frames come seconds apart) still
+// draws the frame that shows it.
+constexpr int kTooltipSettleFrames = 3;
 
 struct PendingShadow {
   ImVec2 min, max;
@@ -37,12 +40,14 @@ LookFrame& frame_state() {
   return state;
 }
 
-// The item whose tooltip waits for its delay, and since when.
+// The item whose tooltip waits for its delay, since when, and the frame its
+// tooltip first showed in (-1 while it waits).
 struct TooltipWait {
   ImGuiID id = 0;
   ImVec2 min;
   double since = 0.0;
   int frame = -1;
+  int shown_from = -1;
 };
 
 TooltipWait& tooltip_wait() {
@@ -284,7 +289,7 @@ void item_tooltip(std::string_view text) {
   const int frame = ImGui::GetFrameCount();
   // Another item, or the same one after the pointer left it: the wait starts.
   if (wait.id != id || wait.min.x != min.x || wait.min.y != min.y || wait.frame < frame - 1) {
-    wait = TooltipWait{id, min, now, frame};
+    wait = TooltipWait{id, min, now, frame, -1};
   }
   wait.frame = frame;
   const double left = kTooltipDelay - (now - wait.since);
@@ -292,9 +297,8 @@ void item_tooltip(std::string_view text) {
     want_frame_within(left);
     return;
   }
-  // A new tooltip is sized in a frame it is not shown in: frames follow
-  // until it shows.
-  if (-left < kTooltipSettle) want_frame_within(1.0 / 60.0);
+  if (wait.shown_from < 0) wait.shown_from = frame;
+  if (frame - wait.shown_from < kTooltipSettleFrames) want_frame_within(1.0 / 60.0);
   ImGui::BeginTooltip();
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   current_popup_shadow();
