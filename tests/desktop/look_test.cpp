@@ -261,6 +261,33 @@ TEST_F(Look, ATooltipWaitsForTheDelay) {
   EXPECT_FALSE(frame(0.1f).first);
 }
 
+// A busy machine's frames come seconds apart: the frame the tooltip is
+// sized in still asks for the frames that show it, and then no more.
+TEST_F(Look, ATooltipAsksForTheFramesThatShowItHoweverLateTheyCome) {
+  auto frame = [&](float dt) {
+    begin(ImVec2(30.0f, 20.0f), dt);
+    ImGui::SetCursorScreenPos(ImVec2(10.0f, 10.0f));
+    ImGui::Button("Hover", ImVec2(100.0f, 26.0f));
+    item_tooltip("Some help");
+    const double wanted = frame_wanted_within();
+    end();
+    ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+    return std::pair{tip != nullptr && tip->Active && !tip->Hidden, wanted};
+  };
+  frame(1.0f / 60.0f);
+  frame(0.1f);
+  int asked = 0;
+  bool shown = false;
+  for (float dt = 3.0f; asked < 10; dt = 2.0f) {
+    const auto [visible, wanted] = frame(dt);
+    shown = shown || visible;
+    if (wanted < 0.0) break;
+    ++asked;
+  }
+  EXPECT_TRUE(shown) << "the frames asked for show the tooltip";
+  EXPECT_LT(asked, 10) << "frames stop once it shows";
+}
+
 TEST(FontPixelScale, FontsBakedForADenseScreenMeasureInPoints) {
   ImFontAtlas plain;
   setup_fonts(plain);
