@@ -140,6 +140,24 @@ void doubt_output(const ov::Value& v, double e) {
     Route::doubt(e);
 }
 
+
+// A double output tidied in place (see tidy_double), its shown digits
+// doubted where its bound e does not make them certain. On doubles, the
+// usual output's rounding and the test of its digits come from one scaling.
+bool tidy_shown_double(double& x, double e) {
+  if (e != 0 && !Route::exact()) {
+    if (const std::optional<double> rounded = ov::round_to_stable_digits(x, e * 0x1p-53, kShownDigits)) {
+      if (!ov::charge_work()) [[unlikely]]
+        return false;
+      x = *rounded + 0.0;
+      return true;
+    }
+  }
+  const ov::Value v = ov::Value::from_float(x);
+  if (e != 0 && !shown_certain(v, e)) doubt_output(v, e);
+  return tidy_double(x);
+}
+
 }  // namespace
 
 ov::Value symbol_str(OutputSymbol symbol) {
@@ -197,14 +215,14 @@ ov::PyResult outputs(std::span<const Output> items) {
   pairs.reserve(items.size());
   for (const Output& o : items) {
     const ov::Value& v = o.value.value();
-    if (o.value.bound() != 0 && !shown_certain(v, o.value.bound())) doubt_output(v, o.value.bound());
     if (v.is_float()) {  // the usual output, tidied on its double
       double x = v.as_float();
-      if (!tidy_double(x)) [[unlikely]]
+      if (!tidy_shown_double(x, o.value.bound())) [[unlikely]]
         return ov::work_limit_error();
       pairs.emplace_back(symbol_str(o.symbol), ov::Value::from_float(x));
       continue;
     }
+    if (o.value.bound() != 0 && !shown_certain(v, o.value.bound())) doubt_output(v, o.value.bound());
     ov::PyResult tidy = tidy_value(v);
     if (!tidy.ok()) [[unlikely]]
       return std::move(tidy).error();

@@ -292,6 +292,10 @@ bool digits_stable(double x, double relative_error, unsigned digits) {
   return round_to_digits(a * (1 - reach), digits) == round_to_digits(a * (1 + reach), digits);
 }
 
+std::optional<double> round_to_stable_digits(double x, double relative_error, unsigned digits) {
+  return num_quick::round_to_stable_digits(x, relative_error, static_cast<int>(digits));
+}
+
 std::string complex_part_repr(double x) {
   if (const char* t = non_finite_text(x)) return t;
   std::string s = float_repr(x);

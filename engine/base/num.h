@@ -36,6 +36,12 @@ double round_to_digits(double x, unsigned digits);
 // and not zero).
 bool digits_stable(double x, double relative_error, unsigned digits);
 
+// round_to_digits(x, digits) where digits_stable(x, relative_error, digits)
+// holds, from one scaling of x, for the common x (a normal double within the
+// exact powers of ten of 1); none where the digits may not be stable, and
+// for the rare x, where the two calls decide.
+std::optional<double> round_to_stable_digits(double x, double relative_error, unsigned digits);
+
 // One part of a complex number's repr: float_repr without a final ".0".
 std::string complex_part_repr(double x);
 

@@ -140,6 +140,24 @@ std::optional<bool> digits_stable(double x, double relative_error, int digits) {
   return std::fabs(m - whole - 0.5) > reach;
 }
 
+std::optional<double> round_to_stable_digits(double x, double relative_error, int digits) {
+  const std::optional<Decade> d = decade_of(x, digits);
+  if (!d) return std::nullopt;
+  const double m = d->m;
+  // As digits_stable: the reach holds every number around x and the exact
+  // product m stands for, so that a fraction beyond it from a half rounds
+  // each of them, and x itself, alike.
+  const double reach = m * relative_error * (1 + 0x1p-50) + kHalfSpacingBelowTens[digits];
+  if (!(m - reach >= kExactTens[digits - 1] && m + reach < kExactTens[digits])) return std::nullopt;
+  const double whole = static_cast<double>(static_cast<std::uint64_t>(m));
+  const double fraction = m - whole;
+  if (!(std::fabs(fraction - 0.5) > reach)) return std::nullopt;
+  const double rounded = fraction > 0.5 ? whole + 1 : whole;
+  const int k = d->k;
+  const double v = k >= 0 ? rounded / kExactTens[k] : rounded * kExactTens[-k];
+  return x < 0 ? -v : v;
+}
+
 std::optional<double> round_to_digits(double x, int digits) {
   if (auto v = round_to_digits_quickly(x, digits)) return v;
   if (auto v = round_small_quickly(x, digits)) return v;

@@ -128,4 +128,29 @@ TEST(NumQuick, ReadDecimalIsTheGeneralRoutes) {
   EXPECT_GT(answered, total / 2);
 }
 
+TEST(NumQuick, RoundToStableDigitsIsRoundingWhereTheDigitsAreStable) {
+  Random r;
+  std::size_t answered = 0, total = 0;
+  for (const double x : sample_doubles()) {
+    if (x == 0) continue;
+    for (const double error : {0.0, 0x1p-53, 0x1p-45, 0x1p-30, 1e-13, 1e-12, 0.3, 1.0 * (r.next() % 64) * 0x1p-52}) {
+      ++total;
+      const std::optional<double> quick = ov::num_quick::round_to_stable_digits(x, error, 12);
+      const std::optional<bool> stable = ov::num_quick::digits_stable(x, error, 12);
+      if (!quick) {
+        // It gives up only where the digits are not known to be stable.
+        ASSERT_FALSE(stable && *stable) << x << " within " << error;
+        continue;
+      }
+      ++answered;
+      ASSERT_TRUE(stable && *stable) << x << " within " << error;
+      const std::optional<double> rounded = ov::num_quick::round_to_digits(x, 12);
+      ASSERT_TRUE(rounded);
+      ASSERT_EQ(std::memcmp(&*quick, &*rounded, sizeof *quick), 0) << x << " within " << error;
+    }
+  }
+  // Errors of 1e-12 and more leave no twelve digits stable.
+  EXPECT_GT(answered, total / 5);
+}
+
 }  // namespace
