@@ -37,9 +37,9 @@ double round_to_digits(double x, unsigned digits);
 bool digits_stable(double x, double relative_error, unsigned digits);
 
 // round_to_digits(x, digits) where digits_stable(x, relative_error, digits)
-// holds, from one scaling of x, for the common x (a normal double within the
-// exact powers of ten of 1); none where the digits may not be stable, and
-// for the rare x, where the two calls decide.
+// holds, from one scaling of x, for the common x (a normal double from about
+// 1e-44 to 1e33); none where the digits may not be stable, and for the rare
+// x, where the two calls decide.
 std::optional<double> round_to_stable_digits(double x, double relative_error, unsigned digits);
 
 // One part of a complex number's repr: float_repr without a final ".0".

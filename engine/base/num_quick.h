@@ -28,9 +28,9 @@ std::optional<double> round_to_digits(double x, int digits);
 // cannot tell (near a decade's edge, or x beyond the exact powers of ten).
 std::optional<bool> digits_stable(double x, double relative_error, int digits);
 
-// round_to_digits(x, digits) where digits_stable(x, relative_error, digits)
-// holds, both from one scaling of x; none where the digits may not be
-// stable or the quick steps cannot tell.
+// round_to_digits(x, digits) where every number within relative_error * |x|
+// of x rounds alike (digits_stable), both from one scaling of x; none where
+// the digits may not be stable or the quick steps cannot tell.
 std::optional<double> round_to_stable_digits(double x, double relative_error, int digits);
 
 // The double nearest to digits * 10^-q (0 <= q <= 55, digits not zero), ties

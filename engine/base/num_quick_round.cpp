@@ -124,6 +124,28 @@ std::optional<double> read_rounded_text(const Rounded& r) {
   return v;
 }
 
+// round_to_stable_digits for x below 1e-11 or so: as round_small_quickly,
+// the reach widened by the numbers around x.
+std::optional<double> round_small_to_stable_digits(double x, double relative_error, int digits) {
+  if (digits < 1 || digits > 15) return std::nullopt;
+  const std::optional<Estimate> estimate = scaled_into_decade(std::fabs(x), digits);
+  if (!estimate) return std::nullopt;
+  const double m = estimate->m;
+  const double top = kExactTens[digits];
+  // The exact product lies within `error` of m, and the numbers around x
+  // within relative_error of it.
+  const double error = top * 0x1p-51;
+  const double reach = (m + error) * relative_error * (1 + 0x1p-50) + error;
+  if (!(m - reach >= kExactTens[digits - 1] && m + reach < top)) return std::nullopt;
+  const double whole = static_cast<double>(static_cast<std::uint64_t>(m));
+  const double fraction = m - whole;
+  if (!(std::fabs(fraction - 0.5) > reach)) return std::nullopt;
+  const auto rounded = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  const std::optional<double> v = nearest_double(rounded, estimate->k);
+  if (!v) return std::nullopt;
+  return x < 0 ? -*v : *v;
+}
+
 }  // namespace
 
 std::optional<bool> digits_stable(double x, double relative_error, int digits) {
@@ -142,7 +164,7 @@ std::optional<bool> digits_stable(double x, double relative_error, int digits) {
 
 std::optional<double> round_to_stable_digits(double x, double relative_error, int digits) {
   const std::optional<Decade> d = decade_of(x, digits);
-  if (!d) return std::nullopt;
+  if (!d) return round_small_to_stable_digits(x, relative_error, digits);
   const double m = d->m;
   // As digits_stable: the reach holds every number around x and the exact
   // product m stands for, so that a fraction beyond it from a half rounds

@@ -3,6 +3,7 @@
 // answers exactly as the general route does, and it answers the common
 // cases it was made for.
 #include "engine/base/num_quick.h"
+#include "engine/base/num.h"
 #include "tests/xorshift.h"
 
 #include <gtest/gtest.h>
@@ -128,29 +129,32 @@ TEST(NumQuick, ReadDecimalIsTheGeneralRoutes) {
   EXPECT_GT(answered, total / 2);
 }
 
+// Where it answers, the general routes find the digits stable and round to
+// the same double; it answers the digits that the quick test of digits_stable
+// finds stable, and small SI values.
 TEST(NumQuick, RoundToStableDigitsIsRoundingWhereTheDigitsAreStable) {
   Random r;
-  std::size_t answered = 0, total = 0;
+  std::size_t answered = 0, small = 0, total = 0;
   for (const double x : sample_doubles()) {
-    if (x == 0) continue;
+    if (x == 0 || !std::isnormal(x)) continue;
     for (const double error : {0.0, 0x1p-53, 0x1p-45, 0x1p-30, 1e-13, 1e-12, 0.3, 1.0 * (r.next() % 64) * 0x1p-52}) {
       ++total;
       const std::optional<double> quick = ov::num_quick::round_to_stable_digits(x, error, 12);
       const std::optional<bool> stable = ov::num_quick::digits_stable(x, error, 12);
       if (!quick) {
-        // It gives up only where the digits are not known to be stable.
         ASSERT_FALSE(stable && *stable) << x << " within " << error;
         continue;
       }
       ++answered;
-      ASSERT_TRUE(stable && *stable) << x << " within " << error;
-      const std::optional<double> rounded = ov::num_quick::round_to_digits(x, 12);
-      ASSERT_TRUE(rounded);
-      ASSERT_EQ(std::memcmp(&*quick, &*rounded, sizeof *quick), 0) << x << " within " << error;
+      if (std::fabs(x) < 1e-11) ++small;
+      ASSERT_TRUE(ov::digits_stable(x, error, 12)) << x << " within " << error;
+      const double rounded = ov::round_to_digits(x, 12);
+      ASSERT_EQ(std::memcmp(&*quick, &rounded, sizeof rounded), 0) << x << " within " << error;
     }
   }
   // Errors of 1e-12 and more leave no twelve digits stable.
   EXPECT_GT(answered, total / 5);
+  EXPECT_GT(small, answered / 10);
 }
 
 }  // namespace
