@@ -93,6 +93,8 @@ inline bool plain_number(const ov::Value& v, double& x) {
 inline bool plain_pair(Arg a, Arg b, const ov::Value& r, double& x, double& y) {
   return r.is_float() && !Route::exact() && plain_number(a.v, x) && plain_number(b.v, y);
 }
+// A whole number the runtime made of exact operands: exact itself.
+inline bool exact_whole(Arg a, Arg b, const ov::Value& r) { return r.is_int() && a.e == 0 && b.e == 0; }
 inline double weight_of(double x) { return x == 0 ? 1.0 : __builtin_fabs(x); }
 // x + y = s of doubles: each term's error weighed against the sum. Terms of
 // one sign weigh no more than it, so that the larger bound holds too, and
@@ -112,18 +114,19 @@ inline double added(double x, double ex, double y, double ey, double s) {
 
 inline double sum(Arg a, Arg b, const ov::Value& r) {
   double x, y;
-  if (!detail::plain_pair(a, b, r, x, y)) return sum_general(a, b, r);
+  if (!detail::plain_pair(a, b, r, x, y)) return detail::exact_whole(a, b, r) ? 0.0 : sum_general(a, b, r);
   return detail::added(x, a.e, y, b.e, r.as_float());
 }
 inline double difference(Arg a, Arg b, const ov::Value& r) {
   double x, y;
-  if (!detail::plain_pair(a, b, r, x, y)) return difference_general(a, b, r);
+  if (!detail::plain_pair(a, b, r, x, y)) return detail::exact_whole(a, b, r) ? 0.0 : difference_general(a, b, r);
   return detail::added(x, a.e, -y, b.e, r.as_float());
 }
 // (1 + da)(1 + db) - 1 = da + db + da db, exactly.
 inline double product(Arg a, Arg b, const ov::Value& r) {
   double x, y;
-  if (!detail::plain_pair(a, b, r, x, y) || x == 0 || y == 0) return product_general(a, b, r);
+  if (!detail::plain_pair(a, b, r, x, y) || x == 0 || y == 0)
+    return detail::exact_whole(a, b, r) ? 0.0 : product_general(a, b, r);
   return a.e + b.e + a.e * b.e * 0x1p-53 + (r.as_float() == 0 ? 0.0 : 1.0);
 }
 // (1 + da)/(1 + db) - 1 = (da - db)/(1 + db), exactly.
