@@ -231,6 +231,10 @@ ov::PyResult outputs(std::span<const Output> items) {
   return ov::dict_from_pairs(std::move(pairs));
 }
 
+Term notation::work_limit_step() {
+  return Term(Term::Unbounded{}, [] { return ov::PyResult(ov::work_limit_error()); });
+}
+
 void notation::doubt_failure(const Term& failed) {
   if (failed.error().kind != ov::PyErrorKind::Unsupported) Route::doubt_failure();
 }

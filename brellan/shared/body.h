@@ -346,14 +346,50 @@ template <class Fn>
 struct OfTwoDoubles {
   static constexpr bool known = false;
 };
+// What a step holds when it passes the work limit.
+[[gnu::cold, gnu::noinline]] Term work_limit_step();
+
+// Each way of making a step below returns one named Term, so that it is
+// made in the place of the formula's result rather than moved there.
+
 // The step of two doubles in place, as the runtime would make it.
 template <class Fn>
-[[gnu::always_inline]] inline Term double_step(const Term& x, const Term& y) {
-  if (!ov::charge_work()) [[unlikely]]
-    return Term(Term::Unbounded{}, [] { return ov::PyResult(ov::work_limit_error()); });
+[[gnu::always_inline]] inline Term doubles_made(const Term& x, const Term& y) {
   Term t(ov::Value::from_float(OfTwoDoubles<Fn>::apply(x.value().as_float(), y.value().as_float())), 0.0);
   if (Route::bounded()) [[likely]]
     t.set_bound(Rule<Fn>::of({x.value(), x.bound()}, {y.value(), y.bound()}, t.value()));
+  return t;
+}
+template <class Fn>
+[[gnu::always_inline]] inline Term double_step(const Term& x, const Term& y) {
+  if (!ov::charge_work()) [[unlikely]]
+    return work_limit_step();
+  return doubles_made<Fn>(x, y);
+}
+
+// A step the runtime makes, its bound where the run keeps bounds; its
+// failure with an operand not known exactly is doubted.
+template <class Fn>
+[[gnu::always_inline]] inline Term runtime_step(const Term& x) {
+  Term t(Term::Unbounded{}, [&] { return Fn::call(x.value()); });
+  if (Route::bounded()) [[likely]] {
+    if (t.ok()) [[likely]]
+      t.set_bound(Rule<Fn>::of({x.value(), operand_bound(x, x.value(), t.value())}, t.value()));
+    else if (x.bound() != 0)
+      doubt_failure(t);
+  }
+  return t;
+}
+template <class Fn>
+[[gnu::always_inline]] inline Term runtime_step(const Term& x, const Term& y) {
+  Term t(Term::Unbounded{}, [&] { return Fn::call(x.value(), y.value()); });
+  if (Route::bounded()) [[likely]] {
+    if (t.ok()) [[likely]]
+      t.set_bound(Rule<Fn>::of({x.value(), operand_bound(x, x.value(), t.value())},
+                               {y.value(), operand_bound(y, y.value(), t.value())}, t.value()));
+    else if (x.bound() != 0 || y.bound() != 0)
+      doubt_failure(t);
+  }
   return t;
 }
 
@@ -364,15 +400,7 @@ template <class Fn>
     return Term::stand_in();
   if (Route::exact()) [[unlikely]]
     return step_widening<Fn>(x);
-  Term t(Term::Unbounded{}, [&] { return Fn::call(x.value()); });
-  if (!Route::bounded()) [[unlikely]]
-    return t;
-  if (!t.ok()) [[unlikely]] {
-    if (x.bound() != 0) doubt_failure(t);
-    return t;
-  }
-  t.set_bound(Rule<Fn>::of({x.value(), operand_bound(x, x.value(), t.value())}, t.value()));
-  return t;
+  return runtime_step<Fn>(x);
 }
 
 template <class Fn>
@@ -385,16 +413,7 @@ template <class Fn>
     if (x.value().is_float() && y.value().is_float() && OfTwoDoubles<Fn>::defined(y.value().as_float())) [[likely]]
       return double_step<Fn>(x, y);
   }
-  Term t(Term::Unbounded{}, [&] { return Fn::call(x.value(), y.value()); });
-  if (!Route::bounded()) [[unlikely]]
-    return t;
-  if (!t.ok()) [[unlikely]] {
-    if (x.bound() != 0 || y.bound() != 0) doubt_failure(t);
-    return t;
-  }
-  t.set_bound(Rule<Fn>::of({x.value(), operand_bound(x, x.value(), t.value())},
-                           {y.value(), operand_bound(y, y.value(), t.value())}, t.value()));
-  return t;
+  return runtime_step<Fn>(x, y);
 }
 
 // A runtime operation of one operand; Fn::call(const Value&) -> PyResult.
