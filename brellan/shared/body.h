@@ -281,7 +281,7 @@ inline Term failed_step(ov::PyResult r, double e1, double e2 = 0) {
 // The bound of an operand as the operation takes it: a whole number or a
 // fraction taken as a multiprecision number is rounded once, and so is one
 // the runtime reads as a double or a multiprecision number itself.
-inline double operand_bound(const Term& x, const ov::Value& taken, const ov::Value& r) {
+[[gnu::always_inline]] inline double operand_bound(const Term& x, const ov::Value& taken, const ov::Value& r) {
   const ov::Value& v = x.value();
   if (v.is_float()) [[likely]]
     return x.bound();
