@@ -16,10 +16,15 @@ namespace {
 
 using gates::chop;
 
+// The amplitude 1 (an Int), made out of line: inlined into Product, GCC 12
+// takes the destructor of its temporary for one of a shared payload and
+// warns (-Warray-bounds).
+[[gnu::noinline]] Amplitude unit_amplitude() { return real_amplitude(Term(1)); }
+
 // The product U of the gates, the first acting first: each gate multiplies
 // it from the left, acting on each of its columns.
 struct Product {
-  Amplitude u00 = real_amplitude(Term(1)), u01, u10, u11 = real_amplitude(Term(1));
+  Amplitude u00 = unit_amplitude(), u01, u10, u11 = unit_amplitude();
 };
 
 // A square root of z: the one with a part that needs no difference of

@@ -367,6 +367,28 @@ template <class Fn>
   return doubles_made<Fn>(x, y);
 }
 
+// The runtime's < and <= of two numbers read as doubles (two doubles, or a
+// double and a whole number, which the runtime reads as a double too): a
+// step on doubles makes them in place, charging the unit of work the
+// runtime charges.
+template <class Fn>
+struct OrderOfDoubles {
+  static constexpr bool known = false;
+};
+template <class Fn>
+[[gnu::always_inline]] inline Term order_made(const Term& x, const Term& y, double a, double b) {
+  Term t(ov::Value::from_bool(OrderOfDoubles<Fn>::apply(a, b)), 0.0);
+  if (Route::bounded()) [[likely]]
+    t.set_bound(Rule<Fn>::of({x.value(), x.bound()}, {y.value(), y.bound()}, t.value()));
+  return t;
+}
+template <class Fn>
+[[gnu::always_inline]] inline Term order_step(const Term& x, const Term& y, double a, double b) {
+  if (!ov::charge_work()) [[unlikely]]
+    return work_limit_step();
+  return order_made<Fn>(x, y, a, b);
+}
+
 // A step the runtime makes, its bound where the run keeps bounds; its
 // failure with an operand not known exactly is doubted.
 template <class Fn>
@@ -412,6 +434,12 @@ template <class Fn>
   if constexpr (OfTwoDoubles<Fn>::known) {
     if (x.value().is_float() && y.value().is_float() && OfTwoDoubles<Fn>::defined(y.value().as_float())) [[likely]]
       return double_step<Fn>(x, y);
+  }
+  if constexpr (OrderOfDoubles<Fn>::known) {
+    double a, b;
+    if ((x.value().is_float() || y.value().is_float()) && ov::plain_double(x.value(), a) &&
+        ov::plain_double(y.value(), b)) [[likely]]
+      return order_step<Fn>(x, y, a, b);
   }
   return runtime_step<Fn>(x, y);
 }
@@ -605,6 +633,16 @@ template <>
 struct Rule<Le> : Comparison {};
 template <>
 struct Rule<Call<&ov::value_lt>> : Comparison {};
+template <>
+struct OrderOfDoubles<Call<&ov::value_lt>> {
+  static constexpr bool known = true;
+  static bool apply(double a, double b) { return a < b; }
+};
+template <>
+struct OrderOfDoubles<Le> {
+  static constexpr bool known = true;
+  static bool apply(double a, double b) { return a <= b; }
+};
 
 // math.isfinite, isinf and isnan; of a multiprecision number its own
 // finiteness, where math's would test its double (1e400 as infinite).
