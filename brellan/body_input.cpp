@@ -91,20 +91,14 @@ bool holds_number(const CoercedInput& input) {
 
 }  // namespace
 
-bool doubles_hold(const ProcedureEntry& proc, const ov::ArgMap& args) {
-  for (const InputDecl& in : proc.declared()) {
-    auto found = args.find(in.symbol);
-    if (found != args.end() && !holds_number(found->second)) return false;
-  }
-  return true;
-}
-
 std::optional<std::size_t> body_arguments(const ProcedureEntry& proc, const ov::ArgMap& args,
-                                          BodyArguments& values) {
+                                          BodyArguments& values, bool* held) {
   std::size_t n = 0;
+  if (held != nullptr) *held = true;
   for (const InputDecl& in : proc.declared()) {
     auto found = args.find(in.symbol);
     if (found != args.end()) {
+      if (held != nullptr && !holds_number(found->second)) *held = false;
       values[n++] = argument(found->second);
     } else if (in.optional) {
       values[n++] = Term(ov::value_from_str(in.default_text));

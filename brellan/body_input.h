@@ -14,16 +14,14 @@
 
 namespace brellan {
 
-// Whether the double of every number input holds its number: none is zero,
-// subnormal or infinite where its number is not. Where one does not, the
-// run on doubles is no run of these inputs.
-bool doubles_hold(const ProcedureEntry& proc, const ov::ArgMap& args);
-
 // The body's arguments from the coerced inputs, in its order (a missing
 // optional input its default, then the trailing flag), for a run in the
 // route's present mode, written into `values`; how many there are, or none
-// when a required input is missing.
+// when a required input is missing. Where `held` is given, it is set to
+// whether the double of every number input holds its number: none is zero,
+// subnormal or infinite where its number is not. Where one does not, a run
+// on doubles is no run of these inputs.
 std::optional<std::size_t> body_arguments(const ProcedureEntry& proc, const ov::ArgMap& args,
-                                          BodyArguments& values);
+                                          BodyArguments& values, bool* held = nullptr);
 
 }  // namespace brellan

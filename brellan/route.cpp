@@ -65,10 +65,10 @@ ov::PyResult call_on(const ProcedureEntry& proc, BodyArguments& values, std::siz
 // The body's call on arguments made for the present mode; none when a
 // required input is missing. The arguments are released before it returns;
 // those of a run on doubles are kept for its replay.
-std::optional<ov::PyResult> call_body(const ProcedureEntry& proc, const ov::ArgMap& args) {
+std::optional<ov::PyResult> call_body(const ProcedureEntry& proc, const ov::ArgMap& args, bool* held = nullptr) {
   BodyArguments values;
-  const std::optional<std::size_t> n = body_arguments(proc, args, values);
-  if (!n) return std::nullopt;
+  const std::optional<std::size_t> n = body_arguments(proc, args, values, held);
+  if (!n || (held != nullptr && !*held)) return std::nullopt;
   if (!Route::exact()) {
     std::copy_n(values.begin(), *n, kept.values.begin());
     kept.count = *n;
@@ -91,13 +91,15 @@ std::optional<ov::PyResult> replayed(const ProcedureEntry& proc, const ov::ArgMa
 }
 
 // One run on doubles: its answer stands unless a step left the normal
-// doubles or a bound fell short.
-std::optional<RunOutcome> run_on_doubles(const ProcedureEntry& proc, const ov::ArgMap& args) {
+// doubles or a bound fell short. None when a required input is missing, or
+// when the double of a number does not hold it (`held` false), where the
+// body does not run.
+std::optional<RunOutcome> run_on_doubles(const ProcedureEntry& proc, const ov::ArgMap& args, bool& held) {
   const Route::Run mode(false);
   const ov::PrecisionScope precision;
   if (precision.saved() != 53) ov::set_precision(53);
   RangeFlagScope flags;
-  std::optional<ov::PyResult> r = call_body(proc, args);
+  std::optional<ov::PyResult> r = call_body(proc, args, &held);
   if (!r) return std::nullopt;
   if (flags.raised()) Route::doubt();
   return RunOutcome{std::move(*r), Route::doubted(), Route::shown_doubted(), Route::failure_doubted(),
@@ -165,8 +167,8 @@ constexpr double kTieUnits = 0x1p64;
 
 std::optional<ov::PyResult> settled(const ProcedureEntry& proc, const ov::ArgMap& args) {
   std::uint64_t bits = 128;
-  if (doubles_hold(proc, args)) {
-    std::optional<RunOutcome> run = run_on_doubles(proc, args);
+  bool held = true;
+  if (std::optional<RunOutcome> run = run_on_doubles(proc, args, held); held) {
     if (!run) return std::nullopt;
     if (!run->doubted || work_limit(run->result)) return std::move(run->result);
     bits = first_bits(run->worst);
