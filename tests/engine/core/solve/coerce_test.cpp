@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <mpfr.h>
+
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "engine/core/pack.h"
+#include "engine/core/typed_number.h"
+#include "engine/base/num.h"
+#include "engine/mp/mpfloat.h"
+#include "tests/xorshift.h"
 
 namespace ov {
 namespace {
@@ -211,6 +218,49 @@ TEST(ValueTexts, Python) {
   EXPECT_TRUE(std::isnan(big.as_float()));
   EXPECT_EQ(json_to_engine_value(Json::number_text("2.0")).as_float(), 2.0);
   EXPECT_EQ(json_to_engine_value(Json::number_text("-0")).as_int(), 0);
+}
+
+}  // namespace
+}  // namespace ov
+
+namespace ov {
+namespace {
+
+// Whether a decimal is its double, by its exact value at 4096 bits.
+bool exactly_double(const std::string& text) {
+  const MpFloat exact = mpf_from_decimal(text, 4096);
+  const std::optional<double> d = parse_decimal(text);
+  return d && std::isfinite(*d) && mpfr_cmp_d(exact.raw(), *d) == 0;
+}
+
+// The digits alone tell, at a glance for the common forms and by the exact
+// steps for the rest, where the decimal is its double; where they say it is
+// not, it is not.
+TEST(DecimalIsDouble, AgreesWithTheExactValue) {
+  for (const char* text : {"5", "899377374", "000000000000000", "-42", "+7", "999999999999999", "9999999999999999",
+                           "0.6", "0.5", "0.25", "1.50", "2.0", "5.", "12.3", "9.1093837139e-31", "1.5e1", "13e-0",
+                           "13e-00", "3e-1", "30e-1", "1.3e5", "0.375", "1e23", "0.1e-0", "6.25e-2"}) {
+    const bool is = decimal_is_double(text);
+    const bool exact = exactly_double(text);
+    EXPECT_TRUE(!is || exact) << text;
+    // Short decimals are told exactly.
+    EXPECT_EQ(is, exact) << text;
+  }
+  testing_random::Xorshift64 random{0x9e3779b97f4a7c15ull};
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    const int digits = 1 + static_cast<int>(random() % 17);
+    const int point = static_cast<int>(random() % static_cast<std::uint64_t>(digits + 2)) - 1;
+    for (int k = 0; k < digits; ++k) {
+      if (k == point) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 2) {
+      text += 'e';
+      text.append(std::to_string(static_cast<int>(random() % 40) - 20));
+    }
+    ASSERT_TRUE(!decimal_is_double(text) || exactly_double(text)) << text;
+  }
 }
 
 }  // namespace
