@@ -355,9 +355,10 @@ struct OfTwoDoubles {
 // The step of two doubles in place, as the runtime would make it.
 template <class Fn>
 [[gnu::always_inline]] inline Term doubles_made(const Term& x, const Term& y) {
-  Term t(ov::Value::from_float(OfTwoDoubles<Fn>::apply(x.value().as_float(), y.value().as_float())), 0.0);
+  const double a = x.value().as_float(), b = y.value().as_float();
+  Term t(ov::Value::from_float(OfTwoDoubles<Fn>::apply(a, b)), 0.0);
   if (Route::bounded()) [[likely]]
-    t.set_bound(Rule<Fn>::of({x.value(), x.bound()}, {y.value(), y.bound()}, t.value()));
+    t.set_bound(OfTwoDoubles<Fn>::bound(a, x.bound(), b, y.bound(), t.value()));
   return t;
 }
 template <class Fn>
@@ -513,30 +514,47 @@ struct Call {
   }
 };
 
-// The runtime's four operations of two doubles (see double_step).
+// The runtime's four operations of two doubles (see double_step), and the
+// bound of their result r by the rules of bound.h for doubles.
 template <>
 struct OfTwoDoubles<Call<&ov::value_add>> {
   static constexpr bool known = true;
   static bool defined(double) { return true; }
   static double apply(double a, double b) { return a + b; }
+  static double bound(double a, double ea, double b, double eb, const ov::Value& r) {
+    return bound::detail::added(a, ea, b, eb, r.as_float());
+  }
 };
 template <>
 struct OfTwoDoubles<Call<&ov::value_sub>> {
   static constexpr bool known = true;
   static bool defined(double) { return true; }
   static double apply(double a, double b) { return a - b; }
+  static double bound(double a, double ea, double b, double eb, const ov::Value& r) {
+    return bound::detail::added(a, ea, -b, eb, r.as_float());
+  }
 };
 template <>
 struct OfTwoDoubles<Call<&ov::value_mul>> {
   static constexpr bool known = true;
   static bool defined(double) { return true; }
   static double apply(double a, double b) { return a * b; }
+  static double bound(double a, double ea, double b, double eb, const ov::Value& r) {
+    if (a == 0 || b == 0) [[unlikely]]
+      return bound::product({ov::Value::from_float(a), ea}, {ov::Value::from_float(b), eb}, r);
+    return bound::detail::multiplied(ea, eb, r.as_float());
+  }
 };
 template <>
 struct OfTwoDoubles<Call<&ov::value_truediv>> {
   static constexpr bool known = true;
   static bool defined(double b) { return b != 0; }
   static double apply(double a, double b) { return a / b; }
+  static double bound(double a, double ea, double b, double eb, const ov::Value& r) {
+    if (a == 0 || !(eb < 0x1p52)) [[unlikely]]
+      return bound::quotient({ov::Value::from_float(a), ea}, {ov::Value::from_float(b), eb}, r);
+    return bound::detail::divided(ea, eb, r.as_float());
+  }
 };
 
 // A math function of a multiprecision number at the run's precision.

@@ -122,20 +122,29 @@ inline double difference(Arg a, Arg b, const ov::Value& r) {
   if (!detail::plain_pair(a, b, r, x, y)) return detail::exact_whole(a, b, r) ? 0.0 : difference_general(a, b, r);
   return detail::added(x, a.e, -y, b.e, r.as_float());
 }
+namespace detail {
+// The product r of two doubles, neither zero, of bounds ea and eb:
 // (1 + da)(1 + db) - 1 = da + db + da db, exactly.
+inline double multiplied(double ea, double eb, double r) { return ea + eb + ea * eb * 0x1p-53 + (r == 0 ? 0.0 : 1.0); }
+// The quotient r of two doubles, the dividend not zero and eb below 2^52:
+// (1 + da)/(1 + db) - 1 = (da - db)/(1 + db), exactly.
+inline double divided(double ea, double eb, double r) {
+  const double own = r == 0 ? 0.0 : 1.0;
+  if (ea == 0 && eb == 0) return own;
+  return (ea + eb) / (1 - eb * 0x1p-53) + own;
+}
+}  // namespace detail
+
 inline double product(Arg a, Arg b, const ov::Value& r) {
   double x, y;
   if (!detail::plain_pair(a, b, r, x, y) || x == 0 || y == 0)
     return detail::exact_whole(a, b, r) ? 0.0 : product_general(a, b, r);
-  return a.e + b.e + a.e * b.e * 0x1p-53 + (r.as_float() == 0 ? 0.0 : 1.0);
+  return detail::multiplied(a.e, b.e, r.as_float());
 }
-// (1 + da)/(1 + db) - 1 = (da - db)/(1 + db), exactly.
 inline double quotient(Arg a, Arg b, const ov::Value& r) {
   double x, y;
   if (!detail::plain_pair(a, b, r, x, y) || x == 0 || !(b.e < 0x1p52)) return quotient_general(a, b, r);
-  const double own = r.as_float() == 0 ? 0.0 : 1.0;
-  if (a.e == 0 && b.e == 0) return own;
-  return (a.e + b.e) / (1 - b.e * 0x1p-53) + own;
+  return detail::divided(a.e, b.e, r.as_float());
 }
 // The square root of a number of small relative error e (linear enough):
 // within e/2 of it, and its own rounding.
