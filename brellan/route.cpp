@@ -44,9 +44,10 @@ bool work_limit(const ov::PyResult& r) {
   return !r.ok() && r.error().kind == ov::PyErrorKind::Unsupported && r.error().message == "work limit";
 }
 
-// The arguments of the last run on doubles on this thread, kept for the
-// self-check's replay of it (the run `last_settled` names): reading the
-// inputs again costs as much as a few steps of a body.
+// The arguments of the last run on this thread, which its body takes
+// copies of; those of a run on doubles stay for the self-check's replay of
+// it (the run `last_settled` names): reading the inputs again costs as much
+// as a few steps of a body.
 struct KeptArguments {
   BodyArguments values;
   std::size_t count = 0;
@@ -56,25 +57,23 @@ thread_local KeptArguments kept;
 
 // The body's call on these arguments. Outputs that never had their bounds
 // checked stand on nothing.
-ov::PyResult call_on(const ProcedureEntry& proc, BodyArguments& values, std::size_t count) {
-  ov::PyResult r = proc.body(std::span<Term>(values.data(), count));
+ov::PyResult call_on(const ProcedureEntry& proc, const BodyArguments& values, std::size_t count) {
+  ov::PyResult r = proc.body(std::span<const Term>(values.data(), count));
   if (r.ok() && !Route::outputs_checked()) Route::doubt_shown(bound::kUnknown);
   return r;
 }
 
 // The body's call on arguments made for the present mode; none when a
-// required input is missing. The arguments are released before it returns;
-// those of a run on doubles are kept for its replay.
+// required input is missing. Those of a run on doubles are kept for its
+// replay.
 std::optional<ov::PyResult> call_body(const ProcedureEntry& proc, const ov::ArgMap& args, bool* held = nullptr) {
-  BodyArguments values;
-  const std::optional<std::size_t> n = body_arguments(proc, args, values, held);
+  KeptArguments& arguments = kept;
+  arguments.ready = false;
+  const std::optional<std::size_t> n = body_arguments(proc, args, arguments.values, held);
   if (!n || (held != nullptr && !*held)) return std::nullopt;
-  if (!Route::exact()) {
-    std::copy_n(values.begin(), *n, kept.values.begin());
-    kept.count = *n;
-    kept.ready = true;
-  }
-  return call_on(proc, values, *n);
+  arguments.count = *n;
+  arguments.ready = !Route::exact();
+  return call_on(proc, arguments.values, *n);
 }
 
 // A run computed again as it stood, without bounds: on doubles from the

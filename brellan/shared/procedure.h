@@ -22,9 +22,9 @@
 
 namespace brellan {
 
-// Takes over the values of the span (one per parameter, in order), each with
-// its bound.
-using BodyFn = ov::PyResult (*)(std::span<Term> args);
+// Takes copies of the values of the span (one per parameter, in order), each
+// with its bound.
+using BodyFn = ov::PyResult (*)(std::span<const Term> args);
 
 // One input of a body: required, or optional with a Str default that takes
 // its place when the request leaves it out.
@@ -75,13 +75,14 @@ struct BodyArity<ov::PyResult (*)(A...)> {
   static constexpr std::size_t value = sizeof...(A);
 };
 
+// The body on copies of the arguments, which stay for a run again.
 template <auto Body, std::size_t... I>
-ov::PyResult call_spread(std::span<Term> args, std::index_sequence<I...>) {
-  return Body(std::move(args[I])...);
+ov::PyResult call_spread(std::span<const Term> args, std::index_sequence<I...>) {
+  return Body(args[I]...);
 }
 
 template <auto Body>
-ov::PyResult call_body(std::span<Term> args) {
+ov::PyResult call_body(std::span<const Term> args) {
   constexpr std::size_t n = BodyArity<decltype(Body)>::value;
   if (args.size() != n) return ov::err_other("wrong number of body arguments");
   return call_spread<Body>(args, std::make_index_sequence<n>{});
