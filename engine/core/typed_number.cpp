@@ -276,6 +276,14 @@ bool decimal_is_double(std::string_view decimal) {
 }
 
 bool decimal_is_whole(std::string_view decimal) {
+  // Without an exponent, where every place after the point is a zero ("4",
+  // "4.0"): at a glance.
+  if (decimal.find_first_of("eE") == std::string_view::npos) {
+    const std::size_t point = decimal.find('.');
+    if (point == std::string_view::npos) return true;
+    const std::string_view places = decimal.substr(point + 1);
+    if (std::all_of(places.begin(), places.end(), [](char c) { return c == '0'; })) return true;
+  }
   auto parts = decimal_parts(decimal);
   if (!parts) return false;
   if (parts->ten >= 0 || mpz_sgn(parts->digits.get_mpz_t()) == 0) return true;

@@ -263,5 +263,14 @@ TEST(DecimalIsDouble, AgreesWithTheExactValue) {
   }
 }
 
+TEST(DecimalIsWhole, ByItsPlacesAndExponent) {
+  const std::pair<const char*, bool> cases[] = {
+      {"4", true},          {"4.0", true},         {"4.000", true},   {"5.", true},
+      {"-4.0", true},       {"4.5", false},        {"0.5", false},    {"4.0000000000000000001", false},
+      {"1e-400", false},    {"2e3", true},         {"2.5e1", true},   {"2.55e1", false},
+      {"0.0", true},        {"-0.000", true},      {"1E-0", true},    {"12.30e-1", false}};
+  for (const auto& [text, whole] : cases) EXPECT_EQ(decimal_is_whole(text), whole) << text;
+}
+
 }  // namespace
 }  // namespace ov
