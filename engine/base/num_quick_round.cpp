@@ -91,27 +91,6 @@ std::optional<double> round_to_digits_quickly(double x, int digits) {
   return x < 0 ? -v : v;
 }
 
-// x rounded to `digits` (1 to 15) significant digits and read back, for x
-// below 1e-8 or so: as round_to_digits_quickly, with the scale of the
-// estimate's error (10^digits * 2^-51, room to spare) in place of 1/16, and
-// the digits read back by exact steps. None when it cannot tell.
-std::optional<double> round_small_quickly(double x, int digits) {
-  if (digits < 1 || digits > 15) return std::nullopt;
-  const std::optional<Estimate> estimate = scaled_into_decade(std::fabs(x), digits);
-  if (!estimate) return std::nullopt;
-  const double m = estimate->m;
-  const double top = kExactTens[digits];
-  const double error = top * 0x1p-51;
-  if (!(m - error >= kExactTens[digits - 1] && m + error < top)) return std::nullopt;
-  const double whole = static_cast<double>(static_cast<std::uint64_t>(m));
-  const double fraction = m - whole;
-  if (std::fabs(fraction - 0.5) <= error) return std::nullopt;
-  const auto rounded = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-  const std::optional<double> v = nearest_double(rounded, estimate->k);
-  if (!v) return std::nullopt;
-  return x < 0 ? -*v : *v;
-}
-
 // A Rounded read back through its text, correctly rounded.
 std::optional<double> read_rounded_text(const Rounded& r) {
   char buf[48];
@@ -124,9 +103,13 @@ std::optional<double> read_rounded_text(const Rounded& r) {
   return v;
 }
 
-// round_to_stable_digits for x below 1e-11 or so: as round_small_quickly,
-// the reach widened by the numbers around x.
-std::optional<double> round_small_to_stable_digits(double x, double relative_error, int digits) {
+// x rounded to `digits` (1 to 15) significant digits and read back, for x
+// below 1e-11 or so, where every number within relative_error * |x| of x
+// (none beside x itself by default) rounds alike: as
+// round_to_digits_quickly, with the scale of the estimate's error
+// (10^digits * 2^-51, room to spare) in place of 1/16, and the digits read
+// back by exact steps. None when it cannot tell.
+std::optional<double> round_small_quickly(double x, int digits, double relative_error = 0) {
   if (digits < 1 || digits > 15) return std::nullopt;
   const std::optional<Estimate> estimate = scaled_into_decade(std::fabs(x), digits);
   if (!estimate) return std::nullopt;
@@ -164,7 +147,7 @@ std::optional<bool> digits_stable(double x, double relative_error, int digits) {
 
 std::optional<double> round_to_stable_digits(double x, double relative_error, int digits) {
   const std::optional<Decade> d = decade_of(x, digits);
-  if (!d) return round_small_to_stable_digits(x, relative_error, digits);
+  if (!d) return round_small_quickly(x, digits, relative_error);
   const double m = d->m;
   // As digits_stable: the reach holds every number around x and the exact
   // product m stands for, so that a fraction beyond it from a half rounds

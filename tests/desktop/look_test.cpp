@@ -44,6 +44,26 @@ class Look : public ::testing::Test {
     end_look_frame();
     ImGui::Render();
   }
+
+  // A frame with the pointer on a button that has a tooltip: whether the
+  // tooltip is made, whether it is on screen (a new one is sized hidden
+  // first), and when the frame asked for the next.
+  struct TooltipFrame {
+    bool active;
+    bool visible;
+    double wanted;
+  };
+  TooltipFrame tooltip_frame(float dt) {
+    begin(ImVec2(30.0f, 20.0f), dt);
+    ImGui::SetCursorScreenPos(ImVec2(10.0f, 10.0f));
+    ImGui::Button("Hover", ImVec2(100.0f, 26.0f));
+    item_tooltip("Some help");
+    const double wanted = frame_wanted_within();
+    end();
+    ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+    const bool active = tip != nullptr && tip->Active;
+    return {active, active && !tip->Hidden, wanted};
+  }
   static ImDrawList& window_list() { return *ImGui::FindWindowByName("##test")->DrawList; }
 
   // The bounds of the vertices of one colour in a draw list.
@@ -237,51 +257,31 @@ TEST_F(Look, TheCaretIsTwoPixelsWideInTheThemesColourAndBlinks) {
 }
 
 TEST_F(Look, ATooltipWaitsForTheDelay) {
-  auto frame = [&](float dt) {
-    begin(ImVec2(30.0f, 20.0f), dt);
-    ImGui::SetCursorScreenPos(ImVec2(10.0f, 10.0f));
-    ImGui::Button("Hover", ImVec2(100.0f, 26.0f));
-    item_tooltip("Some help");
-    const double wanted = frame_wanted_within();
-    end();
-    ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
-    return std::pair{tip != nullptr && tip->Active, wanted};
-  };
-  frame(1.0f / 60.0f);
-  const auto [first, wait] = frame(0.1f);
-  EXPECT_FALSE(first);
-  EXPECT_GT(wait, 0.0) << "a frame is asked for when the delay ends";
-  EXPECT_LE(wait, kTooltipDelay);
-  EXPECT_FALSE(frame(0.2f).first) << "0.2 s after the pointer came";
-  EXPECT_FALSE(frame(0.25f).first) << "0.45 s";
-  EXPECT_TRUE(frame(0.1f).first) << "0.55 s";
+  tooltip_frame(1.0f / 60.0f);
+  const TooltipFrame first = tooltip_frame(0.1f);
+  EXPECT_FALSE(first.active);
+  EXPECT_GT(first.wanted, 0.0) << "a frame is asked for when the delay ends";
+  EXPECT_LE(first.wanted, kTooltipDelay);
+  EXPECT_FALSE(tooltip_frame(0.2f).active) << "0.2 s after the pointer came";
+  EXPECT_FALSE(tooltip_frame(0.25f).active) << "0.45 s";
+  EXPECT_TRUE(tooltip_frame(0.1f).active) << "0.55 s";
   // Leaving the item and coming back starts the wait again.
   begin(ImVec2(500.0f, 500.0f));
   end();
-  EXPECT_FALSE(frame(0.1f).first);
+  EXPECT_FALSE(tooltip_frame(0.1f).active);
 }
 
 // A busy machine's frames come seconds apart: the frame the tooltip is
 // sized in still asks for the frames that show it, and then no more.
 TEST_F(Look, ATooltipAsksForTheFramesThatShowItHoweverLateTheyCome) {
-  auto frame = [&](float dt) {
-    begin(ImVec2(30.0f, 20.0f), dt);
-    ImGui::SetCursorScreenPos(ImVec2(10.0f, 10.0f));
-    ImGui::Button("Hover", ImVec2(100.0f, 26.0f));
-    item_tooltip("Some help");
-    const double wanted = frame_wanted_within();
-    end();
-    ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
-    return std::pair{tip != nullptr && tip->Active && !tip->Hidden, wanted};
-  };
-  frame(1.0f / 60.0f);
-  frame(0.1f);
+  tooltip_frame(1.0f / 60.0f);
+  tooltip_frame(0.1f);
   int asked = 0;
   bool shown = false;
   for (float dt = 3.0f; asked < 10; dt = 2.0f) {
-    const auto [visible, wanted] = frame(dt);
-    shown = shown || visible;
-    if (wanted < 0.0) break;
+    const TooltipFrame f = tooltip_frame(dt);
+    shown = shown || f.visible;
+    if (f.wanted < 0.0) break;
     ++asked;
   }
   EXPECT_TRUE(shown) << "the frames asked for show the tooltip";
