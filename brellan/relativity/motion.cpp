@@ -12,20 +12,17 @@ constexpr const char* kSpeedMagnitude = "give the speed as a magnitude (v >= 0)"
 constexpr const char* kMassPositive = "the mass must be positive";
 
 // gamma, beta and gamma - 1 of a speed v; gamma - 1 holds the square of
-// beta, which a tiny speed takes below the normal doubles. Both factors
-// share s = 1 / gamma.
+// beta, which a tiny speed takes below the normal doubles.
 Computed<3> lorentz(const Term& v) {
   Term beta = beta_of(v);
-  Term s = inverse_gamma(beta);
-  return {{{"gamma", 1.0 / s}, {"beta", beta}, {"gamma_minus_1", gamma_minus_one(beta, s)}}};
+  return {{{"gamma", gamma_from_beta(beta)}, {"beta", beta}, {"gamma_minus_1", gamma_minus_one(beta)}}};
 }
 
 // t, gamma and t - t0 of a clock of proper time t0 at speed v.
 Computed<3> dilated(const Term& t0, const Term& v) {
   Term beta = beta_of(v);
-  Term s = inverse_gamma(beta);
-  Term gamma = 1.0 / s;
-  return {{{"t", gamma * t0}, {"gamma", gamma}, {"difference", gamma_minus_one(beta, s) * t0}}};
+  Term gamma = gamma_from_beta(beta);
+  return {{{"t", gamma * t0}, {"gamma", gamma}, {"difference", gamma_minus_one(beta) * t0}}};
 }
 
 // L, gamma and L0 - L of a rod of proper length L0 at speed v; L0 (gamma - 1)
@@ -33,7 +30,7 @@ Computed<3> dilated(const Term& t0, const Term& v) {
 Computed<3> contracted(const Term& L0, const Term& v) {
   Term beta = beta_of(v);
   Term s = inverse_gamma(beta);
-  return {{{"L", L0 * s}, {"gamma", 1 / s}, {"shortening", L0 * gamma_minus_one(beta, s) * s}}};
+  return {{{"L", L0 * s}, {"gamma", 1 / s}, {"shortening", L0 * gamma_minus_one(beta) * s}}};
 }
 
 // E, E_MeV and E_kWh of a mass m at rest; m c^2 of a huge mass may pass the
@@ -46,18 +43,16 @@ Computed<3> at_rest(const Term& m) {
 // p, E, K, E0, gamma, E_MeV, K_MeV and pc_MeV of a mass m at speed v.
 Computed<8> moving(const Term& m, const Term& v) {
   Term beta = beta_of(v);
-  Term s = inverse_gamma(beta);
-  Term gamma = 1.0 / s;
+  Term gamma = gamma_from_beta(beta);
   Term E0 = m * C_LIGHT * C_LIGHT;
-  Term gamma_minus_1 = gamma_minus_one(beta, s);
   // The outputs in MeV form their products again rather than reuse E, K and p.
   return {{{"p", gamma * m * v},
                    {"E", gamma * E0},
-                   {"K", gamma_minus_1 * E0},
+                   {"K", gamma_minus_one(beta) * E0},
                    {"E0", E0},
                    {"gamma", gamma},
                    {"E_MeV", gamma * E0 / MEV},
-                   {"K_MeV", gamma_minus_1 * E0 / MEV},
+                   {"K_MeV", gamma_minus_one(beta) * E0 / MEV},
                    {"pc_MeV", gamma * m * v * C_LIGHT / MEV}}};
 }
 

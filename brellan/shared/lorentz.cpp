@@ -20,11 +20,7 @@ Term gamma_from_beta(const Term& beta) {
 
 Term gamma_minus_one(const Term& beta) {
   Body body;
-  return gamma_minus_one(beta, inverse_gamma(beta));
-}
-
-Term gamma_minus_one(const Term& beta, const Term& s) {
-  Body body;
+  Term s = inverse_gamma(beta);
   return result(beta * beta / (s * (1.0 + s)));
 }
 

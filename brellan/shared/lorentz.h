@@ -18,7 +18,5 @@ Term inverse_gamma(const Term& beta);
 Term gamma_from_beta(const Term& beta);
 // gamma - 1 without cancellation: beta^2 / (s (1 + s)), s = sqrt((1 - beta)(1 + beta)).
 Term gamma_minus_one(const Term& beta);
-// The same, of s = inverse_gamma(beta) already formed.
-Term gamma_minus_one(const Term& beta, const Term& s);
 
 }  // namespace brellan
