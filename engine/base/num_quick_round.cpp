@@ -66,6 +66,28 @@ std::optional<Decade> decade_of(double x, int digits) {
   return Decade{m, k};
 }
 
+// x's decade m rounded to a whole number, half up (the callers rule out a
+// fraction near a half), over 10^k and with x's sign.
+double rounded_back(const Decade& d, double x) {
+  const double whole = static_cast<double>(static_cast<std::uint64_t>(d.m));
+  const double rounded = d.m - whole > 0.5 ? whole + 1 : whole;
+  const double v = d.k >= 0 ? rounded / kExactTens[d.k] : rounded * kExactTens[-d.k];
+  return x < 0 ? -v : v;
+}
+
+// Whether every number within relative_error * |x| of x, x's decade being
+// d, rounds as m does: m is |x| 10^k within its half spacing, and the
+// numbers around x lie within m * relative_error of it, so each rounds as m
+// does unless that reach comes to a half. None where it comes to the
+// decade's edges.
+std::optional<bool> stable_in(const Decade& d, double relative_error, int digits) {
+  const double m = d.m;
+  const double reach = m * relative_error * (1 + 0x1p-50) + kHalfSpacingBelowTens[digits];
+  if (!(m - reach >= kExactTens[digits - 1] && m + reach < kExactTens[digits])) return std::nullopt;
+  const double whole = static_cast<double>(static_cast<std::uint64_t>(m));
+  return std::fabs(m - whole - 0.5) > reach;
+}
+
 // x rounded to `digits` (1 to 15) significant digits and read back, in
 // double arithmetic, for the common case: m = |x| * 10^k (k within 22) lies
 // in [10^(digits-1), 10^digits), so the exact product lies in that decade
@@ -79,16 +101,11 @@ std::optional<double> round_to_digits_quickly(double x, int digits) {
   const std::optional<Decade> d = decade_of(x, digits);
   if (!d) return std::nullopt;
   const double m = d->m;
-  const int k = d->k;
   if (!(m >= kExactTens[digits - 1] && m < kExactTens[digits])) return std::nullopt;
-  const double whole = static_cast<double>(static_cast<std::uint64_t>(m));
-  const double fraction = m - whole;
   // Far from half way the table need not be read.
-  const double off_half = std::fabs(fraction - 0.5);
+  const double off_half = std::fabs(m - static_cast<double>(static_cast<std::uint64_t>(m)) - 0.5);
   if (off_half <= 0.0625 && off_half <= kHalfSpacingBelowTens[digits]) return std::nullopt;
-  const double rounded = fraction > 0.5 ? whole + 1 : whole;
-  const double v = k >= 0 ? rounded / kExactTens[k] : rounded * kExactTens[-k];
-  return x < 0 ? -v : v;
+  return rounded_back(*d, x);
 }
 
 // A Rounded read back through its text, correctly rounded.
@@ -134,33 +151,14 @@ std::optional<double> round_small_quickly(double x, int digits, double relative_
 std::optional<bool> digits_stable(double x, double relative_error, int digits) {
   const std::optional<Decade> d = decade_of(x, digits);
   if (!d) return std::nullopt;
-  const double m = d->m;
-  const double top = kExactTens[digits];
-  // m is |x| 10^k within its half spacing; the numbers around x lie within
-  // m * relative_error of it. Every one rounds as m does unless that reach
-  // comes to a half or to the decade's edges.
-  const double reach = m * relative_error * (1 + 0x1p-50) + kHalfSpacingBelowTens[digits];
-  if (!(m - reach >= kExactTens[digits - 1] && m + reach < top)) return std::nullopt;
-  const double whole = static_cast<double>(static_cast<std::uint64_t>(m));
-  return std::fabs(m - whole - 0.5) > reach;
+  return stable_in(*d, relative_error, digits);
 }
 
 std::optional<double> round_to_stable_digits(double x, double relative_error, int digits) {
   const std::optional<Decade> d = decade_of(x, digits);
   if (!d) return round_small_quickly(x, digits, relative_error);
-  const double m = d->m;
-  // As digits_stable: the reach holds every number around x and the exact
-  // product m stands for, so that a fraction beyond it from a half rounds
-  // each of them, and x itself, alike.
-  const double reach = m * relative_error * (1 + 0x1p-50) + kHalfSpacingBelowTens[digits];
-  if (!(m - reach >= kExactTens[digits - 1] && m + reach < kExactTens[digits])) return std::nullopt;
-  const double whole = static_cast<double>(static_cast<std::uint64_t>(m));
-  const double fraction = m - whole;
-  if (!(std::fabs(fraction - 0.5) > reach)) return std::nullopt;
-  const double rounded = fraction > 0.5 ? whole + 1 : whole;
-  const int k = d->k;
-  const double v = k >= 0 ? rounded / kExactTens[k] : rounded * kExactTens[-k];
-  return x < 0 ? -v : v;
+  if (stable_in(*d, relative_error, digits) != true) return std::nullopt;
+  return rounded_back(*d, x);
 }
 
 std::optional<double> round_to_digits(double x, int digits) {
