@@ -352,42 +352,45 @@ struct OfTwoDoubles {
 // Each way of making a step below returns one named Term, so that it is
 // made in the place of the formula's result rather than moved there.
 
-// The step of two doubles in place, as the runtime would make it.
-template <class Fn>
-[[gnu::always_inline]] inline Term doubles_made(const Term& x, const Term& y) {
-  const double a = x.value().as_float(), b = y.value().as_float();
-  Term t(ov::Value::from_float(OfTwoDoubles<Fn>::apply(a, b)), 0.0);
+// A step made in place, as the runtime would make it: its result r =
+// result(), and its bound bound_of(r) where the run keeps bounds.
+template <class Result, class BoundOf>
+[[gnu::always_inline]] inline Term made_in_place(Result result, BoundOf bound_of) {
+  Term t(result(), 0.0);
   if (Route::bounded()) [[likely]]
-    t.set_bound(OfTwoDoubles<Fn>::bound(a, x.bound(), b, y.bound(), t.value()));
+    t.set_bound(bound_of(t.value()));
   return t;
 }
-template <class Fn>
-[[gnu::always_inline]] inline Term double_step(const Term& x, const Term& y) {
+// The same, charging first the unit of work the runtime charges.
+template <class Result, class BoundOf>
+[[gnu::always_inline]] inline Term in_place_step(Result result, BoundOf bound_of) {
   if (!ov::charge_work()) [[unlikely]]
     return work_limit_step();
-  return doubles_made<Fn>(x, y);
+  return made_in_place(result, bound_of);
+}
+
+// The step of two doubles in place.
+template <class Fn>
+[[gnu::always_inline]] inline Term double_step(const Term& x, const Term& y) {
+  const double a = x.value().as_float(), b = y.value().as_float();
+  const double ea = x.bound(), eb = y.bound();
+  return in_place_step([a, b] { return ov::Value::from_float(OfTwoDoubles<Fn>::apply(a, b)); },
+                       [a, b, ea, eb](const ov::Value& r) { return OfTwoDoubles<Fn>::bound(a, ea, b, eb, r); });
 }
 
 // The runtime's < and <= of two numbers read as doubles (two doubles, or a
 // double and a whole number, which the runtime reads as a double too): a
-// step on doubles makes them in place, charging the unit of work the
-// runtime charges.
+// step on doubles makes them in place.
 template <class Fn>
 struct OrderOfDoubles {
   static constexpr bool known = false;
 };
 template <class Fn>
-[[gnu::always_inline]] inline Term order_made(const Term& x, const Term& y, double a, double b) {
-  Term t(ov::Value::from_bool(OrderOfDoubles<Fn>::apply(a, b)), 0.0);
-  if (Route::bounded()) [[likely]]
-    t.set_bound(Rule<Fn>::of({x.value(), x.bound()}, {y.value(), y.bound()}, t.value()));
-  return t;
-}
-template <class Fn>
 [[gnu::always_inline]] inline Term order_step(const Term& x, const Term& y, double a, double b) {
-  if (!ov::charge_work()) [[unlikely]]
-    return work_limit_step();
-  return order_made<Fn>(x, y, a, b);
+  return in_place_step([a, b] { return ov::Value::from_bool(OrderOfDoubles<Fn>::apply(a, b)); },
+                       [&](const ov::Value& r) {
+                         return Rule<Fn>::of({x.value(), x.bound()}, {y.value(), y.bound()}, r);
+                       });
 }
 
 // A step the runtime makes, its bound where the run keeps bounds; its
