@@ -140,18 +140,13 @@ void doubt_output(const ov::Value& v, double e) {
     Route::doubt(e);
 }
 
-
 // A double output tidied in place (see tidy_double), its shown digits
 // doubted where its bound e does not make them certain. On doubles, the
 // usual output's rounding and the test of its digits come from one scaling.
 bool tidy_shown_double(double& x, double e) {
   if (e != 0 && !Route::exact()) {
-    if (const std::optional<double> rounded = ov::round_to_stable_digits(x, e * 0x1p-53, kShownDigits)) {
-      if (!ov::charge_work()) [[unlikely]]
-        return false;
-      x = *rounded + 0.0;
-      return true;
-    }
+    if (const std::optional<double> rounded = ov::round_to_stable_digits(x, e * 0x1p-53, kShownDigits))
+      return take_rounded(x, *rounded);
   }
   const ov::Value v = ov::Value::from_float(x);
   if (e != 0 && !shown_certain(v, e)) doubt_output(v, e);
