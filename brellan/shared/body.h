@@ -778,8 +778,8 @@ struct Rule<Call<&ov::unary_minus>> {
   static bool widens(const ov::Value&, const ov::Value&) { return false; }
   static double of(bound::Arg x, const ov::Value&) { return x.e; }
 };
-// math.atan2(y, x) of doubles, and hypot(a, b) of doubles within an ulp; of
-// a multiprecision operand, the function at the working precision.
+// math.atan2(y, x) and math.hypot(a, b) of doubles; of a multiprecision
+// operand, the function at the working precision.
 struct Atan2 {
   [[gnu::cold, gnu::noinline]] static ov::PyResult of_mpf(const ov::Value& y, const ov::Value& x);
   static ov::PyResult call(const ov::Value& y, const ov::Value& x) {
@@ -793,10 +793,6 @@ struct Hypot {
   static ov::PyResult call(const ov::Value& a, const ov::Value& b) {
     if (a.is_mpf() || b.is_mpf()) [[unlikely]]
       return of_mpf(a, b);
-    // Of two doubles the C library's, within the ulp its rule allows (the
-    // runtime's, as Python's, sums the squares of a list in parts).
-    if (a.is_float() && b.is_float()) [[likely]]
-      return ov::Value::from_float(std::hypot(a.as_float(), b.as_float()));
     return ov::math_hypot(a, b);
   }
 };
