@@ -8,7 +8,6 @@
 // size of n from one another and keeps their rounding, up to n units of the
 // probability's last place near its peak; stirlerr and bd0 are small there
 // and formed without that cancellation, so the exponent keeps its digits.
-// A few counts about a small mean take mu^n e^-mu / n! as it stands.
 #include "brellan/atomic/poisson.h"
 
 #include <cmath>
@@ -91,18 +90,9 @@ Term deviance(const Term& x, const Term& mu) {
 
 }  // namespace
 
-// The counts and means of the direct form: n! is a whole number of 64 bits,
-// mu^n below 1e40 and e^-mu above 1e-22.
-constexpr int kDirectCounts = 20;
-constexpr double kDirectMean = 50.0;
-
 Term poisson_probability(const Term& mu, const Term& n) {
   Body body;
   if (holds(n == 0)) return exp(-mu);
-  // A few counts about a small mean: mu^n e^-mu / n! as it stands, its terms
-  // well inside the doubles and its roundings (n units of the power, mu of
-  // the exponential) far below the digits shown.
-  if (prefers(n <= kDirectCounts && mu <= kDirectMean)) return pow(mu, n) * exp(-mu) / factorial(n);
   // n as a number of the run: a count beyond 2^53 rounds once.
   Term x = n * 1.0;
   std::optional<std::int64_t> count = machine_int(n);
