@@ -56,6 +56,20 @@ class Route {
   // The largest bound that fell short (infinite for a doubt without one).
   static double worst() noexcept { return state_.worst; }
 
+  // A stretch of a run whose values only steer it (a search's samples of a
+  // function, read as doubles and never shown nor decided on): they carry
+  // no bounds, as a replay's do not. The run keeps its own where it ends.
+  class Steering {
+   public:
+    Steering() noexcept : replay_(state_.replay) { state_.replay = true; }
+    ~Steering() { state_.replay = replay_; }
+    Steering(const Steering&) = delete;
+    Steering& operator=(const Steering&) = delete;
+
+   private:
+    bool replay_;
+  };
+
   // One run of a body in a mode; restores the mode it found when it ends.
   class Run {
    public:

@@ -62,12 +62,14 @@ constexpr std::uint64_t kSignTestCharges = 3;
 
 // f taken at doubles for the search: its value as a double while f gives
 // Floats and the body has not failed; from then on 0.0, which ends TOMS 748
-// as a root would.
+// as a root would. The samples only steer the search (Newton's steps give
+// the root its bound), so they carry none.
 class Sampled {
  public:
   explicit Sampled(const Term& f) : f_(f) {}
   double operator()(double z) {
     if (!usable()) return 0.0;
+    const Route::Steering steering;
     Term y = call(f_, z);
     if (!y.ok() || !y.value().is_float()) {
       floats_ = false;
