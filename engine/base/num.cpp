@@ -303,17 +303,54 @@ std::string complex_part_repr(double x) {
   return s;
 }
 
-std::optional<double> parse_decimal(std::string_view text) {
+namespace {
+
+// Whether the decimal m 10^scale of a scanned text is a double exactly; a
+// no for more than 19 significant digits (trailing zeros among them).
+bool decimal_exact(const DecimalText& d, std::int64_t scale) {
+  if (!d.nonzero) return true;
+  if (d.significant > 19) return false;
+  std::uint64_t m = d.mantissa;
+  std::int64_t ten = scale;
+  while (m % 10 == 0) {
+    m /= 10;
+    ++ten;
+  }
+  constexpr std::uint64_t kWhole = std::uint64_t{1} << 53;
+  for (; ten > 0; --ten) {
+    if (m > kWhole / 10) return false;
+    m *= 10;
+  }
+  // m 10^-k is (m / 5^k) 2^-k: a double where 5^k divides m, and the power
+  // of two stays in the normal range.
+  if (ten < -1000) return false;
+  for (; ten < 0; ++ten) {
+    if (m % 5 != 0) return false;
+    m /= 5;
+  }
+  return m <= kWhole;
+}
+
+// parse_decimal, telling whether the double is the decimal where `exact`
+// asks.
+std::optional<double> read_decimal_text(std::string_view text, bool* exact) {
   DecimalText d;
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) d.negative = text[i++] == '-';
   d.body = i;
   if (!scan_mantissa(text, i, d) || !scan_exponent(text, i, d) || i != text.size()) return std::nullopt;
   const std::int64_t scale = d.exp10 - static_cast<std::int64_t>(d.frac_digits);
+  if (exact) *exact = decimal_exact(d, scale);
   if (double v; num_quick::read_decimal(d.mantissa, d.significant, scale, v)) return d.negative ? -v : v;
   const double v = read_standard(text, d);
   return d.negative ? -v : v;
 }
+
+}  // namespace
+
+std::optional<double> parse_decimal(std::string_view text) { return read_decimal_text(text, nullptr); }
+
+std::optional<double> parse_decimal(std::string_view text, bool& exact) { return read_decimal_text(text, &exact); }
 
 std::optional<double> parse_float_text(std::string_view text) {
   std::string_view t = uni::trim(text);

@@ -54,5 +54,8 @@ std::optional<double> parse_float_text(std::string_view text);
 // optional exponent; nothing else, no white space), correctly rounded:
 // +-inf on overflow, +-0.0 on underflow. The shared core of every reader.
 std::optional<double> parse_decimal(std::string_view text);
+// The same, and whether the double is the decimal exactly (told from the
+// digits, a no for more than 19 significant ones).
+std::optional<double> parse_decimal(std::string_view text, bool& exact);
 
 }  // namespace ov

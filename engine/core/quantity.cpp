@@ -68,6 +68,7 @@ struct SplitNumber {
   double number = 0;
   std::string_view typed;
   std::string_view unit;
+  bool typed_is_double = true;  // the number is its typed decimal exactly
 };
 
 std::optional<SplitNumber> split_number(const EngineValue& value, std::string_view default_unit) {
@@ -75,7 +76,8 @@ std::optional<SplitNumber> split_number(const EngineValue& value, std::string_vi
     case EngineValue::Kind::Int:
       return SplitNumber{static_cast<double>(value.as_int()), {}, default_unit};
     case EngineValue::Kind::Float:
-      return SplitNumber{value.as_float(), value.written, default_unit};
+      return SplitNumber{value.as_float(), value.written, default_unit,
+                         value.written.empty() || decimal_is_double(value.written)};
     case EngineValue::Kind::Json:
       return std::nullopt;
     case EngineValue::Kind::Text:
@@ -85,10 +87,11 @@ std::optional<SplitNumber> split_number(const EngineValue& value, std::string_vi
   if (t.empty()) return std::nullopt;
   const std::size_t length = decimal_length(t);
   if (length == 0) return std::nullopt;
-  auto number = parse_decimal(t.substr(0, length));
+  bool exact = false;
+  auto number = parse_decimal(t.substr(0, length), exact);
   if (!number) return std::nullopt;
   std::string_view unit = trimmed(t.substr(length));
-  return SplitNumber{*number, t.substr(0, length), unit.empty() ? default_unit : unit};
+  return SplitNumber{*number, t.substr(0, length), unit.empty() ? default_unit : unit, exact};
 }
 
 }  // namespace
@@ -173,7 +176,7 @@ std::variant<QuantityView, Answer> read_quantity(std::string_view symbol, const 
   const double offset = kind.difference ? 0.0 : unit->offset;
   double si = quantity->number * unit->factor + offset;
   std::optional<TypedNumber> typed = typed_of(*quantity, *unit, offset != 0.0);
-  double error = si_error(quantity->number, decimal_error(quantity->typed), *unit, offset, si);
+  double error = si_error(quantity->number, quantity->typed_is_double ? 0.0 : 1.0, *unit, offset, si);
   if (typed && outside_normal_doubles(si) && beyond_multiprecision(*typed))
     return input_beyond_range_answer(symbol, value);
   // A number whose own double left the normal doubles ("5e-314 Gg", "1e310
@@ -412,7 +415,7 @@ std::optional<NumberInput> read_labelled_input(const EngineValue& value, std::st
   if (!scale) return std::nullopt;
   std::optional<TypedNumber> typed = typed_of(*split, *scale, false);
   double si = split->number * scale->factor;
-  double error = si_error(split->number, decimal_error(split->typed), *scale, 0.0, si);
+  double error = si_error(split->number, split->typed_is_double ? 0.0 : 1.0, *scale, 0.0, si);
   // Converted, the double the plain number would be: the typed number
   // rounded once ("938 MeV/c^2" is 0.938, not 938 times 0.001).
   if (scale->factor != 1.0 && typed && !typed->zero()) {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/base/num.h"
+
 namespace ov {
 namespace {
 
@@ -225,54 +227,8 @@ bool TypedNumber::zero() const {
 }
 
 bool decimal_is_double(std::string_view decimal) {
-  std::uint64_t m = 0;
-  int digits = 0;
-  std::int64_t ten = 0;
-  bool fraction = false;
-  std::size_t i = 0;
-  if (i < decimal.size() && (decimal[i] == '+' || decimal[i] == '-')) ++i;
-  for (; i < decimal.size() && decimal[i] != 'e' && decimal[i] != 'E'; ++i) {
-    if (decimal[i] == '.') {
-      fraction = true;
-      continue;
-    }
-    if (m == 0 && decimal[i] == '0') {
-      if (fraction) --ten;
-      continue;
-    }
-    if (++digits > 19) return false;
-    m = m * 10 + static_cast<std::uint64_t>(decimal[i] - '0');
-    if (fraction) --ten;
-  }
-  if (i < decimal.size()) {
-    std::int64_t e = 0;
-    bool minus = false;
-    std::size_t j = i + 1;
-    if (j < decimal.size() && (decimal[j] == '+' || decimal[j] == '-')) minus = decimal[j++] == '-';
-    for (; j < decimal.size(); ++j) {
-      if (e > 100000) return false;
-      e = e * 10 + (decimal[j] - '0');
-    }
-    ten += minus ? -e : e;
-  }
-  if (m == 0) return true;
-  while (m % 10 == 0) {
-    m /= 10;
-    ++ten;
-  }
-  constexpr std::uint64_t kWhole = std::uint64_t{1} << 53;
-  for (; ten > 0; --ten) {
-    if (m > kWhole / 10) return false;
-    m *= 10;
-  }
-  // m 10^-k is (m / 5^k) 2^-k: a double where 5^k divides m, and the power
-  // of two stays in the normal range.
-  if (ten < -1000) return false;
-  for (; ten < 0; ++ten) {
-    if (m % 5 != 0) return false;
-    m /= 5;
-  }
-  return m <= kWhole;
+  bool exact = false;
+  return parse_decimal(decimal, exact) && exact;
 }
 
 bool decimal_is_whole(std::string_view decimal) {
