@@ -152,6 +152,12 @@ class Term {
   Term(Constant c)  // NOLINT: a model constant
       : r_(Route::exact() ? constant_value(c) : ov::Value::from_float(c.value)), e_(Route::exact() ? 1.0 : c.error) {}
   Term(const char* s) : r_(literal_str(s)) {}                // NOLINT: a Str literal
+  // Moved wherever a step's result goes: always in place of the call.
+  [[gnu::always_inline]] Term(Term&& o) noexcept : r_(std::move(o.r_)), e_(o.e_) {}
+  Term(const Term&) = default;
+  Term& operator=(const Term&) = default;
+  Term& operator=(Term&&) noexcept = default;
+  ~Term() = default;
   // The result of op() (a PyResult or a Value), made in place; its bound is
   // unknown where its number may be rounded.
   template <class Op>
@@ -369,14 +375,44 @@ template <class Result, class BoundOf>
   return made_in_place(result, bound_of);
 }
 
-// The step of two doubles in place.
+// The step of two doubles a and b in place, of bounds ea and eb.
 template <class Fn>
-[[gnu::always_inline]] inline Term double_step(const Term& x, const Term& y) {
-  const double a = x.value().as_float(), b = y.value().as_float();
-  const double ea = x.bound(), eb = y.bound();
+[[gnu::always_inline]] inline Term double_step(double a, double ea, double b, double eb) {
   return in_place_step([a, b] { return ov::Value::from_float(OfTwoDoubles<Fn>::apply(a, b)); },
                        [a, b, ea, eb](const ov::Value& r) { return OfTwoDoubles<Fn>::bound(a, ea, b, eb, r); });
 }
+template <class Fn>
+[[gnu::always_inline]] inline Term double_step(const Term& x, const Term& y) {
+  return double_step<Fn>(x.value().as_float(), x.bound(), y.value().as_float(), y.bound());
+}
+
+// The runtime's +, - and * of two Ints whose result a machine integer
+// holds (the runtime makes a big integer of the others): a step makes them
+// in place, on any run, as whole numbers are the same on every run.
+template <class Fn>
+struct OfTwoInts {
+  static constexpr bool known = false;
+};
+// The step of two such Ints, r their result.
+template <class Fn>
+[[gnu::always_inline]] inline Term int_step(const Term& x, const Term& y, std::int64_t r) {
+  return in_place_step([r] { return ov::Value::from_int(r); }, [&](const ov::Value& v) {
+    return Rule<Fn>::of({x.value(), x.bound()}, {y.value(), y.bound()}, v);
+  });
+}
+
+// A double and a whole number a double holds, as the runtime reads the pair
+// for its four operations: a step on doubles makes them in place too, the
+// whole number read as the double it is.
+inline bool double_and_whole(const ov::Value& x, const ov::Value& y, double& a, double& b) {
+  return (x.is_float() || y.is_float()) && bound::detail::plain_number(x, a) && bound::detail::plain_number(y, b);
+}
+
+// A step of the four operations on doubles whose operands are not two
+// doubles: two Ints and a double with a whole number in place, the others
+// the runtime's. Out of line, to keep the steps of two doubles short.
+template <class Fn>
+[[gnu::noinline]] Term step_of_other_numbers(const Term& x, const Term& y);
 
 // The runtime's < and <= of two numbers read as doubles (two doubles, or a
 // double and a whole number, which the runtime reads as a double too): a
@@ -419,6 +455,26 @@ template <class Fn>
   return t;
 }
 
+template <class Fn>
+Term step_of_other_numbers(const Term& x, const Term& y) {
+  if constexpr (OfTwoInts<Fn>::known) {
+    std::int64_t r;
+    if (x.value().is_int() && y.value().is_int() && OfTwoInts<Fn>::apply(x.value().as_int(), y.value().as_int(), r))
+      return int_step<Fn>(x, y, r);
+  }
+  double a, b;
+  if (double_and_whole(x.value(), y.value(), a, b) && OfTwoDoubles<Fn>::defined(b))
+    return double_step<Fn>(a, x.bound(), b, y.bound());
+  return runtime_step<Fn>(x, y);
+}
+
+// The runtime's abs and - of a double, which round nothing and charge no
+// work: a step on doubles makes them in place, its bound the operand's.
+template <class Fn>
+struct OfOneDouble {
+  static constexpr bool known = false;
+};
+
 // A step on doubles, made in place; its bound where the run keeps bounds.
 template <class Fn>
 [[gnu::always_inline]] inline Term step(const Term& x) {
@@ -426,6 +482,11 @@ template <class Fn>
     return Term::stand_in();
   if (Route::exact()) [[unlikely]]
     return step_widening<Fn>(x);
+  if constexpr (OfOneDouble<Fn>::known) {
+    if (x.value().is_float()) [[likely]]
+      return made_in_place([&] { return ov::Value::from_float(OfOneDouble<Fn>::apply(x.value().as_float())); },
+                           [&](const ov::Value&) { return x.bound(); });
+  }
   return runtime_step<Fn>(x);
 }
 
@@ -438,6 +499,7 @@ template <class Fn>
   if constexpr (OfTwoDoubles<Fn>::known) {
     if (x.value().is_float() && y.value().is_float() && OfTwoDoubles<Fn>::defined(y.value().as_float())) [[likely]]
       return double_step<Fn>(x, y);
+    return step_of_other_numbers<Fn>(x, y);
   }
   if constexpr (OrderOfDoubles<Fn>::known) {
     double a, b;
@@ -558,6 +620,22 @@ struct OfTwoDoubles<Call<&ov::value_truediv>> {
       return bound::quotient({ov::Value::from_float(a), ea}, {ov::Value::from_float(b), eb}, r);
     return bound::detail::divided(ea, eb, r.as_float());
   }
+};
+
+template <>
+struct OfTwoInts<Call<&ov::value_add>> {
+  static constexpr bool known = true;
+  static bool apply(std::int64_t a, std::int64_t b, std::int64_t& r) { return !__builtin_add_overflow(a, b, &r); }
+};
+template <>
+struct OfTwoInts<Call<&ov::value_sub>> {
+  static constexpr bool known = true;
+  static bool apply(std::int64_t a, std::int64_t b, std::int64_t& r) { return !__builtin_sub_overflow(a, b, &r); }
+};
+template <>
+struct OfTwoInts<Call<&ov::value_mul>> {
+  static constexpr bool known = true;
+  static bool apply(std::int64_t a, std::int64_t b, std::int64_t& r) { return !__builtin_mul_overflow(a, b, &r); }
 };
 
 // A math function of a multiprecision number at the run's precision.
@@ -694,6 +772,11 @@ struct Abs {
   }
 };
 template <>
+struct OfOneDouble<Abs> {
+  static constexpr bool known = true;
+  static double apply(double a) { return __builtin_fabs(a); }
+};
+template <>
 struct Rule<Abs> {
   static bool widens(const ov::Value&) { return false; }
   static bool widens(const ov::Value&, const ov::Value&) { return false; }
@@ -771,6 +854,11 @@ template <>
 struct Rule<Call<&ov::value_mod>> {
   static bool widens(const ov::Value& a, const ov::Value& b) { return with_double(a, b); }
   static double of(bound::Arg a, bound::Arg b, const ov::Value& r) { return bound::modulo(a, b, r); }
+};
+template <>
+struct OfOneDouble<Call<&ov::unary_minus>> {
+  static constexpr bool known = true;
+  static double apply(double a) { return -a; }
 };
 template <>
 struct Rule<Call<&ov::unary_minus>> {

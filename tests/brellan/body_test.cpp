@@ -203,6 +203,56 @@ TEST(BodyNotation, PlainSteps) {
   EXPECT_EQ(machine_int(Term(7)), std::nullopt);
 }
 
+// Sums, differences and products of Ints at the ends of the machine
+// integers, and doubles beside whole numbers on either side of 2^53, give
+// the runtime's results, as the steps made in place are meant to; a step of
+// exact whole numbers is exact.
+TEST(BodyNotation, WholeNumbersAtTheirLimitsGiveTheRuntimeResults) {
+  Body body;
+  const Route::Run run(false);
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  const Term ints[] = {Term(Value::from_int(kMax)), Term(Value::from_int(kMin)), Term(Value::from_int(1)),
+                       Term(Value::from_int(std::int64_t{1} << 32)), Term(Value::from_int((std::int64_t{1} << 53) + 1))};
+  const Term doubles[] = {Term(0.5), Term(-3.0), Term(1e300)};
+  auto same = [](const Term& a, const Term& b) {
+    EXPECT_EQ(show(a + b), show(runtime(ov::value_add, a, b)));
+    EXPECT_EQ(show(a - b), show(runtime(ov::value_sub, a, b)));
+    EXPECT_EQ(show(a * b), show(runtime(ov::value_mul, a, b)));
+    EXPECT_EQ(show(a / b), show(runtime(ov::value_truediv, a, b)));
+  };
+  for (const Term& a : ints) {
+    for (const Term& b : ints) same(a, b);
+    for (const Term& b : doubles) {
+      same(a, b);
+      same(b, a);
+    }
+  }
+  EXPECT_EQ(Term(Term(Value::from_int(3)) * Term(Value::from_int(4))).bound(), 0.0);
+}
+
+// abs and - of a double round nothing: the result keeps its operand's bound.
+TEST(BodyNotation, SignStepsKeepTheOperandsBound) {
+  Body body;
+  const Route::Run run(false);
+  const Term x(Value::from_float(-0.1), 3.0);
+  EXPECT_EQ(Term(abs(x)).bound(), 3.0);
+  EXPECT_EQ(Term(-x).bound(), 3.0);
+}
+
+// A search's samples only steer it: the steps within carry no bound, and
+// the run's bounds resume where the stretch ends.
+TEST(BodyNotation, SamplesThatSteerCarryNoBound) {
+  Body body;
+  const Route::Run run(false);
+  const Term x(Value::from_float(0.1), 1.0), y(Value::from_float(3.0), 1.0);
+  {
+    const Route::Steering steering;
+    EXPECT_EQ(Term(x * y).bound(), 0.0);
+  }
+  EXPECT_GT(Term(x * y).bound(), 2.0);
+}
+
 // A formula's result and the work it charged.
 using Charged = std::pair<std::string, std::uint64_t>;
 template <class F>
