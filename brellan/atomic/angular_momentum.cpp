@@ -24,7 +24,7 @@ Computed<2> zeeman_shift(const Term& g_mJ, const Term& B) {
 
 }  // namespace
 
-ov::PyResult clebsch_gordan_body(Term j1, Term m1, Term j2, Term m2, Term J, Term M) {
+ov::PyResult clebsch_gordan_body(const Term& j1, const Term& m1, const Term& j2, const Term& m2, const Term& J, const Term& M) {
   Body body;
   Term coupling = coupling_coefficient(j1, m1, j2, m2, J, M, kLargestJClebschGordan);
   Term sign = item(coupling, 0);
@@ -35,7 +35,7 @@ ov::PyResult clebsch_gordan_body(Term j1, Term m1, Term j2, Term m2, Term J, Ter
   return outputs({{"cg", cg}, {"cg_squared", cg_squared}, {"cg_squared_exact", cg_squared_exact}});
 }
 
-ov::PyResult wigner_3j_symbol_body(Term j1, Term m1, Term j2, Term m2, Term J, Term M) {
+ov::PyResult wigner_3j_symbol_body(const Term& j1, const Term& m1, const Term& j2, const Term& m2, const Term& J, const Term& M) {
   Body body;
   // <j1 m1; j2 m2 | J, -M>: its selection rule m1 + m2 = -M is the 3j rule.
   Term coupling = coupling_coefficient(j1, m1, j2, m2, J, -M, kLargestJ3j);
@@ -53,7 +53,7 @@ ov::PyResult wigner_3j_symbol_body(Term j1, Term m1, Term j2, Term m2, Term J, T
   return outputs({{"w3j", w3j}, {"w3j_squared", rounded(w2)}});
 }
 
-ov::PyResult lande_g_zeeman_body(Term L_in, Term S_in, Term J_in, Term mJ_in, Term B) {
+ov::PyResult lande_g_zeeman_body(const Term& L_in, const Term& S_in, const Term& J_in, const Term& mJ_in, const Term& B) {
   Body body;
   Term L = half_whole(L_in, "L");
   Term S = half_whole(S_in, "S");

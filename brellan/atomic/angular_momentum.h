@@ -31,11 +31,11 @@ inline constexpr int kLargestJ3j = 10000;
 inline constexpr int kLargestJClebschGordan = 3000;
 
 // The coefficient, its square and the square as an exact fraction in text.
-ov::PyResult clebsch_gordan_body(Term j1, Term m1, Term j2, Term m2, Term J, Term M);
+ov::PyResult clebsch_gordan_body(const Term& j1, const Term& m1, const Term& j2, const Term& m2, const Term& J, const Term& M);
 // The 3j symbol (j1 j2 J; m1 m2 M) and its square.
-ov::PyResult wigner_3j_symbol_body(Term j1, Term m1, Term j2, Term m2, Term J, Term M);
+ov::PyResult wigner_3j_symbol_body(const Term& j1, const Term& m1, const Term& j2, const Term& m2, const Term& J, const Term& M);
 // The Landé factor of the level (L, S, J), exactly and as a Float, and the
 // weak-field shift of the sublevel mJ in the field B (tesla).
-ov::PyResult lande_g_zeeman_body(Term L, Term S, Term J, Term mJ, Term B);
+ov::PyResult lande_g_zeeman_body(const Term& L, const Term& S, const Term& J, const Term& mJ, const Term& B);
 
 }  // namespace brellan

@@ -79,7 +79,7 @@ ov::PyResult SERIES_NAMES() {
   return table;
 }
 
-ov::PyResult bohr_energy_level_body(Term Z, Term n) {
+ov::PyResult bohr_energy_level_body(const Term& Z, const Term& n) {
   Body body;
   require_whole(Z, "Z");
   require_whole(n, "n");
@@ -94,7 +94,7 @@ ov::PyResult bohr_energy_level_body(Term Z, Term n) {
                   {"v", Z * ALPHA * C_LIGHT / n}});
 }
 
-ov::PyResult hydrogen_transition_body(Term Z, Term n_upper, Term n_lower) {
+ov::PyResult hydrogen_transition_body(const Term& Z, const Term& n_upper, const Term& n_lower) {
   Body body;
   require_levels(Z, n_upper, n_lower);
   const Computed<4> photon = transition_photon(Z, n_upper, n_lower, 1.0);
@@ -103,7 +103,7 @@ ov::PyResult hydrogen_transition_body(Term Z, Term n_upper, Term n_lower) {
   return outputs({o[0], o[1], o[2], o[3], {"series", series}});
 }
 
-ov::PyResult hydrogen_transition_reduced_mass_body(Term Z, Term n_upper, Term n_lower, Term M_u) {
+ov::PyResult hydrogen_transition_reduced_mass_body(const Term& Z, const Term& n_upper, const Term& n_lower, const Term& M_u) {
   Body body;
   refuse_when(M_u <= 0, "the nuclear mass must be positive");
   require_levels(Z, n_upper, n_lower);
@@ -114,7 +114,7 @@ ov::PyResult hydrogen_transition_reduced_mass_body(Term Z, Term n_upper, Term n_
   return outputs({o[0], o[1], o[2], o[3], {"series", series}, o[4]});
 }
 
-ov::PyResult moseley_k_alpha_body(Term Z) {
+ov::PyResult moseley_k_alpha_body(const Term& Z) {
   Body body;
   refuse_when(Z < 2, "Moseley's law needs Z >= 2 (one electron left in the K shell screens the nucleus)");
   // 3/4 = 1/1^2 - 1/2^2, with the charge screened to Z - 1.

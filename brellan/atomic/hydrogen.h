@@ -12,12 +12,12 @@
 namespace brellan {
 
 // Energy, ionization energy, orbit radius and speed of level n.
-ov::PyResult bohr_energy_level_body(Term Z, Term n);
+ov::PyResult bohr_energy_level_body(const Term& Z, const Term& n);
 
 // The photon of the drop from n_upper to n_lower and the name of its series,
 // without and with the reduced-mass correction.
-ov::PyResult hydrogen_transition_body(Term Z, Term n_upper, Term n_lower);
-ov::PyResult hydrogen_transition_reduced_mass_body(Term Z, Term n_upper, Term n_lower, Term M_u);
+ov::PyResult hydrogen_transition_body(const Term& Z, const Term& n_upper, const Term& n_lower);
+ov::PyResult hydrogen_transition_reduced_mass_body(const Term& Z, const Term& n_upper, const Term& n_lower, const Term& M_u);
 
 // This thread's Dict of spectral-series names by lower level (1 "Lyman" to
 // 6 "Humphreys"), built on the thread's first use; never modified.
@@ -25,13 +25,13 @@ ov::PyResult SERIES_NAMES();
 
 // Probability that the electron of state n, l lies within the radius R and
 // beyond it, and R in Bohr radii.
-ov::PyResult hydrogen_radial_probability_body(Term n, Term l, Term Z, Term R);
+ov::PyResult hydrogen_radial_probability_body(const Term& n, const Term& l, const Term& Z, const Term& R);
 
 // <r>, <r^2> and <1/r> of state n, l in Bohr radii, <r> in metres and the
 // radial spread.
-ov::PyResult hydrogen_radial_expectations_body(Term n, Term l, Term Z);
+ov::PyResult hydrogen_radial_expectations_body(const Term& n, const Term& l, const Term& Z);
 
 // The K-alpha line of element Z, its charge screened by one K electron.
-ov::PyResult moseley_k_alpha_body(Term Z);
+ov::PyResult moseley_k_alpha_body(const Term& Z);
 
 }  // namespace brellan

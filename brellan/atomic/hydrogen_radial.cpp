@@ -314,7 +314,7 @@ void require_orbital_number(const Term& n, const Term& l, const Term& Z) {
 
 }  // namespace
 
-ov::PyResult hydrogen_radial_probability_body(Term n, Term l, Term Z, Term R) {
+ov::PyResult hydrogen_radial_probability_body(const Term& n, const Term& l, const Term& Z, const Term& R) {
   Body body;
   require_orbital_number(n, l, Z);
   refuse_when(R <= 0, "the radius must be positive");
@@ -328,7 +328,7 @@ ov::PyResult hydrogen_radial_probability_body(Term n, Term l, Term Z, Term R) {
   return outputs({{"P_inside", P}, {"P_outside", Q}, {"R_a0", R / A0}});
 }
 
-ov::PyResult hydrogen_radial_expectations_body(Term n, Term l, Term Z) {
+ov::PyResult hydrogen_radial_expectations_body(const Term& n, const Term& l, const Term& Z) {
   Body body;
   require_orbital_number(n, l, Z);
   // Whole numbers up to the one true division each.

@@ -59,19 +59,19 @@ Computed<6> scattered(const Term& lam, const Term& theta) {
 
 }  // namespace
 
-ov::PyResult photon_energy_body(Term lam) {
+ov::PyResult photon_energy_body(const Term& lam) {
   Body body;
   refuse_unless(0 < lam && isfinite(lam), "the wavelength must be positive");
   return outputs(photon(lam).outputs);
 }
 
-ov::PyResult photoelectric_effect_body(Term lam, Term W) {
+ov::PyResult photoelectric_effect_body(const Term& lam, const Term& W) {
   Body body;
   refuse_when(lam <= 0 || W <= 0, "the wavelength and the work function must be positive");
   return outputs(photoelectrons(lam, W).outputs);
 }
 
-ov::PyResult compton_scattering_body(Term lam, Term theta) {
+ov::PyResult compton_scattering_body(const Term& lam, const Term& theta) {
   Body body;
   refuse_when(lam <= 0, "the wavelength must be positive");
   refuse_unless(0 <= theta && theta <= PI, "the scattering angle must lie between 0 and 180 degrees");

@@ -51,7 +51,7 @@ Computed<3> spread(const Term& dx, const Term& m) {
 
 }  // namespace
 
-ov::PyResult coherent_state_photon_statistics_body(Term alpha, Term n) {
+ov::PyResult coherent_state_photon_statistics_body(const Term& alpha, const Term& n) {
   Body body;
   refuse_when(alpha < 0, "give |alpha| (a non-negative number)");
   refuse_when(n < 0, "n must be a whole number >= 0");
@@ -61,7 +61,7 @@ ov::PyResult coherent_state_photon_statistics_body(Term alpha, Term n) {
   return outputs({{"P_n", P}, {"mean_n", mu}, {"variance", mu}, {"P_0", exp(-mu)}});
 }
 
-ov::PyResult de_broglie_wavelength_mv_body(Term m, Term v) {
+ov::PyResult de_broglie_wavelength_mv_body(const Term& m, const Term& v) {
   Body body;
   refuse_unless(0 < m && isfinite(m), "the mass must be positive");
   refuse_unless(0 < v, "the speed must be positive");
@@ -69,7 +69,7 @@ ov::PyResult de_broglie_wavelength_mv_body(Term m, Term v) {
   return outputs(matter_wave(m, v).outputs);
 }
 
-ov::PyResult de_broglie_accelerated_body(Term V, Term particle) {
+ov::PyResult de_broglie_accelerated_body(const Term& V, const Term& particle) {
   Body body;
   refuse_when(V <= 0, "the accelerating voltage must be positive");
   // Every name other than "electron" selects the proton.
@@ -77,7 +77,7 @@ ov::PyResult de_broglie_accelerated_body(Term V, Term particle) {
   return outputs(accelerated(V, m).outputs);
 }
 
-ov::PyResult heisenberg_minimum_uncertainty_body(Term dx, Term m) {
+ov::PyResult heisenberg_minimum_uncertainty_body(const Term& dx, const Term& m) {
   Body body;
   refuse_when(dx <= 0 || m <= 0, "the position uncertainty and the mass must be positive");
   return outputs(spread(dx, m).outputs);

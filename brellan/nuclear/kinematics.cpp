@@ -50,14 +50,14 @@ Computed<3> reaction(const Term& m_a, const Term& m_X, const Term& m_Y, const Te
 
 }  // namespace
 
-ov::PyResult two_body_decay_body(Term M, Term m1, Term m2, Term unit) {
+ov::PyResult two_body_decay_body(const Term& M, const Term& m1, const Term& m2, const Term& unit) {
   Body body;
   // Masses in atomic mass units become MeV; any other unit leaves them.
   Term f = holds(unit == "u") ? Term(U_MEV) : Term(1.0);
   return outputs(decay_products(M, m1, m2, f).outputs);
 }
 
-ov::PyResult nuclear_reaction_threshold_body(Term m_a, Term m_X, Term m_Y, Term m_b) {
+ov::PyResult nuclear_reaction_threshold_body(const Term& m_a, const Term& m_X, const Term& m_Y, const Term& m_b) {
   Body body;
   Term lightest = min(min(m_a, m_X), min(m_Y, m_b));
   refuse_when(lightest < 0 || m_X <= 0, "masses must be non-negative and the target mass positive");

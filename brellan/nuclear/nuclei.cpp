@@ -20,7 +20,7 @@ Computed<3> barrier(const Term& Z1, const Term& A1, const Term& Z2, const Term& 
 
 }  // namespace
 
-ov::PyResult coulomb_barrier_body(Term Z1, Term A1, Term Z2, Term A2, Term r0) {
+ov::PyResult coulomb_barrier_body(const Term& Z1, const Term& A1, const Term& Z2, const Term& A2, const Term& r0) {
   Body body;
   // Both charge numbers before both mass numbers.
   require_whole(Z1, "Z1");
@@ -32,7 +32,7 @@ ov::PyResult coulomb_barrier_body(Term Z1, Term A1, Term Z2, Term A2, Term r0) {
   return outputs(barrier(Z1, A1, Z2, A2, r0).outputs);
 }
 
-ov::PyResult semi_empirical_mass_formula_body(Term Z, Term A) { return semf_core(std::move(Z), std::move(A)); }
+ov::PyResult semi_empirical_mass_formula_body(const Term& Z, const Term& A) { return semf_core(std::move(Z), std::move(A)); }
 
 namespace {
 

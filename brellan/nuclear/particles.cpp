@@ -24,7 +24,7 @@ Computed<7> in_flight(const Term& p, const Term& m, const Term& tau) {
 
 }  // namespace
 
-ov::PyResult particle_decay_length_body(Term particle, Term p) {
+ov::PyResult particle_decay_length_body(const Term& particle, const Term& p) {
   Body body;
   refuse_when(p < 0, "the momentum must be non-negative");
   // The mass in MeV/c^2 and the proper lifetime in ns; exact key match.

@@ -13,23 +13,23 @@
 namespace brellan {
 
 // Decay and reaction kinematics (MeV, atomic mass units).
-ov::PyResult two_body_decay_body(Term M, Term m1, Term m2, Term unit);
-ov::PyResult nuclear_reaction_threshold_body(Term m_a, Term m_X, Term m_Y, Term m_b);
+ov::PyResult two_body_decay_body(const Term& M, const Term& m1, const Term& m2, const Term& unit);
+ov::PyResult nuclear_reaction_threshold_body(const Term& m_a, const Term& m_X, const Term& m_Y, const Term& m_b);
 
 // Nuclear size and binding.
-ov::PyResult coulomb_barrier_body(Term Z1, Term A1, Term Z2, Term A2, Term r0);
-ov::PyResult semi_empirical_mass_formula_body(Term Z, Term A);
+ov::PyResult coulomb_barrier_body(const Term& Z1, const Term& A1, const Term& Z2, const Term& A2, const Term& r0);
+ov::PyResult semi_empirical_mass_formula_body(const Term& Z, const Term& A);
 // The whole liquid-drop computation for Z protons and mass number A.
 ov::PyResult semf_core(Term Z, Term A);
 
 // Unstable particles in flight (momentum in GeV/c).
-ov::PyResult particle_decay_length_body(Term particle, Term p);
+ov::PyResult particle_decay_length_body(const Term& particle, const Term& p);
 
 // Radioactive decay.
-ov::PyResult radioactive_decay_law_body(Term T_half, Term N0, Term t);
-ov::PyResult radioactive_dating_age_body(Term fraction, Term T_half);
-ov::PyResult nuclide_decay_body(Term nuclide, Term t);
-ov::PyResult decay_chain_parent_daughter_body(Term T_half_P, Term T_half_D, Term N0, Term t);
+ov::PyResult radioactive_decay_law_body(const Term& T_half, const Term& N0, const Term& t);
+ov::PyResult radioactive_dating_age_body(const Term& fraction, const Term& T_half);
+ov::PyResult nuclide_decay_body(const Term& nuclide, const Term& t);
+ov::PyResult decay_chain_parent_daughter_body(const Term& T_half_P, const Term& T_half_D, const Term& N0, const Term& t);
 
 // The liquid-drop coefficients (MeV) and the masses of the hydrogen-1 atom
 // and of the neutron (u), as the decimals that define them.

@@ -67,21 +67,21 @@ Computed<6> named_decay(const Term& T_half, const Term& t) {
 
 }  // namespace
 
-ov::PyResult radioactive_decay_law_body(Term T_half, Term N0, Term t) {
+ov::PyResult radioactive_decay_law_body(const Term& T_half, const Term& N0, const Term& t) {
   Body body;
   refuse_when(T_half <= 0 || N0 <= 0 || t < 0,
               "the half-life and N0 must be positive and the time non-negative");
   return outputs(decay_law(T_half, N0, t).outputs);
 }
 
-ov::PyResult radioactive_dating_age_body(Term fraction, Term T_half) {
+ov::PyResult radioactive_dating_age_body(const Term& fraction, const Term& T_half) {
   Body body;
   refuse_when(T_half <= 0 || !(0 < fraction && fraction <= 1),
               "the remaining fraction must lie in (0, 1] and the half-life must be positive");
   return outputs(age(fraction, T_half).outputs);
 }
 
-ov::PyResult nuclide_decay_body(Term nuclide, Term t) {
+ov::PyResult nuclide_decay_body(const Term& nuclide, const Term& t) {
   Body body;
   refuse_when(t < 0, "the elapsed time must be non-negative");
   Term hl = tabled_half_life(nuclide);
@@ -152,7 +152,7 @@ Computed<5> chain(const Term& T_half_P, const Term& T_half_D, const Term& N0, co
 
 }  // namespace
 
-ov::PyResult decay_chain_parent_daughter_body(Term T_half_P, Term T_half_D, Term N0, Term t) {
+ov::PyResult decay_chain_parent_daughter_body(const Term& T_half_P, const Term& T_half_D, const Term& N0, const Term& t) {
   Body body;
   refuse_when(T_half_P <= 0 || T_half_D <= 0 || N0 <= 0 || t < 0,
               "half-lives and N0 must be positive and the time non-negative");

@@ -148,7 +148,7 @@ ov::PyResult apply_pair_gate(const ov::Value& op_value, const ov::Value& state) 
   return as_result(apply_one_qubit(op, s));
 }
 
-ov::PyResult two_qubit_circuit_body(Term start, Term gates_text, Term /*reverse*/) {
+ov::PyResult two_qubit_circuit_body(const Term& start, const Term& gates_text, const Term& /*reverse*/) {
   Body body;
   const std::vector<Gate> gates = read_gates_pair(gates_text);
   Term index = step([&] { return ov::builtin_int(start.value(), ov::Value::from_int(2)); });

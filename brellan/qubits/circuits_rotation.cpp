@@ -82,7 +82,7 @@ std::array<Term, 3> axis(const Quaternion& q, const Term& s, const Term& theta) 
 
 }  // namespace
 
-ov::PyResult gate_rotation_axis_body(Term gates_text) {
+ov::PyResult gate_rotation_axis_body(const Term& gates_text) {
   Body body;
   const std::vector<Gate> gates = read_gates_single(gates_text);
   const Term r = inverse_root_two();

@@ -114,7 +114,7 @@ ov::PyResult apply_gate_step(const ov::Value& state_value, const ov::Value& step
   return as_result(list_from({new_alpha, new_beta}));
 }
 
-ov::PyResult single_qubit_circuit_body(Term start, Term gates_text, Term /*reverse*/) {
+ov::PyResult single_qubit_circuit_body(const Term& start, const Term& gates_text, const Term& /*reverse*/) {
   Body body;
   const std::vector<Gate> gates = read_gates_single(gates_text);
   const Term r = inverse_root_two();

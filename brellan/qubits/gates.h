@@ -95,8 +95,8 @@ ov::PyResult apply_gate_step(const ov::Value& state, const ov::Value& step);
 ov::PyResult apply_pair_gate(const ov::Value& op, const ov::Value& state);
 
 // The bodies. `reverse` is always False and has no effect.
-ov::PyResult single_qubit_circuit_body(Term start, Term gates, Term reverse);
-ov::PyResult two_qubit_circuit_body(Term start, Term gates, Term reverse);
-ov::PyResult gate_rotation_axis_body(Term gates);
+ov::PyResult single_qubit_circuit_body(const Term& start, const Term& gates, const Term& reverse);
+ov::PyResult two_qubit_circuit_body(const Term& start, const Term& gates, const Term& reverse);
+ov::PyResult gate_rotation_axis_body(const Term& gates);
 
 }  // namespace brellan

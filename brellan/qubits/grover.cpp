@@ -5,7 +5,7 @@
 
 namespace brellan {
 
-ov::PyResult grover_search_body(Term n_qubits, Term M, Term k) {
+ov::PyResult grover_search_body(const Term& n_qubits, const Term& M, const Term& k) {
   Body body;
   refuse_when(n_qubits < 1 || 60 < n_qubits, "the register must have 1 to 60 qubits");
   Term N = pow(2, n_qubits);

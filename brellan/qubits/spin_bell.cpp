@@ -46,7 +46,7 @@ Computed<7> bell(const Term& a, const Term& a2, const Term& b, const Term& b2) {
 
 }  // namespace
 
-ov::PyResult chsh_bell_test_body(Term a, Term a2, Term b, Term b2) {
+ov::PyResult chsh_bell_test_body(const Term& a, const Term& a2, const Term& b, const Term& b2) {
   Body body;
   return outputs(bell(a, a2, b, b2).outputs);
 }

@@ -98,14 +98,14 @@ Computed<4> driven(const Term& Omega, const Term& Delta, const Term& t) {
 
 }  // namespace
 
-ov::PyResult spin_half_measurement_body(Term theta, Term phi, Term theta_n, Term phi_n) {
+ov::PyResult spin_half_measurement_body(const Term& theta, const Term& phi, const Term& theta_n, const Term& phi_n) {
   Body body;
   require_polar(theta, "theta");
   require_polar(theta_n, "theta_n");
   return outputs(measured(theta, phi, theta_n, phi_n).outputs);
 }
 
-ov::PyResult rabi_oscillation_body(Term Omega, Term Delta, Term t) {
+ov::PyResult rabi_oscillation_body(const Term& Omega, const Term& Delta, const Term& t) {
   Body body;
   refuse_when(Omega <= 0 || t < 0, "the Rabi frequency must be positive and the time non-negative");
   return outputs(driven(Omega, Delta, t).outputs);

@@ -60,7 +60,7 @@ const Value& gyromagnetic_ratios() {
   return table;
 }
 
-ov::PyResult larmor_precession_body(Term particle, Term B, Term t) {
+ov::PyResult larmor_precession_body(const Term& particle, const Term& B, const Term& t) {
   Body body;
   refuse_when(B <= 0 || t < 0, "the field must be positive and the time non-negative");
   Term gamma = gyromagnetic_ratio(particle);

@@ -95,7 +95,7 @@ Term wigner_element(const Term& J, const Term& MP, const Term& M, const Term& be
 
 }  // namespace
 
-ov::PyResult spin_rotation_wigner_d_body(Term j, Term mp, Term m, Term beta) {
+ov::PyResult spin_rotation_wigner_d_body(const Term& j, const Term& mp, const Term& m, const Term& beta) {
   Body body;
   Term J = half_whole(j, "j");
   Term M = half_whole(m, "m");

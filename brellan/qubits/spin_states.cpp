@@ -147,14 +147,14 @@ Computed<5> mixed(const Term& length) {
 
 }  // namespace
 
-ov::PyResult qubit_state_bloch_body(Term a_re, Term a_im, Term b_re, Term b_im) {
+ov::PyResult qubit_state_bloch_body(const Term& a_re, const Term& a_im, const Term& b_re, const Term& b_im) {
   Body body;
   refuse_when(a_re == 0 && a_im == 0 && b_re == 0 && b_im == 0,
               "the state needs at least one non-zero amplitude");
   return outputs(on_sphere({a_re, a_im}, {b_re, b_im}).outputs);
 }
 
-ov::PyResult qubit_fidelity_body(Term r_in, Term s_in) {
+ov::PyResult qubit_fidelity_body(const Term& r_in, const Term& s_in) {
   Body body;
   Term r = vector3(r_in, "r");
   Term s = vector3(s_in, "s");
@@ -166,7 +166,7 @@ ov::PyResult qubit_fidelity_body(Term r_in, Term s_in) {
   return outputs(compared(std::move(rc), std::move(sc), std::move(nr), std::move(ns)).outputs);
 }
 
-ov::PyResult qubit_entropy_purity_body(Term r_in) {
+ov::PyResult qubit_entropy_purity_body(const Term& r_in) {
   Body body;
   Term r = vector3(r_in, "r");
   Term L = length_of(components(r));

@@ -58,14 +58,14 @@ Computed<4> collision(const Term& m1, const Term& E1, const Term& m2) {
 
 }  // namespace
 
-ov::PyResult invariant_mass_body(Term E1, Term p1, Term E2, Term p2) {
+ov::PyResult invariant_mass_body(const Term& E1, const Term& p1, const Term& E2, const Term& p2) {
   Body body;
   Term v1(read_vector3(p1.value(), literal_str("p1")), p1.bound());
   Term v2(read_vector3(p2.value(), literal_str("p2")), p2.bound());
   return outputs(pair_of(E1, v1, E2, v2).outputs);
 }
 
-ov::PyResult fixed_target_cm_energy_body(Term m1, Term E1, Term m2) {
+ov::PyResult fixed_target_cm_energy_body(const Term& m1, const Term& E1, const Term& m2) {
   Body body;
   refuse_when(m1 < 0 || m2 <= 0 || E1 < m1 || E1 <= 0,
               "masses must be non-negative (target positive) and the beam energy at least the beam mass");

@@ -84,14 +84,14 @@ Computed<5> kinetic(const Term& m, const Term& K) {
 
 }  // namespace
 
-ov::PyResult lorentz_factor_body(Term v) {
+ov::PyResult lorentz_factor_body(const Term& v) {
   Body body;
   refuse_when(v < 0, kSpeedMagnitude);
   require_subluminal(v);
   return outputs(lorentz(v).outputs);
 }
 
-ov::PyResult time_dilation_body(Term t0, Term v) {
+ov::PyResult time_dilation_body(const Term& t0, const Term& v) {
   Body body;
   refuse_when(t0 <= 0, "the proper time must be positive");
   refuse_when(v < 0, kSpeedMagnitude);
@@ -99,7 +99,7 @@ ov::PyResult time_dilation_body(Term t0, Term v) {
   return outputs(dilated(t0, v).outputs);
 }
 
-ov::PyResult length_contraction_body(Term L0, Term v) {
+ov::PyResult length_contraction_body(const Term& L0, const Term& v) {
   Body body;
   refuse_when(L0 <= 0, "the proper length must be positive");
   refuse_when(v < 0, kSpeedMagnitude);
@@ -107,13 +107,13 @@ ov::PyResult length_contraction_body(Term L0, Term v) {
   return outputs(contracted(L0, v).outputs);
 }
 
-ov::PyResult rest_energy_body(Term m) {
+ov::PyResult rest_energy_body(const Term& m) {
   Body body;
   refuse_unless(0 < m && isfinite(m), kMassPositive);
   return outputs(at_rest(m).outputs);
 }
 
-ov::PyResult relativistic_momentum_energy_body(Term m, Term v) {
+ov::PyResult relativistic_momentum_energy_body(const Term& m, const Term& v) {
   Body body;
   refuse_when(m <= 0, kMassPositive);
   refuse_when(v < 0, kSpeedMagnitude);
@@ -121,14 +121,14 @@ ov::PyResult relativistic_momentum_energy_body(Term m, Term v) {
   return outputs(moving(m, v).outputs);
 }
 
-ov::PyResult relativistic_energy_from_momentum_body(Term m, Term p) {
+ov::PyResult relativistic_energy_from_momentum_body(const Term& m, const Term& p) {
   Body body;
   refuse_when(m <= 0, kMassPositive);
   refuse_when(p < 0, "give the momentum as a magnitude (p >= 0)");
   return outputs(energetic(m, p).outputs);
 }
 
-ov::PyResult relativistic_speed_from_kinetic_energy_body(Term m, Term K) {
+ov::PyResult relativistic_speed_from_kinetic_energy_body(const Term& m, const Term& K) {
   Body body;
   refuse_when(m <= 0 || K < 0, "the mass must be positive and the kinetic energy non-negative");
   return outputs(kinetic(m, K).outputs);

@@ -66,14 +66,14 @@ Computed<3> aberrated(const Term& theta, const Term& v) {
 
 }  // namespace
 
-ov::PyResult relativistic_velocity_addition_body(Term u_prime, Term v) {
+ov::PyResult relativistic_velocity_addition_body(const Term& u_prime, const Term& v) {
   Body body;
   refuse_unless(isfinite(u_prime) && abs(u_prime) <= C_LIGHT, "the object's speed in the moving frame cannot exceed c");
   require_subluminal(v);
   return outputs(added(u_prime, v).outputs);
 }
 
-ov::PyResult relativistic_doppler_body(Term f, Term v, Term motion) {
+ov::PyResult relativistic_doppler_body(const Term& f, const Term& v, const Term& motion) {
   Body body;
   refuse_when(f <= 0, "the source frequency must be positive");
   refuse_when(v < 0, "give the speed as a magnitude and the direction as approaching or receding");
@@ -81,7 +81,7 @@ ov::PyResult relativistic_doppler_body(Term f, Term v, Term motion) {
   return outputs(shifted(f, v, motion).outputs);
 }
 
-ov::PyResult relativistic_aberration_body(Term theta, Term v) {
+ov::PyResult relativistic_aberration_body(const Term& theta, const Term& v) {
   Body body;
   refuse_unless(0 <= theta && theta <= PI, "the angle must lie between 0 and 180 degrees");
   require_subluminal(v);
@@ -105,7 +105,7 @@ Computed<4> interval(const Term& dt, const Term& dx) {
 
 }  // namespace
 
-ov::PyResult spacetime_interval_body(Term dt, Term dx) {
+ov::PyResult spacetime_interval_body(const Term& dt, const Term& dx) {
   Body body;
   refuse_when(!(isfinite(dt) && isfinite(dx)) || (dt == 0 && dx == 0), "the two events must be distinct");
   return outputs(interval(dt, dx).outputs);

@@ -240,8 +240,9 @@ Term decimal(std::string_view text) {
     const ov::MpFloat x = ov::mpf_from_decimal(text, Route::bits());
     return Term(ov::mpf_value(x), 1.0);
   }
-  const std::optional<double> x = ov::parse_decimal(text);
-  return Term(ov::Value::from_float(x.value_or(0.0)), ov::decimal_is_double(text) ? 0.0 : 1.0);
+  bool exact = false;
+  const std::optional<double> x = ov::parse_decimal(text, exact);
+  return Term(ov::Value::from_float(x.value_or(0.0)), x && exact ? 0.0 : 1.0);
 }
 
 Term with_error(Term v, double relative_error) {

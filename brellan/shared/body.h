@@ -1,7 +1,7 @@
 // The notation the model's procedure bodies are written in: script-value
 // formulas that read like the formulas they compute.
 //
-//   ov::PyResult invariant_mass_body(Term E1, ...) {
+//   ov::PyResult invariant_mass_body(const Term& E1, ...) {
 //     Body body;
 //     ...
 //     Term M2 = (E - P) * (E + P);

@@ -182,8 +182,10 @@ double whole_part(Arg x, const ov::Value& r);
 // Whether a comparison of a and b is decided: |a - b| is beyond both
 // bounds, or both are exact.
 bool separated_general(Arg a, Arg b);
-inline bool separated(Arg a, Arg b) {
-  if (a.e == 0 && b.e == 0) return true;
+bool separated_by_bounds(Arg a, Arg b);
+// Exact operands at a glance (a typed input against a literal), in place.
+[[gnu::always_inline]] inline bool separated(Arg a, Arg b) { return (a.e == 0 && b.e == 0) || separated_by_bounds(a, b); }
+inline bool separated_by_bounds(Arg a, Arg b) {
   double x, y;
   if (Route::exact() || !detail::plain_number(a.v, x) || !detail::plain_number(b.v, y)) return separated_general(a, b);
   if (!(a.e < 0x1p900) || !(b.e < 0x1p900)) return false;

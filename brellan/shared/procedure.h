@@ -75,7 +75,7 @@ struct BodyArity<ov::PyResult (*)(A...)> {
   static constexpr std::size_t value = sizeof...(A);
 };
 
-// The body on copies of the arguments, which stay for a run again.
+// The body on the arguments, which stay as they are for a run again.
 template <auto Body, std::size_t... I>
 ov::PyResult call_spread(std::span<const Term> args, std::index_sequence<I...>) {
   return Body(args[I]...);

@@ -44,7 +44,7 @@ Term thermal_wavelength(const Term& m, const Term& T) { return Term(H_PLANCK) / 
 
 Term thirds_power(const Term& x, int k) { return pow(x, Term(k) / 3); }
 
-ov::PyResult thermal_de_broglie_wavelength_body(Term m, Term T) {
+ov::PyResult thermal_de_broglie_wavelength_body(const Term& m, const Term& T) {
   Body body;
   refuse_when(m <= 0 || T <= 0, "the mass and the temperature must be positive");
   return outputs(thermal(m, T).outputs);
@@ -56,19 +56,19 @@ std::array<Term, 2> fermi_sphere(const Term& n) {
   return {k_F, E_F};
 }
 
-ov::PyResult fermi_energy_free_electrons_body(Term n) {
+ov::PyResult fermi_energy_free_electrons_body(const Term& n) {
   Body body;
   refuse_when(n <= 0, "the electron density must be positive");
   return outputs(free_electrons(n).outputs);
 }
 
-ov::PyResult fermi_energy_metal_body(Term rho, Term M, Term z) {
+ov::PyResult fermi_energy_metal_body(const Term& rho, const Term& M, const Term& z) {
   Body body;
   refuse_when(rho <= 0 || M <= 0 || z < 1, "density and molar mass must be positive and the valence at least 1");
   return outputs(metal(rho, M, z).outputs);
 }
 
-ov::PyResult bec_critical_temperature_body(Term n, Term m) {
+ov::PyResult bec_critical_temperature_body(const Term& n, const Term& m) {
   Body body;
   refuse_when(n <= 0 || m <= 0, "the density and the mass must be positive");
   auto [T_c, lambda_c] = condensation(n, m).outputs;

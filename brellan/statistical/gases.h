@@ -11,7 +11,7 @@
 namespace brellan {
 
 // The thermal wavelength h/sqrt(2 pi m k T) and the quantum concentration.
-ov::PyResult thermal_de_broglie_wavelength_body(Term m, Term T);
+ov::PyResult thermal_de_broglie_wavelength_body(const Term& m, const Term& T);
 
 // h/sqrt(2 pi m k T).
 Term thermal_wavelength(const Term& m, const Term& T);
@@ -22,7 +22,7 @@ Term thirds_power(const Term& x, int k);
 
 // The chemical potential of an ideal spin-1/2 Fermi gas, from the density
 // equation solved for mu/kT by a safeguarded Newton iteration.
-ov::PyResult fermi_gas_chemical_potential_body(Term n, Term T, Term m);
+ov::PyResult fermi_gas_chemical_potential_body(const Term& n, const Term& T, const Term& m);
 
 // F and D: the complete Fermi-Dirac integral F_1/2(eta) and its derivative
 // in eta, by the trapezoidal rule in x = sqrt(t), each with the error of
@@ -35,17 +35,17 @@ std::array<Term, 2> fermi_sphere(const Term& n);
 
 // The free-electron Fermi energy from an electron density, and from a
 // metal's mass density, molar mass and valence.
-ov::PyResult fermi_energy_free_electrons_body(Term n);
-ov::PyResult fermi_energy_metal_body(Term rho, Term M, Term z);
+ov::PyResult fermi_energy_free_electrons_body(const Term& n);
+ov::PyResult fermi_energy_metal_body(const Term& rho, const Term& M, const Term& z);
 
 // The condensation temperature of an ideal Bose gas.
-ov::PyResult bec_critical_temperature_body(Term n, Term m);
+ov::PyResult bec_critical_temperature_body(const Term& n, const Term& m);
 
 // One quantum oscillator of Einstein temperature theta_E at temperature T.
-ov::PyResult einstein_oscillator_body(Term theta_E, Term T);
+ov::PyResult einstein_oscillator_body(const Term& theta_E, const Term& T);
 
 // The Debye heat capacity, its Debye integral from the multiprecision
 // library at the run's precision.
-ov::PyResult debye_heat_capacity_body(Term T, Term theta_D);
+ov::PyResult debye_heat_capacity_body(const Term& T, const Term& theta_D);
 
 }  // namespace brellan

@@ -172,7 +172,7 @@ std::array<Term, 2> fermi_half_integral(const Term& eta) {
   return half_integral_by(eta, rule_of_run());
 }
 
-ov::PyResult fermi_gas_chemical_potential_body(Term n, Term T, Term m) {
+ov::PyResult fermi_gas_chemical_potential_body(const Term& n, const Term& T, const Term& m) {
   Body body;
   refuse_when(n <= 0 || T <= 0 || m <= 0, "density, temperature and mass must be positive");
   return outputs(fermi_gas(n, T, m).outputs);

@@ -85,20 +85,20 @@ Computed<7> two_levels(const Term& dE, const Term& T, const Term& g0, const Term
 
 }  // namespace
 
-ov::PyResult fermi_dirac_occupation_body(Term E, Term mu, Term T) {
+ov::PyResult fermi_dirac_occupation_body(const Term& E, const Term& mu, const Term& T) {
   Body body;
   refuse_when(T <= 0, "the temperature must be positive");
   return outputs(fermi_dirac(E, mu, T).outputs);
 }
 
-ov::PyResult bose_einstein_occupation_body(Term E, Term mu, Term T) {
+ov::PyResult bose_einstein_occupation_body(const Term& E, const Term& mu, const Term& T) {
   Body body;
   refuse_when(T <= 0, "the temperature must be positive");
   refuse_unless(mu < E, "a Bose-Einstein occupation needs E > mu");
   return outputs(bose_einstein(E, mu, T).outputs);
 }
 
-ov::PyResult two_level_thermodynamics_body(Term dE, Term T, Term g0, Term g1) {
+ov::PyResult two_level_thermodynamics_body(const Term& dE, const Term& T, const Term& g0, const Term& g1) {
   Body body;
   refuse_when(dE <= 0 || T <= 0 || g0 < 1 || g1 < 1,
               "the gap and temperature must be positive and the degeneracies at least 1");

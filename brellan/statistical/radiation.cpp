@@ -52,19 +52,19 @@ Computed<5> photon_gas(const Term& T) {
 
 }  // namespace
 
-ov::PyResult planck_spectral_radiance_body(Term lam, Term T) {
+ov::PyResult planck_spectral_radiance_body(const Term& lam, const Term& T) {
   Body body;
   refuse_when(lam <= 0 || T <= 0, "the wavelength and the temperature must be positive");
   return outputs(planck(lam, T).outputs);
 }
 
-ov::PyResult wien_peak_body(Term T) {
+ov::PyResult wien_peak_body(const Term& T) {
   Body body;
   refuse_when(T <= 0, "the temperature must be positive");
   return outputs(peak(T).outputs);
 }
 
-ov::PyResult stefan_boltzmann_body(Term T, Term emissivity, Term A) {
+ov::PyResult stefan_boltzmann_body(const Term& T, const Term& emissivity, const Term& A) {
   Body body;
   refuse_when(T <= 0 || A <= 0 || !(0 < emissivity && emissivity <= 1),
               "T and A must be positive and the emissivity between 0 and 1");
@@ -72,7 +72,7 @@ ov::PyResult stefan_boltzmann_body(Term T, Term emissivity, Term A) {
   return outputs({{"sigma", SIGMA_SB}, M, P});
 }
 
-ov::PyResult photon_gas_body(Term T) {
+ov::PyResult photon_gas_body(const Term& T) {
   Body body;
   refuse_when(T <= 0, "the temperature must be positive");
   return outputs(photon_gas(T).outputs);

@@ -9,13 +9,13 @@
 namespace brellan {
 
 // Planck's law, Wien's peak, the Stefan-Boltzmann law and the photon gas.
-ov::PyResult planck_spectral_radiance_body(Term lam, Term T);
-ov::PyResult wien_peak_body(Term T);
-ov::PyResult stefan_boltzmann_body(Term T, Term emissivity, Term A);
-ov::PyResult photon_gas_body(Term T);
+ov::PyResult planck_spectral_radiance_body(const Term& lam, const Term& T);
+ov::PyResult wien_peak_body(const Term& T);
+ov::PyResult stefan_boltzmann_body(const Term& T, const Term& emissivity, const Term& A);
+ov::PyResult photon_gas_body(const Term& T);
 
 // The fraction of blackbody emission between two wavelengths.
-ov::PyResult blackbody_band_fraction_body(Term lam1, Term lam2, Term T);
+ov::PyResult blackbody_band_fraction_body(const Term& lam1, const Term& lam2, const Term& T);
 
 // The tail of the Planck spectrum, the integral of t^3/(e^t - 1) from x to
 // infinity: an exponential series from x = 1 on, a Bernoulli series below.
@@ -33,10 +33,10 @@ void set_tail_series_in_script(bool on);
 ov::PyResult BERNOULLI_NUMBERS();
 
 // Fermi-Dirac and Bose-Einstein occupations of a single state.
-ov::PyResult fermi_dirac_occupation_body(Term E, Term mu, Term T);
-ov::PyResult bose_einstein_occupation_body(Term E, Term mu, Term T);
+ov::PyResult fermi_dirac_occupation_body(const Term& E, const Term& mu, const Term& T);
+ov::PyResult bose_einstein_occupation_body(const Term& E, const Term& mu, const Term& T);
 
 // Canonical thermodynamics of two levels with degeneracies g0 and g1.
-ov::PyResult two_level_thermodynamics_body(Term dE, Term T, Term g0, Term g1);
+ov::PyResult two_level_thermodynamics_body(const Term& dE, const Term& T, const Term& g0, const Term& g1);
 
 }  // namespace brellan

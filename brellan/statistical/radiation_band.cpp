@@ -313,7 +313,7 @@ ov::PyResult planck_tail_integral(Term x) {
   return as_result(tail_integral(x));
 }
 
-ov::PyResult blackbody_band_fraction_body(Term lam1, Term lam2, Term T) {
+ov::PyResult blackbody_band_fraction_body(const Term& lam1, const Term& lam2, const Term& T) {
   Body body;
   refuse_when(!(0 < lam1 && lam1 < lam2) || T <= 0, "need 0 < lambda1 < lambda2 and T > 0");
   return outputs(band(lam1, lam2, T).outputs);

@@ -91,13 +91,13 @@ Computed<3> debye(const Term& T, const Term& theta_D) {
 
 }  // namespace
 
-ov::PyResult einstein_oscillator_body(Term theta_E, Term T) {
+ov::PyResult einstein_oscillator_body(const Term& theta_E, const Term& T) {
   Body body;
   refuse_when(theta_E <= 0 || T <= 0, "the Einstein temperature and the temperature must be positive");
   return outputs(oscillator(theta_E, T).outputs);
 }
 
-ov::PyResult debye_heat_capacity_body(Term T, Term theta_D) {
+ov::PyResult debye_heat_capacity_body(const Term& T, const Term& theta_D) {
   Body body;
   refuse_when(T <= 0 || theta_D <= 0, "the temperature and the Debye temperature must be positive");
   // A quotient of exactly 600 is answered (the integral has long reached

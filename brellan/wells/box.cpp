@@ -105,14 +105,14 @@ Computed<5> spreads(const Term& n, const Term& L) {
 
 }  // namespace
 
-ov::PyResult infinite_well_levels_body(Term m, Term L, Term n) {
+ov::PyResult infinite_well_levels_body(const Term& m, const Term& L, const Term& n) {
   Body body;
   refuse_when(m <= 0 || L <= 0, "the mass and the width must be positive");
   require_whole(n, "n");
   return outputs(level(m, L, n).outputs);
 }
 
-ov::PyResult infinite_well_transition_body(Term m, Term L, Term n_upper, Term n_lower) {
+ov::PyResult infinite_well_transition_body(const Term& m, const Term& L, const Term& n_upper, const Term& n_lower) {
   Body body;
   refuse_when(m <= 0 || L <= 0, "the mass and the width must be positive");
   require_whole(n_lower, "n_lower");
@@ -122,14 +122,14 @@ ov::PyResult infinite_well_transition_body(Term m, Term L, Term n_upper, Term n_
   return outputs(photon(m, L, levels).outputs);
 }
 
-ov::PyResult infinite_well_probability_body(Term n, Term L, Term x1, Term x2) {
+ov::PyResult infinite_well_probability_body(const Term& n, const Term& L, const Term& x1, const Term& x2) {
   Body body;
   require_whole(n, "n");
   refuse_when(L <= 0 || !(0 <= x1 && x1 < x2 && x2 <= L), "need 0 <= x1 < x2 <= L");
   return outputs(interval(n, L, x1, x2).outputs);
 }
 
-ov::PyResult infinite_well_uncertainty_body(Term n, Term L) {
+ov::PyResult infinite_well_uncertainty_body(const Term& n, const Term& L) {
   Body body;
   require_whole(n, "n");
   refuse_when(L <= 0, "the width must be positive");

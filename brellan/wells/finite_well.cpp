@@ -322,7 +322,7 @@ Term bracketed_root(Term f, Term lo, Term hi) {
   return notation::undecided(Term(z));
 }
 
-ov::PyResult finite_square_well_body(Term V0, Term a, Term m) {
+ov::PyResult finite_square_well_body(const Term& V0, const Term& a, const Term& m) {
   Body body;
   refuse_when(V0 <= 0 || a <= 0 || m <= 0, "the depth, width and mass must be positive");
   Term z0 = strength(V0, a, m);

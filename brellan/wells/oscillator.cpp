@@ -23,7 +23,7 @@ Computed<6> oscillator_level(const Term& m, const Term& omega, const Term& n) {
 
 }  // namespace
 
-ov::PyResult harmonic_oscillator_levels_body(Term m, Term omega, Term n) {
+ov::PyResult harmonic_oscillator_levels_body(const Term& m, const Term& omega, const Term& n) {
   Body body;
   refuse_when(m <= 0 || omega <= 0, "the mass and the angular frequency must be positive");
   refuse_when(n < 0, "n must be a whole number >= 0");

@@ -148,7 +148,7 @@ Term share(const ov::MpFloat& x, double relative_error) {
 
 }  // namespace
 
-ov::PyResult harmonic_oscillator_forbidden_probability_body(Term n) {
+ov::PyResult harmonic_oscillator_forbidden_probability_body(const Term& n) {
   Body body;
   refuse_when(n < 0 || 60 < n, "n must be a whole number from 0 to 60");
   const std::optional<Shares> p = shares(n, squared(hermite_coefficients(n)));

@@ -86,7 +86,7 @@ Computed<5> emitted(const Term& W, const Term& F) {
 
 }  // namespace
 
-ov::PyResult step_potential_body(Term E, Term V0) {
+ov::PyResult step_potential_body(const Term& E, const Term& V0) {
   Body body;
   refuse_unless(0 < E && 0 < V0, "the energy and the step height must be positive");
   if (holds(E <= V0))
@@ -95,7 +95,7 @@ ov::PyResult step_potential_body(Term E, Term V0) {
   return outputs({R, T, r, {"regime", "partial transmission (E > V0)"}});
 }
 
-ov::PyResult barrier_transmission_body(Term E, Term V0, Term a, Term m) {
+ov::PyResult barrier_transmission_body(const Term& E, const Term& V0, const Term& a, const Term& m) {
   Body body;
   refuse_when(E <= 0 || V0 <= 0 || a <= 0 || m <= 0,
               "the energy, barrier height, width and mass must be positive");
@@ -103,7 +103,7 @@ ov::PyResult barrier_transmission_body(Term E, Term V0, Term a, Term m) {
   return outputs({c.outputs[0], c.outputs[1], c.outputs[2], {"regime", barrier_regime(E, V0)}});
 }
 
-ov::PyResult wkb_field_emission_body(Term W, Term F) {
+ov::PyResult wkb_field_emission_body(const Term& W, const Term& F) {
   Body body;
   refuse_when(W <= 0 || F <= 0, "the barrier height (work function) and the field must be positive");
   return outputs(emitted(W, F).outputs);

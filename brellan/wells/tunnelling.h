@@ -37,18 +37,18 @@ ov::Value odd_state_equation(const ov::Value& z0);
 
 // The number of bound states of a square well of depth V0 and width a for a
 // particle of mass m, their energies above the bottom and the well strength.
-ov::PyResult finite_square_well_body(Term V0, Term a, Term m);
+ov::PyResult finite_square_well_body(const Term& V0, const Term& a, const Term& m);
 
 // Reflection and transmission at a step of height V0 for a particle of
 // energy E coming from the low side.
-ov::PyResult step_potential_body(Term E, Term V0);
+ov::PyResult step_potential_body(const Term& E, const Term& V0);
 
 // Transmission and reflection by a barrier of height V0 and width a for a
 // particle of energy E and mass m, below or above its top.
-ov::PyResult barrier_transmission_body(Term E, Term V0, Term a, Term m);
+ov::PyResult barrier_transmission_body(const Term& E, const Term& V0, const Term& a, const Term& m);
 
 // The WKB exponent and probability of tunnelling out of a metal of work
 // function W through the triangular barrier of the field F, and its width.
-ov::PyResult wkb_field_emission_body(Term W, Term F);
+ov::PyResult wkb_field_emission_body(const Term& W, const Term& F);
 
 }  // namespace brellan
