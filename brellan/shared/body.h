@@ -152,12 +152,6 @@ class Term {
   Term(Constant c)  // NOLINT: a model constant
       : r_(Route::exact() ? constant_value(c) : ov::Value::from_float(c.value)), e_(Route::exact() ? 1.0 : c.error) {}
   Term(const char* s) : r_(literal_str(s)) {}                // NOLINT: a Str literal
-  // Moved wherever a step's result goes: always in place of the call.
-  [[gnu::always_inline]] Term(Term&& o) noexcept : r_(std::move(o.r_)), e_(o.e_) {}
-  Term(const Term&) = default;
-  Term& operator=(const Term&) = default;
-  Term& operator=(Term&&) noexcept = default;
-  ~Term() = default;
   // The result of op() (a PyResult or a Value), made in place; its bound is
   // unknown where its number may be rounded.
   template <class Op>
