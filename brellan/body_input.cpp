@@ -34,12 +34,12 @@ Term exact_number(const std::optional<ov::TypedNumber>& typed, double x, double 
 }
 
 // The double of a vector's component typed as `decimal`, and its bound:
-// none where the decimal is its double ("1", "0.5"), one rounding, or none
-// at all where the double is zero, subnormal or infinite and the decimal is
-// not.
+// none where the decimal is its double ("1", "0.5": no text is kept), one
+// rounding, or none at all where the double is zero, subnormal or infinite
+// and the decimal is not.
 double component_error(std::string_view decimal, double x) {
   if (decimal.empty()) return 0;
-  if (std::isnormal(x)) return ov::decimal_is_double(decimal) ? 0 : 1;
+  if (std::isnormal(x)) return 1;
   return ov::TypedNumber::plain(decimal).zero() ? 0 : ov::kNotHeldError;
 }
 

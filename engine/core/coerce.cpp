@@ -193,8 +193,9 @@ CoerceResult coerce_integer(const InputSpec& decl, const EngineValue& v) {
 }
 
 // A text of ASCII digits, points, signs and exponent letters read as
-// read_number reads it; none when it does not read as a finite number.
-std::optional<double> read_plain_decimal(std::string_view t) {
+// read_number reads it, and whether the double is the decimal; none when it
+// does not read as a finite number.
+std::optional<double> read_plain_decimal(std::string_view t, bool& exact) {
   double sign = 1.0;
   if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
     if (t.front() == '-') sign = -1.0;
@@ -202,7 +203,7 @@ std::optional<double> read_plain_decimal(std::string_view t) {
   }
   if (t.empty() || t.front() == 'e' || t.front() == 'E' || t.front() == '+' || t.front() == '-') return std::nullopt;
   if (t.find_first_of("0123456789") == std::string_view::npos) return std::nullopt;
-  const std::optional<double> v = parse_decimal(t);
+  const std::optional<double> v = parse_decimal(t, exact);
   if (!v || !std::isfinite(*v)) return std::nullopt;
   return sign * *v;
 }
@@ -211,11 +212,11 @@ bool plain_decimal_byte(char c) {
   return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
 }
 
-// Notes the decimal of component `at` where its double is not the decimal:
-// the list of such texts starts (with an empty text for each exact component
-// before it) at the first one.
-void keep_typed(std::vector<std::string>& typed, std::size_t at, std::string_view decimal) {
-  if (decimal_is_double(decimal)) {
+// Notes the decimal of component `at` where its double is not the decimal
+// (`is_double` false): the list of such texts starts (with an empty text for
+// each exact component before it) at the first one.
+void keep_typed(std::vector<std::string>& typed, std::size_t at, std::string_view decimal, bool is_double) {
+  if (is_double) {
     if (!typed.empty()) typed.emplace_back();
     return;
   }
@@ -242,9 +243,10 @@ std::optional<std::vector<double>> read_plain_row(std::string_view text, std::si
       return std::nullopt;
     if (pos > start && count++ < keep) {
       const std::string_view item = t.substr(start, pos - start);
-      const std::optional<double> x = read_plain_decimal(item);
+      bool exact = false;
+      const std::optional<double> x = read_plain_decimal(item, exact);
       if (!x) return std::nullopt;
-      keep_typed(typed, out.size(), item);
+      keep_typed(typed, out.size(), item, exact);
       out.push_back(*x);
     }
     start = pos + 1;
@@ -291,7 +293,7 @@ CoerceResult coerce_vector(const InputSpec& decl, const EngineValue& v) {
   for (const EngineValue& item : items) {
     auto x = read_component(item, decl.symbol);
     if (!x) return CoerceResult::message(x.error());
-    if (!x->decimal.empty()) keep_typed(typed, out.size(), x->decimal);
+    if (!x->decimal.empty()) keep_typed(typed, out.size(), x->decimal, false);
     else if (!typed.empty()) typed.emplace_back();
     out.push_back(x->x);
   }
@@ -512,14 +514,15 @@ Fallible<Component> read_component(const EngineValue& v, std::string_view symbol
   std::string decimal = written_decimal(v);
   if (!decimal.empty()) {
     const TypedNumber typed = TypedNumber::plain(decimal);
-    const auto x = parse_decimal(decimal.front() == '+' ? std::string_view(decimal).substr(1) : decimal);
+    bool exact = false;
+    const auto x = parse_decimal(decimal.front() == '+' ? std::string_view(decimal).substr(1) : decimal, exact);
     if (x && (std::isfinite(*x) || !typed.zero())) {
       if (beyond_multiprecision(typed))
         return fail(prefixed(symbol, decimal + " is beyond the range of numbers this program computes with"));
       // A JSON number that its double holds is that double.
       const bool json_double = v.kind() == EngineValue::Kind::Json && v.as_json().is_number() && std::isfinite(*x) &&
                                (*x != 0 || typed.zero());
-      if (json_double || decimal_is_double(decimal)) decimal.clear();
+      if (json_double || exact) decimal.clear();
       return Component{*x, std::move(decimal)};
     }
   }

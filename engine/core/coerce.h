@@ -45,7 +45,8 @@ struct CoercedInput {
   // was rounded once. Infinite where the double does not hold it at all.
   double error = 0;
   // The components of a Vector as the decimals typed, where one of them is
-  // not its double ("0.1", "1e-400"); empty where every one is.
+  // not its double ("0.1", "1e-400"); empty where every one is. A component
+  // that is its double has an empty text there.
   std::vector<std::string> typed_items;
 
   Kind kind() const { return static_cast<Kind>(data.index()); }
