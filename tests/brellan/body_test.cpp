@@ -240,6 +240,27 @@ TEST(BodyNotation, SignStepsKeepTheOperandsBound) {
   EXPECT_EQ(Term(-x).bound(), 3.0);
 }
 
+// The bound of a product or quotient of two doubles made in place is the
+// general rule's, zeros and non-finite numbers among them.
+TEST(BodyNotation, InPlaceBoundsOfZerosAreTheGeneralRules) {
+  Body body;
+  const Route::Run run(false);
+  using Mul = notation::OfTwoDoubles<notation::Call<&ov::value_mul>>;
+  using Div = notation::OfTwoDoubles<notation::Call<&ov::value_truediv>>;
+  const double inf = std::numeric_limits<double>::infinity();
+  const double cases[][4] = {{0.0, 0, 0.3, 1},   {0.3, 2, -0.0, 0}, {0.0, 1, 0.3, 1},     {0.0, 0, inf, 0},
+                             {0.0, 0, 0.3, inf}, {0.0, 0, 0.5, 0},  {0.0, 0, 0.3, 0x1p53}, {0.0, 0, 0.0, 0}};
+  for (const auto& [a, ea, b, eb] : cases) {
+    const Value r = Value::from_float(a * b);
+    EXPECT_EQ(Mul::bound(a, ea, b, eb, r), bound::product({Value::from_float(a), ea}, {Value::from_float(b), eb}, r))
+        << a << " " << ea << " * " << b << " " << eb;
+    if (b == 0) continue;
+    const Value q = Value::from_float(a / b);
+    EXPECT_EQ(Div::bound(a, ea, b, eb, q), bound::quotient({Value::from_float(a), ea}, {Value::from_float(b), eb}, q))
+        << a << " " << ea << " / " << b << " " << eb;
+  }
+}
+
 // A search's samples only steer it: the steps within carry no bound, and
 // the run's bounds resume where the stretch ends.
 TEST(BodyNotation, SamplesThatSteerCarryNoBound) {
