@@ -84,7 +84,12 @@ class Value {
   Value(const Value& o) noexcept : tag_(o.tag_), u_(o.u_) {
     if (is_shared()) u_.p->rc_retain();
   }
+  // GCC 12 warns falsely here where a PyResult's move is inlined: it reads
+  // the Value of a result whose flag it cannot see is set.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
   Value(Value&& o) noexcept : tag_(o.tag_), u_(o.u_) { o.tag_ = ValueKind::None; }
+#pragma GCC diagnostic pop
   // Both assignments read the source before releasing the old payload, which
   // may own the source (v = v.list_items()[0]).
   Value& operator=(const Value& o) noexcept {
@@ -208,7 +213,8 @@ class Value {
 
 // PyResult: a Value or a PyError, as PyResultOf<T>, held in a plain tagged
 // union so that moving and dropping a result (every step of every formula)
-// are a test and the member's own move or drop, inline.
+// are a test and the Value's own move or drop, inline; an error's, rare,
+// out of line.
 template <>
 class PyResultOf<Value> {
  public:
@@ -219,12 +225,16 @@ class PyResultOf<Value> {
   PyResultOf(const PyError& e) : e_(e), ok_(false) {}
   PyResultOf(PyError&& e) noexcept : e_(std::move(e)), ok_(false) {}
   PyResultOf(const PyResultOf& o) : ok_(o.ok_) {
-    if (ok_) new (&v_) Value(o.v_);
-    else new (&e_) PyError(o.e_);
+    if (ok_) [[likely]]
+      new (&v_) Value(o.v_);
+    else
+      copy_error(o);
   }
   PyResultOf(PyResultOf&& o) noexcept : ok_(o.ok_) {
-    if (ok_) new (&v_) Value(std::move(o.v_));
-    else new (&e_) PyError(std::move(o.e_));
+    if (ok_) [[likely]]
+      new (&v_) Value(std::move(o.v_));
+    else
+      move_error(std::move(o));
   }
   PyResultOf& operator=(const PyResultOf& o) {
     if (this != &o) *this = PyResultOf(o);
@@ -266,6 +276,8 @@ class PyResultOf<Value> {
   }
   // Out of line: errors are rare, and the hot paths stay small.
   [[gnu::noinline, gnu::cold]] void drop_error() noexcept { e_.~PyError(); }
+  [[gnu::noinline, gnu::cold]] void copy_error(const PyResultOf& o) { new (&e_) PyError(o.e_); }
+  [[gnu::noinline, gnu::cold]] void move_error(PyResultOf&& o) noexcept { new (&e_) PyError(std::move(o.e_)); }
   [[gnu::noinline, gnu::cold]] void assign_with_error(PyResultOf&& o) noexcept {
     if (this == &o) return;
     if (!ok_ && !o.ok_) {
