@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 #include "brellan/shared/bound.h"
@@ -59,6 +60,11 @@ bool mpf_certain(const ov::MpFloat& x, double e) {
 
 double shown_double(const ov::MpFloat& x) {
   if (!mpfr_regular_p(x.raw())) return mpfr_get_d(x.raw(), MPFR_RNDN);
+  // Its nearest double is within half a unit of it, 2^-53 of itself: where
+  // every number that near shows the same digits, x shows them too.
+  const double near = mpfr_get_d(x.raw(), MPFR_RNDN);
+  if (std::isnormal(near))
+    if (const std::optional<double> shown = ov::round_to_stable_digits(near, 0x1p-52, kShownDigits)) return *shown;
   char digits[kShownDigits + 2];
   mpfr_exp_t exponent = 0;
   mpfr_get_str(digits, &exponent, 10, kShownDigits, x.raw(), MPFR_RNDN);
