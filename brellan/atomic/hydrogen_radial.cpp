@@ -176,7 +176,9 @@ double sum_error(const WeightedSum& s, std::size_t count, std::uint64_t q) {
 // X times the density at X, X^(2l+3) e^-X L(X)^2, at q bits: how much of
 // itself a probability changes with X, once divided by it. Where L(X) cancels
 // beyond these bits, the sum of |a_k| X^k stands for |L(X)|, which it
-// exceeds.
+// exceeds. A bound's factor, it needs a few digits only: kSensitivityBits,
+// its rounding covered where it is read (ratio_of).
+constexpr std::uint64_t kSensitivityBits = 64;
 ov::MpFloat density_times_x(const Density& d, const ov::MpFloat& X, std::uint64_t q) {
   WeightedSum L = weighted_sum(d.a, nullptr, X, q);
   if (L.lost + 8 > static_cast<long>(q)) {
@@ -218,7 +220,9 @@ Term ratio_of(const ov::MpFloat& part, const ov::MpFloat& whole, double error, c
   ov::MpFloat p(part.prec()), k(64);
   mpfr_div(p.raw(), part.raw(), whole.raw(), MPFR_RNDN);
   mpfr_div(k.raw(), x_density.raw(), part.raw(), MPFR_RNDU);
-  const double sensitivity = bounded_double(k);
+  // The density's few steps at kSensitivityBits round it by well under
+  // 2^-50 of itself.
+  const double sensitivity = bounded_double(k) * (1 + 0x1p-50);
   const double unit = std::ldexp(1.0, -static_cast<int>(Route::bits()));
   const double e = error / unit + (X.bound() == 0 ? 0.0 : sensitivity * X.bound()) + 1;
   if (Route::exact()) {
@@ -254,7 +258,7 @@ Probabilities from_integrals(const Density& d, const Term& X) {
   // and it and each quotient round once more.
   const double e_in = sum_error(parts->inside, d.c.size(), q), e_out = sum_error(parts->outside, d.c.size(), q);
   const double e_total = std::max(e_in, e_out) + std::ldexp(1.0, 1 - static_cast<int>(q));
-  const ov::MpFloat xd = density_times_x(d, *x, q);
+  const ov::MpFloat xd = density_times_x(d, *x, kSensitivityBits);
   return {ratio_of(parts->inside.value, total, e_in + e_total, xd, X),
           ratio_of(parts->outside.value, total, e_out + e_total, xd, X)};
 }
