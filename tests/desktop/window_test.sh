@@ -542,7 +542,10 @@ group_busy() {
   export TAMSEL_COMPUTE_DELAY_MS=10000
   if start_app busy --open brellan/lorentz_factor --theme light; then
     shoot_when busy_answer 128a5e 50
-    act mousemove 530 448 click 1 mousemove 1000 333
+    # The pointer leaves only once frames have seen the click: a click and a
+    # move in one frame (a busy machine) would land where the pointer went.
+    act mousemove 530 448 click 1
+    act mousemove 1000 333
     shoot busy
     [ "$(count_colour "$shots/busy.png" 128a5e)" -lt 20 ] || fail "busy: the old answer is not dimmed"
     [ "$(count_near "$shots/busy.png" a0d0be)" -gt 50 ] || fail "busy: no dimmed answer"
