@@ -600,14 +600,11 @@ struct OfTwoDoubles<Call<&ov::value_mul>> {
   static double apply(double a, double b) { return a * b; }
   static double bound(double a, double ea, double b, double eb, const ov::Value& r) {
     if (a == 0 || b == 0) [[unlikely]] {
-      // An exact zero times a finite number known within a finite bound:
-      // exactly zero (a qubit's amplitude of 0).
-      if ((a == 0 && ea == 0 && finite_pair(b, eb)) || (b == 0 && eb == 0 && finite_pair(a, ea))) return 0;
-      return bound::product({ov::Value::from_float(a), ea}, {ov::Value::from_float(b), eb}, r);
+      if (bound::detail::exact_zero_product(a, ea, b, eb)) return 0;
+      return bound::product_general({ov::Value::from_float(a), ea}, {ov::Value::from_float(b), eb}, r);
     }
     return bound::detail::multiplied(ea, eb, r.as_float());
   }
-  static bool finite_pair(double x, double e) { return __builtin_isfinite(x) && __builtin_isfinite(e); }
 };
 template <>
 struct OfTwoDoubles<Call<&ov::value_truediv>> {
@@ -616,10 +613,8 @@ struct OfTwoDoubles<Call<&ov::value_truediv>> {
   static double apply(double a, double b) { return a / b; }
   static double bound(double a, double ea, double b, double eb, const ov::Value& r) {
     if (a == 0 || !(eb < 0x1p52)) [[unlikely]] {
-      // An exact zero over a finite number known within a fair bound:
-      // exactly zero.
-      if (a == 0 && ea == 0 && eb < 0x1p52 && __builtin_isfinite(b)) return 0;
-      return bound::quotient({ov::Value::from_float(a), ea}, {ov::Value::from_float(b), eb}, r);
+      if (bound::detail::exact_zero_quotient(a, ea, b, eb)) return 0;
+      return bound::quotient_general({ov::Value::from_float(a), ea}, {ov::Value::from_float(b), eb}, r);
     }
     return bound::detail::divided(ea, eb, r.as_float());
   }

@@ -133,17 +133,31 @@ inline double divided(double ea, double eb, double r) {
   if (ea == 0 && eb == 0) return own;
   return (ea + eb) / (1 - eb * 0x1p-53) + own;
 }
+// An exact zero times a finite double known within a finite bound (a
+// qubit's amplitude of 0): exactly zero, as the general rule finds.
+inline bool exact_zero_product(double x, double ex, double y, double ey) {
+  const auto finite = [](double v, double e) { return __builtin_isfinite(v) && __builtin_isfinite(e); };
+  return (x == 0 && ex == 0 && finite(y, ey)) || (y == 0 && ey == 0 && finite(x, ex));
+}
+// An exact zero over a finite double, not zero, known within a fair bound:
+// exactly zero.
+inline bool exact_zero_quotient(double x, double ex, double y, double ey) {
+  return x == 0 && ex == 0 && y != 0 && __builtin_isfinite(y) && ey < 0x1p52;
+}
 }  // namespace detail
 
 inline double product(Arg a, Arg b, const ov::Value& r) {
   double x, y;
-  if (!detail::plain_pair(a, b, r, x, y) || x == 0 || y == 0)
-    return detail::exact_whole(a, b, r) ? 0.0 : product_general(a, b, r);
+  if (!detail::plain_pair(a, b, r, x, y)) return detail::exact_whole(a, b, r) ? 0.0 : product_general(a, b, r);
+  if (x == 0 || y == 0) [[unlikely]]
+    return detail::exact_zero_product(x, a.e, y, b.e) ? 0.0 : product_general(a, b, r);
   return detail::multiplied(a.e, b.e, r.as_float());
 }
 inline double quotient(Arg a, Arg b, const ov::Value& r) {
   double x, y;
-  if (!detail::plain_pair(a, b, r, x, y) || x == 0 || !(b.e < 0x1p52)) return quotient_general(a, b, r);
+  if (!detail::plain_pair(a, b, r, x, y)) return quotient_general(a, b, r);
+  if (x == 0 || !(b.e < 0x1p52)) [[unlikely]]
+    return detail::exact_zero_quotient(x, a.e, y, b.e) ? 0.0 : quotient_general(a, b, r);
   return detail::divided(a.e, b.e, r.as_float());
 }
 // The square root of a number of small relative error e (linear enough):

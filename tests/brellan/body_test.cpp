@@ -240,8 +240,9 @@ TEST(BodyNotation, SignStepsKeepTheOperandsBound) {
   EXPECT_EQ(Term(-x).bound(), 3.0);
 }
 
-// The bound of a product or quotient of two doubles made in place is the
-// general rule's, zeros and non-finite numbers among them.
+// The bound of a product or quotient of two doubles made in place, and the
+// doubles' rule it takes for a zero, are the general rule's, zeros and
+// non-finite numbers among them.
 TEST(BodyNotation, InPlaceBoundsOfZerosAreTheGeneralRules) {
   Body body;
   const Route::Run run(false);
@@ -252,11 +253,13 @@ TEST(BodyNotation, InPlaceBoundsOfZerosAreTheGeneralRules) {
                              {0.0, 0, 0.3, inf}, {0.0, 0, 0.5, 0},  {0.0, 0, 0.3, 0x1p53}, {0.0, 0, 0.0, 0}};
   for (const auto& [a, ea, b, eb] : cases) {
     const Value r = Value::from_float(a * b);
-    EXPECT_EQ(Mul::bound(a, ea, b, eb, r), bound::product({Value::from_float(a), ea}, {Value::from_float(b), eb}, r))
+    EXPECT_EQ(Mul::bound(a, ea, b, eb, r),
+              bound::product_general({Value::from_float(a), ea}, {Value::from_float(b), eb}, r))
         << a << " " << ea << " * " << b << " " << eb;
     if (b == 0) continue;
     const Value q = Value::from_float(a / b);
-    EXPECT_EQ(Div::bound(a, ea, b, eb, q), bound::quotient({Value::from_float(a), ea}, {Value::from_float(b), eb}, q))
+    EXPECT_EQ(Div::bound(a, ea, b, eb, q),
+              bound::quotient_general({Value::from_float(a), ea}, {Value::from_float(b), eb}, q))
         << a << " " << ea << " / " << b << " " << eb;
   }
 }
