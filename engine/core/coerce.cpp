@@ -293,8 +293,7 @@ CoerceResult coerce_vector(const InputSpec& decl, const EngineValue& v) {
   for (const EngineValue& item : items) {
     auto x = read_component(item, decl.symbol);
     if (!x) return CoerceResult::message(x.error());
-    if (!x->decimal.empty()) keep_typed(typed, out.size(), x->decimal, false);
-    else if (!typed.empty()) typed.emplace_back();
+    keep_typed(typed, out.size(), x->decimal, x->decimal.empty());
     out.push_back(x->x);
   }
   if (auto m = length_message(decl, count)) return CoerceResult::message(*m);
