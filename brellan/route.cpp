@@ -44,10 +44,10 @@ bool work_limit(const ov::PyResult& r) {
   return !r.ok() && r.error().kind == ov::PyErrorKind::Unsupported && r.error().message == "work limit";
 }
 
-// The arguments of the last run on this thread, which its body takes
-// copies of; those of a run on doubles stay for the self-check's replay of
-// it (the run `last_settled` names): reading the inputs again costs as much
-// as a few steps of a body.
+// The arguments of the last run on this thread, which its body reads in
+// place; those of a run on doubles stay for the self-check's replay of it
+// (the run `last_settled` names): reading the inputs again costs as much as
+// a few steps of a body.
 struct KeptArguments {
   BodyArguments values;
   std::size_t count = 0;

@@ -173,12 +173,14 @@ double sum_error(const WeightedSum& s, std::size_t count, std::uint64_t q) {
   return std::ldexp(n * (2 * n + 4), static_cast<int>(s.lost + 1 - static_cast<long>(q)));
 }
 
+// The bits of the density below: a bound's factor needs a few digits only,
+// and their rounding is covered where it is read (ratio_of).
+constexpr std::uint64_t kSensitivityBits = 64;
+
 // X times the density at X, X^(2l+3) e^-X L(X)^2, at q bits: how much of
 // itself a probability changes with X, once divided by it. Where L(X) cancels
 // beyond these bits, the sum of |a_k| X^k stands for |L(X)|, which it
-// exceeds. A bound's factor, it needs a few digits only: kSensitivityBits,
-// its rounding covered where it is read (ratio_of).
-constexpr std::uint64_t kSensitivityBits = 64;
+// exceeds.
 ov::MpFloat density_times_x(const Density& d, const ov::MpFloat& X, std::uint64_t q) {
   WeightedSum L = weighted_sum(d.a, nullptr, X, q);
   if (L.lost + 8 > static_cast<long>(q)) {

@@ -22,8 +22,8 @@
 
 namespace brellan {
 
-// Takes copies of the values of the span (one per parameter, in order), each
-// with its bound.
+// Reads the values of the span (one per parameter, in order), each with its
+// bound, and leaves them as they are.
 using BodyFn = ov::PyResult (*)(std::span<const Term> args);
 
 // One input of a body: required, or optional with a Str default that takes
