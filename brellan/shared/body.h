@@ -516,6 +516,47 @@ struct Unary {
   }
 };
 
+// A number literal (an Int below 2^31, a Float, a model constant) as the
+// double a run on doubles reads it as, and that double's bound: the
+// literals' own exact, a constant's its rounding.
+template <class T>
+concept NumberLiteral = std::same_as<T, int> || std::same_as<T, double> || std::same_as<T, Constant>;
+inline double literal_double(int i) { return i; }
+inline double literal_double(double x) { return x; }
+inline double literal_double(Constant c) { return c.value; }
+inline double literal_bound(int) { return 0; }
+inline double literal_bound(double) { return 0; }
+inline double literal_bound(Constant c) { return c.error; }
+
+// The truth of < or <= (a Comparison) of doubles a and b of bounds ea and
+// eb, in place.
+struct Comparison;
+template <class Fn>
+[[gnu::always_inline]] inline Term order_of_doubles(double a, double ea, double b, double eb) {
+  static_assert(std::is_base_of_v<Comparison, Rule<Fn>>);
+  return in_place_step([a, b] { return ov::Value::from_bool(OrderOfDoubles<Fn>::apply(a, b)); },
+                       [=](const ov::Value&) { return bound::decision_of_doubles(a, ea, b, eb); });
+}
+
+// Whether one of the four operations or a comparison of a number literal
+// and x is made in place as a step of two doubles: on a run on doubles that
+// has not failed, x a double. The runtime reads the literal as that double
+// too, so the step is the one a Term of the literal would make, without
+// making that Term.
+template <class Fn, class L>
+concept InPlaceWithLiteral = (OfTwoDoubles<Fn>::known || OrderOfDoubles<Fn>::known) && NumberLiteral<L>;
+inline bool in_place_with(const Term& x) { return !Body::halted() && !Route::exact() && x.value().is_float(); }
+template <class Fn>
+[[gnu::always_inline]] inline bool defined_for(double b) {
+  if constexpr (OfTwoDoubles<Fn>::known) return OfTwoDoubles<Fn>::defined(b);
+  return true;
+}
+template <class Fn>
+[[gnu::always_inline]] inline Term literal_step(double a, double ea, double b, double eb) {
+  if constexpr (OfTwoDoubles<Fn>::known) return double_step<Fn>(a, ea, b, eb);
+  else return order_of_doubles<Fn>(a, ea, b, eb);
+}
+
 // A runtime operation of two operands, the left one first.
 template <class Fn, class A, class B>
 struct Binary {
@@ -523,11 +564,25 @@ struct Binary {
   A a;
   B b;
   Term eval() && {
-    decltype(auto) x = run(a);
-    if (!x.ok()) return x;
-    decltype(auto) y = run(b);
-    if (!y.ok()) return y;
-    return step<Fn>(x, y);
+    if constexpr (InPlaceWithLiteral<Fn, A>) {
+      decltype(auto) y = run(b);
+      if (!y.ok()) return y;
+      if (in_place_with(y) && defined_for<Fn>(y.value().as_float())) [[likely]]
+        return literal_step<Fn>(literal_double(a), literal_bound(a), y.value().as_float(), y.bound());
+      return step<Fn>(run(a), y);
+    } else if constexpr (InPlaceWithLiteral<Fn, B>) {
+      decltype(auto) x = run(a);
+      if (!x.ok()) return x;
+      if (in_place_with(x) && defined_for<Fn>(literal_double(b))) [[likely]]
+        return literal_step<Fn>(x.value().as_float(), x.bound(), literal_double(b), literal_bound(b));
+      return step<Fn>(x, run(b));
+    } else {
+      decltype(auto) x = run(a);
+      if (!x.ok()) return x;
+      decltype(auto) y = run(b);
+      if (!y.ok()) return y;
+      return step<Fn>(x, y);
+    }
   }
 };
 

@@ -199,17 +199,25 @@ bool separated_general(Arg a, Arg b);
 bool separated_by_bounds(Arg a, Arg b);
 // Exact operands at a glance (a typed input against a literal), in place.
 [[gnu::always_inline]] inline bool separated(Arg a, Arg b) { return (a.e == 0 && b.e == 0) || separated_by_bounds(a, b); }
+// The same for doubles x and y of bounds ex and ey, on a run on doubles.
+inline bool doubles_separated(double x, double ex, double y, double ey) {
+  if (!(ex < 0x1p900) || !(ey < 0x1p900)) return false;
+  // |x - y| is within a unit of its double.
+  const double reach = (detail::weight_of(x) * ex + detail::weight_of(y) * ey) * (1 + 0x1p-40);
+  return __builtin_fabs(x - y) * (1 - 0x1p-52) > reach * 0x1p-53;
+}
 inline bool separated_by_bounds(Arg a, Arg b) {
   double x, y;
   if (Route::exact() || !detail::plain_number(a.v, x) || !detail::plain_number(b.v, y)) return separated_general(a, b);
-  if (!(a.e < 0x1p900) || !(b.e < 0x1p900)) return false;
-  // |x - y| is within a unit of its double.
-  const double reach = (detail::weight_of(x) * a.e + detail::weight_of(y) * b.e) * (1 + 0x1p-40);
-  return __builtin_fabs(x - y) * (1 - 0x1p-52) > reach * 0x1p-53;
+  return doubles_separated(x, a.e, y, b.e);
 }
 // Whether the truth of a number (non-zero) is decided.
 bool truth_decided(Arg a);
 // The bound of a comparison's truth value.
 inline double decision(Arg a, Arg b) { return separated(a, b) ? 0.0 : kUnknown; }
+// The same for doubles on a run on doubles.
+inline double decision_of_doubles(double x, double ex, double y, double ey) {
+  return (ex == 0 && ey == 0) || doubles_separated(x, ex, y, ey) ? 0.0 : kUnknown;
+}
 
 }  // namespace brellan::bound

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/script/worklimit.h"
@@ -284,6 +287,49 @@ Charged charged(F f) {
   const std::uint64_t before = ov::WORK_COUNT;
   std::string r = show(f());
   return {r, ov::WORK_COUNT - before};
+}
+
+// A number literal beside a Term steps as a Term of the literal would, on
+// either side, in every mode: the same result, bound and work, where the
+// step of a double is made without that Term (a constant's bound its
+// rounding; a division by a zero literal and operands that are no double
+// left to the runtime).
+TEST(BodyNotation, LiteralsStepAsTheirTerms) {
+  const auto ops = std::make_tuple([](const auto& a, const auto& b) { return Term(a + b); },
+                                   [](const auto& a, const auto& b) { return Term(a - b); },
+                                   [](const auto& a, const auto& b) { return Term(a * b); },
+                                   [](const auto& a, const auto& b) { return Term(a / b); },
+                                   [](const auto& a, const auto& b) { return Term(a < b); },
+                                   [](const auto& a, const auto& b) { return Term(a <= b); });
+  const Term xs[] = {Term(Value::from_float(0.1), 3.0), Term(Value::from_float(-2.0), 0.0), Term(0.0),
+                     Term(Value::from_float(1e300), 0x1p1000), Term(kNaN), Term(7)};
+  // The result, its bound and the work charged, of a body of its own (a
+  // division by zero ends a body).
+  auto outcome = [](auto f) {
+    Body body;
+    const std::uint64_t before = ov::WORK_COUNT;
+    const Term t = f();
+    return std::make_tuple(show(Term(t)), std::bit_cast<std::uint64_t>(t.bound()), ov::WORK_COUNT - before);
+  };
+  auto same = [&](const Term& x, const auto& literal) {
+    auto check = [&](const auto& op) {
+      EXPECT_EQ(outcome([&] { return op(x, literal); }), outcome([&] { return op(x, Term(literal)); }));
+      EXPECT_EQ(outcome([&] { return op(literal, x); }), outcome([&] { return op(Term(literal), x); }));
+    };
+    std::apply([&](const auto&... op) { (check(op), ...); }, ops);
+  };
+  for (const bool exact : {false, true}) {
+    const Route::Run run(exact, exact ? 128 : 53);
+    const ov::PrecisionScope precision;
+    ov::set_precision(exact ? 128 : 53);
+    for (const Term& x : xs) {
+      SCOPED_TRACE(show(Term(x)) + (exact ? " exact" : " on doubles"));
+      same(x, 2);
+      same(x, 0);
+      same(x, 0.5);
+      same(x, HBAR);
+    }
+  }
 }
 
 // max and min of two numbers charge their one comparison, as the built-ins do.
