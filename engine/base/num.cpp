@@ -317,10 +317,18 @@ bool decimal_exact(const DecimalText& d, std::int64_t scale) {
     ++ten;
   }
   constexpr std::uint64_t kWhole = std::uint64_t{1} << 53;
-  for (; ten > 0; --ten) {
-    if (m > kWhole / 10) return false;
-    m *= 10;
-  }
+  // A whole number m 10^ten: a double up to 2^53, m at most 2^53 / 10^ten
+  // (10^16 is beyond it).
+  constexpr auto kMostTimesTen = [] {
+    std::array<std::uint64_t, 16> most{};
+    std::uint64_t power = 1;
+    for (std::uint64_t& m : most) {
+      m = kWhole / power;
+      power *= 10;
+    }
+    return most;
+  }();
+  if (ten >= 0) return ten < 16 && m <= kMostTimesTen[static_cast<std::size_t>(ten)];
   // m 10^-k is (m / 5^k) 2^-k: a double where 5^k divides m, and the power
   // of two stays in the normal range.
   if (ten < -1000) return false;

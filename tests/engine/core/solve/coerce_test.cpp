@@ -239,7 +239,8 @@ bool exactly_double(const std::string& text) {
 TEST(DecimalIsDouble, AgreesWithTheExactValue) {
   for (const char* text : {"5", "899377374", "000000000000000", "-42", "+7", "999999999999999", "9999999999999999",
                            "0.6", "0.5", "0.25", "1.50", "2.0", "5.", "12.3", "9.1093837139e-31", "1.5e1", "13e-0",
-                           "13e-00", "3e-1", "30e-1", "1.3e5", "0.375", "1e23", "0.1e-0", "6.25e-2"}) {
+                           "13e-00", "3e-1", "30e-1", "1.3e5", "0.375", "1e23", "0.1e-0", "6.25e-2", "1e15", "9e15",
+                           "9007199254740992", "4.5e14"}) {
     const bool is = decimal_is_double(text);
     const bool exact = exactly_double(text);
     EXPECT_TRUE(!is || exact) << text;
