@@ -319,7 +319,7 @@ bool decimal_exact(const DecimalText& d, std::int64_t scale) {
   constexpr std::uint64_t kWhole = std::uint64_t{1} << 53;
   // A whole number m 10^ten: a double up to 2^53, m at most 2^53 / 10^ten
   // (10^16 is beyond it).
-  constexpr auto kMostTimesTen = [] {
+  static constexpr auto kMostTimesTen = [] {
     std::array<std::uint64_t, 16> most{};
     std::uint64_t power = 1;
     for (std::uint64_t& m : most) {
