@@ -247,6 +247,8 @@ double rounding(const Value& r) {
 
 double magnitude(const Value& v) {
   if (v.is_float()) return std::fabs(v.as_float());
+  // A machine integer's double, as scaled_of reads it.
+  if (v.is_int() || v.is_bool()) return std::fabs(static_cast<double>(v.small_int()));
   return to_double(scaled_of(v));
 }
 

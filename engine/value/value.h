@@ -270,9 +270,13 @@ class PyResultOf<Value> {
   PyError&& error() && { return std::move(e_); }
 
  private:
-  void destroy() noexcept {
-    if (ok_) v_.~Value();
-    else drop_error();
+  // Inline wherever a result is dropped (every step of a long formula): a
+  // test and the Value's own drop.
+  [[gnu::always_inline]] void destroy() noexcept {
+    if (ok_) [[likely]]
+      v_.~Value();
+    else
+      drop_error();
   }
   // Out of line: errors are rare, and the hot paths stay small.
   [[gnu::noinline, gnu::cold]] void drop_error() noexcept { e_.~PyError(); }
