@@ -93,8 +93,11 @@ inline bool plain_number(const ov::Value& v, double& x) {
 inline bool plain_pair(Arg a, Arg b, const ov::Value& r, double& x, double& y) {
   return r.is_float() && !Route::exact() && plain_number(a.v, x) && plain_number(b.v, y);
 }
-// A whole number the runtime made of exact operands: exact itself.
-inline bool exact_whole(Arg a, Arg b, const ov::Value& r) { return r.is_int() && a.e == 0 && b.e == 0; }
+// A whole number or a fraction the runtime made of exact operands: exact
+// itself, as the general rules find it.
+inline bool exact_whole(Arg a, Arg b, const ov::Value& r) {
+  return (r.is_int() || r.is_bigint() || r.is_fraction()) && a.e == 0 && b.e == 0;
+}
 inline double weight_of(double x) { return x == 0 ? 1.0 : __builtin_fabs(x); }
 // x + y = s of doubles: each term's error weighed against the sum. Terms of
 // one sign weigh no more than it, so that the larger bound holds too, and
@@ -155,7 +158,7 @@ inline double product(Arg a, Arg b, const ov::Value& r) {
 }
 inline double quotient(Arg a, Arg b, const ov::Value& r) {
   double x, y;
-  if (!detail::plain_pair(a, b, r, x, y)) return quotient_general(a, b, r);
+  if (!detail::plain_pair(a, b, r, x, y)) return detail::exact_whole(a, b, r) ? 0.0 : quotient_general(a, b, r);
   if (x == 0 || !(b.e < 0x1p52)) [[unlikely]]
     return detail::exact_zero_quotient(x, a.e, y, b.e) ? 0.0 : quotient_general(a, b, r);
   return detail::divided(a.e, b.e, r.as_float());

@@ -267,6 +267,34 @@ TEST(BodyNotation, InPlaceBoundsOfZerosAreTheGeneralRules) {
   }
 }
 
+// The four operations of whole numbers and fractions are bounded as the
+// general rules bound them: exactly where both operands are exact, which is
+// told at a glance.
+TEST(BodyNotation, ExactNumbersStepExactlyByTheGeneralRules) {
+  const Route::Run run(false);
+  mpz_class big;
+  mpz_ui_pow_ui(big.get_mpz_t(), 3, 50);
+  const Value numbers[] = {Value::from_int(6), Value::from_int(-4), ov::bigint_to_value(big),
+                           ov::fraction_value(mpq_class(1, 3)), ov::fraction_value(mpq_class(-5, 2))};
+  for (const Value& a : numbers) {
+    for (const Value& b : numbers) {
+      for (const double e : {0.0, 1.0}) {
+        const bound::Arg x{a, e}, y{b, 0.0};
+        const auto same = [&](auto op, auto rule, auto general) {
+          const PyResult r = op(a, b);
+          ASSERT_TRUE(r.ok());
+          if (r.value().is_float()) return;  // two Ints' quotient: the doubles' rule
+          EXPECT_EQ(rule(x, y, r.value()), general(x, y, r.value())) << ov::value_repr(a) << " " << ov::value_repr(b);
+        };
+        same(ov::value_add, bound::sum, bound::sum_general);
+        same(ov::value_sub, bound::difference, bound::difference_general);
+        same(ov::value_mul, bound::product, bound::product_general);
+        same(ov::value_truediv, bound::quotient, bound::quotient_general);
+      }
+    }
+  }
+}
+
 // A search's samples only steer it: the steps within carry no bound, and
 // the run's bounds resume where the stretch ends.
 TEST(BodyNotation, SamplesThatSteerCarryNoBound) {
