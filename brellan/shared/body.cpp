@@ -334,11 +334,38 @@ std::optional<std::int64_t> machine_int(const Term& n) {
   return plain_step([&] { return ov::value_to_i64(n.value()); });
 }
 
+namespace {
+
+// Whether the nearest double of a big whole number or a fraction is surely
+// a normal double, told by the bits of its numerator and denominator alone:
+// |n/d| lies between 2^(bits(n) - 1 - bits(d)) and 2^(bits(n) + 1 - bits(d)).
+// False where they do not tell (near the ends of the range, a zero, other
+// numbers).
+bool surely_normal(const ov::Value& x) {
+  long top = 0, bottom = 0;
+  if (x.is_bigint()) {
+    if (mpz_sgn(x.as_bigint().get_mpz_t()) == 0) return false;
+    top = static_cast<long>(mpz_sizeinbase(x.as_bigint().get_mpz_t(), 2));
+    bottom = 1;
+  } else if (x.is_fraction()) {
+    if (mpq_sgn(x.as_fraction().get_mpq_t()) == 0) return false;
+    top = static_cast<long>(mpz_sizeinbase(x.as_fraction().get_num_mpz_t(), 2));
+    bottom = static_cast<long>(mpz_sizeinbase(x.as_fraction().get_den_mpz_t(), 2));
+  } else {
+    return false;
+  }
+  return top - 1 - bottom >= -1021 && top + 1 - bottom <= 1023;
+}
+
+}  // namespace
+
 double notation::read_rounding(const ov::Value& x, const ov::Value& r) {
   if (r.is_mpf()) return 1;
-  const std::optional<mpq_class> q = ov::value_to_ratio(x);
-  const double d = q ? ov::nearest_double(*q) : 0.0;
-  if (!std::isnormal(d)) return bound::kUnknown;
+  if (!surely_normal(x)) {
+    const std::optional<mpq_class> q = ov::value_to_ratio(x);
+    const double d = q ? ov::nearest_double(*q) : 0.0;
+    if (!std::isnormal(d)) return bound::kUnknown;
+  }
   return Route::exact() ? std::ldexp(1.0, static_cast<int>(Route::bits()) - 53) : 1.0;
 }
 

@@ -295,6 +295,33 @@ TEST(BodyNotation, ExactNumbersStepExactlyByTheGeneralRules) {
   }
 }
 
+// An exact number read as a double rounds once, unless its double is no
+// normal one, near either end of the range as far from it.
+TEST(BodyNotation, ExactNumbersReadAsDoublesRoundOnceWhereNormal) {
+  const Route::Run run(false);
+  const Value r = Value::from_float(1.0);
+  auto power = [](long e) {  // 2^e
+    mpq_class q(1);
+    if (e >= 0) {
+      mpq_mul_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(e));
+    } else {
+      mpq_div_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(-e));
+    }
+    return q;
+  };
+  std::vector<mpq_class> numbers = {mpq_class(1, 3), mpq_class(-7, 2), mpq_class(0)};
+  for (const long e : {-1080L, -1075L, -1074L, -1023L, -1022L, -1021L, -1020L, 1020L, 1022L, 1023L, 1024L, 1100L})
+    for (const mpq_class& m : {mpq_class(1), mpq_class(3, 2), mpq_class(-5, 3), mpq_class((1L << 53) - 1, 1L << 53)})
+      numbers.push_back(power(e) * m);
+  for (const mpq_class& q : numbers) {
+    const double expected = std::isnormal(ov::nearest_double(q)) ? 1.0 : bound::kUnknown;
+    EXPECT_EQ(notation::read_rounding(ov::fraction_value(q), r), expected) << q.get_str();
+    if (q.get_den() == 1) {
+      EXPECT_EQ(notation::read_rounding(ov::bigint_to_value(q.get_num()), r), expected) << q.get_str();
+    }
+  }
+}
+
 // A search's samples only steer it: the steps within carry no bound, and
 // the run's bounds resume where the stretch ends.
 TEST(BodyNotation, SamplesThatSteerCarryNoBound) {
