@@ -310,6 +310,10 @@ double nearest_double(const mpz_class& z) {
 double nearest_double(const mpq_class& q) {
   if (sgn(q) == 0) return 0.0;
   if (q.get_den() == 1) return nearest_double(q.get_num());
+  // A numerator and a denominator that doubles hold: their quotient is one
+  // correct rounding, and of at least 2^-53 it is a normal double.
+  if (bit_length(q.get_num()) <= 53 && bit_length(q.get_den()) <= 53)
+    return mpz_get_d(q.get_num_mpz_t()) / mpz_get_d(q.get_den_mpz_t());
   DoubleExponentRange range;
   mpfr_t x;
   mpfr_init2(x, 53);

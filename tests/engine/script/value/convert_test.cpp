@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "engine/script/value.h"
+#include "tests/xorshift.h"
 
 using namespace ov;
 
@@ -53,6 +56,34 @@ TEST(Convert, ExactNumbersRoundToNearestEven) {
   near_sub.canonicalize();
   EXPECT_EQ(*value_to_f64(fraction_value(near_sub)), std::ldexp(1.0, -1022));
   EXPECT_EQ(nearest_double(mpq_class(1, 10)), 0.1);
+}
+
+// Fractions whose numerator and denominator doubles hold are rounded once,
+// as MPFR rounds their exact value, at both ends of their sizes and beside
+// the other fractions.
+TEST(Convert, SmallFractionsToTheNearestDouble) {
+  auto mpfr_nearest = [](const mpq_class& q) {
+    mpfr_t x;
+    mpfr_init2(x, 53);
+    mpfr_set_q(x, q.get_mpq_t(), MPFR_RNDN);
+    const double d = mpfr_get_d(x, MPFR_RNDN);
+    mpfr_clear(x);
+    return d;
+  };
+  testing_random::Xorshift64 next{0x9e3779b97f4a7c15ull};
+  const std::int64_t largest = std::int64_t{1} << 53;
+  std::vector<mpq_class> cases = {mpq_class(largest, largest - 1), mpq_class(1, largest), mpq_class(-largest, 3),
+                                  mpq_class(largest - 1, largest), mpq_class(largest + 1, 3), mpq_class(1, largest + 1)};
+  for (int i = 0; i < 20000; ++i) {
+    const int bits = 1 + static_cast<int>(next() % 55);
+    const auto n = static_cast<std::int64_t>(next() >> (64 - bits)) * (next() % 2 ? 1 : -1);
+    const auto d = static_cast<std::int64_t>(next() >> (64 - 1 - static_cast<int>(next() % 54))) + 1;
+    if (n != 0) cases.emplace_back(n, d);
+  }
+  for (mpq_class& q : cases) {
+    q.canonicalize();
+    ASSERT_EQ(nearest_double(q), mpfr_nearest(q)) << q.get_str();
+  }
 }
 
 TEST(Convert, ExpressionsToDouble) {
