@@ -214,12 +214,15 @@ bool plain_decimal_byte(char c) {
 
 // Notes the decimal of component `at` where its double is not the decimal
 // (`is_double` false): the list of such texts starts (with an empty text for
-// each exact component before it) at the first one.
-void keep_typed(std::vector<std::string>& typed, std::size_t at, std::string_view decimal, bool is_double) {
+// each exact component before it) at the first one, with room for `room`
+// components, so that it grows once.
+void keep_typed(std::vector<std::string>& typed, std::size_t at, std::string_view decimal, bool is_double,
+                std::size_t room) {
   if (is_double) {
     if (!typed.empty()) typed.emplace_back();
     return;
   }
+  if (typed.empty()) typed.reserve(std::max(room, at + 1));
   typed.resize(at);
   typed.emplace_back(decimal);
 }
@@ -246,7 +249,7 @@ std::optional<std::vector<double>> read_plain_row(std::string_view text, std::si
       bool exact = false;
       const std::optional<double> x = read_plain_decimal(item, exact);
       if (!x) return std::nullopt;
-      keep_typed(typed, out.size(), item, exact);
+      keep_typed(typed, out.size(), item, exact, out.capacity());
       out.push_back(*x);
     }
     start = pos + 1;
@@ -293,7 +296,7 @@ CoerceResult coerce_vector(const InputSpec& decl, const EngineValue& v) {
   for (const EngineValue& item : items) {
     auto x = read_component(item, decl.symbol);
     if (!x) return CoerceResult::message(x.error());
-    keep_typed(typed, out.size(), x->decimal, x->decimal.empty());
+    keep_typed(typed, out.size(), x->decimal, x->decimal.empty(), items.size());
     out.push_back(x->x);
   }
   if (auto m = length_message(decl, count)) return CoerceResult::message(*m);
