@@ -30,6 +30,11 @@ class FlatNameMap {
   using const_iterator = typename std::vector<value_type>::const_iterator;
 
   FlatNameMap() = default;
+  // A map of the given entries' storage (emptied first), as take_entries
+  // leaves it: a map made often need not allocate each time.
+  explicit FlatNameMap(std::vector<value_type> entries) : entries_(std::move(entries)) { entries_.clear(); }
+  // The entries taken out, the map left empty.
+  std::vector<value_type> take_entries() { return std::exchange(entries_, {}); }
 
   iterator begin() { return entries_.begin(); }
   iterator end() { return entries_.end(); }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "engine/core/coerce.h"
 #include "engine/core/estimate.h"
@@ -21,12 +23,29 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 using SiList = std::vector<std::pair<std::string, double>>;
 
+// The storage of the last argument map on this thread, kept empty for the
+// next request's, so that reading a request's inputs costs no heap block of
+// its own (six inputs take more than a kilobyte). Kept only for at most
+// kKeptInputs entries.
+constexpr std::size_t kKeptInputs = 16;
+thread_local std::vector<ArgMap::value_type> kept_inputs;
+
 // The inputs of a procedure request as they are read: numbers in SI (in the
 // order in which they were first given), and every coerced input. A
 // procedure has a handful of inputs, so both are short lists.
 struct ProcedureInputs {
   SiList si;
-  ArgMap args;
+  ArgMap args{std::exchange(kept_inputs, {})};
+
+  ProcedureInputs() = default;
+  ProcedureInputs(const ProcedureInputs&) = delete;
+  ProcedureInputs& operator=(const ProcedureInputs&) = delete;
+  ~ProcedureInputs() {
+    std::vector<ArgMap::value_type> entries = args.take_entries();
+    entries.clear();
+    if (entries.capacity() <= kKeptInputs && entries.capacity() > kept_inputs.capacity())
+      kept_inputs = std::move(entries);
+  }
 };
 
 // The SI value of a number input, by symbol; null when it was not given.

@@ -42,5 +42,21 @@ TEST(FlatNameMap, FindsByExactName) {
   EXPECT_EQ(c.at("v"), 7);
 }
 
+// A map made of another's entries starts empty, with their storage.
+TEST(FlatNameMap, ServesAgainFromTakenEntries) {
+  FlatNameMap<int> first;
+  first.emplace("a", 1);
+  first.emplace("b", 2);
+  std::vector<std::pair<std::string, int>> taken = first.take_entries();
+  EXPECT_TRUE(first.empty());
+  const std::size_t room = taken.capacity();
+  FlatNameMap<int> second(std::move(taken));
+  EXPECT_TRUE(second.empty());
+  EXPECT_FALSE(second.contains("a"));
+  second.emplace("c", 3);
+  EXPECT_EQ(entries(second), (std::vector<std::pair<std::string, int>>{{"c", 3}}));
+  EXPECT_EQ(second.take_entries().capacity(), room);
+}
+
 }  // namespace
 }  // namespace ov
