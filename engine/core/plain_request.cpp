@@ -18,6 +18,10 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // Room for the inputs of most requests, taken at once.
 constexpr std::size_t kUsualInputs = 8;
 
+// The storage of the last request's inputs on this thread, emptied, for the
+// next one's (give_back_inputs).
+thread_local RequestInputs given_back;
+
 class PlainReader {
  public:
   explicit PlainReader(std::string_view text) : s_(text) {}
@@ -143,6 +147,7 @@ class PlainReader {
   bool read_inputs(RequestInputs& values) {
     if (!take('{')) return false;
     if (take('}')) return true;
+    if (given_back.capacity() > values.capacity()) values = std::exchange(given_back, {});
     values.reserve(kUsualInputs);
     do {
       const std::optional<std::string_view> name = plain_string();
@@ -213,5 +218,10 @@ class PlainReader {
 }  // namespace
 
 std::optional<PlainRequest> read_plain_request(std::string_view text) { return PlainReader(text).read(); }
+
+void give_back_inputs(RequestInputs&& inputs) {
+  inputs.clear();
+  if (inputs.capacity() <= kUsualInputs && inputs.capacity() > given_back.capacity()) given_back = std::move(inputs);
+}
 
 }  // namespace ov

@@ -28,4 +28,8 @@ struct PlainRequest {
 // The request and its fingerprint; none when the text is not of that form.
 std::optional<PlainRequest> read_plain_request(std::string_view text);
 
+// Takes back the inputs of a request once solved: the next request read on
+// this thread reads its own into their storage, without a heap block.
+void give_back_inputs(RequestInputs&& inputs);
+
 }  // namespace ov

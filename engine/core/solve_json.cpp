@@ -193,6 +193,7 @@ std::string solve_json(const Package& package, std::string_view text) {
   const std::uint64_t work_units = WORK_COUNT - work_before;
   std::string json = answer_to_json(answer);
   remember_last_solved(std::move(answer), request, work_units);
+  if (request.plain) give_back_inputs(std::move(request.plain->inputs));
   return json;
 }
 
