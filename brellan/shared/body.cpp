@@ -206,8 +206,7 @@ bool charge_operations(std::uint64_t units) {
 ov::PyResult outputs(std::span<const Output> items) {
   if (Body::halted()) return Body::first_error();
   Route::check_outputs();
-  std::vector<ov::DictPair> pairs;
-  pairs.reserve(items.size());
+  std::vector<ov::DictPair> pairs = ov::pair_buffers::take(items.size());
   for (const Output& o : items) {
     const ov::Value& v = o.value.value();
     if (v.is_float()) {  // the usual output, tidied on its double

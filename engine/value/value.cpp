@@ -83,78 +83,106 @@ Value value_from_string(std::string text) {
   return Value::adopt(ValueKind::Str, new StrBox(std::move(text)));
 }
 
-namespace item_buffers {
-
-#if defined(__SANITIZE_ADDRESS__)
-// Under the address sanitizer every list has its own heap block, so that a
-// use after release is still found.
-std::vector<Value> take(std::size_t n) {
-  std::vector<Value> out;
-  out.reserve(n);
-  return out;
-}
-void give(std::vector<Value>&) noexcept {}
-#else
 namespace {
 
-// Kept vectors start at this capacity, so that a kept one fits any list of
-// up to this many items; a fresh small vector is made with this much room.
-constexpr std::size_t kSmallest = 4;
-
-enum class State : std::uint8_t { Unused, Open, Closed };
-
-// The kept vectors live in plain storage, so that the thread's slots need no
-// constructor or destructor of their own (ShelfCloser empties them).
-using Items = std::vector<Value>;
-alignas(Items) thread_local constinit unsigned char t_slots[kKeep][sizeof(Items)];
-thread_local constinit std::uint32_t t_count = 0;
-thread_local constinit State t_state = State::Unused;
-
-Items& slot(std::uint32_t i) noexcept { return *std::launder(reinterpret_cast<Items*>(t_slots[i])); }
-
-// Gives the kept vectors back when the thread ends; lists released after
-// that free their own items.
-struct ShelfCloser {
-  ~ShelfCloser() {
-    t_state = State::Closed;
-    for (std::uint32_t i = 0; i < t_count; ++i) slot(i).~Items();
-    t_count = 0;
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer every list and dict has its own heap block, so
+// that a use after release is still found.
+template <class T, std::size_t>
+struct Shelf {
+  static std::vector<T> take(std::size_t n) {
+    std::vector<T> out;
+    out.reserve(n);
+    return out;
   }
+  static void give(std::vector<T>&) noexcept {}
+};
+#else
+// The kept vectors of items of type T on this thread (Values of lists,
+// pairs of dicts). Kept vectors have room for at least kSmallest items, so
+// that a kept one fits any list of up to that many; a fresh small vector is
+// made with that much room.
+template <class T, std::size_t kSmallest>
+class Shelf {
+ public:
+  static std::vector<T> take(std::size_t n) {
+    if (n <= kSmallest && count_ > 0) {
+      Items& top = slot(count_ - 1);
+      Items out(std::move(top));
+      top.~Items();
+      --count_;
+      return out;
+    }
+    std::vector<T> out;
+    out.reserve(n <= kSmallest ? kSmallest : n);
+    return out;
+  }
+
+  static void give(std::vector<T>& v) noexcept {
+    const std::size_t room = v.capacity();
+    if (room < kSmallest || room > item_buffers::kLargest || state_ == State::Closed) return;
+    v.clear();  // may release inner lists and dicts, which keep theirs first
+    if (count_ >= item_buffers::kKeep) return;
+    if (state_ == State::Unused) open();
+    new (slots_[count_]) Items(std::move(v));
+    ++count_;
+  }
+
+ private:
+  using Items = std::vector<T>;
+  enum class State : std::uint8_t { Unused, Open, Closed };
+
+  // Gives the kept vectors back when the thread ends; lists and dicts
+  // released after that free their own items.
+  struct Closer {
+    ~Closer() {
+      state_ = State::Closed;
+      for (std::uint32_t i = 0; i < count_; ++i) slot(i).~Items();
+      count_ = 0;
+    }
+  };
+
+  static Items& slot(std::uint32_t i) noexcept { return *std::launder(reinterpret_cast<Items*>(slots_[i])); }
+
+  static void open() noexcept {
+    thread_local Closer closer;  // constructed here, so destroyed at thread end
+    (void)closer;
+    state_ = State::Open;
+  }
+
+  // The kept vectors live in plain storage, so that the thread's slots need
+  // no constructor or destructor of their own (Closer empties them).
+  alignas(Items) static thread_local constinit unsigned char slots_[item_buffers::kKeep][sizeof(Items)];
+  static thread_local constinit std::uint32_t count_;
+  static thread_local constinit State state_;
 };
 
-void open_shelf() noexcept {
-  thread_local ShelfCloser closer;  // constructed here, so destroyed at thread end
-  (void)closer;
-  t_state = State::Open;
-}
+template <class T, std::size_t kSmallest>
+alignas(std::vector<T>) thread_local constinit unsigned char
+    Shelf<T, kSmallest>::slots_[item_buffers::kKeep][sizeof(std::vector<T>)];
+template <class T, std::size_t kSmallest>
+thread_local constinit std::uint32_t Shelf<T, kSmallest>::count_ = 0;
+template <class T, std::size_t kSmallest>
+thread_local constinit typename Shelf<T, kSmallest>::State Shelf<T, kSmallest>::state_ =
+    Shelf<T, kSmallest>::State::Unused;
+#endif
+
+// Lists of up to four items, the common ones, share the kept vectors; a
+// dict of a body's outputs (up to eight of them) takes one of eight.
+using ItemShelf = Shelf<Value, 4>;
+using PairShelf = Shelf<DictPair, item_buffers::kLargest>;
 
 }  // namespace
 
-std::vector<Value> take(std::size_t n) {
-  if (n <= kSmallest && t_count > 0) {
-    Items& top = slot(t_count - 1);
-    Items out(std::move(top));
-    top.~Items();
-    --t_count;
-    return out;
-  }
-  std::vector<Value> out;
-  out.reserve(n <= kSmallest ? kSmallest : n);
-  return out;
-}
-
-void give(std::vector<Value>& v) noexcept {
-  const std::size_t room = v.capacity();
-  if (room < kSmallest || room > kLargest || t_state == State::Closed) return;
-  v.clear();  // may release inner lists, which keep theirs first
-  if (t_count >= kKeep) return;
-  if (t_state == State::Unused) open_shelf();
-  new (t_slots[t_count]) Items(std::move(v));
-  ++t_count;
-}
-#endif
-
+namespace item_buffers {
+std::vector<Value> take(std::size_t n) { return ItemShelf::take(n); }
+void give(std::vector<Value>& v) noexcept { ItemShelf::give(v); }
 }  // namespace item_buffers
+
+namespace pair_buffers {
+std::vector<DictPair> take(std::size_t n) { return PairShelf::take(n); }
+void give(std::vector<DictPair>& v) noexcept { PairShelf::give(v); }
+}  // namespace pair_buffers
 
 Value list_from_vec(std::vector<Value> items) {
   return Value::adopt(ValueKind::List, new ListBox(std::move(items)));

@@ -317,6 +317,16 @@ void give(std::vector<Value>& v) noexcept;
 
 }  // namespace item_buffers
 
+// The same for the pair vectors of released dicts.
+namespace pair_buffers {
+
+// An empty vector with room for n pairs: a kept one when one fits.
+std::vector<DictPair> take(std::size_t n);
+// Keeps the buffer of v (emptied first) when it is small and there is room.
+void give(std::vector<DictPair>& v) noexcept;
+
+}  // namespace pair_buffers
+
 struct ListBox : RcBox {
   std::vector<Value> items;
   explicit ListBox(std::vector<Value> v) : items(std::move(v)) {}
@@ -325,6 +335,7 @@ struct ListBox : RcBox {
 struct DictBox : RcBox {
   std::vector<DictPair> items;
   explicit DictBox(std::vector<DictPair> v) : items(std::move(v)) {}
+  ~DictBox() override { pair_buffers::give(items); }
 };
 
 // A Function's callable. Weak references (WeakFunction) name it without

@@ -288,7 +288,45 @@ TEST(Value, KeptItemBuffersComeBackEmpty) {
   }
 }
 
+TEST(Value, KeptPairBuffersComeBackEmpty) {
+  // Dicts of dicts released: every pair vector taken afterwards is empty, has
+  // the room asked for, and a dict built in it holds only its own pairs.
+  for (int round = 0; round < 3; ++round) {
+    std::vector<DictPair> rows;
+    for (int i = 0; i < 100; ++i) {
+      std::vector<DictPair> inner = pair_buffers::take(2);
+      inner.emplace_back(value_from_str("kept"), Value::from_int(i));
+      inner.emplace_back(value_from_str("row"), list_from_floats(std::vector{1.0, 2.0}));
+      rows.emplace_back(Value::from_int(i), dict_from_pairs(std::move(inner)));
+    }
+    Value outer = dict_from_pairs(std::move(rows));
+  }
+  for (std::size_t n : {0u, 1u, 5u, 8u, 9u, 20u}) {
+    std::vector<DictPair> pairs = pair_buffers::take(n);
+    EXPECT_TRUE(pairs.empty());
+    EXPECT_GE(pairs.capacity(), n);
+    for (std::size_t i = 0; i < n; ++i)
+      pairs.emplace_back(Value::from_int(static_cast<std::int64_t>(i)), Value::from_float(0.5));
+    Value dict = dict_from_pairs(std::move(pairs));
+    ASSERT_EQ(dict.dict_items().size(), n);
+    for (std::size_t i = 0; i < n; ++i)
+      EXPECT_TRUE(value_eq(dict.dict_items()[i].first, Value::from_int(static_cast<std::int64_t>(i))));
+  }
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
+TEST(Value, SmallDictFromKeptBufferAllocatesNothing) {
+  auto dict = [] {
+    std::vector<DictPair> pairs = pair_buffers::take(3);
+    for (int i = 0; i < 3; ++i) pairs.emplace_back(Value::from_int(i), Value::from_float(1.5));
+    return dict_from_pairs(std::move(pairs));
+  };
+  { Value warm = dict(); }
+  long before = g_allocs.load();
+  { Value again = dict(); }
+  EXPECT_EQ(g_allocs.load() - before, 0);
+}
+
 TEST(Value, SmallListFromKeptBufferAllocatesNothing) {
   const double xs[] = {4.0, 5.0, 6.0};
   { Value warm = list_from_floats(xs); }
