@@ -13,6 +13,7 @@
 #include "brellan/route.h"
 #include "brellan/residual.h"
 #include "brellan/shared/body.h"
+#include "engine/core/answer_storage.h"
 #include "engine/core/bridge.h"
 #include "engine/script/builtins.h"
 #include "engine/script/methods.h"
@@ -176,7 +177,7 @@ ov::NativeOutcome wrap_result(PyResult first, const ov::ArgMap& args, const Proc
   const Value result = std::move(first).value();
   if (!result.is_dict()) return NativeOutcome::not_computed();
 
-  std::vector<ov::OutputValue> outputs;
+  std::vector<ov::OutputValue> outputs = ov::answer_storage::values();
   outputs.reserve(result.dict_items().size());
   for (const auto& [k, v] : result.dict_items()) {
     ov::OutputValue& o =

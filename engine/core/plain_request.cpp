@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/base/json.h"
+#include "engine/core/answer_storage.h"
 #include "engine/core/request_value.h"
 
 namespace ov {
@@ -193,6 +194,7 @@ class PlainReader {
   // [key, inputs, target] as the general route writes it.
   static void write_fingerprint(PlainRequest& out, std::string_view inputs, bool inputs_compact) {
     std::string& f = out.fingerprint;
+    f = answer_storage::fingerprint();
     const std::size_t target_size = out.target ? out.target->size() + 2 : 4;
     f.reserve(out.key.size() + inputs.size() + target_size + 6);
     f += '[';
@@ -219,9 +221,15 @@ class PlainReader {
 
 std::optional<PlainRequest> read_plain_request(std::string_view text) { return PlainReader(text).read(); }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer every request's inputs have their own heap
+// block, so that a use after release is still found.
+void give_back_inputs(RequestInputs&&) {}
+#else
 void give_back_inputs(RequestInputs&& inputs) {
   inputs.clear();
   if (inputs.capacity() <= kUsualInputs && inputs.capacity() > given_back.capacity()) given_back = std::move(inputs);
 }
+#endif
 
 }  // namespace ov

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/answer_storage.h"
 #include "engine/core/coerce.h"
 #include "engine/core/estimate.h"
 #include "engine/core/native.h"
@@ -34,17 +35,21 @@ thread_local std::vector<ArgMap::value_type> kept_inputs;
 // order in which they were first given), and every coerced input. A
 // procedure has a handful of inputs, so both are short lists.
 struct ProcedureInputs {
-  SiList si;
+  SiList si = answer_storage::si();
   ArgMap args{std::exchange(kept_inputs, {})};
 
   ProcedureInputs() = default;
   ProcedureInputs(const ProcedureInputs&) = delete;
   ProcedureInputs& operator=(const ProcedureInputs&) = delete;
+  // Under the address sanitizer every map has its own heap block, so that a
+  // use after release is still found.
   ~ProcedureInputs() {
+#if !defined(__SANITIZE_ADDRESS__)
     std::vector<ArgMap::value_type> entries = args.take_entries();
     entries.clear();
     if (entries.capacity() <= kKeptInputs && entries.capacity() > kept_inputs.capacity())
       kept_inputs = std::move(entries);
+#endif
   }
 };
 
@@ -210,7 +215,7 @@ std::optional<Answer> check_inputs(const Procedure& proc, const SiList& si) {
 // then the texts in the same order.
 std::vector<InputEcho> input_echo(const Package& package, const Procedure& proc, const SiList& si,
                                   const ArgMap& args) {
-  std::vector<InputEcho> echo;
+  std::vector<InputEcho> echo = answer_storage::echo();
   echo.reserve(args.size());
   for (std::size_t i = 0; i < si.size(); ++i) {
     const InputSpec* in = find_input(proc, si[i].first, i);

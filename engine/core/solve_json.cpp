@@ -6,6 +6,7 @@
 #include <exception>
 #include <utility>
 
+#include "engine/core/answer_storage.h"
 #include "engine/core/bracket_count.h"
 #include "engine/core/last_solved.h"
 #include "engine/core/plain_request.h"
@@ -133,6 +134,18 @@ const std::optional<LastSolved>& last_solved() { return last_solved_cell; }
 
 namespace {
 
+// Drops the last solved record, keeping the storage of its lists for the
+// next answer.
+void drop_last_solved() {
+  if (!last_solved_cell) return;
+  answer_storage::keep(std::move(*last_solved_cell));
+  last_solved_cell.reset();
+}
+
+}  // namespace
+
+namespace {
+
 // A request text read: by the plain reader, which exists only for speed and
 // reads the common request as the general reader would, or by the general
 // reader from the JSON tree.
@@ -182,12 +195,12 @@ void remember_last_solved(Answer&& answer, RequestRead& request, std::uint64_t w
 
 std::string solve_json(const Package& package, std::string_view text) {
   if (auto refusal = oversized_request(text)) {
-    last_solved_cell.reset();
+    drop_last_solved();
     return answer_to_json(*refusal);
   }
   RequestRead request;
   if (!read_request_text(text, request)) return unrecognized_format_json(request.parsed.error);
-  last_solved_cell.reset();
+  drop_last_solved();
   const std::uint64_t work_before = WORK_COUNT;
   Answer answer = solve(package, request.key(), request.inputs(), request.target());
   const std::uint64_t work_units = WORK_COUNT - work_before;

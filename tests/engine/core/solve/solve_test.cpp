@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/base/num.h"
 #include "engine/core/last_solved.h"
@@ -52,6 +53,38 @@ TEST(SolveJson, RecordIsPerThread) {
   std::thread([&] { other_sees_one = last_solved().has_value(); }).join();
   EXPECT_FALSE(other_sees_one);
   EXPECT_TRUE(last_solved().has_value());
+}
+
+// The record, answer and echo of a request, as a thread solves it.
+struct Solved {
+  std::string json, fingerprint;
+  std::vector<std::string> echo;
+  bool operator==(const Solved&) const = default;
+};
+Solved solved(const std::string& text) {
+  Solved out{solve_json(fixture::package(), text), "", {}};
+  if (const auto& record = last_solved()) {
+    out.fingerprint = record->fingerprint;
+    for (const InputEcho& e : record->answer.input_echo) out.echo.push_back(e.symbol + "=" + e.unit + "|" + e.text);
+  }
+  return out;
+}
+
+// Requests solved one after another on a thread (which reads each into the
+// storage the one before left) are answered as each is on a thread of its
+// own: more inputs and outputs after fewer, refusals between them.
+TEST(SolveJson, AnswersDoNotDependOnTheRequestsBefore) {
+  const std::string texts[] = {
+      request("k", R"({"E":2,"V0":"3 eV","x":"3 km","el":" he "})"),
+      request("k", R"({"E":1,"V0":1})"),
+      request("k", R"({"E":"2 eV"})"),
+      request("k", R"({"E":2,"V0":"3 eV","x":"3 km","T":"300 K","dT":"5 K","n":3,"el":"H","q":"1/3"})"),
+      request("k", R"({"E":"5 eV","V0":"7 eV","x":"1 m"})"),
+  };
+  std::vector<Solved> alone;
+  for (const std::string& text : texts) std::thread([&] { alone.push_back(solved(text)); }).join();
+  for (int round = 0; round < 2; ++round)
+    for (std::size_t i = 0; i < std::size(texts); ++i) EXPECT_EQ(solved(texts[i]), alone[i]) << texts[i];
 }
 
 TEST(SolveJson, SolvedAnswer) {
