@@ -133,7 +133,8 @@ inline double multiplied(double ea, double eb, double r) { return ea + eb + ea *
 // (1 + da)/(1 + db) - 1 = (da - db)/(1 + db), exactly.
 inline double divided(double ea, double eb, double r) {
   const double own = r == 0 ? 0.0 : 1.0;
-  if (ea == 0 && eb == 0) return own;
+  // An exact divisor (a literal, a constant of exact value) needs no division.
+  if (eb == 0) return ea + own;
   return (ea + eb) / (1 - eb * 0x1p-53) + own;
 }
 // An exact zero times a finite double known within a finite bound (a
