@@ -233,15 +233,50 @@ void notation::doubt_failure(const Term& failed) {
   if (failed.error().kind != ov::PyErrorKind::Unsupported) Route::doubt_failure();
 }
 
+namespace {
+
+// The double of a decimal a body reads (a tabled constant, read at each
+// solve), and its bound: the last few read on this thread, by the text's
+// address, each checked against the text's bytes, so that another text at
+// a reused address is read anew.
+struct ReadDecimal {
+  static constexpr std::size_t kLongest = 24;
+  const char* data = nullptr;
+  std::size_t size = 0;
+  char text[kLongest] = {};
+  double value = 0;
+  double bound = 0;
+};
+constexpr std::size_t kReadDecimals = 32;
+thread_local ReadDecimal read_decimals[kReadDecimals];
+
+ReadDecimal& read_decimal_slot(std::string_view text) {
+  const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+  return read_decimals[((at >> 3) ^ (at >> 9) ^ text.size()) % kReadDecimals];
+}
+
+}  // namespace
+
 Term decimal(std::string_view text) {
   if (Body::halted()) return Term::stand_in();
   if (Route::exact()) {
     const ov::MpFloat x = ov::mpf_from_decimal(text, Route::bits());
     return Term(ov::mpf_value(x), 1.0);
   }
+  ReadDecimal& slot = read_decimal_slot(text);
+  if (slot.data == text.data() && slot.size == text.size() && std::memcmp(slot.text, text.data(), text.size()) == 0)
+    return Term(ov::Value::from_float(slot.value), slot.bound);
   bool exact = false;
   const std::optional<double> x = ov::parse_decimal(text, exact);
-  return Term(ov::Value::from_float(x.value_or(0.0)), x && exact ? 0.0 : 1.0);
+  const double value = x.value_or(0.0), bound = x && exact ? 0.0 : 1.0;
+  if (text.size() <= ReadDecimal::kLongest) {
+    slot.data = text.data();
+    slot.size = text.size();
+    std::memcpy(slot.text, text.data(), text.size());
+    slot.value = value;
+    slot.bound = bound;
+  }
+  return Term(ov::Value::from_float(value), bound);
 }
 
 Term with_error(Term v, double relative_error) {

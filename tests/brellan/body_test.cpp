@@ -322,6 +322,22 @@ TEST(BodyNotation, ExactNumbersReadAsDoublesRoundOnceWhereNormal) {
   }
 }
 
+// A decimal read again reads as it did, and another decimal at the same
+// address reads as itself.
+TEST(BodyNotation, DecimalsReadAgainReadTheSame) {
+  Body body;
+  const Route::Run run(false);
+  char text[8] = "0.5";
+  for (int round = 0; round < 2; ++round) {
+    std::memcpy(text, "0.5", 4);
+    EXPECT_EQ(show(decimal(std::string_view(text, 3))), show(Term(0.5)));
+    EXPECT_EQ(decimal(std::string_view(text, 3)).bound(), 0.0);
+    std::memcpy(text, "0.1", 4);
+    EXPECT_EQ(show(decimal(std::string_view(text, 3))), show(Term(0.1)));
+    EXPECT_EQ(decimal(std::string_view(text, 3)).bound(), 1.0);
+  }
+}
+
 // A search's samples only steer it: the steps within carry no bound, and
 // the run's bounds resume where the stretch ends.
 TEST(BodyNotation, SamplesThatSteerCarryNoBound) {
