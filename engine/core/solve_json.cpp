@@ -79,13 +79,18 @@ std::size_t nesting_depth(std::string_view text, std::size_t limit) {
   return deepest;
 }
 
-// The refusal of a request too large or too deep to read, before it is read.
+// The refusal of a request too large to read, before it is read.
 std::optional<Answer> oversized_request(std::string_view text) {
   if (text.size() > kMaxRequestBytes)
     return make_answer(Outcome::InvalidInput, "the request is larger than 1 MiB (" + decimal(kMaxRequestBytes) +
                                                   " bytes) and is not read.");
-  // Few brackets cannot nest deeper than the limit (a count that exists only
-  // for speed); only more are followed.
+  return std::nullopt;
+}
+
+// The refusal of a request too deep to read into a JSON tree, before it is
+// read. Few brackets cannot nest deeper than the limit (a count that exists
+// only for speed); only more are followed.
+std::optional<Answer> overdeep_request(std::string_view text) {
   if (opening_brackets(text) > kMaxRequestDepth && nesting_depth(text, kMaxRequestDepth) > kMaxRequestDepth)
     return make_answer(Outcome::InvalidInput, "the request nests arrays and objects deeper than " +
                                                   decimal(kMaxRequestDepth) + " levels and is not read.");
@@ -163,14 +168,17 @@ struct RequestRead {
   }
 };
 
-// Reads the request text; the plain reader is tried first, unless a test has
-// replaced the fingerprint writer, which only the general route calls. False
-// when the text is not JSON (the parse error is in read.parsed).
-bool read_request_text(std::string_view text, RequestRead& read) {
-  if (!fingerprint_writer) {
-    read.plain = read_plain_request(text);
-    if (read.plain) return true;
-  }
+// Reads the request text by the plain reader, unless a test has replaced
+// the fingerprint writer, which only the general route calls. False when
+// the plain reader leaves it to the general one.
+bool read_plain_text(std::string_view text, RequestRead& read) {
+  if (!fingerprint_writer) read.plain = read_plain_request(text);
+  return read.plain.has_value();
+}
+
+// Reads the request text into the JSON tree. False when it is not JSON (the
+// parse error is in read.parsed).
+bool read_general_text(std::string_view text, RequestRead& read) {
   read.parsed = parse_json(text);
   if (!read.parsed.ok()) return false;
   read.general = read_request(*read.parsed.value);
@@ -199,7 +207,15 @@ std::string solve_json(const Package& package, std::string_view text) {
     return answer_to_json(*refusal);
   }
   RequestRead request;
-  if (!read_request_text(text, request)) return unrecognized_format_json(request.parsed.error);
+  // A request the plain reader reads nests two levels deep: only one it
+  // leaves to the JSON tree may nest too deep.
+  if (!read_plain_text(text, request)) {
+    if (auto refusal = overdeep_request(text)) {
+      drop_last_solved();
+      return answer_to_json(*refusal);
+    }
+    if (!read_general_text(text, request)) return unrecognized_format_json(request.parsed.error);
+  }
   drop_last_solved();
   const std::uint64_t work_before = WORK_COUNT;
   Answer answer = solve(package, request.key(), request.inputs(), request.target());

@@ -208,5 +208,25 @@ TEST(TinyInputs, ReachTheProcedureAsTyped) {
             "b: '5e-324' is too close to zero for this program's numbers to hold it to 12 significant digits.");
 }
 
+// A request too large or nesting too deep is refused before it is read,
+// whether or not its outer form is a plain request's; one just within the
+// depth is read, and a refusal clears the last solved record.
+TEST(RequestLimits, TooLargeOrTooDeepIsNotRead) {
+  auto nested = [](std::size_t depth) { return std::string(depth, '[') + "1" + std::string(depth, ']'); };
+  const std::string deep_message = "the request nests arrays and objects deeper than 64 levels and is not read.";
+  const std::string texts[] = {nested(65), request("k", R"({"E":)" + nested(64) + "}")};
+  for (const std::string& text : texts) {
+    ASSERT_EQ(answer_of(request("k", R"({"E":1,"V0":1})")).find("outcome")->as_string(), "SOLVED");
+    const Json a = answer_of(text);
+    EXPECT_EQ(a.find("outcome")->as_string(), "INVALID_INPUT") << text;
+    EXPECT_EQ(a.find("message")->as_string(), deep_message) << text;
+    EXPECT_FALSE(last_solved().has_value());
+  }
+  // 64 levels are read (and are no request).
+  EXPECT_NE(answer_of(nested(64)).find("message")->as_string(), deep_message);
+  const Json large = answer_of(request("k", R"({"E":1,"V0":")" + std::string(1 << 20, '1') + R"("})"));
+  EXPECT_EQ(large.find("message")->as_string(), "the request is larger than 1 MiB (1048576 bytes) and is not read.");
+}
+
 }  // namespace
 }  // namespace ov
