@@ -95,7 +95,7 @@ inline bool plain_pair(Arg a, Arg b, const ov::Value& r, double& x, double& y) {
 }
 // A whole number or a fraction the runtime made of exact operands: exact
 // itself, as the general rules find it.
-inline bool exact_whole(Arg a, Arg b, const ov::Value& r) {
+inline bool exact_result(Arg a, Arg b, const ov::Value& r) {
   return (r.is_int() || r.is_bigint() || r.is_fraction()) && a.e == 0 && b.e == 0;
 }
 inline double weight_of(double x) { return x == 0 ? 1.0 : __builtin_fabs(x); }
@@ -117,12 +117,12 @@ inline double added(double x, double ex, double y, double ey, double s) {
 
 inline double sum(Arg a, Arg b, const ov::Value& r) {
   double x, y;
-  if (!detail::plain_pair(a, b, r, x, y)) return detail::exact_whole(a, b, r) ? 0.0 : sum_general(a, b, r);
+  if (!detail::plain_pair(a, b, r, x, y)) return detail::exact_result(a, b, r) ? 0.0 : sum_general(a, b, r);
   return detail::added(x, a.e, y, b.e, r.as_float());
 }
 inline double difference(Arg a, Arg b, const ov::Value& r) {
   double x, y;
-  if (!detail::plain_pair(a, b, r, x, y)) return detail::exact_whole(a, b, r) ? 0.0 : difference_general(a, b, r);
+  if (!detail::plain_pair(a, b, r, x, y)) return detail::exact_result(a, b, r) ? 0.0 : difference_general(a, b, r);
   return detail::added(x, a.e, -y, b.e, r.as_float());
 }
 namespace detail {
@@ -152,14 +152,14 @@ inline bool exact_zero_quotient(double x, double ex, double y, double ey) {
 
 inline double product(Arg a, Arg b, const ov::Value& r) {
   double x, y;
-  if (!detail::plain_pair(a, b, r, x, y)) return detail::exact_whole(a, b, r) ? 0.0 : product_general(a, b, r);
+  if (!detail::plain_pair(a, b, r, x, y)) return detail::exact_result(a, b, r) ? 0.0 : product_general(a, b, r);
   if (x == 0 || y == 0) [[unlikely]]
     return detail::exact_zero_product(x, a.e, y, b.e) ? 0.0 : product_general(a, b, r);
   return detail::multiplied(a.e, b.e, r.as_float());
 }
 inline double quotient(Arg a, Arg b, const ov::Value& r) {
   double x, y;
-  if (!detail::plain_pair(a, b, r, x, y)) return detail::exact_whole(a, b, r) ? 0.0 : quotient_general(a, b, r);
+  if (!detail::plain_pair(a, b, r, x, y)) return detail::exact_result(a, b, r) ? 0.0 : quotient_general(a, b, r);
   if (x == 0 || !(b.e < 0x1p52)) [[unlikely]]
     return detail::exact_zero_quotient(x, a.e, y, b.e) ? 0.0 : quotient_general(a, b, r);
   return detail::divided(a.e, b.e, r.as_float());

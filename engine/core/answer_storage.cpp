@@ -16,12 +16,6 @@ struct Kept {
 };
 thread_local Kept kept;
 
-template <class List>
-void keep_list(List& room, List&& list) noexcept {
-  list.clear();
-  if (list.capacity() <= kMostEntries && list.capacity() > room.capacity()) room = std::move(list);
-}
-
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -30,12 +24,10 @@ void keep_list(List& room, List&& list) noexcept {
 void keep(LastSolved&&) noexcept {}
 #else
 void keep(LastSolved&& record) noexcept {
-  keep_list(kept.si, std::move(record.answer.si));
-  keep_list(kept.values, std::move(record.answer.values));
-  keep_list(kept.echo, std::move(record.answer.input_echo));
-  record.fingerprint.clear();
-  if (record.fingerprint.capacity() <= kMostBytes && record.fingerprint.capacity() > kept.fingerprint.capacity())
-    kept.fingerprint = std::move(record.fingerprint);
+  keep_room(kept.si, std::move(record.answer.si), kMostEntries);
+  keep_room(kept.values, std::move(record.answer.values), kMostEntries);
+  keep_room(kept.echo, std::move(record.answer.input_echo), kMostEntries);
+  keep_room(kept.fingerprint, std::move(record.fingerprint), kMostBytes);
 }
 #endif
 

@@ -4,6 +4,7 @@
 // request's fingerprint. Only the storage is kept, never a value.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,14 @@
 #include "engine/core/last_solved.h"
 
 namespace ov::answer_storage {
+
+// Keeps the storage of `list`, emptied, in `room`: where it holds at most
+// `most` entries (the room kept stays small) and more than `room` does.
+template <class List>
+void keep_room(List& room, List&& list, std::size_t most) noexcept {
+  list.clear();
+  if (list.capacity() <= most && list.capacity() > room.capacity()) room = std::move(list);
+}
 
 // Keeps the storage of a record about to be dropped.
 void keep(LastSolved&& record) noexcept;

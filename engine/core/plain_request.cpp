@@ -226,10 +226,7 @@ std::optional<PlainRequest> read_plain_request(std::string_view text) { return P
 // block, so that a use after release is still found.
 void give_back_inputs(RequestInputs&&) {}
 #else
-void give_back_inputs(RequestInputs&& inputs) {
-  inputs.clear();
-  if (inputs.capacity() <= kUsualInputs && inputs.capacity() > given_back.capacity()) given_back = std::move(inputs);
-}
+void give_back_inputs(RequestInputs&& inputs) { answer_storage::keep_room(given_back, std::move(inputs), kUsualInputs); }
 #endif
 
 }  // namespace ov

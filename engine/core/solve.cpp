@@ -45,10 +45,7 @@ struct ProcedureInputs {
   // use after release is still found.
   ~ProcedureInputs() {
 #if !defined(__SANITIZE_ADDRESS__)
-    std::vector<ArgMap::value_type> entries = args.take_entries();
-    entries.clear();
-    if (entries.capacity() <= kKeptInputs && entries.capacity() > kept_inputs.capacity())
-      kept_inputs = std::move(entries);
+    answer_storage::keep_room(kept_inputs, args.take_entries(), kKeptInputs);
 #endif
   }
 };
