@@ -537,14 +537,24 @@ template <class Fn>
   return in_place_step([a, b] { return ov::Value::from_bool(OrderOfDoubles<Fn>::apply(a, b)); },
                        [=](const ov::Value&) { return bound::decision_of_doubles(a, ea, b, eb); });
 }
+// The same of == (which charges no work).
+[[gnu::always_inline]] inline Term equality_of_doubles(double a, double ea, double b, double eb) {
+  return made_in_place([a, b] { return ov::Value::from_bool(a == b); },
+                       [=](const ov::Value&) { return bound::decision_of_doubles(a, ea, b, eb); });
+}
 
 // Whether one of the four operations or a comparison of a number literal
 // and x is made in place as a step of two doubles: on a run on doubles that
 // has not failed, x a double. The runtime reads the literal as that double
 // too, so the step is the one a Term of the literal would make, without
 // making that Term.
+template <class Fn>
+struct EqualityOfDoubles {
+  static constexpr bool known = false;
+};
 template <class Fn, class L>
-concept InPlaceWithLiteral = (OfTwoDoubles<Fn>::known || OrderOfDoubles<Fn>::known) && NumberLiteral<L>;
+concept InPlaceWithLiteral =
+    (OfTwoDoubles<Fn>::known || OrderOfDoubles<Fn>::known || EqualityOfDoubles<Fn>::known) && NumberLiteral<L>;
 inline bool in_place_with(const Term& x) { return !Body::halted() && !Route::exact() && x.value().is_float(); }
 template <class Fn>
 [[gnu::always_inline]] inline bool defined_for(double b) {
@@ -554,7 +564,23 @@ template <class Fn>
 template <class Fn>
 [[gnu::always_inline]] inline Term literal_step(double a, double ea, double b, double eb) {
   if constexpr (OfTwoDoubles<Fn>::known) return double_step<Fn>(a, ea, b, eb);
-  else return order_of_doubles<Fn>(a, ea, b, eb);
+  else if constexpr (OrderOfDoubles<Fn>::known) return order_of_doubles<Fn>(a, ea, b, eb);
+  else return equality_of_doubles(a, ea, b, eb);
+}
+
+// A double x to a whole literal power k above 0, which the runtime makes
+// of the pair as doubles without a unit of work: made so on a run on
+// doubles, its bound the one a Term of k would give it; where it fails, the
+// runtime's step makes it again (and its failure).
+template <auto F>
+struct Call;
+template <class Fn, class L>
+concept PowerWithLiteral = std::same_as<Fn, Call<&ov::value_pow>> && std::same_as<L, int>;
+inline Term power_of_double(const Term& x, int k, ov::PyResult& r) {
+  Term t(std::move(r), 0.0);
+  if (Route::bounded()) [[likely]]
+    t.set_bound(bound::power({x.value(), x.bound()}, {ov::Value::from_int(k), 0.0}, t.value()));
+  return t;
 }
 
 // A runtime operation of two operands, the left one first.
@@ -570,6 +596,15 @@ struct Binary {
       if (in_place_with(y) && defined_for<Fn>(y.value().as_float())) [[likely]]
         return literal_step<Fn>(literal_double(a), literal_bound(a), y.value().as_float(), y.bound());
       return step<Fn>(run(a), y);
+    } else if constexpr (PowerWithLiteral<Fn, B>) {
+      decltype(auto) x = run(a);
+      if (!x.ok()) return x;
+      if (in_place_with(x) && b > 0) [[likely]] {
+        ov::PyResult r = ov::float_pow(x.value().as_float(), b);
+        if (r.ok()) [[likely]]
+          return power_of_double(x, b, r);
+      }
+      return step<Fn>(x, run(b));
     } else if constexpr (InPlaceWithLiteral<Fn, B>) {
       decltype(auto) x = run(a);
       if (!x.ok()) return x;
@@ -695,18 +730,41 @@ struct OfTwoInts<Call<&ov::value_mul>> {
 [[gnu::cold, gnu::noinline]] ov::PyResult mp_math(ov::MathFn f, const ov::Value& x);
 
 // math.<F>(x), noting F when it fails; of a multiprecision number, the
-// function at the working precision. The square root of a Float that is not
-// negative (NaN included) is taken as math_fn takes it, without the call.
+// function at the working precision. The most used functions of a Float
+// are taken as math_fn takes them, without its call, where they are doubles.
 template <ov::MathFn F>
 struct Math {
   static ov::PyResult call(const ov::Value& x) {
-    if constexpr (F == ov::MathFn::Sqrt) {
-      if (x.is_float() && !(x.as_float() < 0.0)) return ov::Value::from_float(std::sqrt(x.as_float()));
+    if (x.is_float()) [[likely]] {
+      if (std::optional<double> r = of_double(x.as_float())) return ov::Value::from_float(*r);
     }
     ov::PyResult r = x.is_mpf() ? mp_math(F, x) : ov::math_fn(F, x);
     if (!r.ok()) [[unlikely]]
       Body::note_failing_function(F);
     return r;
+  }
+
+ private:
+  // The runtime's value of the most used functions of a double where it is
+  // a double (none where the runtime fails or may, which it is left to).
+  static std::optional<double> of_double(double d) {
+    using enum ov::MathFn;
+    if constexpr (F == Sqrt) {
+      if (!(d < 0.0)) return std::sqrt(d);
+    } else if constexpr (F == Sin || F == Cos) {
+      if (!std::isinf(d)) return F == Sin ? std::sin(d) : std::cos(d);
+    } else if constexpr (F == Exp || F == Expm1) {
+      if (const double r = F == Exp ? std::exp(d) : std::expm1(d); std::isfinite(r)) return r;
+    } else if constexpr (F == Log || F == Log2 || F == Log10) {
+      if (d > 0.0) return F == Log ? std::log(d) : F == Log2 ? std::log2(d) : std::log10(d);
+    } else if constexpr (F == Log1p) {
+      if (d > -1.0) return std::log1p(d);
+    } else if constexpr (F == Asin || F == Acos) {
+      if (std::fabs(d) <= 1.0) return F == Asin ? std::asin(d) : std::acos(d);
+    } else if constexpr (F == Atan || F == Tanh) {
+      return F == Atan ? std::atan(d) : std::tanh(d);
+    }
+    return std::nullopt;
   }
 };
 template <ov::MathFn F>
@@ -781,6 +839,10 @@ struct Comparison {
 };
 template <>
 struct Rule<Eq> : Comparison {};
+template <>
+struct EqualityOfDoubles<Eq> {
+  static constexpr bool known = true;
+};
 template <>
 struct Rule<Le> : Comparison {};
 template <>

@@ -371,7 +371,9 @@ TEST(BodyNotation, LiteralsStepAsTheirTerms) {
                                    [](const auto& a, const auto& b) { return Term(a * b); },
                                    [](const auto& a, const auto& b) { return Term(a / b); },
                                    [](const auto& a, const auto& b) { return Term(a < b); },
-                                   [](const auto& a, const auto& b) { return Term(a <= b); });
+                                   [](const auto& a, const auto& b) { return Term(a <= b); },
+                                   [](const auto& a, const auto& b) { return Term(a == b); },
+                                   [](const auto& a, const auto& b) { return Term(pow(a, b)); });
   const Term xs[] = {Term(Value::from_float(0.1), 3.0), Term(Value::from_float(-2.0), 0.0), Term(0.0),
                      Term(Value::from_float(1e300), 0x1p1000), Term(kNaN), Term(7)};
   // The result, its bound and the work charged, of a body of its own (a
@@ -396,11 +398,31 @@ TEST(BodyNotation, LiteralsStepAsTheirTerms) {
     for (const Term& x : xs) {
       SCOPED_TRACE(show(Term(x)) + (exact ? " exact" : " on doubles"));
       same(x, 2);
+      same(x, 3);
       same(x, 0);
       same(x, 0.5);
       same(x, HBAR);
     }
   }
+}
+
+// The functions a step takes of a double without the runtime's call give
+// what the runtime gives, at the ends of their domains and beyond them.
+template <ov::MathFn... F>
+void expect_runtimes(std::span<const double> xs) {
+  Body body;
+  auto same = [&]<ov::MathFn G>() {
+    for (const double x : xs)
+      EXPECT_EQ(show(notation::Math<G>::call(Value::from_float(x))), show(ov::math_fn(G, Value::from_float(x))))
+          << ov::math_fn_name(G) << "(" << x << ")";
+  };
+  (same.template operator()<F>(), ...);
+}
+TEST(BodyNotation, FunctionsOfDoublesAreTheRuntimes) {
+  const double xs[] = {0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 1.0000000000000002, -1.0000000000000002, 3.0, -3.0,
+                       709.0, 710.0, -745.0, -746.0, 1e-310, 1e300, -1e300, kNaN, HUGE_VAL, -HUGE_VAL};
+  using enum ov::MathFn;
+  expect_runtimes<Sqrt, Sin, Cos, Exp, Expm1, Log, Log2, Log10, Log1p, Asin, Acos, Atan, Tanh>(xs);
 }
 
 // max and min of two numbers charge their one comparison, as the built-ins do.
