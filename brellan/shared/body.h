@@ -389,10 +389,14 @@ struct OfTwoInts {
 };
 // The step of two such Ints, r their result.
 template <class Fn>
+[[gnu::always_inline]] inline Term int_step(const ov::Value& a, double ea, const ov::Value& b, double eb,
+                                            std::int64_t r) {
+  return in_place_step([r] { return ov::Value::from_int(r); },
+                       [&](const ov::Value& v) { return Rule<Fn>::of({a, ea}, {b, eb}, v); });
+}
+template <class Fn>
 [[gnu::always_inline]] inline Term int_step(const Term& x, const Term& y, std::int64_t r) {
-  return in_place_step([r] { return ov::Value::from_int(r); }, [&](const ov::Value& v) {
-    return Rule<Fn>::of({x.value(), x.bound()}, {y.value(), y.bound()}, v);
-  });
+  return int_step<Fn>(x.value(), x.bound(), y.value(), y.bound(), r);
 }
 
 // A double and a whole number a double holds, as the runtime reads the pair
@@ -556,6 +560,11 @@ template <class Fn, class L>
 concept InPlaceWithLiteral =
     (OfTwoDoubles<Fn>::known || OrderOfDoubles<Fn>::known || EqualityOfDoubles<Fn>::known) && NumberLiteral<L>;
 inline bool in_place_with(const Term& x) { return !Body::halted() && !Route::exact() && x.value().is_float(); }
+// The same of an Int literal and x an Int whose result a machine integer
+// holds, which a run on doubles makes in place as a step of two Ints.
+template <class Fn, class L>
+concept IntWithLiteral = OfTwoInts<Fn>::known && std::same_as<L, int>;
+inline bool whole_in_place_with(const Term& x) { return !Body::halted() && !Route::exact() && x.value().is_int(); }
 template <class Fn>
 [[gnu::always_inline]] inline bool defined_for(double b) {
   if constexpr (OfTwoDoubles<Fn>::known) return OfTwoDoubles<Fn>::defined(b);
@@ -583,6 +592,29 @@ inline Term power_of_double(const Term& x, int k, ov::PyResult& r) {
   return t;
 }
 
+// The step of a literal and x (the literal first or second) where x is no
+// double on a run on doubles, or on another run: an Int literal and an Int
+// x whose result a machine integer holds in place, as a step of two Ints;
+// the others as a Term of the literal steps. Out of line, to keep the steps
+// of doubles short.
+template <class Fn, bool LiteralFirst, class L>
+[[gnu::noinline]] Term step_beside_literal(L literal, const Term& x) {
+  if constexpr (IntWithLiteral<Fn, L>) {
+    std::int64_t r;
+    if (whole_in_place_with(x)) {
+      const ov::Value n = ov::Value::from_int(literal);
+      const std::int64_t i = x.value().as_int();
+      if constexpr (LiteralFirst) {
+        if (OfTwoInts<Fn>::apply(literal, i, r)) return int_step<Fn>(n, 0.0, x.value(), x.bound(), r);
+      } else {
+        if (OfTwoInts<Fn>::apply(i, literal, r)) return int_step<Fn>(x.value(), x.bound(), n, 0.0, r);
+      }
+    }
+  }
+  if constexpr (LiteralFirst) return step<Fn>(run(literal), x);
+  else return step<Fn>(x, run(literal));
+}
+
 // A runtime operation of two operands, the left one first.
 template <class Fn, class A, class B>
 struct Binary {
@@ -595,7 +627,7 @@ struct Binary {
       if (!y.ok()) return y;
       if (in_place_with(y) && defined_for<Fn>(y.value().as_float())) [[likely]]
         return literal_step<Fn>(literal_double(a), literal_bound(a), y.value().as_float(), y.bound());
-      return step<Fn>(run(a), y);
+      return step_beside_literal<Fn, true>(a, y);
     } else if constexpr (PowerWithLiteral<Fn, B>) {
       decltype(auto) x = run(a);
       if (!x.ok()) return x;
@@ -610,7 +642,7 @@ struct Binary {
       if (!x.ok()) return x;
       if (in_place_with(x) && defined_for<Fn>(literal_double(b))) [[likely]]
         return literal_step<Fn>(x.value().as_float(), x.bound(), literal_double(b), literal_bound(b));
-      return step<Fn>(x, run(b));
+      return step_beside_literal<Fn, false>(b, x);
     } else {
       decltype(auto) x = run(a);
       if (!x.ok()) return x;

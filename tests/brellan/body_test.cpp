@@ -362,9 +362,9 @@ Charged charged(F f) {
 
 // A number literal beside a Term steps as a Term of the literal would, on
 // either side, in every mode: the same result, bound and work, where the
-// step of a double is made without that Term (a constant's bound its
-// rounding; a division by a zero literal and operands that are no double
-// left to the runtime).
+// step of a double or of an Int is made without that Term (a constant's
+// bound its rounding; a division by a zero literal, a result beyond the
+// machine integers or the doubles, and other operands left to the runtime).
 TEST(BodyNotation, LiteralsStepAsTheirTerms) {
   const auto ops = std::make_tuple([](const auto& a, const auto& b) { return Term(a + b); },
                                    [](const auto& a, const auto& b) { return Term(a - b); },
@@ -375,7 +375,8 @@ TEST(BodyNotation, LiteralsStepAsTheirTerms) {
                                    [](const auto& a, const auto& b) { return Term(a == b); },
                                    [](const auto& a, const auto& b) { return Term(pow(a, b)); });
   const Term xs[] = {Term(Value::from_float(0.1), 3.0), Term(Value::from_float(-2.0), 0.0), Term(0.0),
-                     Term(Value::from_float(1e300), 0x1p1000), Term(kNaN), Term(7)};
+                     Term(Value::from_float(1e300), 0x1p1000), Term(kNaN), Term(7),
+                     Term(Value::from_int(std::numeric_limits<std::int64_t>::max()), 0.0)};
   // The result, its bound and the work charged, of a body of its own (a
   // division by zero ends a body).
   auto outcome = [](auto f) {
