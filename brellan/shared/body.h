@@ -636,7 +636,7 @@ struct Binary {
         if (r.ok()) [[likely]]
           return power_of_double(x, b, r);
       }
-      return step<Fn>(x, run(b));
+      return step_beside_literal<Fn, false>(b, x);
     } else if constexpr (InPlaceWithLiteral<Fn, B>) {
       decltype(auto) x = run(a);
       if (!x.ok()) return x;
@@ -721,10 +721,8 @@ struct OfTwoDoubles<Call<&ov::value_mul>> {
   static bool defined(double) { return true; }
   static double apply(double a, double b) { return a * b; }
   static double bound(double a, double ea, double b, double eb, const ov::Value& r) {
-    if (a == 0 || b == 0) [[unlikely]] {
-      if (bound::detail::exact_zero_product(a, ea, b, eb)) return 0;
-      return bound::product_general({ov::Value::from_float(a), ea}, {ov::Value::from_float(b), eb}, r);
-    }
+    if (a == 0 || b == 0) [[unlikely]]
+      return bound::detail::product_with_zero(a, ea, b, eb, r);
     return bound::detail::multiplied(ea, eb, r.as_float());
   }
 };
@@ -734,10 +732,8 @@ struct OfTwoDoubles<Call<&ov::value_truediv>> {
   static bool defined(double b) { return b != 0; }
   static double apply(double a, double b) { return a / b; }
   static double bound(double a, double ea, double b, double eb, const ov::Value& r) {
-    if (a == 0 || !(eb < 0x1p52)) [[unlikely]] {
-      if (bound::detail::exact_zero_quotient(a, ea, b, eb)) return 0;
-      return bound::quotient_general({ov::Value::from_float(a), ea}, {ov::Value::from_float(b), eb}, r);
-    }
+    if (a == 0 || !(eb < 0x1p52)) [[unlikely]]
+      return bound::detail::quotient_of_zero_or_vague(a, ea, b, eb, r);
     return bound::detail::divided(ea, eb, r.as_float());
   }
 };

@@ -370,6 +370,16 @@ double quotient_general(Arg a, Arg b, const Value& r) {
   return against(share(a, b.v) * shrink, r, own);
 }
 
+double detail::product_with_zero(double x, double ex, double y, double ey, const Value& r) {
+  if (exact_zero_product(x, ex, y, ey)) return 0;
+  return product_general({Value::from_float(x), ex}, {Value::from_float(y), ey}, r);
+}
+
+double detail::quotient_of_zero_or_vague(double x, double ex, double y, double ey, const Value& r) {
+  if (exact_zero_quotient(x, ex, y, ey)) return 0;
+  return quotient_general({Value::from_float(x), ex}, {Value::from_float(y), ey}, r);
+}
+
 double power(Arg a, Arg b, const Value& r) {
   const double own = function_rounding(r);
   if (a.e == 0 && b.e == 0) return r.is_int() || r.is_bigint() || r.is_fraction() ? 0.0 : own;

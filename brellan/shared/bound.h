@@ -148,6 +148,11 @@ inline bool exact_zero_product(double x, double ex, double y, double ey) {
 inline bool exact_zero_quotient(double x, double ex, double y, double ey) {
   return x == 0 && ex == 0 && y != 0 && __builtin_isfinite(y) && ey < 0x1p52;
 }
+// The bound of the product r of doubles x and y where one is zero, and of
+// the quotient r of x and y where x is zero or y's bound is 2^52 units or
+// more: out of line, to keep the steps of doubles short.
+[[gnu::noinline]] double product_with_zero(double x, double ex, double y, double ey, const ov::Value& r);
+[[gnu::noinline]] double quotient_of_zero_or_vague(double x, double ex, double y, double ey, const ov::Value& r);
 }  // namespace detail
 
 inline double product(Arg a, Arg b, const ov::Value& r) {
