@@ -503,8 +503,14 @@ PyResult math_atan2(const Value& y, const Value& x) {
 }
 
 PyResult math_hypot(const Value& x, const Value& y) {
-  OV_TRY(const double dx, value_to_f64(x));
-  OV_TRY(const double dy, value_to_f64(y));
+  double dx, dy;
+  if (x.is_float() && y.is_float()) {
+    dx = x.as_float();
+    dy = y.as_float();
+  } else {
+    OV_TRY(dx, value_to_f64(x));
+    OV_TRY(dy, value_to_f64(y));
+  }
   const double v[2] = {std::fabs(dx), std::fabs(dy)};
   bool nan = false;
   double max = 0.0;
@@ -512,6 +518,8 @@ PyResult math_hypot(const Value& x, const Value& y) {
     if (std::isnan(a)) nan = true;
     else if (a > max) max = a;
   }
+  // Beside a zero the norm is the other magnitude, as the sum below finds.
+  if (!nan && (v[0] == 0 || v[1] == 0)) return Value::from_float(max);
   return Value::from_float(vector_norm(v, max, nan));
 }
 

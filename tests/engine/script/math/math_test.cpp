@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,21 @@ TEST(MathTwoArguments, AtanHypot) {
   EXPECT_EQ(show(math_hypot(F(0x1p-1022), F(0x1p-1023))), "2.4877082012899256e-308");
   EXPECT_EQ(show(math_hypot(F(2.2250738585072014e-308), F(1e-310))), "2.2250963295579194e-308");
   EXPECT_EQ(show(math_hypot(F(5e-324), F(-5e-324))), "5e-324");
+}
+
+// Beside a zero the norm is the other magnitude, at every exponent, as the
+// compensated sum finds it.
+TEST(MathTwoArguments, HypotBesideZeroIsTheOtherMagnitude) {
+  std::mt19937_64 bits(83);
+  for (int i = 0; i < 200000; ++i) {
+    const double x = std::bit_cast<double>(bits() & 0x7fffffffffffffffULL);
+    if (!std::isfinite(x)) continue;
+    const double pair[] = {x, 0.0};
+    ASSERT_EQ(vector_norm(pair, x, false), x) << x;
+    ASSERT_EQ(math_hypot(F(-x), F(0.0)).value().as_float(), x) << x;
+  }
+  EXPECT_EQ(show(math_hypot(F(0.0), F(kNaN))), "nan");
+  EXPECT_EQ(show(math_hypot(F(-0.0), F(-kInf))), "inf");
 }
 
 TEST(MathComb, SmallAndExact) {
