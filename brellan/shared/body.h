@@ -592,13 +592,33 @@ inline Term power_of_double(const Term& x, int k, ov::PyResult& r) {
   return t;
 }
 
+// A comparison of an Int literal and an Int, which the runtime makes of the
+// two whole numbers: on a run on doubles, in place.
+template <class Fn, class L>
+concept IntComparedWithLiteral = (OrderOfDoubles<Fn>::known || EqualityOfDoubles<Fn>::known) && std::same_as<L, int>;
+template <class Fn>
+using Order = std::conditional_t<OrderOfDoubles<Fn>::known, OrderOfDoubles<Fn>, EqualityOfDoubles<Fn>>;
+
 // The step of a literal and x (the literal first or second) where x is no
 // double on a run on doubles, or on another run: an Int literal and an Int
-// x whose result a machine integer holds in place, as a step of two Ints;
-// the others as a Term of the literal steps. Out of line, to keep the steps
-// of doubles short.
+// x whose result a machine integer holds, or their comparison, in place, as
+// a step of two Ints; the others as a Term of the literal steps. Out of
+// line, to keep the steps of doubles short.
 template <class Fn, bool LiteralFirst, class L>
 [[gnu::noinline]] Term step_beside_literal(L literal, const Term& x) {
+  if constexpr (IntComparedWithLiteral<Fn, L>) {
+    if (whole_in_place_with(x)) {
+      const ov::Value n = ov::Value::from_int(literal);
+      const ov::Value& a = LiteralFirst ? n : x.value();
+      const ov::Value& b = LiteralFirst ? x.value() : n;
+      const double ea = LiteralFirst ? 0.0 : x.bound(), eb = LiteralFirst ? x.bound() : 0.0;
+      const bool truth = Order<Fn>::apply(a.as_int(), b.as_int());
+      const auto bound_of = [&](const ov::Value& r) { return Rule<Fn>::of({a, ea}, {b, eb}, r); };
+      // < and <= charge a unit of work, as the runtime's do; == none.
+      if constexpr (OrderOfDoubles<Fn>::known) return in_place_step([truth] { return ov::Value::from_bool(truth); }, bound_of);
+      else return made_in_place([truth] { return ov::Value::from_bool(truth); }, bound_of);
+    }
+  }
   if constexpr (IntWithLiteral<Fn, L>) {
     std::int64_t r;
     if (whole_in_place_with(x)) {
@@ -870,6 +890,10 @@ struct Rule<Eq> : Comparison {};
 template <>
 struct EqualityOfDoubles<Eq> {
   static constexpr bool known = true;
+  template <class T>
+  static bool apply(T a, T b) {
+    return a == b;
+  }
 };
 template <>
 struct Rule<Le> : Comparison {};
@@ -878,12 +902,18 @@ struct Rule<Call<&ov::value_lt>> : Comparison {};
 template <>
 struct OrderOfDoubles<Call<&ov::value_lt>> {
   static constexpr bool known = true;
-  static bool apply(double a, double b) { return a < b; }
+  template <class T>
+  static bool apply(T a, T b) {
+    return a < b;
+  }
 };
 template <>
 struct OrderOfDoubles<Le> {
   static constexpr bool known = true;
-  static bool apply(double a, double b) { return a <= b; }
+  template <class T>
+  static bool apply(T a, T b) {
+    return a <= b;
+  }
 };
 
 // math.isfinite, isinf and isnan; of a multiprecision number its own
