@@ -631,6 +631,17 @@ template <class Fn, bool LiteralFirst, class L>
       }
     }
   }
+  if constexpr (OfTwoDoubles<Fn>::known && !std::same_as<L, int>) {
+    // A double literal beside a whole number a double holds: the runtime
+    // reads the pair as doubles.
+    double w;
+    if (!Body::halted() && !Route::exact() && bound::detail::plain_number(x.value(), w)) {
+      const double a = LiteralFirst ? literal_double(literal) : w, b = LiteralFirst ? w : literal_double(literal);
+      const double ea = LiteralFirst ? literal_bound(literal) : x.bound();
+      const double eb = LiteralFirst ? x.bound() : literal_bound(literal);
+      if (OfTwoDoubles<Fn>::defined(b)) return double_step<Fn>(a, ea, b, eb);
+    }
+  }
   if constexpr (LiteralFirst) return step<Fn>(run(literal), x);
   else return step<Fn>(x, run(literal));
 }
