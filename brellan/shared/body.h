@@ -838,6 +838,10 @@ struct Rule<Math<F>> {
     if constexpr (F == ov::MathFn::Sqrt) {
       if (x.v.is_float() && r.is_float() && x.v.as_float() > 0 && x.e < 0x1p30 && !Route::exact()) [[likely]]
         return x.e == 0 ? 4.0 : bound::root(x.e, 4.0);
+    } else if constexpr (F == ov::MathFn::Sin || F == ov::MathFn::Cos || F == ov::MathFn::Exp ||
+                         F == ov::MathFn::Log) {
+      if (x.v.is_float() && r.is_float() && !Route::exact()) [[likely]]
+        if (std::optional<double> e = bound::function_of_double<F>(x.v.as_float(), x.e, r.as_float())) return *e;
     }
     return bound::function(F, x, r);
   }

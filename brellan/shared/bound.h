@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "brellan/shared/route.h"
@@ -179,6 +180,33 @@ double extreme(Arg a, Arg b, const ov::Value& r);
 
 // A function of the math module (or its multiprecision form) at x.
 double function(ov::MathFn f, Arg x, const ov::Value& r);
+// The same for the sine, cosine, exponential and logarithm of a double x of
+// bound ex whose result r is a double, on a run on doubles: the value
+// function() gives, reckoned on the doubles; none where function() takes a
+// longer way, which is then left to it.
+template <ov::MathFn F>
+inline std::optional<double> function_of_double(double x, double ex, double r) {
+  using enum ov::MathFn;
+  static_assert(F == Sin || F == Cos || F == Exp || F == Log);
+  const double own = r == 0 ? 0.0 : 4.0;
+  if (ex == 0) return own;
+  if (!__builtin_isfinite(ex)) return std::nullopt;
+  const double u = Route::unit();
+  // x's absolute error and r's weight (1 for a zero), as function() takes them.
+  const double dx = ex * (x == 0 ? 1.0 : __builtin_fabs(x));
+  const auto against = [&](double error) { return error == 0 ? own : error / (r == 0 ? 1.0 : __builtin_fabs(r)) + own; };
+  if constexpr (F == Sin || F == Cos) {
+    if (!__builtin_isfinite(dx)) return std::nullopt;
+    return against(dx < 2 / u ? dx : 2 / u);
+  } else if constexpr (F == Exp) {
+    if (dx * u > 700) return kUnknown;
+    if (dx * u < 0x1p-30) return dx * (1 + 0x1p-29) + own;
+    return std::nullopt;
+  } else {
+    if (x == 0 || !(ex * u < 0x1p-20)) return kUnknown;
+    return against(ex * (1 + 0x1p-19));
+  }
+}
 double atan2(Arg y, Arg x, const ov::Value& r);
 double hypot(Arg a, Arg b, const ov::Value& r);
 // e^z, the square root and the phase of a complex number.

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -424,6 +426,34 @@ TEST(BodyNotation, FunctionsOfDoublesAreTheRuntimes) {
                        709.0, 710.0, -745.0, -746.0, 1e-310, 1e300, -1e300, kNaN, HUGE_VAL, -HUGE_VAL};
   using enum ov::MathFn;
   expect_runtimes<Sqrt, Sin, Cos, Exp, Expm1, Log, Log2, Log10, Log1p, Asin, Acos, Atan, Tanh>(xs);
+}
+
+// The bounds of the functions of doubles reckoned on the doubles are those
+// of the general rule, for operands of every size and bound.
+TEST(BodyNotation, BoundsOfFunctionsOfDoublesAreTheGeneralOnes) {
+  const Route::Run run(false);
+  std::mt19937_64 bits(83);
+  const double bounds[] = {0.0, 0.5, 1.0, 3.0, 1e6, 0x1p40, 0x1p60, 0x1p1000, HUGE_VAL};
+  auto same = [&]<ov::MathFn F>(double x, double e) {
+    const Value v = Value::from_float(x);
+    const PyResult r = ov::math_fn(F, v);
+    if (!r.ok() || !r.value().is_float()) return;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(notation::Rule<notation::Math<F>>::of({v, e}, r.value())),
+              std::bit_cast<std::uint64_t>(bound::function(F, {v, e}, r.value())))
+        << ov::math_fn_name(F) << "(" << x << ") within " << e;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    // Doubles of every exponent, and a few of the edges.
+    const double x = i < 8 ? std::array{0.0, -0.0, 1.0, -1.0, 1e-310, 700.0, kNaN, HUGE_VAL}[i]
+                           : std::bit_cast<double>(bits());
+    for (const double e : bounds) {
+      using enum ov::MathFn;
+      same.template operator()<Sin>(x, e);
+      same.template operator()<Cos>(x, e);
+      same.template operator()<Exp>(x, e);
+      same.template operator()<Log>(x, e);
+    }
+  }
 }
 
 // max and min of two numbers charge their one comparison, as the built-ins do.
