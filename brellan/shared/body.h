@@ -547,15 +547,17 @@ template <class Fn>
                        [=](const ov::Value&) { return bound::decision_of_doubles(a, ea, b, eb); });
 }
 
+// The runtime's == of two numbers read as doubles, which charges no work.
+template <class Fn>
+struct EqualityOfDoubles {
+  static constexpr bool known = false;
+};
+
 // Whether one of the four operations or a comparison of a number literal
 // and x is made in place as a step of two doubles: on a run on doubles that
 // has not failed, x a double. The runtime reads the literal as that double
 // too, so the step is the one a Term of the literal would make, without
 // making that Term.
-template <class Fn>
-struct EqualityOfDoubles {
-  static constexpr bool known = false;
-};
 template <class Fn, class L>
 concept InPlaceWithLiteral =
     (OfTwoDoubles<Fn>::known || OrderOfDoubles<Fn>::known || EqualityOfDoubles<Fn>::known) && NumberLiteral<L>;
@@ -593,53 +595,71 @@ inline Term power_of_double(const Term& x, int k, ov::PyResult& r) {
 }
 
 // A comparison of an Int literal and an Int, which the runtime makes of the
-// two whole numbers: on a run on doubles, in place.
+// two whole numbers.
 template <class Fn, class L>
 concept IntComparedWithLiteral = (OrderOfDoubles<Fn>::known || EqualityOfDoubles<Fn>::known) && std::same_as<L, int>;
 template <class Fn>
 using Order = std::conditional_t<OrderOfDoubles<Fn>::known, OrderOfDoubles<Fn>, EqualityOfDoubles<Fn>>;
 
+// The literal and x as the operands of a step, in their order.
+template <bool LiteralFirst>
+struct Operands {
+  const ov::Value& a;
+  double ea;
+  const ov::Value& b;
+  double eb;
+  Operands(const ov::Value& literal, const Term& x)
+      : a(LiteralFirst ? literal : x.value()),
+        ea(LiteralFirst ? 0.0 : x.bound()),
+        b(LiteralFirst ? x.value() : literal),
+        eb(LiteralFirst ? x.bound() : 0.0) {}
+};
+
+// The comparison of two Ints, in place: < and <= charge a unit of work, as
+// the runtime's do; == none.
+template <class Fn, bool LiteralFirst>
+[[gnu::always_inline]] inline Term int_comparison(const Operands<LiteralFirst>& o) {
+  const bool truth = Order<Fn>::apply(o.a.as_int(), o.b.as_int());
+  const auto result = [truth] { return ov::Value::from_bool(truth); };
+  const auto bound_of = [&](const ov::Value& r) { return Rule<Fn>::of({o.a, o.ea}, {o.b, o.eb}, r); };
+  if constexpr (OrderOfDoubles<Fn>::known) return in_place_step(result, bound_of);
+  else return made_in_place(result, bound_of);
+}
+
+// A double literal and x, a whole number a double holds as w, read as the
+// pair of doubles the runtime reads.
+template <bool LiteralFirst, class L>
+struct DoublePair {
+  double a, ea, b, eb;
+  DoublePair(L literal, const Term& x, double w)
+      : a(LiteralFirst ? literal_double(literal) : w),
+        ea(LiteralFirst ? literal_bound(literal) : x.bound()),
+        b(LiteralFirst ? w : literal_double(literal)),
+        eb(LiteralFirst ? x.bound() : literal_bound(literal)) {}
+};
+
 // The step of a literal and x (the literal first or second) where x is no
-// double on a run on doubles, or on another run: an Int literal and an Int
-// x whose result a machine integer holds, or their comparison, in place, as
-// a step of two Ints; the others as a Term of the literal steps. Out of
-// line, to keep the steps of doubles short.
+// double on a run on doubles, or on another run. On a run on doubles, an
+// Int literal and an Int x step in place as two Ints do (a comparison, or a
+// sum, difference or product a machine integer holds), and a double literal
+// and a whole number a double holds as the pair of doubles the runtime
+// reads; the others step as a Term of the literal would. Out of line, to
+// keep the steps of doubles short.
 template <class Fn, bool LiteralFirst, class L>
 [[gnu::noinline]] Term step_beside_literal(L literal, const Term& x) {
-  if constexpr (IntComparedWithLiteral<Fn, L>) {
+  if constexpr (IntComparedWithLiteral<Fn, L> || IntWithLiteral<Fn, L>) {
     if (whole_in_place_with(x)) {
       const ov::Value n = ov::Value::from_int(literal);
-      const ov::Value& a = LiteralFirst ? n : x.value();
-      const ov::Value& b = LiteralFirst ? x.value() : n;
-      const double ea = LiteralFirst ? 0.0 : x.bound(), eb = LiteralFirst ? x.bound() : 0.0;
-      const bool truth = Order<Fn>::apply(a.as_int(), b.as_int());
-      const auto bound_of = [&](const ov::Value& r) { return Rule<Fn>::of({a, ea}, {b, eb}, r); };
-      // < and <= charge a unit of work, as the runtime's do; == none.
-      if constexpr (OrderOfDoubles<Fn>::known) return in_place_step([truth] { return ov::Value::from_bool(truth); }, bound_of);
-      else return made_in_place([truth] { return ov::Value::from_bool(truth); }, bound_of);
+      const Operands<LiteralFirst> o(n, x);
+      std::int64_t r;
+      if constexpr (IntComparedWithLiteral<Fn, L>) return int_comparison<Fn>(o);
+      else if (OfTwoInts<Fn>::apply(o.a.as_int(), o.b.as_int(), r)) return int_step<Fn>(o.a, o.ea, o.b, o.eb, r);
     }
-  }
-  if constexpr (IntWithLiteral<Fn, L>) {
-    std::int64_t r;
-    if (whole_in_place_with(x)) {
-      const ov::Value n = ov::Value::from_int(literal);
-      const std::int64_t i = x.value().as_int();
-      if constexpr (LiteralFirst) {
-        if (OfTwoInts<Fn>::apply(literal, i, r)) return int_step<Fn>(n, 0.0, x.value(), x.bound(), r);
-      } else {
-        if (OfTwoInts<Fn>::apply(i, literal, r)) return int_step<Fn>(x.value(), x.bound(), n, 0.0, r);
-      }
-    }
-  }
-  if constexpr (OfTwoDoubles<Fn>::known && !std::same_as<L, int>) {
-    // A double literal beside a whole number a double holds: the runtime
-    // reads the pair as doubles.
+  } else if constexpr (OfTwoDoubles<Fn>::known && !std::same_as<L, int>) {
     double w;
     if (!Body::halted() && !Route::exact() && bound::detail::plain_number(x.value(), w)) {
-      const double a = LiteralFirst ? literal_double(literal) : w, b = LiteralFirst ? w : literal_double(literal);
-      const double ea = LiteralFirst ? literal_bound(literal) : x.bound();
-      const double eb = LiteralFirst ? x.bound() : literal_bound(literal);
-      if (OfTwoDoubles<Fn>::defined(b)) return double_step<Fn>(a, ea, b, eb);
+      const DoublePair<LiteralFirst, L> p(literal, x, w);
+      if (OfTwoDoubles<Fn>::defined(p.b)) return double_step<Fn>(p.a, p.ea, p.b, p.eb);
     }
   }
   if constexpr (LiteralFirst) return step<Fn>(run(literal), x);

@@ -194,7 +194,8 @@ inline std::optional<double> function_of_double(double x, double ex, double r) {
   const double u = Route::unit();
   // x's absolute error and r's weight (1 for a zero), as function() takes them.
   const double dx = ex * (x == 0 ? 1.0 : __builtin_fabs(x));
-  const auto against = [&](double error) { return error == 0 ? own : error / (r == 0 ? 1.0 : __builtin_fabs(r)) + own; };
+  const double weight = r == 0 ? 1.0 : __builtin_fabs(r);
+  const auto against = [&](double error) { return error == 0 ? own : error / weight + own; };
   if constexpr (F == Sin || F == Cos) {
     if (!__builtin_isfinite(dx)) return std::nullopt;
     return against(dx < 2 / u ? dx : 2 / u);
