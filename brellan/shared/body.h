@@ -532,6 +532,17 @@ inline double literal_bound(int) { return 0; }
 inline double literal_bound(double) { return 0; }
 inline double literal_bound(Constant c) { return c.error; }
 
+// The runtime's == of two numbers read as doubles, which charges no work.
+template <class Fn>
+struct EqualityOfDoubles {
+  static constexpr bool known = false;
+};
+// The runtime's max and min of two doubles, which charge their comparison.
+template <class Fn>
+struct ExtremeOfDoubles {
+  static constexpr bool known = false;
+};
+
 // The truth of < or <= (a Comparison) of doubles a and b of bounds ea and
 // eb, in place.
 struct Comparison;
@@ -541,17 +552,22 @@ template <class Fn>
   return in_place_step([a, b] { return ov::Value::from_bool(OrderOfDoubles<Fn>::apply(a, b)); },
                        [=](const ov::Value&) { return bound::decision_of_doubles(a, ea, b, eb); });
 }
+// max or min of doubles a and b of bounds ea and eb, in place: b where the
+// comparison takes it, a on a tie or a NaN. (Beside an Int literal the
+// runtime may give the Int: the step is its own there.)
+template <class Fn>
+[[gnu::always_inline]] inline Term extreme_of_doubles(double a, double ea, double b, double eb) {
+  const double r = ExtremeOfDoubles<Fn>::second(a, b) ? b : a;
+  return in_place_step([r] { return ov::Value::from_float(r); }, [=](const ov::Value& v) {
+    return bound::extreme({ov::Value::from_float(a), ea}, {ov::Value::from_float(b), eb}, v);
+  });
+}
 // The same of == (which charges no work).
 [[gnu::always_inline]] inline Term equality_of_doubles(double a, double ea, double b, double eb) {
   return made_in_place([a, b] { return ov::Value::from_bool(a == b); },
                        [=](const ov::Value&) { return bound::decision_of_doubles(a, ea, b, eb); });
 }
 
-// The runtime's == of two numbers read as doubles, which charges no work.
-template <class Fn>
-struct EqualityOfDoubles {
-  static constexpr bool known = false;
-};
 
 // Whether one of the four operations or a comparison of a number literal
 // and x is made in place as a step of two doubles: on a run on doubles that
@@ -560,7 +576,8 @@ struct EqualityOfDoubles {
 // making that Term.
 template <class Fn, class L>
 concept InPlaceWithLiteral =
-    (OfTwoDoubles<Fn>::known || OrderOfDoubles<Fn>::known || EqualityOfDoubles<Fn>::known) && NumberLiteral<L>;
+    ((OfTwoDoubles<Fn>::known || OrderOfDoubles<Fn>::known || EqualityOfDoubles<Fn>::known) && NumberLiteral<L>) ||
+    (ExtremeOfDoubles<Fn>::known && (std::same_as<L, double> || std::same_as<L, Constant>));
 inline bool in_place_with(const Term& x) { return !Body::halted() && !Route::exact() && x.value().is_float(); }
 // The same of an Int literal and x an Int whose result a machine integer
 // holds, which a run on doubles makes in place as a step of two Ints.
@@ -576,7 +593,8 @@ template <class Fn>
 [[gnu::always_inline]] inline Term literal_step(double a, double ea, double b, double eb) {
   if constexpr (OfTwoDoubles<Fn>::known) return double_step<Fn>(a, ea, b, eb);
   else if constexpr (OrderOfDoubles<Fn>::known) return order_of_doubles<Fn>(a, ea, b, eb);
-  else return equality_of_doubles(a, ea, b, eb);
+  else if constexpr (EqualityOfDoubles<Fn>::known) return equality_of_doubles(a, ea, b, eb);
+  else return extreme_of_doubles<Fn>(a, ea, b, eb);
 }
 
 // A double x to a whole literal power k above 0, which the runtime makes
@@ -1016,6 +1034,11 @@ struct MinMax {
     const ov::Value both[2] = {a, b};
     return ov::builtin_min_max(both, WantMax);
   }
+};
+template <bool WantMax>
+struct ExtremeOfDoubles<MinMax<WantMax>> {
+  static constexpr bool known = true;
+  static bool second(double a, double b) { return WantMax ? a < b : b < a; }
 };
 template <bool WantMax>
 struct Rule<MinMax<WantMax>> {
