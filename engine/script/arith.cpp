@@ -516,6 +516,9 @@ PyResult value_truediv(const Value& a, const Value& b) {
     return Value::from_float(x / y);
   }
   if (int_float_pair(a, b, x, y) && y != 0.0) return Value::from_float(x / y);
+  // Two Ints as the general rules take them: each read as its double.
+  if (a.is_int() && b.is_int() && b.as_int() != 0)
+    return Value::from_float(static_cast<double>(a.as_int()) / static_cast<double>(b.as_int()));
   return div_general(a, b);
 }
 

@@ -68,6 +68,10 @@ TEST_F(ArithTest, Division) {
   EXPECT_TRUE(IsErr(value_truediv(Pow10(400), I(0)), kZero));
   // An Int above 2^53 is rounded before the division; a BigInt quotient is exact up to one rounding.
   EXPECT_TRUE(IsFloat(value_truediv(I(9007199254740993), I(1)), 9007199254740992.0));
+  EXPECT_TRUE(IsFloat(value_truediv(I(9007199254740993), I(-3)), -9007199254740992.0 / 3));
+  EXPECT_TRUE(IsFloat(value_truediv(I(-7), I(2)), -3.5));
+  EXPECT_TRUE(IsFloat(value_truediv(I(0), I(-3)), -0.0));
+  EXPECT_TRUE(IsErr(value_truediv(I(0), I(0)), kZero));
   EXPECT_TRUE(IsFloat(value_truediv(Pow10(400), Pow10(399)), 10.0));
   EXPECT_TRUE(IsErr(value_truediv(Pow10(400), I(1)), kOverflow));
   EXPECT_TRUE(IsFloat(value_truediv(I(1), Pow10(400)), 0.0));
