@@ -607,8 +607,14 @@ template <class Fn, class L>
 concept PowerWithLiteral = std::same_as<Fn, Call<&ov::value_pow>> && std::same_as<L, int>;
 inline Term power_of_double(const Term& x, int k, ov::PyResult& r) {
   Term t(std::move(r), 0.0);
-  if (Route::bounded()) [[likely]]
-    t.set_bound(bound::power({x.value(), x.bound()}, {ov::Value::from_int(k), 0.0}, t.value()));
+  if (Route::bounded()) [[likely]] {
+    // k times x's bound, and the result's own rounding (the general rule's
+    // reckoning, but for a zero x of some bound, which is left to it).
+    const double v = x.value().as_float(), e = x.bound(), own = t.value().as_float() == 0 ? 0.0 : 2.0;
+    if (e == 0) t.set_bound(own);
+    else if (v != 0 && std::isfinite(e)) t.set_bound(k * e + own);
+    else t.set_bound(bound::power({x.value(), e}, {ov::Value::from_int(k), 0.0}, t.value()));
+  }
   return t;
 }
 

@@ -380,6 +380,7 @@ TEST(BodyNotation, LiteralsStepAsTheirTerms) {
                                    [](const auto& a, const auto& b) { return Term(min(a, b)); });
   const Term xs[] = {Term(Value::from_float(0.1), 3.0), Term(Value::from_float(-2.0), 0.0), Term(0.0),
                      Term(Value::from_float(1e300), 0x1p1000), Term(kNaN), Term(7),
+                     Term(Value::from_float(0.0), 2.0), Term(Value::from_float(0.5), HUGE_VAL),
                      Term(Value::from_int(std::numeric_limits<std::int64_t>::max()), 0.0)};
   // The result, its bound and the work charged, of a body of its own (a
   // division by zero ends a body).
