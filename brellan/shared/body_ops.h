@@ -24,6 +24,18 @@ inline Term item(const Term& container, const Term& key) {
   if (x.ok()) x.set_bound(bound::item_bound(container.bound(), container.value(), x.value()));
   return x;
 }
+// x[i] of a list or tuple that holds an item at i, read in place as the
+// subscript reads it; any other as above.
+inline Term item(const Term& x, int i) {
+  if (!Body::halted() && x.ok() && (x.value().is_list() || x.value().is_tuple())) {
+    const std::vector<ov::Value>& items = x.value().seq_items();
+    if (i >= 0 && static_cast<std::size_t>(i) < items.size()) {
+      const ov::Value& v = items[static_cast<std::size_t>(i)];
+      return Term(v, bound::item_bound(x.bound(), x.value(), v));
+    }
+  }
+  return item(x, Term(i));
+}
 // x[i][j].
 inline Term item(const Term& x, int i, int j) { return item(item(x, i), j); }
 

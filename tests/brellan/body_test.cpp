@@ -3,6 +3,7 @@
 // operand's error wins, `and`/`or` stop at the deciding operand, and a body
 // runs nothing after its first error.
 #include "brellan/shared/body.h"
+#include "brellan/shared/body_ops.h"
 
 #include <gtest/gtest.h>
 
@@ -457,6 +458,25 @@ TEST(BodyNotation, BoundsOfFunctionsOfDoublesAreTheGeneralOnes) {
       same.template operator()<Log>(x, e);
     }
   }
+}
+
+// A subscript by a whole literal reads what a subscript by its Term reads,
+// with the same bound, within a list or tuple and beyond it.
+TEST(BodyNotation, SubscriptsByLiteralsReadAsByTerms) {
+  const double floats[] = {0.5, -2.0, 1e-300};
+  const Value list = ov::list_from_floats(floats);
+  const Value tuple = ov::tuple_from_vec({Value::from_int(3), Value::from_float(0.1)});
+  const Term containers[] = {Term(list, 0.0), Term(list, 3.0), Term(tuple, 1.0), Term(Value::from_float(1.0), 0.0)};
+  // The read and its bound, in a body of its own (a failed read ends a body).
+  auto outcome = [](auto f) {
+    Body body;
+    const Term t = f();
+    return std::make_pair(show(Term(t)), std::bit_cast<std::uint64_t>(t.bound()));
+  };
+  for (const Term& c : containers)
+    for (const int i : {0, 1, 2, 3, -1, -4})
+      EXPECT_EQ(outcome([&] { return item(c, i); }), outcome([&] { return item(c, Term(i)); }))
+          << show(Term(c)) << "[" << i << "]";
 }
 
 // max and min of two numbers charge their one comparison, as the built-ins do.
