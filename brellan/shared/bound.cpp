@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "brellan/shared/route.h"
@@ -447,9 +448,8 @@ double function(ov::MathFn f, Arg x, const Value& r) {
       if (linear_enough(x)) return root(x.e, own);
       return x.e * unit() <= 1 ? x.e + own : kUnknown;
     case F::Exp:
-      // e^(x + d) = e^x e^d: a relative error of e^d - 1, about d.
-      if (dx * unit() > 700) return kUnknown;
-      if (dx * unit() < 0x1p-30) return dx * (1 + 0x1p-29) + own;
+      if (std::optional<double> e = detail::short_function_bound<F::Exp>(x.e, dx, is_zero(x.v), weight(r), own))
+        return *e;
       return checked(std::expm1(dx * unit()) / unit() + own);
     // dx |r + 1| / |r|, as 1 + 1/r where r may lie beyond the doubles, and
     // against r's weight where it may lie below them.
@@ -459,8 +459,7 @@ double function(ov::MathFn f, Arg x, const Value& r) {
       if (xv < 0 && x.e * unit() < 0.5 && xv / 2 < -0.7 * static_cast<double>(Route::bits() + 2)) return own + 1;
       if (std::fabs(rv) >= 1) return dx * std::fabs(1 + 1 / rv) + own;
       return share(x, r) * std::fabs(rv + 1) + own;
-    // ln(x (1 + d)) = ln x + ln(1 + d): an absolute error of about d.
-    case F::Log: return is_zero(x.v) || !linear_enough(x) ? kUnknown : against(x.e * (1 + 0x1p-19), r, own);
+    case F::Log: return *detail::short_function_bound<F::Log>(x.e, dx, is_zero(x.v), weight(r), own);
     case F::Log1p:
       // From x = 1 on, x/(1 + x) < 1: the absolute error is below x's
       // relative one, whatever x's size.
@@ -474,9 +473,9 @@ double function(ov::MathFn f, Arg x, const Value& r) {
     // share of r (a ratio of the numbers themselves) may still be one.
     case F::Sin:
     case F::Cos:
-      if (!std::isfinite(dx)) [[unlikely]]
-        return std::min(share(x, r), against(2 / unit(), r, 0)) + own;
-      return against(std::min(dx, 2 / unit()), r, own);
+      if (std::optional<double> e = detail::short_function_bound<F::Sin>(x.e, dx, is_zero(x.v), weight(r), own))
+        return *e;
+      return std::min(share(x, r), against(2 / unit(), r, 0)) + own;
     case F::Tan:
       if (!(dx * unit() * (1 + rv * rv) < 0x1p-20)) return kUnknown;
       return against(dx * (1 + rv * rv) * (1 + 0x1p-19), r, own);

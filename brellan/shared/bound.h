@@ -180,33 +180,44 @@ double extreme(Arg a, Arg b, const ov::Value& r);
 
 // A function of the math module (or its multiprecision form) at x.
 double function(ov::MathFn f, Arg x, const ov::Value& r);
-// The same for the sine, cosine, exponential and logarithm of a double x of
-// bound ex whose result r is a double, on a run on doubles: the value
-// function() gives, reckoned on the doubles; none where function() takes a
-// longer way, which is then left to it.
+namespace detail {
+// The short ways of function() for the sine, cosine, exponential and
+// logarithm, on the doubles it reads: x's relative bound ex (finite, not
+// zero) and absolute error dx in units of the run, whether x is zero, the
+// weight of r (1 for a zero) and r's own rounding. None where function()
+// takes a longer way.
 template <ov::MathFn F>
-inline std::optional<double> function_of_double(double x, double ex, double r) {
+inline std::optional<double> short_function_bound(double ex, double dx, bool x_zero, double weight, double own) {
   using enum ov::MathFn;
   static_assert(F == Sin || F == Cos || F == Exp || F == Log);
-  const double own = r == 0 ? 0.0 : 4.0;
-  if (ex == 0) return own;
-  if (!__builtin_isfinite(ex)) return std::nullopt;
   const double u = Route::unit();
-  // x's absolute error and r's weight (1 for a zero), as function() takes them.
-  const double dx = ex * (x == 0 ? 1.0 : __builtin_fabs(x));
-  const double weight = r == 0 ? 1.0 : __builtin_fabs(r);
   const auto against = [&](double error) { return error == 0 ? own : error / weight + own; };
   if constexpr (F == Sin || F == Cos) {
+    // Lipschitz with constant 1, and never more than the span of the values.
     if (!__builtin_isfinite(dx)) return std::nullopt;
     return against(dx < 2 / u ? dx : 2 / u);
   } else if constexpr (F == Exp) {
+    // e^(x + d) = e^x e^d: a relative error of e^d - 1, about d.
     if (dx * u > 700) return kUnknown;
     if (dx * u < 0x1p-30) return dx * (1 + 0x1p-29) + own;
     return std::nullopt;
   } else {
-    if (x == 0 || !(ex * u < 0x1p-20)) return kUnknown;
+    // ln(x (1 + d)) = ln x + ln(1 + d): an absolute error of about d.
+    if (x_zero || !(ex * u < 0x1p-20)) return kUnknown;
     return against(ex * (1 + 0x1p-19));
   }
+}
+}  // namespace detail
+// The same for a double x of bound ex whose result r is a double, on a run
+// on doubles, read without the general reads of function(): none where it
+// takes a longer way, which is then left to it.
+template <ov::MathFn F>
+inline std::optional<double> function_of_double(double x, double ex, double r) {
+  const double own = r == 0 ? 0.0 : 4.0;
+  if (ex == 0) return own;
+  if (!__builtin_isfinite(ex)) return std::nullopt;
+  const double dx = ex * (x == 0 ? 1.0 : __builtin_fabs(x));
+  return detail::short_function_bound<F>(ex, dx, x == 0, r == 0 ? 1.0 : __builtin_fabs(r), own);
 }
 double atan2(Arg y, Arg x, const ov::Value& r);
 double hypot(Arg a, Arg b, const ov::Value& r);
