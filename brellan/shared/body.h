@@ -578,12 +578,14 @@ template <class Fn, class L>
 concept InPlaceWithLiteral =
     ((OfTwoDoubles<Fn>::known || OrderOfDoubles<Fn>::known || EqualityOfDoubles<Fn>::known) && NumberLiteral<L>) ||
     (ExtremeOfDoubles<Fn>::known && (std::same_as<L, double> || std::same_as<L, Constant>));
-inline bool in_place_with(const Term& x) { return !Body::halted() && !Route::exact() && x.value().is_float(); }
+// A run on doubles that has not failed.
+inline bool stepping_on_doubles() { return !Body::halted() && !Route::exact(); }
+inline bool in_place_with(const Term& x) { return stepping_on_doubles() && x.value().is_float(); }
 // The same of an Int literal and x an Int whose result a machine integer
 // holds, which a run on doubles makes in place as a step of two Ints.
 template <class Fn, class L>
 concept IntWithLiteral = OfTwoInts<Fn>::known && std::same_as<L, int>;
-inline bool whole_in_place_with(const Term& x) { return !Body::halted() && !Route::exact() && x.value().is_int(); }
+inline bool whole_in_place_with(const Term& x) { return stepping_on_doubles() && x.value().is_int(); }
 template <class Fn>
 [[gnu::always_inline]] inline bool defined_for(double b) {
   if constexpr (OfTwoDoubles<Fn>::known) return OfTwoDoubles<Fn>::defined(b);
@@ -681,7 +683,7 @@ template <class Fn, bool LiteralFirst, class L>
     }
   } else if constexpr (OfTwoDoubles<Fn>::known && !std::same_as<L, int>) {
     double w;
-    if (!Body::halted() && !Route::exact() && bound::detail::plain_number(x.value(), w)) {
+    if (stepping_on_doubles() && bound::detail::plain_number(x.value(), w)) {
       const DoublePair<LiteralFirst, L> p(literal, x, w);
       if (OfTwoDoubles<Fn>::defined(p.b)) return double_step<Fn>(p.a, p.ea, p.b, p.eb);
     }
@@ -839,35 +841,12 @@ template <ov::MathFn F>
 struct Math {
   static ov::PyResult call(const ov::Value& x) {
     if (x.is_float()) [[likely]] {
-      if (std::optional<double> r = of_double(x.as_float())) return ov::Value::from_float(*r);
+      if (std::optional<double> r = ov::math_fn_of_double<F>(x.as_float())) return ov::Value::from_float(*r);
     }
     ov::PyResult r = x.is_mpf() ? mp_math(F, x) : ov::math_fn(F, x);
     if (!r.ok()) [[unlikely]]
       Body::note_failing_function(F);
     return r;
-  }
-
- private:
-  // The runtime's value of the most used functions of a double where it is
-  // a double (none where the runtime fails or may, which it is left to).
-  static std::optional<double> of_double(double d) {
-    using enum ov::MathFn;
-    if constexpr (F == Sqrt) {
-      if (!(d < 0.0)) return std::sqrt(d);
-    } else if constexpr (F == Sin || F == Cos) {
-      if (!std::isinf(d)) return F == Sin ? std::sin(d) : std::cos(d);
-    } else if constexpr (F == Exp || F == Expm1) {
-      if (const double r = F == Exp ? std::exp(d) : std::expm1(d); std::isfinite(r)) return r;
-    } else if constexpr (F == Log || F == Log2 || F == Log10) {
-      if (d > 0.0) return F == Log ? std::log(d) : F == Log2 ? std::log2(d) : std::log10(d);
-    } else if constexpr (F == Log1p) {
-      if (d > -1.0) return std::log1p(d);
-    } else if constexpr (F == Asin || F == Acos) {
-      if (std::fabs(d) <= 1.0) return F == Asin ? std::asin(d) : std::acos(d);
-    } else if constexpr (F == Atan || F == Tanh) {
-      return F == Atan ? std::atan(d) : std::tanh(d);
-    }
-    return std::nullopt;
   }
 };
 template <ov::MathFn F>

@@ -8,6 +8,7 @@
 
 #include <gmpxx.h>
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -72,6 +73,30 @@ std::string_view math_fn_name(MathFn f);
 
 // math.<f>(x).
 PyResult math_fn(MathFn f, const Value& x);
+// math_fn's value of the most used functions of a double x, where it is a
+// double: inline, for callers that name the function where they call it.
+// None where math_fn fails or may (a domain or range error, a NaN), which is
+// left to it.
+template <MathFn F>
+inline std::optional<double> math_fn_of_double(double x) {
+  using enum MathFn;
+  if constexpr (F == Sqrt) {
+    if (!(x < 0.0)) return std::sqrt(x);
+  } else if constexpr (F == Sin || F == Cos) {
+    if (!std::isinf(x)) return F == Sin ? std::sin(x) : std::cos(x);
+  } else if constexpr (F == Exp || F == Expm1) {
+    if (const double r = F == Exp ? std::exp(x) : std::expm1(x); std::isfinite(r)) return r;
+  } else if constexpr (F == Log || F == Log2 || F == Log10) {
+    if (x > 0.0) return F == Log ? std::log(x) : F == Log2 ? std::log2(x) : std::log10(x);
+  } else if constexpr (F == Log1p) {
+    if (x > -1.0) return std::log1p(x);
+  } else if constexpr (F == Asin || F == Acos) {
+    if (std::fabs(x) <= 1.0) return F == Asin ? std::asin(x) : std::acos(x);
+  } else if constexpr (F == Atan || F == Tanh) {
+    return F == Atan ? std::atan(x) : std::tanh(x);
+  }
+  return std::nullopt;
+}
 // math.<name>(x) for a name a script text gives; a name the module lacks
 // fails with Unsupported "math.<name>".
 PyResult math_call(std::string_view name, const Value& x);
