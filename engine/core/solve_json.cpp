@@ -147,10 +147,6 @@ void drop_last_solved() {
   last_solved_cell.reset();
 }
 
-}  // namespace
-
-namespace {
-
 // A request text read: by the plain reader, which exists only for speed and
 // reads the common request as the general reader would, or by the general
 // reader from the JSON tree.
