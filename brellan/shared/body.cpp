@@ -194,13 +194,10 @@ Term result(Term v) {
 }
 
 bool charge_operations(std::uint64_t units) {
-  for (std::uint64_t i = 0; i < units; ++i) {
-    if (!ov::charge_work()) {
-      Body::fail(ov::work_limit_error());
-      return false;
-    }
-  }
-  return true;
+  if (ov::charge_work(units)) [[likely]]
+    return true;
+  Body::fail(ov::work_limit_error());
+  return false;
 }
 
 ov::PyResult outputs(std::span<const Output> items) {

@@ -35,6 +35,20 @@ inline bool charge_work() noexcept {
   return false;
 }
 
+// `units` work units at once, as that many charges of one would count them:
+// all of them within the limit, or the count stops one past it (where the
+// first charge beyond it failed) and the flag is set.
+inline bool charge_work(std::uint64_t units) noexcept {
+  const std::uint64_t room = WORK_COUNT < WORK_LIMIT ? WORK_LIMIT - WORK_COUNT : 0;
+  if (units <= room) [[likely]] {
+    WORK_COUNT += units;
+    return true;
+  }
+  WORK_COUNT += room + 1;
+  WORK_LIMIT_HIT = true;
+  return false;
+}
+
 // Runs work under a budget on this thread: the limit becomes the current
 // count plus the budget (saturating) and the flag is cleared; leaving the
 // scope lifts the limit again. take_hit() reads and clears the flag.

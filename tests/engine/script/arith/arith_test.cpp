@@ -316,6 +316,34 @@ TEST_F(ArithTest, WorkLimit) {
   EXPECT_EQ(WORK_COUNT - start, 5u);
 }
 
+// Many units at once count as that many charges of one: within the limit,
+// up to it, past it (the count stops one beyond, the flag set), and once
+// past it already.
+TEST_F(ArithTest, WorkChargedInBulkCountsAsSingleCharges) {
+  const std::uint64_t saved_count = WORK_COUNT;
+  struct Case {
+    std::uint64_t count, limit, units;
+  };
+  for (const Case c : {Case{10, 20, 0}, Case{10, 20, 5}, Case{10, 20, 10}, Case{10, 20, 11}, Case{10, 20, 1000},
+                       Case{20, 20, 1}, Case{25, 20, 0}, Case{25, 20, 3}, Case{0, WORK_UNLIMITED, 1u << 20}}) {
+    WORK_COUNT = c.count;
+    WORK_LIMIT = c.limit;
+    WORK_LIMIT_HIT = false;
+    bool single_ok = true;
+    for (std::uint64_t i = 0; i < c.units && single_ok; ++i) single_ok = charge_work();
+    const std::uint64_t single_count = WORK_COUNT;
+    const bool single_hit = WORK_LIMIT_HIT;
+    WORK_COUNT = c.count;
+    WORK_LIMIT_HIT = false;
+    EXPECT_EQ(charge_work(c.units), single_ok) << c.count << " " << c.limit << " " << c.units;
+    EXPECT_EQ(WORK_COUNT, single_count) << c.count << " " << c.limit << " " << c.units;
+    EXPECT_EQ(WORK_LIMIT_HIT, single_hit) << c.count << " " << c.limit << " " << c.units;
+  }
+  WORK_LIMIT = WORK_UNLIMITED;
+  WORK_LIMIT_HIT = false;
+  WORK_COUNT = saved_count;
+}
+
 TEST_F(ArithTest, WorkChargesPerOperator) {
   std::uint64_t start = WORK_COUNT;
   (void)value_add(I(1), I(1));
