@@ -568,12 +568,11 @@ template <class Fn>
                        [=](const ov::Value&) { return bound::decision_of_doubles(a, ea, b, eb); });
 }
 
-
 // Whether one of the four operations or a comparison of a number literal
-// and x is made in place as a step of two doubles: on a run on doubles that
-// has not failed, x a double. The runtime reads the literal as that double
-// too, so the step is the one a Term of the literal would make, without
-// making that Term.
+// and x, or max or min of a double literal and x, is made in place as a
+// step of two doubles: on a run on doubles that has not failed, x a double.
+// The runtime reads the literal as that double too, so the step is the one
+// a Term of the literal would make, without making that Term.
 template <class Fn, class L>
 concept InPlaceWithLiteral =
     ((OfTwoDoubles<Fn>::known || OrderOfDoubles<Fn>::known || EqualityOfDoubles<Fn>::known) && NumberLiteral<L>) ||
