@@ -88,7 +88,7 @@ PyResult diff_function(Args args) {
   if (args.size() < 2) return err_type("diff() needs a variable");
   OV_TRY(std::vector<DiffStep> steps, read_diff_steps(args));
   for (const DiffStep& s : steps)
-    if (s.count > kMaxDiffOrder) return err_unsupported("sympy.diff of an order above 10000");
+    if (s.count > kMaxSymbolicDiffOrder) return err_unsupported("sympy.diff of an order above 10000");
   for (const DiffStep& s : steps) {
     for (std::uint64_t k = 0; k < s.count; ++k) {
       Expr next = expr_diff(e, s.var);

@@ -12,7 +12,7 @@
 namespace ov {
 
 // The largest order of a derivative "diff" takes, for each variable.
-inline constexpr std::uint64_t kMaxDiffOrder = 10000;
+inline constexpr std::uint64_t kMaxSymbolicDiffOrder = 10000;
 
 // name(args...). Every function needs a first argument (Type "sympy.{}()
 // missing an argument"); arguments beyond those it reads are ignored; an
