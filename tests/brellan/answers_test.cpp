@@ -22,7 +22,7 @@ namespace {
 
 using brellan::testing_documents::with_input;
 
-const char* const kFile = TAMSEL_SOURCE_DIR "/tests/brellan/answers.txt";
+const char* const kAnswersFile = TAMSEL_SOURCE_DIR "/tests/brellan/answers.txt";
 
 ov::Json request_of(const ov::Json& key, const ov::Json& inputs) {
   return ov::Json::object({{"key", key}, {"inputs", inputs}});
@@ -59,12 +59,12 @@ TEST(Answers, EveryDocumentedRequestAnswersAsRecorded) {
   std::vector<std::string> requests = documented_requests();
   ASSERT_GT(requests.size(), 20u);
   if (std::getenv("TAMSEL_RECORD_ANSWERS")) {
-    std::ofstream out(kFile, std::ios::binary);
+    std::ofstream out(kAnswersFile, std::ios::binary);
     for (const std::string& r : requests) out << r << '\n' << ov::solve_json(package, r) << '\n';
     GTEST_SKIP() << "recorded " << requests.size() << " answers";
   }
-  std::ifstream in(kFile, std::ios::binary);
-  ASSERT_TRUE(in) << kFile;
+  std::ifstream in(kAnswersFile, std::ios::binary);
+  ASSERT_TRUE(in) << kAnswersFile;
   std::string request, answer;
   size_t compared = 0;
   while (std::getline(in, request) && std::getline(in, answer)) {

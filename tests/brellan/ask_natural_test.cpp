@@ -272,7 +272,7 @@ bool inputs_right(const ov::Json& outcome, const Natural& q) {
   return true;
 }
 
-std::string text_of(const ov::Json& object, std::string_view key) {
+std::string member_text(const ov::Json& object, std::string_view key) {
   const ov::Json* v = object.find(key);
   return v != nullptr && v->is_string() ? v->as_string() : std::string();
 }
@@ -287,17 +287,17 @@ TEST(NaturalQuestions, NeverSolvedWithAWrongInput) {
   ASSERT_GE(total, 100u);
   for (const Natural& q : kQuestions) {
     const ov::Json out = brellan::read_question(q.question);
-    const bool right_capability = text_of(out, "capability") == q.capability;
+    const bool right_capability = member_text(out, "capability") == q.capability;
     const bool right_inputs = right_capability && inputs_right(out, q);
-    const bool is_solved = text_of(out, "outcome") == "SOLVED";
+    const bool is_solved = member_text(out, "outcome") == "SOLVED";
     capability += right_capability;
     inputs += right_inputs;
     solved += is_solved && right_inputs;
     EXPECT_TRUE(!is_solved || right_inputs) << q.question << "\n  answered as " << out.dump().substr(0, 400);
     if (std::getenv("TAMSEL_ASK_NATURAL_VERBOSE") && !(is_solved && right_inputs)) {
-      const std::string line = std::string(q.question) + "\n    -> " + text_of(out, "outcome") + " " +
-                               text_of(out, "capability") + " " + out.find("inputs")->dump() + " " +
-                               text_of(out, "message") + "\n";
+      const std::string line = std::string(q.question) + "\n    -> " + member_text(out, "outcome") + " " +
+                               member_text(out, "capability") + " " + out.find("inputs")->dump() + " " +
+                               member_text(out, "message") + "\n";
       std::fputs(line.c_str(), stdout);
     }
   }

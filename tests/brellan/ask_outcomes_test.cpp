@@ -27,9 +27,9 @@
 
 namespace {
 
-const char* const kFile = TAMSEL_SOURCE_DIR "/tests/brellan/ask_outcomes.txt";
+const char* const kOutcomesFile = TAMSEL_SOURCE_DIR "/tests/brellan/ask_outcomes.txt";
 
-struct Case {
+struct Query {
   bool search = false;
   std::string text;
   std::size_t limit = 20;  // hits of a search
@@ -40,7 +40,7 @@ std::string string_member(const ov::Json& object, std::string_view key) {
   return v != nullptr && v->is_string() ? v->as_string() : std::string();
 }
 
-void add_documented(std::vector<Case>& out) {
+void add_documented(std::vector<Query>& out) {
   for (const ov::Json& form : brellan::get_model().package.forms) {
     if (const std::string q = string_member(form, "q"); !q.empty()) out.push_back({false, q});
     if (const ov::Json* checks = form.find("checks"))
@@ -50,7 +50,7 @@ void add_documented(std::vector<Case>& out) {
 }
 
 // "Title: a = 1, b = 2" asked as written and in the free reader's words.
-void add_worked(const std::string& worked, const std::string& name, std::vector<Case>& out) {
+void add_worked(const std::string& worked, const std::string& name, std::vector<Query>& out) {
   out.push_back({false, worked});
   const std::size_t colon = worked.find(':');
   if (colon == std::string::npos) return;
@@ -60,7 +60,7 @@ void add_worked(const std::string& worked, const std::string& name, std::vector<
   out.push_back({false, name + "?"});
 }
 
-void add_description(std::vector<Case>& out, std::vector<std::string>& names) {
+void add_description(std::vector<Query>& out, std::vector<std::string>& names) {
   const ov::JsonParse parsed = ov::parse_json(ov::data::file("description.json"));
   ASSERT_TRUE(parsed.ok());
   const ov::Json* caps = parsed.value->find("caps");
@@ -72,7 +72,7 @@ void add_description(std::vector<Case>& out, std::vector<std::string>& names) {
   }
 }
 
-void add_free(std::vector<Case>& out) {
+void add_free(std::vector<Query>& out) {
   for (const char* q : {"What is the rest energy of 1 g?", "What is the rest energy of 1 g, not 2 g?",
                         "A muon moves at 0.99 c. What is its Lorentz factor?",
                         "A proton moves at 0.8 c. What is its relativistic kinetic energy?",
@@ -89,15 +89,15 @@ void add_free(std::vector<Case>& out) {
   out.push_back({false, many + "What is the relativistic energy?"});
 }
 
-void add_searches(const std::vector<std::string>& names, std::vector<Case>& out) {
+void add_searches(const std::vector<std::string>& names, std::vector<Query>& out) {
   for (const char* typed : {"relativistic energy", "lorentz factor ", "photon-energy", "fermi enrgy", "the spin of",
                             "wavelenght", "Bohr"})
     for (std::size_t n = 1; n <= std::string_view(typed).size(); ++n) out.push_back({true, std::string(typed, n)});
   for (const std::string& name : names) out.push_back({true, name, 5});
 }
 
-std::vector<Case> all_cases() {
-  std::vector<Case> out;
+std::vector<Query> all_cases() {
+  std::vector<Query> out;
   std::vector<std::string> names;
   add_documented(out);
   add_description(out, names);
@@ -114,29 +114,29 @@ std::string decided(const ov::Json& outcome) {
   return ov::Json::object(std::move(kept)).dump();
 }
 
-std::pair<std::string, std::string> asked(const Case& c) {
+std::pair<std::string, std::string> asked(const Query& c) {
   if (c.search)
     return {"search " + std::to_string(c.limit) + " " + c.text, brellan::capability_search(c.text, c.limit)};
   return {"ask " + c.text, decided(brellan::read_question(c.text))};
 }
 
 TEST(AskOutcomes, EveryRecordedQuestionReadsAsRecorded) {
-  const std::vector<Case> cases = all_cases();
+  const std::vector<Query> cases = all_cases();
   ASSERT_GT(cases.size(), 300u);
   if (std::getenv("TAMSEL_RECORD_ASK_OUTCOMES")) {
-    std::ofstream out(kFile, std::ios::binary);
-    for (const Case& c : cases) {
+    std::ofstream out(kOutcomesFile, std::ios::binary);
+    for (const Query& c : cases) {
       const auto [line, outcome] = asked(c);
       out << line << '\n' << outcome << '\n';
     }
     GTEST_SKIP() << "recorded " << cases.size() << " outcomes";
   }
-  std::ifstream in(kFile, std::ios::binary);
-  ASSERT_TRUE(in) << kFile;
+  std::ifstream in(kOutcomesFile, std::ios::binary);
+  ASSERT_TRUE(in) << kOutcomesFile;
   std::string line, outcome;
   std::size_t compared = 0;
   while (std::getline(in, line) && std::getline(in, outcome)) {
-    Case c{line.starts_with("search "), line.substr(4)};
+    Query c{line.starts_with("search "), line.substr(4)};
     if (c.search) {
       const std::size_t blank = line.find(' ', 7);
       c.limit = std::stoul(line.substr(7, blank - 7));

@@ -9,37 +9,37 @@
 //   TAMSEL_RECORD_BODIES=1 <build>/tests/test_brellan --gtest_filter='BodyRefusals.*'
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "brellan/dispatch.h"
 #include "engine/script/worklimit.h"
+#include "tests/brellan/doubles.h"
+#include "tests/brellan/values.h"
 
 namespace {
 
 using ov::Value;
+using brellan::testing_doubles::kInf;
+using brellan::testing_doubles::kNaN;
+using brellan::testing_values::F;
+using brellan::testing_values::S;
 
-const char* const kFile = TAMSEL_SOURCE_DIR "/tests/brellan/body_refusals.txt";
-constexpr double kInf = std::numeric_limits<double>::infinity();
-const double kNaN = std::nan("");
+const char* const kRefusalsFile = TAMSEL_SOURCE_DIR "/tests/brellan/body_refusals.txt";
 
-Value F(double x) { return Value::from_float(x); }
-Value S(const char* s) { return ov::value_from_str(s); }
 Value V3(double x, double y, double z) { return ov::list_from_vec({F(x), F(y), F(z)}); }
 
-struct Case {
+struct BodyCall {
   const char* key;
   std::vector<Value> inputs;
 };
 
 // The worked example of each body: NaN and infinities replace each of its
 // numbers in turn, and the work budgets run on it.
-std::vector<Case> worked_examples() {
+std::vector<BodyCall> worked_examples() {
   return {
       {"lorentz_factor", {F(179875474.79999998)}},
       {"time_dilation", {F(1.0), F(179875474.79999998)}},
@@ -61,7 +61,7 @@ std::vector<Case> worked_examples() {
 }
 
 // Each check's first failing input, in the order the checks run.
-std::vector<Case> failing_checks() {
+std::vector<BodyCall> failing_checks() {
   const double c = 299792458.0;
   return {
       {"lorentz_factor", {F(-1.0)}},
@@ -110,8 +110,8 @@ std::vector<Case> failing_checks() {
 
 // The number at position i of a case replaced by x (a vector's first
 // component for a vector input).
-Case with_number(const Case& c, std::size_t i, double x) {
-  Case out{c.key, {}};
+BodyCall with_number(const BodyCall& c, std::size_t i, double x) {
+  BodyCall out{c.key, {}};
   for (std::size_t j = 0; j < c.inputs.size(); ++j) {
     const Value& v = c.inputs[j];
     if (j != i) out.inputs.push_back(v);
@@ -126,20 +126,20 @@ std::string result_text(const ov::PyResult& r) {
   return ov::error_kind_name(r.error());
 }
 
-std::string case_text(const Case& c) {
+std::string case_text(const BodyCall& c) {
   std::string s = c.key;
   s += '(';
   for (std::size_t i = 0; i < c.inputs.size(); ++i) s += (i ? ", " : "") + ov::value_repr(c.inputs[i]);
   return s + ')';
 }
 
-struct Run {
+struct CallResult {
   std::string text;
   std::uint64_t work = 0;
 };
 
 // One call of the body of the case's key; with a budget, under that budget.
-Run run(const Case& c, std::uint64_t budget = ov::WORK_UNLIMITED) {
+CallResult call(const BodyCall& c, std::uint64_t budget = ov::WORK_UNLIMITED) {
   const brellan::ProcedureEntry* e = brellan::find_entry(brellan::procedure_table(), c.key);
   EXPECT_NE(e, nullptr) << c.key;
   if (!e) return {};
@@ -147,7 +147,7 @@ Run run(const Case& c, std::uint64_t budget = ov::WORK_UNLIMITED) {
   std::vector<brellan::Term> args;
   for (const Value& v : c.inputs) args.emplace_back(v, 0.0);
   const std::uint64_t before = ov::WORK_COUNT;
-  Run out;
+  CallResult out;
   if (budget == ov::WORK_UNLIMITED) {
     out.text = result_text(e->body(args));
   } else {
@@ -161,12 +161,12 @@ Run run(const Case& c, std::uint64_t budget = ov::WORK_UNLIMITED) {
 
 // The case's line: its result, its work, and the result under each budget
 // below that work.
-std::string case_line(const Case& c, bool budgets) {
-  Run full = run(c);
+std::string case_line(const BodyCall& c, bool budgets) {
+  CallResult full = call(c);
   std::string line = case_text(c) + " -> " + full.text + " work=" + std::to_string(full.work);
   if (!budgets) return line;
   for (std::uint64_t b = 0; b < full.work; ++b) {
-    Run limited = run(c, b);
+    CallResult limited = call(c, b);
     line += "\n  budget " + std::to_string(b) + ": " + limited.text + " work=" + std::to_string(limited.work);
   }
   return line;
@@ -174,26 +174,26 @@ std::string case_line(const Case& c, bool budgets) {
 
 std::vector<std::string> all_lines() {
   std::vector<std::string> out;
-  for (const Case& c : worked_examples()) {
+  for (const BodyCall& c : worked_examples()) {
     out.push_back(case_line(c, true));
     for (std::size_t i = 0; i < c.inputs.size(); ++i) {
       if (c.inputs[i].is_str()) continue;
       for (double x : {kNaN, kInf, -kInf}) out.push_back(case_line(with_number(c, i, x), false));
     }
   }
-  for (const Case& c : failing_checks()) out.push_back(case_line(c, true));
+  for (const BodyCall& c : failing_checks()) out.push_back(case_line(c, true));
   return out;
 }
 
 TEST(BodyRefusals, EveryCaseAnswersAsRecorded) {
   std::vector<std::string> lines = all_lines();
   if (std::getenv("TAMSEL_RECORD_BODIES")) {
-    std::ofstream out(kFile, std::ios::binary);
+    std::ofstream out(kRefusalsFile, std::ios::binary);
     for (const std::string& l : lines) out << l << '\n';
     GTEST_SKIP() << "recorded " << lines.size() << " cases";
   }
-  std::ifstream in(kFile, std::ios::binary);
-  ASSERT_TRUE(in) << kFile;
+  std::ifstream in(kRefusalsFile, std::ios::binary);
+  ASSERT_TRUE(in) << kRefusalsFile;
   std::vector<std::string> recorded;
   for (std::string l; std::getline(in, l);) recorded.push_back(l);
   std::vector<std::string> now;

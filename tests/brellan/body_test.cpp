@@ -20,14 +20,14 @@
 #include <vector>
 
 #include "engine/script/worklimit.h"
+#include "tests/brellan/doubles.h"
 
 namespace brellan {
 namespace {
 
 using ov::PyResult;
 using ov::Value;
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_doubles::kNaN;
 
 // The whole result: kind and repr, and a Float's bits.
 std::string show(const PyResult& r) {

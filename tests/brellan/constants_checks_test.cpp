@@ -6,7 +6,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "brellan/shared/body.h"
 #include "brellan/shared/checks.h"
@@ -17,16 +16,18 @@
 #include "brellan/shared/tidy.h"
 #include "engine/script/arith.h"
 #include "engine/script/worklimit.h"
+#include "tests/brellan/doubles.h"
+#include "tests/brellan/values.h"
 
 namespace {
 
 using ov::Value;
-constexpr double kInf = std::numeric_limits<double>::infinity();
-const double kNaN = std::nan("");
+using brellan::testing_doubles::kInf;
+using brellan::testing_doubles::kNaN;
+using brellan::testing_values::F;
+using brellan::testing_values::I;
+using brellan::testing_values::S;
 
-Value F(double x) { return Value::from_float(x); }
-Value I(std::int64_t i) { return Value::from_int(i); }
-Value S(const char* s) { return ov::value_from_str(s); }
 Value L(std::vector<Value> v) { return ov::list_from_vec(std::move(v)); }
 Value T(std::vector<Value> v) { return ov::tuple_from_vec(std::move(v)); }
 

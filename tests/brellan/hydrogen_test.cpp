@@ -24,6 +24,7 @@
 #include "engine/script/builtins.h"
 #include "engine/script/value.h"
 #include "engine/script/worklimit.h"
+#include "tests/brellan/doubles.h"
 #include "tests/brellan/reference_digits.h"
 #include "tests/brellan/solve_cases.h"
 
@@ -31,10 +32,10 @@ namespace {
 
 using namespace brellan::testing_cases;
 using ov::Value;
+using brellan::testing_doubles::kC;
+using brellan::testing_doubles::kEV;
+using brellan::testing_doubles::kH;
 
-constexpr double kH = 6.62607015e-34;
-constexpr double kC = 299792458.0;
-constexpr double kEV = 1.602176634e-19;
 constexpr double kRinf = 10973731.568157;
 constexpr double kA0 = 5.29177210544e-11;
 constexpr double kAlpha = 0.0072973525643;

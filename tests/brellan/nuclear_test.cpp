@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,15 +15,15 @@
 #include "engine/script/builtins.h"
 #include "engine/script/order.h"
 #include "tests/brellan/solve_cases.h"
+#include "tests/brellan/values.h"
 
 namespace {
 
 using namespace brellan::testing_cases;
 using ov::Value;
-
-Value F(double x) { return Value::from_float(x); }
-Value I(std::int64_t i) { return Value::from_int(i); }
-Value S(const char* s) { return ov::value_from_str(s); }
+using brellan::testing_values::F;
+using brellan::testing_values::I;
+using brellan::testing_values::S;
 
 INSTANTIATE_TEST_SUITE_P(
     Nuclear, Solved,
@@ -414,7 +413,7 @@ TEST(NuclearBodies, ChainFormsAgreeWhereTheyMeet) {
 
 // --- The per-thread tables ----------------------------------------------------------
 
-std::vector<std::string> keys_of(const Value& dict) {
+std::vector<std::string> dict_keys(const Value& dict) {
   std::vector<std::string> out;
   for (const ov::DictPair& item : dict.dict_items()) out.push_back(ov::value_str(item.first));
   return out;
@@ -430,10 +429,10 @@ std::vector<std::string> choices_of(const char* key, const char* symbol) {
 TEST(NuclearTables, EntriesInTheOrderOfTheChoices) {
   Value particles = brellan::particle_table().value();
   Value nuclides = brellan::nuclide_table().value();
-  EXPECT_EQ(keys_of(particles).size(), 15u);
-  EXPECT_EQ(keys_of(nuclides).size(), 30u);
-  EXPECT_EQ(keys_of(particles), choices_of("particle_decay_length", "particle"));
-  EXPECT_EQ(keys_of(nuclides), choices_of("nuclide_decay", "nuclide"));
+  EXPECT_EQ(dict_keys(particles).size(), 15u);
+  EXPECT_EQ(dict_keys(nuclides).size(), 30u);
+  EXPECT_EQ(dict_keys(particles), choices_of("particle_decay_length", "particle"));
+  EXPECT_EQ(dict_keys(nuclides), choices_of("nuclide_decay", "nuclide"));
   EXPECT_EQ(ov::value_getitem(nuclides, S("U-238")).value().as_float(), 1.4099634572544002e+17);
   Value tau = ov::value_getitem(particles, S("tau-")).value();
   EXPECT_EQ(ov::value_str(tau), "('tau-', 1776.93, 0.0002903449302827113)");

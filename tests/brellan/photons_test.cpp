@@ -19,17 +19,18 @@
 #include "engine/core/answer.h"
 #include "engine/core/pack.h"
 #include "engine/script/value.h"
+#include "tests/brellan/doubles.h"
 #include "tests/brellan/solve_cases.h"
 
 namespace {
 
 using namespace brellan::testing_cases;
+using brellan::testing_doubles::kC;
+using brellan::testing_doubles::kEV;
+using brellan::testing_doubles::kH;
+using brellan::testing_doubles::kHbar;
+using brellan::testing_doubles::kMe;
 
-constexpr double kH = 6.62607015e-34;
-constexpr double kHbar = 1.0545718176461565e-34;
-constexpr double kC = 299792458.0;
-constexpr double kEV = 1.602176634e-19;
-constexpr double kMe = 9.1093837139e-31;
 constexpr double kMp = 1.67262192595e-27;
 
 // The SI value the engine read for an input.

@@ -6,7 +6,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <optional>
 #include <random>
 #include <string>
@@ -21,12 +20,14 @@
 #include "engine/script/re.h"
 #include "engine/script/value.h"
 #include "engine/script/worklimit.h"
+#include "tests/brellan/doubles.h"
 #include "tests/brellan/solve_cases.h"
 
 namespace {
 
 using namespace brellan::testing_cases;
 using ov::Value;
+using brellan::testing_doubles::kPi;
 
 const char* const kSingle = "State of a qubit after a sequence of gates: ";
 const char* const kPair = "Two-qubit circuit: probabilities and entanglement: ";
@@ -81,7 +82,6 @@ Value matrix_of(const char* name, double theta) {
 
 Value fixed(const char* name) { return *ov::dict_get(brellan::fixed_gates(), str(name)); }
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kR = 0.7071067811865475;
 
 TEST(GateMatrices, FixedGatesHoldTheirKindsAndSignsOfZero) {

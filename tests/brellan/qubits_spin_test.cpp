@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <numbers>
 #include <string>
 #include <thread>
 #include <utility>
@@ -22,16 +21,16 @@
 #include "engine/base/json.h"
 #include "engine/script/value.h"
 #include "engine/script/worklimit.h"
+#include "tests/brellan/doubles.h"
 #include "tests/brellan/solve_cases.h"
 
 namespace {
 
 using namespace brellan::testing_cases;
 using ov::Value;
-
+using brellan::testing_doubles::kPi;
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = std::numbers::pi;
 
 const char* const kHalf = "j must be a whole or half-whole number";
 const char* const kNeed = "need j >= 0, |m|, |m'| <= j with j - m and j - m' whole";

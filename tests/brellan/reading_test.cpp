@@ -77,15 +77,15 @@ TEST(BuiltInReading, ListsAndNeeds) {
 // The per-rule tables below read questions against one capability of the
 // built-in package. A case lists the inputs it must read and whether a doubt
 // of the rule's kind may appear.
-struct Case {
+struct InputsCase {
   const char* key;
   const char* question;
   Strings inputs;
   std::size_t unread = 0;
 };
 
-void check_inputs(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
+void check_inputs(const std::vector<InputsCase>& cases) {
+  for (const InputsCase& c : cases) {
     const ov::ask::Reading r = read(c.key, c.question);
     EXPECT_EQ(inputs_of(r), c.inputs) << c.question;
     EXPECT_EQ(r.unread, c.unread) << c.question << " " << testing::PrintToString(r.doubts);

@@ -202,28 +202,28 @@ INSTANTIATE_TEST_SUITE_P(
                 "blackbody_band_fraction needs T (temperature). Example: solve('blackbody_band_fraction', "
                 "lam1='1e-12 m', lam2='1 m', T='5778 K')."}));
 
-double f64(const ov::Value& v) { return v.as_float(); }
+double float_of(const ov::Value& v) { return v.as_float(); }
 
-ov::Value tail(double x) {
+ov::Value tail_integral(double x) {
   ov::PyResult r = brellan::planck_tail_integral(ov::Value::from_float(x));
   EXPECT_TRUE(r.ok());
   return r.ok() ? std::move(r).value() : ov::Value();
 }
 
 TEST(PlanckTailIntegral, ZeroGivesPiToTheFourthOver15Exactly) {
-  EXPECT_EQ(f64(tail(0.0)), brellan::PI4_OVER_15.value);
+  EXPECT_EQ(float_of(tail_integral(0.0)), brellan::PI4_OVER_15.value);
 }
 
 TEST(PlanckTailIntegral, TheTwoSeriesMeetAtOne) {
-  const double above = f64(tail(1.0));  // the exponential series
-  const double below = f64(tail(std::nextafter(1.0, 0.0)));  // the Bernoulli series
+  const double above = float_of(tail_integral(1.0));  // the exponential series
+  const double below = float_of(tail_integral(std::nextafter(1.0, 0.0)));  // the Bernoulli series
   EXPECT_NEAR(above, 6.269134214240889, 1e-15);
   EXPECT_LE(std::fabs(above - below) / above, 3e-16);
 }
 
 TEST(PlanckTailIntegral, AHugeExponentRunsEveryTermToZero) {
   const std::uint64_t before = ov::WORK_COUNT;
-  EXPECT_EQ(f64(tail(2.490094976642322e6)), 0.0);
+  EXPECT_EQ(float_of(tail_integral(2.490094976642322e6)), 0.0);
   // The branch test, then 17 units for each of the 2001 terms, the last
   // without its step to the next n.
   EXPECT_EQ(ov::WORK_COUNT - before, 1u + 2001u * 17u - 1u);
@@ -242,7 +242,7 @@ TEST(PlanckTailIntegral, ExponentialSeriesKeepsItsBitsAndItsWork) {
                         Case{0x1.5p+5, 0x1.9c6c0b5e7c202p-45, 33}, Case{0x1.5ep+9, 0x1.6365e8defe093p-982, 33},
                         Case{0x1.75p+9, 0.0, 34017}, Case{0x1.388p+13, 0.0, 34017}}) {
     const std::uint64_t before = ov::WORK_COUNT;
-    EXPECT_EQ(f64(tail(c.x)), c.sum) << c.x;
+    EXPECT_EQ(float_of(tail_integral(c.x)), c.sum) << c.x;
     EXPECT_EQ(ov::WORK_COUNT - before, c.work) << c.x;
   }
 }

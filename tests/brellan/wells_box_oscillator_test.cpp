@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <numbers>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -26,20 +25,20 @@
 #include "engine/script/builtins.h"
 #include "engine/script/value.h"
 #include "engine/script/worklimit.h"
+#include "tests/brellan/doubles.h"
 #include "tests/brellan/reference_digits.h"
 #include "tests/brellan/solve_cases.h"
+#include "tests/brellan/values.h"
 
 namespace {
 
 using namespace brellan::testing_cases;
 using ov::Value;
-
-constexpr double kPi = std::numbers::pi;
-constexpr double kHbar = 1.0545718176461565e-34;
-constexpr double kC = 299792458.0;
-
-Value F(double x) { return Value::from_float(x); }
-Value I(std::int64_t n) { return Value::from_int(n); }
+using brellan::testing_doubles::kC;
+using brellan::testing_doubles::kHbar;
+using brellan::testing_doubles::kPi;
+using brellan::testing_values::F;
+using brellan::testing_values::I;
 
 constexpr const char* kElectronBox = R"("m":"9.1093837139e-31 kg","L":"1 nm")";
 

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <numbers>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,21 +23,23 @@
 #include "engine/script/builtins.h"
 #include "engine/script/value.h"
 #include "engine/script/worklimit.h"
+#include "tests/brellan/doubles.h"
 #include "tests/brellan/reference_digits.h"
 #include "tests/brellan/solve_cases.h"
+#include "tests/brellan/values.h"
 
 namespace {
 
 using namespace brellan::testing_cases;
 using ov::Value;
-
-constexpr double kPi = std::numbers::pi;
-constexpr double kHbar = 1.0545718176461565e-34;
-constexpr double kEV = 1.602176634e-19;
-constexpr double kElectron = 9.1093837139e-31;
+using brellan::testing_doubles::kEV;
+using brellan::testing_doubles::kHbar;
+using brellan::testing_doubles::kMe;
+using brellan::testing_doubles::kPi;
+using brellan::testing_values::F;
 
 // The elements of a list output.
-std::vector<double> numbers(const ov::Json& a, const std::string& symbol) {
+std::vector<double> list_output(const ov::Json& a, const std::string& symbol) {
   std::vector<double> xs;
   ov::JsonParse p = ov::parse_json(output(a, symbol));
   if (p.ok() && p.value->is_array())
@@ -50,7 +51,7 @@ std::vector<double> numbers(const ov::Json& a, const std::string& symbol) {
 // strength z0 = (a/2) sqrt(2 m V0)/hbar.
 double depth_for_strength(double z0) {
   const double k = 2 * z0 * kHbar / 5e-10;
-  return k * k / (2 * kElectron);
+  return k * k / (2 * kMe);
 }
 
 ov::Json electron_well(double V0) {
@@ -154,8 +155,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The root finder and the state equations ------------------------------------
 
-Value F(double x) { return Value::from_float(x); }
-
 // A Function of one argument that counts its calls and keeps their arguments.
 struct Probe {
   std::vector<double> at;
@@ -225,7 +224,7 @@ TEST(WellsTunnellingRoots, ErrorsEndTheSearch) {
   EXPECT_EQ(limited.error().message, "work limit");
 }
 
-double at(const Value& f, double z) {
+double equation_at(const Value& f, double z) {
   const Value arg[1] = {F(z)};
   return root(ov::call_value(f, arg));
 }
@@ -234,11 +233,11 @@ TEST(WellsTunnellingRoots, StateEquationsAtTheEndsOfTheirRange) {
   const double z0 = 4.05;
   const Value even = brellan::even_state_equation(F(z0));
   const Value odd = brellan::odd_state_equation(F(z0));
-  EXPECT_EQ(at(even, 0.0), -z0);
-  EXPECT_EQ(at(even, z0), z0 * std::sin(z0));
-  EXPECT_EQ(at(odd, z0), z0 * std::cos(z0));
+  EXPECT_EQ(equation_at(even, 0.0), -z0);
+  EXPECT_EQ(equation_at(even, z0), z0 * std::sin(z0));
+  EXPECT_EQ(equation_at(odd, z0), z0 * std::cos(z0));
   // Past z0 the square root stays 0.
-  EXPECT_EQ(at(odd, 5.0), 5.0 * std::cos(5.0));
+  EXPECT_EQ(equation_at(odd, 5.0), 5.0 * std::cos(5.0));
 }
 
 // For pi < z0 < 3 pi/2 the three brackets hold one root each, of the even,
@@ -318,7 +317,7 @@ TEST(WellsTunnelling, FiniteWellWorkedExample) {
   const double z0 = number(a, "z0");
   EXPECT_GT(z0, kPi);
   EXPECT_LT(z0, 1.5 * kPi);
-  const std::vector<double> E = numbers(a, "energies_eV");
+  const std::vector<double> E = list_output(a, "energies_eV");
   ASSERT_EQ(E.size(), 3u);
   EXPECT_EQ(number(a, "n_bound"), 3.0);
   EXPECT_EQ(number(a, "E1_eV"), E[0]);
@@ -331,7 +330,7 @@ TEST(WellsTunnelling, FiniteWellWorkedExample) {
 // between those of the levels j - 1 and j of a box twice as wide (E = 2
 // hbar^2 z^2/(m a^2)); it is the bisection's bracket.
 void expect_levels_in_their_brackets(const std::vector<double>& energies_eV) {
-  const double unit = 2 * kHbar * kHbar / (kElectron * 5e-10 * 5e-10) / kEV * (kPi / 2) * (kPi / 2);
+  const double unit = 2 * kHbar * kHbar / (kMe * 5e-10 * 5e-10) / kEV * (kPi / 2) * (kPi / 2);
   for (std::size_t j = 1; j <= energies_eV.size(); ++j) {
     EXPECT_GT(energies_eV[j - 1], unit * double((j - 1) * (j - 1))) << j;
     EXPECT_LT(energies_eV[j - 1], unit * double(j * j)) << j;
@@ -342,12 +341,12 @@ TEST(WellsTunnelling, FiniteWellCountsItsStatesUpTo128) {
   // Just below pi/2 (the depth's round trip moves z0 by a few ulps).
   const ov::Json weak = electron_well(depth_for_strength(kPi / 2 * (1 - 1e-12)));
   EXPECT_EQ(number(weak, "n_bound"), 1.0);
-  EXPECT_EQ(numbers(weak, "energies_eV").size(), 1u);
+  EXPECT_EQ(list_output(weak, "energies_eV").size(), 1u);
 
   const ov::Json strong = electron_well(depth_for_strength(199.8));
   ASSERT_EQ(outcome(strong), "SOLVED");
   EXPECT_EQ(number(strong, "n_bound"), 128.0);
-  const std::vector<double> E = numbers(strong, "energies_eV");
+  const std::vector<double> E = list_output(strong, "energies_eV");
   ASSERT_EQ(E.size(), 128u);
   expect_levels_in_their_brackets(E);
 
@@ -369,7 +368,7 @@ TEST(WellsTunnelling, FiniteWellRefusesAStateAtTheTop) {
   const ov::Json near = electron_well(V0);
   ASSERT_EQ(outcome(near), "SOLVED");
   EXPECT_EQ(number(near, "n_bound"), 3.0);
-  const std::vector<double> E = numbers(near, "energies_eV");
+  const std::vector<double> E = list_output(near, "energies_eV");
   ASSERT_EQ(E.size(), 3u);
   EXPECT_LT(E[2], V0 / kEV);
   EXPECT_GT(E[2], V0 / kEV * (1 - 1e-5));
@@ -406,14 +405,14 @@ TEST(WellsTunnelling, RegimesNameTheComparisonOfEnergyAndHeight) {
 
 // T = 1/(1 + V0^2 sinh^2(kappa a)/(4 E (V0 - E))) as the textbook writes it.
 double textbook_tunnelling(double E, double V0, double a) {
-  const double kappa = std::sqrt(2 * kElectron * (V0 - E)) / kHbar;
+  const double kappa = std::sqrt(2 * kMe * (V0 - E)) / kHbar;
   const double s = std::sinh(kappa * a);
   return 1 / (1 + V0 * V0 * s * s / (4 * E * (V0 - E)));
 }
 
 TEST(WellsTunnelling, BarrierAgreesWithTheTextbookFormulaOnBothSidesOfItsSwitch) {
   const double E = kEV, V0 = 2 * kEV;
-  const double kappa = std::sqrt(2 * kElectron * (V0 - E)) / kHbar;
+  const double kappa = std::sqrt(2 * kMe * (V0 - E)) / kHbar;
   const ov::Json worked = electron_barrier("1 eV", "2 eV", "0.5 nm");
   expect_digits(number(worked, "kappa_a"), 5e-10 * kappa, "kappa a");
   expect_digits(number(worked, "T"), textbook_tunnelling(E, V0, 5e-10), "T");
@@ -430,7 +429,7 @@ TEST(WellsTunnelling, BarrierAgreesWithTheTextbookFormulaOnBothSidesOfItsSwitch)
 TEST(WellsTunnelling, BarrierAtAndAboveItsTop) {
   const ov::Json top = electron_barrier("2 eV", "2 eV", "0.5 nm");
   const double V0 = 2 * kEV;
-  const double T = 1 / (1 + kElectron * 5e-10 * 5e-10 * V0 / (2 * kHbar * kHbar));
+  const double T = 1 / (1 + kMe * 5e-10 * 5e-10 * V0 / (2 * kHbar * kHbar));
   expect_digits(number(top, "T"), T, "T at E = V0");
   expect_digits(number(top, "R"), 1 - T, "R at E = V0");
 
@@ -439,7 +438,7 @@ TEST(WellsTunnelling, BarrierAtAndAboveItsTop) {
   expect_digits(number(over, "R"), 1 - number(over, "T"), "R = 1 - T");
 
   // k a = pi: a whole half-wave fits, the resonance lets everything through.
-  const double k = std::sqrt(2 * kElectron * kEV) / kHbar;
+  const double k = std::sqrt(2 * kMe * kEV) / kHbar;
   const ov::Json resonance = electron_barrier("3 eV", "2 eV", shortest(kPi / k) + " m");
   EXPECT_EQ(output(resonance, "T"), "1.0");
   EXPECT_NE(output(resonance, "R"), "0.0");
@@ -518,7 +517,7 @@ TEST(WellsTunnelling, BarrierPhasesBeyondTheDoublesAreRefused) {
 TEST(WellsTunnelling, FieldEmissionExponentAndProbability) {
   const ov::Json a = ask("wkb_field_emission", R"({"W":"4.5 eV","F":"5e9 V/m"})");
   const double W = 4.5 * kEV;
-  const double exponent = 4.0 / 3.0 * std::sqrt(2 * kElectron) * std::pow(W, 1.5) / (kEV * kHbar * 5e9);
+  const double exponent = 4.0 / 3.0 * std::sqrt(2 * kMe) * std::pow(W, 1.5) / (kEV * kHbar * 5e9);
   expect_digits(number(a, "exponent"), exponent, "exponent");
   // From the exponent before it is rounded to 12 digits.
   expect_digits(number(a, "T"), std::exp(-exponent), "T");
@@ -560,9 +559,9 @@ TEST(WellsTunnelling, NotANumberInputs) {
   EXPECT_EQ(step.message, "the energy and the step height must be positive");
 
   const std::vector<std::pair<const char*, std::vector<std::pair<const char*, In>>>> unconfirmed = {
-      {"finite_square_well", {{"V0", In::number(nan)}, {"a", In::number(5e-10)}, {"m", In::number(kElectron)}}},
+      {"finite_square_well", {{"V0", In::number(nan)}, {"a", In::number(5e-10)}, {"m", In::number(kMe)}}},
       {"barrier_transmission",
-       {{"E", In::number(nan)}, {"V0", In::number(2 * kEV)}, {"a", In::number(5e-10)}, {"m", In::number(kElectron)}}},
+       {{"E", In::number(nan)}, {"V0", In::number(2 * kEV)}, {"a", In::number(5e-10)}, {"m", In::number(kMe)}}},
       {"wkb_field_emission", {{"W", In::number(4.5 * kEV)}, {"F", In::number(nan)}}},
   };
   for (const auto& [key, inputs] : unconfirmed) expect_no_answer(key, inputs);

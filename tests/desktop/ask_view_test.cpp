@@ -23,12 +23,13 @@
 #include "desktop/views/top_bar.h"
 #include "engine/base/json.h"
 #include "engine/core/pack.h"
+#include "tests/desktop/ask_notices.h"
 #include "tests/desktop/page_fixture.h"
 
 namespace tamsel {
 namespace {
 
-ov::Json json(std::string_view text) {
+ov::Json fixture_json(std::string_view text) {
   ov::JsonParse parsed = ov::parse_json(text);
   if (!parsed.ok()) throw std::runtime_error("fixture JSON: " + parsed.error.description);
   return *parsed.value;
@@ -94,9 +95,6 @@ constexpr std::string_view kHits = R"([
   {"key": "photon_energy", "score": 5}, {"key": "spacetime_interval", "score": 4},
   {"key": "compton_scattering", "score": 3}, {"key": "invariant_mass", "score": 2}])";
 
-constexpr std::string_view kNotRead =
-    "No model reads this question. Try other words, use a worked example's wording, or search on the left.";
-
 class Asking : public HeadlessPage {
  protected:
   void SetUp() override {
@@ -109,7 +107,7 @@ class Asking : public HeadlessPage {
     fake.read_question = [this](std::string_view question) {
       ++questions_;
       const auto found = kOutcomes.find(question);
-      return json(found != kOutcomes.end() ? found->second : R"({"outcome": "OUT_OF_SCOPE"})");
+      return fixture_json(found != kOutcomes.end() ? found->second : R"({"outcome": "OUT_OF_SCOPE"})");
     };
     previous_ = install_reader_seam(std::move(fake));
   }

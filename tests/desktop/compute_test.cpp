@@ -172,7 +172,7 @@ TEST(RunCapability, AnUnsolvedRequestEmptiesTheThreadsLastSolved) {
 
 // --- Reading the response ------------------------------------------------------------------
 
-constexpr std::string_view kDescription = R"json({
+constexpr std::string_view kOutputsDescription = R"json({
   "id": "brellan", "display": "Fixture",
   "caps": {
     "cap": {"name": "Cap", "outputs": [{"symbol": "E", "meaning": "energy out", "unit": "J"},
@@ -202,7 +202,7 @@ void expect_rows(const ComputeResult& result, const std::vector<ExpectedRow>& ro
 }
 
 TEST(ReadResponse, RowsFromValuesOrValue) {
-  const ModelDescription description = read_model(kDescription);
+  const ModelDescription description = read_model(kOutputsDescription);
   const CapabilityForm form = form_of("cap", {row("x", "2", "", "1")});
   const ov::Json inputs = build_request(form).explanation_inputs;
   struct Case {
@@ -286,7 +286,7 @@ TEST(ReadResponse, HeadingAssumptionsAndOutcomes) {
 }
 
 TEST(ReadResponse, TheFirstTemplateThatFillsExplains) {
-  const ModelDescription description = read_model(kDescription);
+  const ModelDescription description = read_model(kOutputsDescription);
   const CapabilityForm form = form_of("cap", {row("x", "2", "", "1")});
   const ov::Json inputs = build_request(form).explanation_inputs;
   constexpr std::string_view kSolved =

@@ -60,7 +60,7 @@ const ov::Package& package() {
   return pkg;
 }
 
-const FormRow& row(const CapabilityForm& form, std::string_view symbol) {
+const FormRow& find_row(const CapabilityForm& form, std::string_view symbol) {
   for (const FormRow& r : form.rows)
     if (r.symbol == symbol) return r;
   throw std::out_of_range(std::string(symbol));
@@ -99,7 +99,7 @@ TEST(BuildForm, AProcedureJoinsItsInputsWithTheWorkedExample) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.symbol);
-    const FormRow& r = row(*form, c.symbol);
+    const FormRow& r = find_row(*form, c.symbol);
     EXPECT_EQ(r.value, c.value);
     EXPECT_EQ(r.unit, c.unit);
     EXPECT_EQ(r.example_value, c.value);
@@ -108,8 +108,8 @@ TEST(BuildForm, AProcedureJoinsItsInputsWithTheWorkedExample) {
     EXPECT_EQ(r.type, c.type) << "no declared type reads as number";
     EXPECT_EQ(r.required, c.required);
   }
-  EXPECT_EQ(row(*form, "x").meaning, "a length");
-  EXPECT_EQ(row(*form, "el").choices, (std::vector<std::string>{"He", "H", "Li"}));
+  EXPECT_EQ(find_row(*form, "x").meaning, "a length");
+  EXPECT_EQ(find_row(*form, "el").choices, (std::vector<std::string>{"He", "H", "Li"}));
 }
 
 TEST(BuildForm, UnknownKeysGiveNoFormAndEmptyProceduresNoRows) {
@@ -131,15 +131,15 @@ TEST(BuildForm, ARelationGivesAFormulaFormWithItsTarget) {
   EXPECT_EQ(form->target, "v") << "without a described target the relation's left-hand side";
   EXPECT_EQ(form->example_target, "v");
   ASSERT_EQ(form->rows.size(), 3u);
-  EXPECT_EQ(row(*form, "v").meaning, "speed of sound") << "the kind with blanks for underscores";
-  EXPECT_EQ(row(*form, "L").meaning, "the path length");
-  EXPECT_EQ(row(*form, "t_ratio").meaning, "flight time ratio");
-  EXPECT_TRUE(row(*form, "v").required);
-  EXPECT_FALSE(row(*form, "L").required) << "a symbol with a default is optional";
-  EXPECT_EQ(row(*form, "L").value, "340");
-  EXPECT_EQ(row(*form, "L").unit, "km");
-  EXPECT_EQ(row(*form, "v").unit, "m/s");
-  EXPECT_EQ(row(*form, "t_ratio").kind_unit, "");
+  EXPECT_EQ(find_row(*form, "v").meaning, "speed of sound") << "the kind with blanks for underscores";
+  EXPECT_EQ(find_row(*form, "L").meaning, "the path length");
+  EXPECT_EQ(find_row(*form, "t_ratio").meaning, "flight time ratio");
+  EXPECT_TRUE(find_row(*form, "v").required);
+  EXPECT_FALSE(find_row(*form, "L").required) << "a symbol with a default is optional";
+  EXPECT_EQ(find_row(*form, "L").value, "340");
+  EXPECT_EQ(find_row(*form, "L").unit, "km");
+  EXPECT_EQ(find_row(*form, "v").unit, "m/s");
+  EXPECT_EQ(find_row(*form, "t_ratio").kind_unit, "");
   for (const FormRow& r : form->rows) EXPECT_EQ(r.type, "number");
 
   description.caps.at("rel").target = "L";

@@ -13,6 +13,7 @@
 
 #include "desktop/model/ask_glue.h"
 #include "desktop/model/search_glue.h"
+#include "tests/desktop/ask_notices.h"
 
 namespace tamsel {
 namespace {
@@ -191,9 +192,6 @@ TEST(OtherHits, DropEveryRowOfTheGivenCapabilityOnly) {
 }
 
 // --- ask ------------------------------------------------------------------------
-
-constexpr std::string_view kNotRead =
-    "No model reads this question. Try other words, use a worked example's wording, or search on the left.";
 
 TEST_F(Glue, ABlankQuestionAsksForOneWithoutReading) {
   const AskResult result = ask(" \t\u3000 ");

@@ -6,17 +6,14 @@
 #include <vector>
 
 #include "engine/core/pack.h"
+#include "tests/engine/ask/question_words.h"
 
 namespace ov::ask {
 namespace {
 
 using Range = std::pair<std::size_t, std::size_t>;
 
-std::vector<WordToken> trimmed(std::string_view text) {
-  auto all = tokenize_words(text);
-  const auto [s, e] = trim_question(all);
-  return {all.begin() + static_cast<std::ptrdiff_t>(s), all.begin() + static_cast<std::ptrdiff_t>(e)};
-}
+using fixture::trimmed;
 
 // A template of the text with slots on the given token positions.
 DocQuestion doc_of(std::string_view text, std::vector<DocSlot> slots) {

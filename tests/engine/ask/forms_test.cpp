@@ -7,24 +7,17 @@
 
 #include "engine/core/pack.h"
 #include "engine/base/unicode.h"
+#include "tests/engine/ask/json_texts.h"
+#include "tests/engine/ask/question_words.h"
 
 namespace ov::ask {
 namespace {
 
-Json j(std::string_view text) {
-  JsonParse p = parse_json(text);
-  EXPECT_TRUE(p.ok()) << text;
-  return p.ok() ? *p.value : Json();
-}
-
-std::vector<WordToken> trimmed(std::string_view text) {
-  auto all = tokenize_words(text);
-  const auto [s, e] = trim_question(all);
-  return {all.begin() + static_cast<std::ptrdiff_t>(s), all.begin() + static_cast<std::ptrdiff_t>(e)};
-}
+using fixture::j;
+using fixture::trimmed;
 
 // One slot as text: "E Text eV @5", "n Number int @2", "E1 Fixed 50".
-std::string describe(const DocSlot& s) {
+std::string slot_text(const DocSlot& s) {
   if (s.is_fixed()) return s.symbol + " Fixed " + s.fixed().dump();
   const TokenSource& src = s.from_token();
   std::string kind;
@@ -40,9 +33,10 @@ std::string describe(const DocSlot& s) {
   return s.symbol + " " + kind + " @" + std::to_string(src.token);
 }
 
-std::vector<std::string> describe(const DocQuestion& d) {
+// The slots of the question as texts, in order.
+std::vector<std::string> slots_of(const DocQuestion& d) {
   std::vector<std::string> out;
-  for (const DocSlot& s : d.slots) out.push_back(describe(s));
+  for (const DocSlot& s : d.slots) out.push_back(slot_text(s));
   return out;
 }
 
@@ -80,7 +74,7 @@ TEST(BuildDocQuestion, BarrierWithOneChangeChecks) {
   EXPECT_FALSE(doc->target);
   // Barrier transmission : E = 1 eV , V0 = 2 eV , a = 0.5 nm , m = 9.109e-31 kg
   //    0         1       2 3 4 5 6  7 8  9 10 11 12 13 14 15 16 17 18 19  20    21
-  EXPECT_EQ(describe(*doc), (Lines{"E Text eV @5", "V0 Text eV @10", "a Text nm @15", "m Text kg @20"}));
+  EXPECT_EQ(slots_of(*doc), (Lines{"E Text eV @5", "V0 Text eV @10", "a Text nm @15", "m Text kg @20"}));
   EXPECT_EQ(exact_positions(*doc), (Positions{6, 11, 16, 21}));
 
   auto values = match_doc_question(*doc, trimmed("Barrier transmission: E = 2.5 eV, V0 = 3 eV, a = 1 nm, m = 1e-30 kg."));
@@ -138,7 +132,7 @@ TEST(BuildDocQuestion, SlotKindsWithoutChecks) {
   for (const auto& c : cases) {
     const auto doc = build_doc_question(kNoRelations, j(c.form));
     ASSERT_TRUE(doc) << c.form;
-    EXPECT_EQ(describe(*doc), c.slots) << c.form;
+    EXPECT_EQ(slots_of(*doc), c.slots) << c.form;
     EXPECT_EQ(exact_positions(*doc), c.exact) << c.form;
   }
 }
@@ -150,7 +144,7 @@ TEST(BuildDocQuestion, InvariantMassKeepsRepeatedValuesFixed) {
     "inputs": {"E1": 50, "p1": "30, 0, 40", "E2": 50, "p2": "-30, 0, -40"}})j");
   const auto doc = build_doc_question(kNoRelations, form);
   ASSERT_TRUE(doc);
-  EXPECT_EQ(describe(*doc), (Lines{"E1 Fixed 50", "p1 Fixed \"30, 0, 40\"", "E2 Fixed 50", "p2 Fixed \"-30, 0, -40\""}));
+  EXPECT_EQ(slots_of(*doc), (Lines{"E1 Fixed 50", "p1 Fixed \"30, 0, 40\"", "E2 Fixed 50", "p2 Fixed \"-30, 0, -40\""}));
   EXPECT_TRUE(match_doc_question(*doc, trimmed("Invariant mass: E1 = 50; p1 = 30, 0, 40; E2 = 50; p2 = -30, 0, -40?")));
   EXPECT_FALSE(match_doc_question(*doc, trimmed("Invariant mass: E1 = 60; p1 = 30, 0, 40; E2 = 50; p2 = -30, 0, -40")));
 }
@@ -229,14 +223,14 @@ TEST(BuildDocQuestion, ChecksConfirmAndRefute) {
   for (const auto& c : cases) {
     const auto doc = build_doc_question(kNoRelations, gap_form(c.checks));
     ASSERT_TRUE(doc) << c.checks;
-    EXPECT_EQ(describe(*doc), c.slots) << c.checks;
+    EXPECT_EQ(slots_of(*doc), c.slots) << c.checks;
   }
 
   // Only the first 32 checks are examined.
   std::string many = "[";
   for (int i = 0; i < 32; ++i) many += R"j({"q": "x", "inputs": {}},)j";
   many += R"j({"q": "Gap: E = 3 eV, V = 2 eV", "inputs": {"E": "3 eV", "V": "2 eV"}}])j";
-  EXPECT_EQ(describe(*build_doc_question(kNoRelations, gap_form(many))), (Lines{"E Fixed \"1 eV\"", "V Fixed \"2 eV\""}));
+  EXPECT_EQ(slots_of(*build_doc_question(kNoRelations, gap_form(many))), (Lines{"E Fixed \"1 eV\"", "V Fixed \"2 eV\""}));
 }
 
 TEST(BuildDocQuestion, RewrittenMinusSignNeverCutsACharacter) {
@@ -247,14 +241,14 @@ TEST(BuildDocQuestion, RewrittenMinusSignNeverCutsACharacter) {
                           "inputs": {"x": "\u22125 eV", "y": "\u221212 eV"}})j");
   const auto doc = build_doc_question(kNoRelations, form);
   ASSERT_TRUE(doc);
-  EXPECT_EQ(describe(*doc), (Lines{"x Fixed \"\u22125 eV\"", "y Fixed \"\u221212 eV\""}));
+  EXPECT_EQ(slots_of(*doc), (Lines{"x Fixed \"\u22125 eV\"", "y Fixed \"\u221212 eV\""}));
   for (const DocSlot& s : doc->slots) EXPECT_TRUE(uni::valid_utf8(s.fixed().as_string()));
 
   // With a plain "-" the same input is located.
   const auto plain = build_doc_question(
       kNoRelations, j(R"j({"q": "Shift: x = \u22125 eV", "outcome": "SOLVED", "key": "shift", "inputs": {"x": "-5 eV"}})j"));
   ASSERT_TRUE(plain);
-  EXPECT_EQ(describe(*plain), Lines{"x Text eV @4"});
+  EXPECT_EQ(slots_of(*plain), Lines{"x Text eV @4"});
 }
 
 // A package with one formula capability: kinetic energy from mass, speed and
@@ -289,7 +283,7 @@ TEST(BuildDocQuestion, FormulaForms) {
   ASSERT_TRUE(doc);
   // Kinetic : m = 2 g , v = 3 m / s , s = 4
   //    0    1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16
-  EXPECT_EQ(describe(*doc), (Lines{"m Text g @4", "v Fixed 3", "s Text  neg @16", "E Fixed 0.009"}));
+  EXPECT_EQ(slots_of(*doc), (Lines{"m Text g @4", "v Fixed 3", "s Text  neg @16", "E Fixed 0.009"}));
   EXPECT_EQ(exact_positions(*doc), Positions{5});
   auto values = match_doc_question(*doc, trimmed("Kinetic: m = 7 g, v = 3 m/s, s = -2"));
   ASSERT_TRUE(values);
@@ -305,7 +299,7 @@ TEST(BuildDocQuestion, FormulaForms) {
   const auto other = build_doc_question(package, j(R"j({"q": "Kinetic: m = 2 m/s, q = 5, v = (1, 2)", "outcome": "SOLVED",
       "key": "kinetic", "inputs": {"m": {"si": 2}, "q": {"si": 5}, "v": {"si": 1}}})j"));
   ASSERT_TRUE(other);
-  EXPECT_EQ(describe(*other), (Lines{"m Fixed 2", "q Fixed 5", "v Fixed 1"}));
+  EXPECT_EQ(slots_of(*other), (Lines{"m Fixed 2", "q Fixed 5", "v Fixed 1"}));
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ fixture::PackageText fall(std::string relation_extra = "", std::string terms = "
   return t;
 }
 
-Strings inputs_of(const Reading& r) {
+Strings input_texts(const Reading& r) {
   Strings out;
   for (const auto& [symbol, value] : r.inputs) out.push_back(symbol + "=" + value.as_text());
   return out;
@@ -64,7 +64,7 @@ TEST(FormulaReading, DefaultsAndNoStatedQuantity) {
 TEST(FormulaReading, OnlyMatchingDimensionIsPlacedWithoutContext) {
   const FormulaRun run(fall(), "A stone is 20 m up. How fast is it going?");
   const Reading& r = run.only();
-  EXPECT_EQ(inputs_of(r), Strings{"h=20 m"});
+  EXPECT_EQ(input_texts(r), Strings{"h=20 m"});
   EXPECT_TRUE(r.needs.empty());
   EXPECT_TRUE(r.complete());
   // No quantity of time: the stated value finds no symbol and the relation gives no reading.
@@ -109,7 +109,7 @@ TEST(FormulaReading, ImpliedValue) {
                 "]";
   const FormulaRun run(t, "A car starts from rest and speeds up at 2 m/s^2 for 5 s. What is its final speed?");
   const Reading& r = run.only();
-  EXPECT_EQ(inputs_of(r), (Strings{"u=0.0 m/s", "a=2 m/s^2", "t=5 s"}));
+  EXPECT_EQ(input_texts(r), (Strings{"u=0.0 m/s", "a=2 m/s^2", "t=5 s"}));
   EXPECT_TRUE(r.complete()) << testing::PrintToString(r.doubts);
 }
 

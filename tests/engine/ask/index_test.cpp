@@ -18,7 +18,7 @@ using fixture::procedure;
 using fixture::relation;
 using Strings = std::vector<std::string>;
 
-Strings keys_of(const AskIndex& index) {
+Strings capabilities_of(const AskIndex& index) {
   Strings out;
   for (const AskCapability& c : index.capabilities) out.push_back(c.key + ":" + std::string(c.kind) + ":" + c.group);
   return out;
@@ -33,11 +33,12 @@ Strings sorted(const WordSet& set) {
 TEST(AskIndex, CapabilitiesAndTheirGroups) {
   Package p;
   p.procedures = {procedure("b_proc", "B", "special_relativity"), procedure("a_proc", "A", "")};
-  EXPECT_EQ(keys_of(build_ask_index(p)),
+  EXPECT_EQ(capabilities_of(build_ask_index(p)),
             (Strings{"b_proc:procedure:special relativity", "a_proc:procedure:other"}));
   p.relations = {relation("z_rel", "Z", ""), relation("y_rel", "Y", "wave_optics")};
-  EXPECT_EQ(keys_of(build_ask_index(p)), (Strings{"z_rel:formula:formulas", "y_rel:formula:wave optics",
-                                                   "b_proc:procedure:special relativity", "a_proc:procedure:other"}));
+  EXPECT_EQ(capabilities_of(build_ask_index(p)),
+            (Strings{"z_rel:formula:formulas", "y_rel:formula:wave optics", "b_proc:procedure:special relativity",
+                     "a_proc:procedure:other"}));
 }
 
 TEST(AskIndex, WordGroupsOfAProcedure) {

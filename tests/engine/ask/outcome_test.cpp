@@ -7,22 +7,15 @@
 
 #include "engine/ask/refs.h"
 #include "tests/engine/ask/ask_fixture.h"
+#include "tests/engine/ask/json_texts.h"
 
 namespace ov::ask {
 namespace {
 
 using Strings = std::vector<std::string>;
 
-Strings keys_of(const Json& object) {
-  Strings out;
-  for (const auto& m : object.members()) out.push_back(m.first);
-  return out;
-}
-
-std::string text(const Json& object, std::string_view key) {
-  const Json* v = object.find(key);
-  return v != nullptr && v->is_string() ? v->as_string() : "<" + (v ? v->dump() : std::string("absent")) + ">";
-}
+using fixture::keys_of;
+using fixture::text;
 
 const Package& package() {
   static const Package p = fixture::fixture_package({

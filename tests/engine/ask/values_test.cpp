@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/ask/compare.h"
+#include "tests/engine/ask/json_texts.h"
 
 namespace ov::ask {
 namespace {
@@ -124,7 +125,7 @@ TEST(Lists, DepthAlongFirstItems) {
   EXPECT_EQ(depth("5"), 0u);
 }
 
-Json j(std::string_view text) { return *parse_json(text).value; }
+using fixture::j;
 
 TEST(Compare, JsonNumbersEqual) {
   EXPECT_TRUE(json_numbers_equal(j("1"), j("1.0000000001")));

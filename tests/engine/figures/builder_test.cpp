@@ -9,6 +9,7 @@
 #include "engine/core/solve_json.h"
 #include "engine/script/worklimit.h"
 #include "tests/engine/figures/fixture.h"
+#include "tests/engine/figures/json_numbers.h"
 #include "tests/engine/figures/render_check.h"
 #include "tests/engine/figures/stand_in.h"
 
@@ -17,8 +18,7 @@ namespace {
 
 using testing::candidate;
 using testing::StandInKinds;
-
-Json num(std::string text) { return Json::number_text(std::move(text)); }
+using testing::num;
 
 OutputEntry entry(std::string symbol, std::string unit, Json value) {
   return OutputEntry{std::move(symbol), std::move(unit), "", std::move(value)};

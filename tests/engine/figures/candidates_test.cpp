@@ -8,6 +8,7 @@
 
 #include "engine/figures/kinds.h"
 #include "tests/engine/figures/fixture.h"
+#include "tests/engine/figures/json_numbers.h"
 #include "tests/engine/figures/range_fixture.h"
 
 namespace ov::fig {
@@ -16,9 +17,8 @@ namespace {
 using figfix::curve_of_x;
 using figfix::recorded_numbers;
 using figfix::solve_curve;
+using testing::number;
 using Outputs = std::vector<std::pair<std::string, Json>>;
-
-Json number(double x) { return Json::number(x); }
 
 std::vector<std::string> symbols(const std::vector<SweepCandidate>& list) {
   std::vector<std::string> out;

@@ -8,12 +8,13 @@
 #include "engine/figures/sweep.h"
 #include "tests/engine/figures/fixture.h"
 #include "tests/engine/figures/kinds_fixture.h"
+#include "tests/engine/figures/occurrences.h"
 #include "tests/engine/figures/render_check.h"
 
 namespace ov::fig {
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testing::has;
 
 SweepCandidate number_candidate(std::string symbol, std::string label, double value) {
   SweepCandidate c;
@@ -86,9 +87,9 @@ TEST_F(CategoryGrid, FourTextsFourColoursAndAFifthEndsTheFigure) {
   figfix::set_regions([](double a, double b) { return std::string(a < 1 ? "w" : "x") + (b < 1 ? "y" : "z"); });
   const auto figure = draw(100);
   ASSERT_TRUE(figure);
-  for (const char* cls : {"\"ovp-b\"", "\"ovp-b2\"", "\"ovp-b3\"", "\"ovp-b4\""}) EXPECT_TRUE(contains(figure->body, cls)) << cls;
+  for (const char* cls : {"\"ovp-b\"", "\"ovp-b2\"", "\"ovp-b3\"", "\"ovp-b4\""}) EXPECT_TRUE(has(figure->body, cls)) << cls;
   EXPECT_EQ(figure->title, "The regime over a and b");
-  EXPECT_TRUE(contains(figure->body, ">wy</text>"));  // the legend
+  EXPECT_TRUE(has(figure->body, ">wy</text>"));  // the legend
 
   figfix::set_regions([](double a, double b) {
     if (a > 1.7 && b > 1.7) return std::string("fifth");
@@ -126,7 +127,7 @@ TEST_F(CategoryGrid, RingOutsideTheSampledRangeIsDrawnWhereItFalls) {
   // order, and thinning to 5 drops it: the x axis spans 2 .. 6.
   const auto figure = draw(25, {2, 3, 4, 5, 1, 6});
   ASSERT_TRUE(figure);
-  EXPECT_TRUE(contains(figure->body, "<circle class=\"ovp-k\" cx=\"26.8\""));
+  EXPECT_TRUE(has(figure->body, "<circle class=\"ovp-k\" cx=\"26.8\""));
 }
 
 TEST_F(CategoryGrid, TakesItsPlaceInTheFigures) {

@@ -7,21 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/figures/occurrences.h"
 #include "tests/engine/figures/render_check.h"
 #include "tests/engine/figures/text_boxes.h"
 
 namespace ov::fig {
 namespace {
 
+using testing::count;
+using testing::has;
+
 const double kNan = std::numeric_limits<double>::quiet_NaN();
-
-std::size_t count(const std::string& s, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
-  return n;
-}
-
-bool has(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
 
 std::vector<PlotPoint> line(std::initializer_list<double> ys) {
   std::vector<PlotPoint> pts;

@@ -6,6 +6,7 @@
 #include "engine/figures/kinds.h"
 #include "tests/engine/figures/fixture.h"
 #include "tests/engine/figures/kinds_fixture.h"
+#include "tests/engine/figures/occurrences.h"
 #include "tests/engine/figures/one_kind_fixture.h"
 #include "tests/engine/figures/render_check.h"
 
@@ -15,9 +16,8 @@ namespace {
 using figfix::recorded_inputs;
 using figfix::solve_kinds;
 using figfix::text_input;
+using testing::has;
 using Strings = std::vector<std::string>;
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class ChoiceSweep : public figfix::OneKind<&choice_sweep_figure> {};
 
@@ -56,7 +56,7 @@ TEST_F(ChoiceSweep, InputNeedingMoreSolvesThanRemainIsPassedOver) {
   ASSERT_TRUE(figure);
   EXPECT_EQ(figure->title, "The rate for each choice of the direction");
   EXPECT_EQ(recorded_inputs("c4"), (Strings{"North", "south", "west"}));
-  EXPECT_TRUE(contains(figure->caption, "North: 102; east: 112; south: 122; west: 132."));
+  EXPECT_TRUE(has(figure->caption, "North: 102; east: 112; south: 122; west: 132."));
 }
 
 TEST_F(ChoiceSweep, SameAnswerForEveryChoiceGivesNoFigure) {

@@ -10,7 +10,7 @@
 namespace ov::fig {
 namespace {
 
-Json parse(std::string_view text) { return *parse_json(text).value; }
+Json parsed(std::string_view text) { return *parse_json(text).value; }
 
 TEST(ReadComplex, NumbersAndReImObjects) {
   using C = std::complex<double>;
@@ -32,7 +32,7 @@ TEST(ReadComplex, NumbersAndReImObjects) {
       {"\"1+2i\"", std::nullopt},
       {"null", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(read_complex(parse(c.json)), c.out) << c.json;
+  for (const auto& c : cases) EXPECT_EQ(read_complex(parsed(c.json)), c.out) << c.json;
 }
 
 TEST(ComplexText, RealAloneWhenImaginaryIsZero) {

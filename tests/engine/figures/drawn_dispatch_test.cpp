@@ -6,12 +6,13 @@
 
 #include "tests/engine/figures/drawn_fixture.h"
 #include "tests/engine/figures/fixture.h"
+#include "tests/engine/figures/occurrences.h"
 #include "tests/engine/figures/render_check.h"
 
 namespace ov::fig {
 namespace {
 
-bool has(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
+using testing::has;
 
 class DrawnDispatch : public ::testing::Test {
  protected:

@@ -11,7 +11,7 @@
 namespace ov::figfix {
 namespace {
 
-constexpr std::string_view kPackage = R"json({
+constexpr std::string_view kDrawnPackage = R"json({
   "distribution": "fixture", "version": "0.1", "model": "drawn",
   "kinds": {"length": {"unit": "m", "dim": ["0", "1"]}},
   "relations": [],
@@ -118,16 +118,16 @@ NativeOutcome vectors(const ArgMap& args) {
                                  0.0);
 }
 
-const bool registered = add_procedure("drawn_shapes", &shapes) && add_procedure("drawn_object", &object) &&
-                        add_procedure("drawn_caesar", &caesar) && add_procedure("drawn_route", &route) &&
-                        add_procedure("drawn_points", &points) && add_procedure("drawn_vectors", &vectors);
+const bool drawn_registered = add_procedure("drawn_shapes", &shapes) && add_procedure("drawn_object", &object) &&
+                              add_procedure("drawn_caesar", &caesar) && add_procedure("drawn_route", &route) &&
+                              add_procedure("drawn_points", &points) && add_procedure("drawn_vectors", &vectors);
 
 }  // namespace
 
 const Package& drawn_package() {
-  (void)registered;
+  (void)drawn_registered;
   static const Package pkg = [] {
-    auto p = read_package(kPackage);
+    auto p = read_package(kDrawnPackage);
     if (!p) throw std::runtime_error("drawn fixture package: " + p.error());
     Package out = std::move(p).value();
     out.native = package().native;  // the figure fixture's dispatcher and controls

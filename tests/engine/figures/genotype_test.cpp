@@ -8,6 +8,7 @@
 #include "engine/figures/kinds.h"
 #include "tests/engine/figures/fixture.h"
 #include "tests/engine/figures/kinds_fixture.h"
+#include "tests/engine/figures/occurrences.h"
 #include "tests/engine/figures/render_check.h"
 
 namespace ov::fig {
@@ -16,10 +17,9 @@ namespace {
 using figfix::recorded_inputs;
 using figfix::solve_kinds;
 using figfix::text_input;
+using testing::has;
 using Strings = std::vector<std::string>;
 using Variants = std::array<std::string, 3>;
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(GenotypeTexts, VariantsLettersAndReplacedGenes) {
   EXPECT_EQ(genotype_variants('A', 'a'), (Variants{"AA", "Aa", "aa"}));
@@ -101,7 +101,7 @@ TEST_F(Genotype, BarsOfTheSecondParentAndTheGridOfTheFirstGene) {
   EXPECT_EQ(bars.caption,
             "Each bar: the number of capitals with one gene of p2 changed to the genotype under it, every other gene "
             "and input as you entered them. Highlighted: your p2 = AA, which gives y = 21.");
-  for (const char* label : {">AA</text>", ">Aa</text>", ">aa</text>"}) EXPECT_TRUE(contains(bars.body, label));
+  for (const char* label : {">AA</text>", ">Aa</text>", ">aa</text>"}) EXPECT_TRUE(has(bars.body, label));
   // AA (the user's) is the highlighted first bar; the others are grey.
   EXPECT_LT(bars.body.find("class=\"ovp-b\""), bars.body.find("class=\"ovp-b4\""));
 
@@ -109,7 +109,7 @@ TEST_F(Genotype, BarsOfTheSecondParentAndTheGridOfTheFirstGene) {
   EXPECT_EQ(grid.title, "The number of capitals for every genotype of the first gene of p1 and p2");
   EXPECT_TRUE(grid.caption.ends_with("(your p1 = aA, p2 = AA; y = 21)."));
   for (const char* label : {">p1 AA<", ">p1 aA<", ">p1 aa<", ">p2 AA<", ">p2 Aa<", ">p2 aa<"})
-    EXPECT_TRUE(contains(grid.body, label)) << label;
+    EXPECT_TRUE(has(grid.body, label)) << label;
   // The grid solves every cell but row aA, column AA.
   const Strings p1 = recorded_inputs("p1"), p2 = recorded_inputs("p2");
   ASSERT_EQ(p1.size(), 10u);
@@ -125,7 +125,7 @@ TEST_F(Genotype, GridNeedsEightSolvesAfterTheBars) {
 TEST_F(Genotype, RowLabelsNameTheParent) {
   const std::vector<DrawnFigure> figures = draw({text_input("p1", "Aa"), text_input("p2", "aa")});
   ASSERT_EQ(figures.size(), 2u);
-  EXPECT_TRUE(contains(figures[1].body, ">p1 Aa<"));
+  EXPECT_TRUE(has(figures[1].body, ">p1 Aa<"));
 }
 
 TEST_F(Genotype, TakesItsPlaceInTheFigures) {

@@ -86,13 +86,13 @@ std::string package_text() {
 thread_local std::function<std::optional<Outputs>(double)> roots_body;
 thread_local std::function<std::optional<std::string>(double, double)> regions_body;
 
-const CoercedInput* arg(const ArgMap& args, std::string_view symbol) {
+const CoercedInput* find_arg(const ArgMap& args, std::string_view symbol) {
   const auto it = args.find(symbol);
   return it == args.end() ? nullptr : &it->second;
 }
 
 std::string text_arg(const ArgMap& args, std::string_view symbol) {
-  const CoercedInput* a = arg(args, symbol);
+  const CoercedInput* a = find_arg(args, symbol);
   return a && a->kind() == CoercedInput::Kind::Text ? a->as_text() : "";
 }
 
@@ -104,7 +104,7 @@ std::size_t choice_index(const ArgMap& args, std::string_view symbol, const std:
 }
 
 NativeOutcome choices(const ArgMap& args) {
-  const CoercedInput* b = arg(args, "b");
+  const CoercedInput* b = find_arg(args, "b");
   double y = b && b->as_boolean() ? 1 : 2;
   y += 10.0 * static_cast<double>(choice_index(args, "c4", {"North", "east", "south", "west"}));
   y += 100.0 * static_cast<double>(choice_index(args, "c2", {"slow", "fast"}));
@@ -141,7 +141,7 @@ NativeOutcome assign(const ArgMap& args) {
 std::optional<bool> formula_conjunction(const ArgMap& args, std::string_view ignored, bool refuse_digits) {
   bool all = true;
   for (const char* symbol : {"f", "g", "h"}) {
-    if (symbol == ignored || !arg(args, symbol)) continue;
+    if (symbol == ignored || !find_arg(args, symbol)) continue;
     const std::string text = text_arg(args, symbol);
     if (refuse_digits && text.find_first_of("01") != std::string::npos) return std::nullopt;
     const std::optional<bool> v = evaluate_constant_formula(text);
@@ -174,7 +174,7 @@ NativeOutcome genotypes(const ArgMap& args) {
 }
 
 std::optional<double> number_arg(const ArgMap& args, std::string_view symbol) {
-  const CoercedInput* a = arg(args, symbol);
+  const CoercedInput* a = find_arg(args, symbol);
   if (!a || a->kind() != CoercedInput::Kind::Number) return std::nullopt;
   return a->as_number();
 }
@@ -195,7 +195,7 @@ NativeOutcome regions(const ArgMap& args) {
   return NativeOutcome::computed({{"kind", Json::string(*kind)}}, 0.0);
 }
 
-const bool registered =
+const bool kinds_registered =
     add_procedure("choices", &choices) && add_procedure("choices_flat", &choices_flat) &&
     add_procedure("letters", &letters) && add_procedure("letters_flat", &letters_flat) &&
     add_procedure("assign", &assign) && add_procedure("formula", &formula) &&
@@ -279,7 +279,7 @@ std::string recorded_text(const CoercedInput& in) {
 }  // namespace
 
 const Package& kinds_package() {
-  (void)registered;
+  (void)kinds_registered;
   static const Package pkg = [] {
     auto p = read_package(package_text());
     if (!p) throw std::runtime_error("kinds fixture package: " + p.error());

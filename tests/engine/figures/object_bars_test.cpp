@@ -4,14 +4,14 @@
 
 #include "engine/figures/kinds.h"
 #include "tests/engine/figures/hand_context.h"
+#include "tests/engine/figures/occurrences.h"
 #include "tests/engine/figures/render_check.h"
 
 namespace ov::fig {
 namespace {
 
 using testing::HandContext;
-
-bool has(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
+using testing::has;
 
 TEST(ObjectBars, TwoNumbers) {
   HandContext h;

@@ -5,6 +5,7 @@
 #include "engine/figures/kinds.h"
 #include "engine/figures/plane.h"
 #include "tests/engine/figures/hand_context.h"
+#include "tests/engine/figures/occurrences.h"
 #include "tests/engine/figures/render_check.h"
 
 namespace ov::fig {
@@ -12,8 +13,7 @@ namespace {
 
 using testing::HandContext;
 using testing::json_of;
-
-bool has(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
+using testing::has;
 
 TEST(JsonNumberMatrix, Shapes) {
   using Rows = std::vector<std::vector<double>>;

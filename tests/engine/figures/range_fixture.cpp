@@ -65,7 +65,7 @@ NativeOutcome curve(const ArgMap& args) {
   return curve_body(args);
 }
 
-const bool registered = add_procedure("curve", &curve);
+const bool curve_registered = add_procedure("curve", &curve);
 
 std::optional<double> number_of(const CoercedInput& in) {
   switch (in.kind()) {
@@ -78,7 +78,7 @@ std::optional<double> number_of(const CoercedInput& in) {
 }  // namespace
 
 const Package& curve_package() {
-  (void)registered;
+  (void)curve_registered;
   static const Package pkg = [] {
     auto p = read_package(kCurvePackage);
     if (!p) throw std::runtime_error("curve fixture package: " + p.error());

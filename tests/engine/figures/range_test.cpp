@@ -9,6 +9,8 @@
 #include "engine/figures/kinds.h"
 #include "engine/figures/range_points.h"
 #include "tests/engine/figures/fixture.h"
+#include "tests/engine/figures/json_numbers.h"
+#include "tests/engine/figures/occurrences.h"
 #include "tests/engine/figures/range_fixture.h"
 #include "tests/engine/figures/render_check.h"
 
@@ -18,9 +20,9 @@ namespace {
 using figfix::curve_of_x;
 using figfix::recorded_numbers;
 using figfix::solve_curve;
+using testing::has;
+using testing::number;
 using Outputs = std::vector<std::pair<std::string, Json>>;
-
-Json number(double x) { return Json::number(x); }
 
 SweepCandidate x_candidate(double value, std::vector<OutputSelector> selectors = {OutputSelector::whole("y")}) {
   SweepCandidate c;
@@ -39,7 +41,6 @@ std::function<std::optional<Outputs>(double)> square_where(std::function<bool(do
 }
 
 bool ends_with(const std::string& text, const std::string& tail) { return text.ends_with(tail); }
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class Range : public ::testing::Test {
  protected:
@@ -84,7 +85,7 @@ TEST_F(Range, SquareOverItsRange) {
   EXPECT_EQ(figure->caption,
             "Square of x as x runs from 0.5 to 3.5, every other input as you entered it (9 solutions). "
             "Marked: your x = 2 gives y = 4.");
-  EXPECT_TRUE(contains(figure->body, "ovp-c"));
+  EXPECT_TRUE(has(figure->body, "ovp-c"));
 }
 
 TEST_F(Range, OutwardFromAnInteger) {
@@ -109,8 +110,8 @@ TEST_F(Range, OutwardFromAnInteger) {
     ASSERT_GE(tried.size(), 4u);
     EXPECT_EQ(std::vector<double>(tried.begin(), tried.begin() + 4), (std::vector<double>{11, 13, 10, 14}));
     EXPECT_EQ(tried.size(), 15u);
-    EXPECT_TRUE(contains(figure->caption, std::string(" runs from ") + from + " to " + to + ", ")) << figure->caption;
-    EXPECT_TRUE(contains(figure->caption, "(16 solutions)"));
+    EXPECT_TRUE(has(figure->caption, std::string(" runs from ") + from + " to " + to + ", ")) << figure->caption;
+    EXPECT_TRUE(has(figure->caption, "(16 solutions)"));
     EXPECT_TRUE(testing::renders(figure->body));
   }
 }
@@ -161,10 +162,10 @@ TEST_F(Range, FlatNumbersNeedAVaryingText) {
   const auto figure = draw(shaded, 9);
   ASSERT_TRUE(figure);
   EXPECT_EQ(figure->title, "Whether it fits as input x varies");
-  EXPECT_FALSE(contains(figure->caption, "Marked"));
+  EXPECT_FALSE(has(figure->caption, "Marked"));
   EXPECT_TRUE(ends_with(figure->caption, " Shaded by whether it fits: no, yes.")) << figure->caption;
-  EXPECT_FALSE(contains(figure->body, "ovp-c"));
-  EXPECT_TRUE(contains(figure->body, "ovp-s"));
+  EXPECT_FALSE(has(figure->body, "ovp-c"));
+  EXPECT_TRUE(has(figure->body, "ovp-s"));
 }
 
 TEST_F(Range, FiveTextsDoNotShade) {
@@ -182,8 +183,8 @@ TEST_F(Range, FiveTextsDoNotShade) {
   figfix::set_curve(five_texts(true));
   const auto figure = draw(c, 9);
   ASSERT_TRUE(figure);
-  EXPECT_FALSE(contains(figure->caption, "Shaded"));
-  EXPECT_FALSE(contains(figure->body, "ovp-s"));
+  EXPECT_FALSE(has(figure->caption, "Shaded"));
+  EXPECT_FALSE(has(figure->body, "ovp-s"));
 }
 
 TEST_F(Range, YAxisLabels) {
@@ -192,14 +193,14 @@ TEST_F(Range, YAxisLabels) {
   }));
   const auto two = draw(x_candidate(2, {OutputSelector::whole("P"), OutputSelector::whole("Q")}), 9);
   ASSERT_TRUE(two);
-  EXPECT_TRUE(contains(two->body, ">Value (J)</text>"));
+  EXPECT_TRUE(has(two->body, ">Value (J)</text>"));
   // "The energy levels of the particle in..., entry 1 (eV)" is too long.
   const auto one = draw(x_candidate(2, {OutputSelector::entry("E", 0)}), 9);
   ASSERT_TRUE(one);
-  EXPECT_TRUE(contains(one->body, ">E[1] (eV)</text>"));
+  EXPECT_TRUE(has(one->body, ">E[1] (eV)</text>"));
   const auto short_label = draw(x_candidate(2, {OutputSelector::whole("P")}), 9);
   ASSERT_TRUE(short_label);
-  EXPECT_TRUE(contains(short_label->body, ">First energy (J)</text>"));
+  EXPECT_TRUE(has(short_label->body, ">First energy (J)</text>"));
 }
 
 // The title names the plotted output with the formula of its meaning whole,
@@ -229,7 +230,7 @@ TEST_F(Range, TitlesKeepFormulasWhole) {
     const auto figure = draw(candidate, 9);
     ASSERT_TRUE(figure) << c.output;
     EXPECT_EQ(figure->title, c.title);
-    EXPECT_FALSE(contains(figure->body, "=^")) << figure->body;
+    EXPECT_FALSE(has(figure->body, "=^")) << figure->body;
   }
 }
 
@@ -245,8 +246,8 @@ TEST_F(Range, TooLongValuesAreCountedApart) {
     });
     const auto figure = draw(x_candidate(2), 9);
     ASSERT_TRUE(figure);
-    EXPECT_TRUE(contains(figure->caption, std::string(sentence) + " Marked:")) << figure->caption;
-    EXPECT_FALSE(contains(figure->caption, "admit no answer"));
+    EXPECT_TRUE(has(figure->caption, std::string(sentence) + " Marked:")) << figure->caption;
+    EXPECT_FALSE(has(figure->caption, "admit no answer"));
   }
 }
 
@@ -255,9 +256,9 @@ TEST_F(Range, GapsInsideAreCountedAndGapsAtTheEndsDropped) {
   figfix::set_curve(curve_of_x(square_where([](double x) { return x > 0.8 && x != 1.25 && x != 2.75; })));
   const auto figure = draw(x_candidate(2), 13);
   ASSERT_TRUE(figure);
-  EXPECT_TRUE(contains(figure->caption,
-                       " runs from 1 to 3.5, every other input as you entered it (9 solutions). Values in this range "
-                       "where the inputs admit no answer (2 of 11) are left out. Marked:"))
+  EXPECT_TRUE(has(figure->caption,
+                  " runs from 1 to 3.5, every other input as you entered it (9 solutions). Values in this range "
+                  "where the inputs admit no answer (2 of 11) are left out. Marked:"))
       << figure->caption;
 }
 
@@ -271,10 +272,10 @@ TEST_F(Range, EnteredValueOutsideTheUsefulPoints) {
   c.fixed_samples = {0.5, 1, 1.5};
   const auto figure = draw(c, 9);
   ASSERT_TRUE(figure);
-  EXPECT_TRUE(contains(figure->caption, " runs from 0.5 to 1.5, every other input as you entered it (3 solutions). "
-                                        "Values in this range where the inputs admit no answer (1 of 4) are left out."))
+  EXPECT_TRUE(has(figure->caption, " runs from 0.5 to 1.5, every other input as you entered it (3 solutions). "
+                                   "Values in this range where the inputs admit no answer (1 of 4) are left out."))
       << figure->caption;
-  EXPECT_FALSE(contains(figure->caption, "Marked"));
+  EXPECT_FALSE(has(figure->caption, "Marked"));
 }
 
 TEST_F(Range, RefinementNearTheEnteredValueRepeatsTheUsersPoint) {
@@ -297,7 +298,7 @@ TEST_F(Range, RefinementNearTheEnteredValueRepeatsTheUsersPoint) {
   const auto figure = range_figure(again, request_.context, x_candidate(0.3), 9);
   ASSERT_TRUE(figure);
   const auto useful = std::count_if(got.points.begin(), got.points.end(), [](const RangePoint& p) { return p.useful(); });
-  EXPECT_TRUE(contains(figure->caption, "(" + std::to_string(useful) + " solutions)")) << figure->caption;
+  EXPECT_TRUE(has(figure->caption, "(" + std::to_string(useful) + " solutions)")) << figure->caption;
   EXPECT_TRUE(testing::renders(figure->body));
 }
 

@@ -8,33 +8,28 @@
 #include "engine/figures/roots.h"
 #include "tests/engine/figures/fixture.h"
 #include "tests/engine/figures/kinds_fixture.h"
+#include "tests/engine/figures/occurrences.h"
 #include "tests/engine/figures/render_check.h"
 
 namespace ov::fig {
 namespace {
 
 using figfix::Outputs;
+using testing::count;
+using testing::has;
 
 Json complex_json(double re, double im) { return Json::object({{"re", Json::number(re)}, {"im", Json::number(im)}}); }
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::size_t count_of(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 double rounded4(double x) { return std::round(x * 1e4) / 1e4; }
 
 // A context of the given outputs alone, for figures drawn without a sweep.
-FigureContext context_of(std::vector<OutputEntry> outputs) {
+FigureContext still_context(std::vector<OutputEntry> outputs) {
   FigureContext c;
   c.outputs = std::move(outputs);
   return c;
 }
 
-SweepCandidate x_candidate(double value) {
+SweepCandidate coupling_candidate(double value) {
   SweepCandidate c;
   c.symbol = "x";
   c.label = "the coupling";
@@ -52,7 +47,7 @@ class Roots : public ::testing::Test {
 
   // roots_figure with no sweep and no sampling.
   std::optional<DrawnFigure> draw_still(std::vector<OutputEntry> outputs) {
-    const FigureContext context = context_of(std::move(outputs));
+    const FigureContext context = still_context(std::move(outputs));
     SamplerState s = start_sampler(figfix::kinds_package(), "roots", std::nullopt, std::nullopt, std::nullopt, clock_);
     auto figure = roots_figure(s, context, nullptr);
     if (figure) {
@@ -65,7 +60,7 @@ class Roots : public ::testing::Test {
   std::optional<DrawnFigure> draw_swept(double x, std::optional<std::uint64_t> budget = std::nullopt) {
     request_ = figfix::solve_kinds("roots", {{"x", EngineValue::floating(x)}});
     SamplerState s = figfix::kinds_sampler(request_, clock_, budget);
-    const SweepCandidate c = x_candidate(x);
+    const SweepCandidate c = coupling_candidate(x);
     auto figure = roots_figure(s, request_.context, &c);
     if (figure) {
       EXPECT_TRUE(testing::renders(figure->body)) << figure->caption;
@@ -91,11 +86,11 @@ TEST_F(Roots, SingleRealRootWithoutSweep) {
   EXPECT_EQ(rounded4(view.x.hi), 4.5338);
   EXPECT_DOUBLE_EQ(view.y.lo, -1.74);
   EXPECT_DOUBLE_EQ(view.y.hi, 1.74);
-  EXPECT_TRUE(contains(figure->body, "<circle class=\"ovp-m\" cx=\"400.9\" cy=\"161.0\" r=\"6\"/>"
-                                     "<text class=\"ovp-mt\" x=\"409.9\" y=\"153.0\">z = 3</text>"));
+  EXPECT_TRUE(has(figure->body, "<circle class=\"ovp-m\" cx=\"400.9\" cy=\"161.0\" r=\"6\"/>"
+                                "<text class=\"ovp-mt\" x=\"409.9\" y=\"153.0\">z = 3</text>"));
   EXPECT_EQ(figure->title, "The roots in the complex plane");
   EXPECT_EQ(figure->caption, "Your inputs give z = 3.");
-  EXPECT_FALSE(contains(figure->body, "<path"));
+  EXPECT_FALSE(has(figure->body, "<path"));
 }
 
 TEST_F(Roots, RadiusAddsTheUnitCircle) {
@@ -105,8 +100,8 @@ TEST_F(Roots, RadiusAddsTheUnitCircle) {
   EXPECT_EQ(rounded4(view.x.hi), 2.0226);
   EXPECT_EQ(rounded4(view.x.lo), -2.0226);
   EXPECT_DOUBLE_EQ(view.y.hi, 1.16);
-  EXPECT_TRUE(contains(figure->body, "<circle class=\"ovp-c4\" stroke-dasharray=\"5 4\" cx=\"300.0\" cy=\"161.0\" r=\"100.9\"/>"));
-  EXPECT_TRUE(contains(figure->body, "cx=\"350.4\" cy=\"110.6\" r=\"6\"/><text class=\"ovp-mt\" x=\"359.4\" y=\"102.6\">"));
+  EXPECT_TRUE(has(figure->body, "<circle class=\"ovp-c4\" stroke-dasharray=\"5 4\" cx=\"300.0\" cy=\"161.0\" r=\"100.9\"/>"));
+  EXPECT_TRUE(has(figure->body, "cx=\"350.4\" cy=\"110.6\" r=\"6\"/><text class=\"ovp-mt\" x=\"359.4\" y=\"102.6\">"));
   EXPECT_TRUE(figure->caption.ends_with(" Dashed: the unit circle."));
 }
 
@@ -128,12 +123,12 @@ TEST_F(Roots, OnlyTheFirstFourComplexOutputs) {
   });
   const auto figure = draw_swept(1);
   ASSERT_TRUE(figure);
-  EXPECT_EQ(count_of(figure->body, "class=\"ovp-m\""), 4u);
-  EXPECT_EQ(count_of(figure->body, "<path"), 4u);
-  EXPECT_TRUE(contains(figure->caption, "z4 = 1 + 4i."));
-  EXPECT_FALSE(contains(figure->caption, "z5"));
+  EXPECT_EQ(count(figure->body, "class=\"ovp-m\""), 4u);
+  EXPECT_EQ(count(figure->body, "<path"), 4u);
+  EXPECT_TRUE(has(figure->caption, "z4 = 1 + 4i."));
+  EXPECT_FALSE(has(figure->caption, "z5"));
   EXPECT_EQ(figure->title, "The roots in the complex plane as x varies");
-  EXPECT_TRUE(contains(figure->caption, " The lines trace each root as x runs from 0.25 to 1.75 (the other inputs as entered)."));
+  EXPECT_TRUE(has(figure->caption, " The lines trace each root as x runs from 0.25 to 1.75 (the other inputs as entered)."));
 }
 
 TEST_F(Roots, TimeSpentBeforeTheSweepAsksTwoValuesAndSolvesNone) {
@@ -142,12 +137,12 @@ TEST_F(Roots, TimeSpentBeforeTheSweepAsksTwoValuesAndSolvesNone) {
   SamplerState s = figfix::kinds_sampler(request_, clock_);
   clock_.advance(std::chrono::milliseconds(250));
   EXPECT_EQ(roots_sample_count(remaining_samples(s)), 2u);
-  const SweepCandidate c = x_candidate(1);
+  const SweepCandidate c = coupling_candidate(1);
   const auto figure = roots_figure(s, request_.context, &c);
   ASSERT_TRUE(figure);
   EXPECT_EQ(figfix::control().calls, 0);
   EXPECT_EQ(figure->title, "The roots in the complex plane as x varies");
-  EXPECT_FALSE(contains(figure->body, "<path"));
+  EXPECT_FALSE(has(figure->body, "<path"));
 }
 
 TEST_F(Roots, PlainNumbersAreRootsOnTheRealAxis) {
@@ -159,7 +154,7 @@ TEST_F(Roots, PlainNumbersAreRootsOnTheRealAxis) {
   const auto figure = draw_swept(2);
   ASSERT_TRUE(figure);
   // Real part 1, imaginary part 0, in the window of 0..1 on both axes.
-  EXPECT_GE(count_of(figure->body, "400.9,261.9"), 2u);
+  EXPECT_GE(count(figure->body, "400.9,261.9"), 2u);
 }
 
 TEST_F(Roots, NoFiniteRootAtTheInputsStillTraces) {
@@ -170,8 +165,8 @@ TEST_F(Roots, NoFiniteRootAtTheInputsStillTraces) {
   const auto figure = draw_swept(1);
   ASSERT_TRUE(figure);
   EXPECT_TRUE(figure->caption.starts_with("Your inputs give no finite complex value. The lines trace"));
-  EXPECT_EQ(count_of(figure->body, "class=\"ovp-m\""), 0u);
-  EXPECT_EQ(count_of(figure->body, "<path"), 1u);
+  EXPECT_EQ(count(figure->body, "class=\"ovp-m\""), 0u);
+  EXPECT_EQ(count(figure->body, "<path"), 1u);
 }
 
 TEST_F(Roots, NoComplexOutputGivesNone) {

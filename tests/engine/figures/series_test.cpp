@@ -9,20 +9,15 @@
 
 #include "engine/figures/kinds.h"
 #include "tests/engine/figures/hand_context.h"
+#include "tests/engine/figures/occurrences.h"
 #include "tests/engine/figures/render_check.h"
 
 namespace ov::fig {
 namespace {
 
 using testing::HandContext;
-
-std::size_t count(const std::string& s, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
-  return n;
-}
-
-bool has(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
+using testing::count;
+using testing::has;
 
 // Vertical grey lines that start off the plot frame's left edge: the stems.
 std::size_t stem_count(const std::string& body) {

@@ -5,18 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/figures/occurrences.h"
 #include "tests/engine/figures/render_check.h"
 
 namespace ov::fig {
 namespace {
 
-std::size_t count(const std::string& s, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
-  return n;
-}
-
-bool has(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
+using testing::count;
+using testing::has;
 
 OutputEntry numeric(std::string symbol, std::string unit, std::string meaning, std::string value) {
   return OutputEntry{std::move(symbol), std::move(unit), std::move(meaning), Json::number_text(std::move(value))};

@@ -6,6 +6,7 @@
 #include "engine/figures/kinds.h"
 #include "tests/engine/figures/fixture.h"
 #include "tests/engine/figures/kinds_fixture.h"
+#include "tests/engine/figures/occurrences.h"
 #include "tests/engine/figures/one_kind_fixture.h"
 #include "tests/engine/figures/render_check.h"
 
@@ -15,9 +16,8 @@ namespace {
 using figfix::recorded_inputs;
 using figfix::solve_kinds;
 using figfix::text_input;
+using testing::has;
 using Strings = std::vector<std::string>;
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class TruthTableFigure : public figfix::OneKind<&truth_table_figure> {
  protected:
@@ -41,7 +41,7 @@ TEST_F(TruthTableFigure, AssignmentListTabulatesTheMainOutput) {
             "Conjunction for each of the 4 assignments of 0 and 1 to A, B, each computed with that assignment as x "
             "and your other inputs as entered; 1 of 4 give a nonzero value. Ringed row: your x (A=1, B=0) gives y = 0.");
   // One column; the ring around row 2 (rows 24 high below the header at y = 124).
-  EXPECT_TRUE(contains(figure->body, "<rect class=\"ovp-k\" x=\"150.0\" y=\"196.0\""));
+  EXPECT_TRUE(has(figure->body, "<rect class=\"ovp-k\" x=\"150.0\" y=\"196.0\""));
 }
 
 TEST_F(TruthTableFigure, EntryNeedsTheSolvesOfEveryRow) {
@@ -60,9 +60,9 @@ TEST_F(TruthTableFigure, FiveOrSixNamesGiveAKarnaughMap) {
     figfix::reset();
     const auto figure = draw("assign", {text_input("x", list)});
     ASSERT_TRUE(figure) << list;
-    EXPECT_TRUE(contains(figure->caption, " (cells ordered as a Karnaugh map), each computed")) << list;
-    EXPECT_TRUE(contains(figure->caption, "Ringed cell: your x")) << list;
-    EXPECT_TRUE(contains(figure->body, "class=\"ovp-lt\"")) << list;  // Gray-code labels of the map
+    EXPECT_TRUE(has(figure->caption, " (cells ordered as a Karnaugh map), each computed")) << list;
+    EXPECT_TRUE(has(figure->caption, "Ringed cell: your x")) << list;
+    EXPECT_TRUE(has(figure->body, "class=\"ovp-lt\"")) << list;  // Gray-code labels of the map
   }
   EXPECT_EQ(figfix::control().calls, 63);
 }
@@ -92,18 +92,18 @@ TEST_F(TruthTableFigure, SingleFormulaColumns) {
   figfix::reset();
   figure = draw("formula_ignores", {text_input("g", "a | b")});
   ASSERT_TRUE(figure);
-  EXPECT_TRUE(contains(figure->caption, " column ok (whether all formulas hold): the answer for that row's values "
-                                        "alone; 4 of 4 rows give true."));
-  EXPECT_FALSE(contains(figure->caption, "Column"));
+  EXPECT_TRUE(has(figure->caption, " column ok (whether all formulas hold): the answer for that row's values "
+                                   "alone; 4 of 4 rows give true."));
+  EXPECT_FALSE(has(figure->caption, "Column"));
 }
 
 TEST_F(TruthTableFigure, TwoRelevantFormulasThenTheAnswer) {
   const auto figure = draw("formula", {text_input("f", "a & b"), text_input("g", "a | b")});
   ASSERT_TRUE(figure);
   EXPECT_EQ(figure->title, "Truth table of f and g over a, b");
-  EXPECT_TRUE(contains(figure->caption,
-                       "replaced by those values. Columns f, g: each formula's value in that row; column ok (whether "
-                       "all formulas hold): the answer for that row's values alone; 1 of 4 rows give true."));
+  EXPECT_TRUE(has(figure->caption,
+                  "replaced by those values. Columns f, g: each formula's value in that row; column ok (whether "
+                  "all formulas hold): the answer for that row's values alone; 1 of 4 rows give true."));
   // The header names the variables, then f, g and ok.
   const std::size_t f = figure->body.find(">f</text>"), g = figure->body.find(">g</text>");
   const std::size_t ok = figure->body.find(">ok</text>");
@@ -126,14 +126,14 @@ TEST_F(TruthTableFigure, OutputObjectNamesTheRingedRow) {
   auto figure = draw("formula_row", {text_input("f", "a & b | c")});
   ASSERT_TRUE(figure);
   EXPECT_TRUE(figure->caption.ends_with(" Ringed: row (a = 1, b = 0, c = 0).")) << figure->caption;
-  EXPECT_TRUE(contains(figure->body, "class=\"ovp-k\""));
+  EXPECT_TRUE(has(figure->body, "class=\"ovp-k\""));
 
   for (const char* f : {"p & q", "a | !a"}) {  // a key that is not a variable; more members than variables
     figfix::reset();
     figure = draw("formula_row", {text_input("f", f)});
     ASSERT_TRUE(figure) << f;
-    EXPECT_FALSE(contains(figure->caption, "Ringed")) << f;
-    EXPECT_FALSE(contains(figure->body, "class=\"ovp-k\"")) << f;
+    EXPECT_FALSE(has(figure->caption, "Ringed")) << f;
+    EXPECT_FALSE(has(figure->body, "class=\"ovp-k\"")) << f;
   }
 }
 

@@ -7,16 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/figures/occurrences.h"
 #include "tests/engine/figures/render_check.h"
 
 namespace ov::fig {
 namespace {
 
-std::size_t count(const std::string& s, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
-  return n;
-}
+using testing::count;
 
 TEST(BitText, HighToLow) {
   EXPECT_EQ(bit_text(0b11010, 5, 0), "11010");

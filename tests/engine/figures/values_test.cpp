@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "engine/figures/clone.h"
+#include "tests/engine/figures/json_numbers.h"
 
 namespace ov::fig {
 namespace {
 
-Json num(std::string text) { return Json::number_text(std::move(text)); }
+using testing::num;
 
-std::vector<Json> numbers(int n) {
+std::vector<Json> one_to(int n) {
   std::vector<Json> out;
   for (int i = 1; i <= n; ++i) out.push_back(Json::number(std::int64_t{i}));
   return out;
@@ -28,9 +29,9 @@ TEST(OutputEntryText, Cases) {
       {{"E", "1", "", num("2.5e-7")}, "E = 2.5e-07"},
       {{"E", "eV", "", num("2.5e-7")}, "E = 2.5e-07\u00A0eV"},
       {{"E", "", "", num("1e999")}, std::nullopt},
-      {{"v", "m", "", Json::array(numbers(5))}, "v = [1, 2, 3, 4, ...]\u00A0m"},
-      {{"v", "m", "", Json::array(numbers(4))}, "v = [1, 2, 3, 4]\u00A0m"},
-      {{"v", "m", "", Json::array(numbers(401))}, std::nullopt},
+      {{"v", "m", "", Json::array(one_to(5))}, "v = [1, 2, 3, 4, ...]\u00A0m"},
+      {{"v", "m", "", Json::array(one_to(4))}, "v = [1, 2, 3, 4]\u00A0m"},
+      {{"v", "m", "", Json::array(one_to(401))}, std::nullopt},
       {{"v", "m", "", Json::array({num("1"), Json::string("a")})}, std::nullopt},
       {{"v", "m", "", Json::array({})}, std::nullopt},
       {{"Z", "ohm", "", Json::object({{"re", num("1")}, {"im", num("-2")}})}, "Z = 1 - 2i"},

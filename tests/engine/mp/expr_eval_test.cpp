@@ -13,19 +13,13 @@ namespace ov::mptest {
 namespace {
 
 using K = FuncKind;
-using F = EvalFailure;
+using Failure = EvalFailure;
 using symtest::fn;
 using symtest::n;
 using symtest::pw;
 using symtest::q;
 using symtest::sum;
 using symtest::sym;
-
-struct Prec {
-  explicit Prec(std::uint64_t bits) { set_precision(bits); }
-  ~Prec() { set_precision(saved); }
-  std::uint64_t saved = get_precision();
-};
 
 const std::vector<std::string> kX = {"x"};
 
@@ -49,13 +43,13 @@ void expect_value(const MpEvalResult& r, const MpFloat& want) {
   EXPECT_TRUE(same(r.value(), want)) << text(r.value()) << " vs " << text(want);
 }
 
-void expect_failure(const MpEvalResult& r, F f) {
+void expect_failure(const MpEvalResult& r, Failure f) {
   ASSERT_FALSE(r.ok()) << text(r.value());
   EXPECT_EQ(r.failure(), f);
 }
 
 TEST(ExprEvalMpf, RationalsAtTheCallersBitsTheRestAtWorkingPrecision) {
-  Prec p(136);
+  AtPrecision p(136);
   const Expr x = sym("x");
   // 1/3 divided at 200 bits and rounded to 136, then 4 added at 136 bits.
   MpFloat want(136);
@@ -69,7 +63,7 @@ TEST(ExprEvalMpf, RationalsAtTheCallersBitsTheRestAtWorkingPrecision) {
 }
 
 TEST(ExprEvalMpf, IntegerConversionsUseSixtyFourBits) {
-  Prec p(60);
+  AtPrecision p(60);
   MpEvalResult r = eval_x(q(1, 3), std::nullopt, 60);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(mpfr_cmp(r.value().raw(), third(60).raw()), 0);
@@ -77,7 +71,7 @@ TEST(ExprEvalMpf, IntegerConversionsUseSixtyFourBits) {
 }
 
 TEST(ExprEvalMpf, PowersLogarithmsAndFunctions) {
-  Prec p(128);
+  AtPrecision p(128);
   const Expr x = sym("x");
   const Expr two70 = Expr::number(mpq_class("1180591620717411303424"));
   struct Case {
@@ -85,30 +79,30 @@ TEST(ExprEvalMpf, PowersLogarithmsAndFunctions) {
     Expr e;
     std::optional<double> x;
     std::optional<double> value;  // none: the failure below
-    F failure;
+    Failure failure;
   };
   const std::vector<Case> cases = {
-      {"y unbound", sym("y"), 1.0, std::nullopt, F::Undefined},
-      {"zoo", Expr::complex_infinity(), 1.0, std::nullopt, F::Undefined},
-      {"1/x at 0", pw(x, n(-1)), 0.0, std::nullopt, F::DivisionByZero},
-      {"0**x at -0.5", pw(n(0), x), -0.5, std::nullopt, F::DivisionByZero},
-      {"0**x at 0", pw(n(0), x), 0.0, 1.0, F::Undefined},
-      {"0**x at 2.5", pw(n(0), x), 2.5, 0.0, F::Undefined},
-      {"(-8)**(1/3)", pw(n(-8), q(1, 3)), std::nullopt, std::nullopt, F::NotReal},
-      {"(-8)**x at 3", pw(n(-8), x), 3.0, -512.0, F::Undefined},
-      {"(-8)**x at 2.5", pw(n(-8), x), 2.5, std::nullopt, F::NotReal},
-      {"sqrt(-4)", pw(n(-4), q(1, 2)), std::nullopt, std::nullopt, F::NotReal},
-      {"x**(2**70)", pw(x, two70), 1.0, std::nullopt, F::Overflow},
-      {"log(x) at 0", fn(K::log, x), 0.0, -INFINITY, F::Undefined},
-      {"log(x) at -1", fn(K::log, x), -1.0, std::nullopt, F::NotReal},
-      {"asin(2)", fn(K::asin, n(2)), std::nullopt, std::nullopt, F::NotReal},
-      {"csc(x) at 0", fn(K::csc, x), 0.0, std::nullopt, F::DivisionByZero},
-      {"cot(x) at 0", fn(K::cot, x), 0.0, std::nullopt, F::DivisionByZero},
-      {"sec(x) at 0", fn(K::sec, x), 0.0, 1.0, F::Undefined},
-      {"Abs(x) at -3", fn(K::Abs, x), -3.0, 3.0, F::Undefined},
-      {"Abs(x) at -inf", fn(K::Abs, x), -INFINITY, INFINITY, F::Undefined},
-      {"exp(x) at 0", fn(K::exp, x), 0.0, 1.0, F::Undefined},
-      {"x**3 at -2", pw(x, n(3)), -2.0, -8.0, F::Undefined},
+      {"y unbound", sym("y"), 1.0, std::nullopt, Failure::Undefined},
+      {"zoo", Expr::complex_infinity(), 1.0, std::nullopt, Failure::Undefined},
+      {"1/x at 0", pw(x, n(-1)), 0.0, std::nullopt, Failure::DivisionByZero},
+      {"0**x at -0.5", pw(n(0), x), -0.5, std::nullopt, Failure::DivisionByZero},
+      {"0**x at 0", pw(n(0), x), 0.0, 1.0, Failure::Undefined},
+      {"0**x at 2.5", pw(n(0), x), 2.5, 0.0, Failure::Undefined},
+      {"(-8)**(1/3)", pw(n(-8), q(1, 3)), std::nullopt, std::nullopt, Failure::NotReal},
+      {"(-8)**x at 3", pw(n(-8), x), 3.0, -512.0, Failure::Undefined},
+      {"(-8)**x at 2.5", pw(n(-8), x), 2.5, std::nullopt, Failure::NotReal},
+      {"sqrt(-4)", pw(n(-4), q(1, 2)), std::nullopt, std::nullopt, Failure::NotReal},
+      {"x**(2**70)", pw(x, two70), 1.0, std::nullopt, Failure::Overflow},
+      {"log(x) at 0", fn(K::log, x), 0.0, -INFINITY, Failure::Undefined},
+      {"log(x) at -1", fn(K::log, x), -1.0, std::nullopt, Failure::NotReal},
+      {"asin(2)", fn(K::asin, n(2)), std::nullopt, std::nullopt, Failure::NotReal},
+      {"csc(x) at 0", fn(K::csc, x), 0.0, std::nullopt, Failure::DivisionByZero},
+      {"cot(x) at 0", fn(K::cot, x), 0.0, std::nullopt, Failure::DivisionByZero},
+      {"sec(x) at 0", fn(K::sec, x), 0.0, 1.0, Failure::Undefined},
+      {"Abs(x) at -3", fn(K::Abs, x), -3.0, 3.0, Failure::Undefined},
+      {"Abs(x) at -inf", fn(K::Abs, x), -INFINITY, INFINITY, Failure::Undefined},
+      {"exp(x) at 0", fn(K::exp, x), 0.0, 1.0, Failure::Undefined},
+      {"x**3 at -2", pw(x, n(3)), -2.0, -8.0, Failure::Undefined},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -124,7 +118,7 @@ TEST(ExprEvalMpf, PowersLogarithmsAndFunctions) {
 }
 
 TEST(ExprEvalMpf, GeneralPowerAtWorkingPrecision) {
-  Prec p(200);
+  AtPrecision p(200);
   // 2**x at x = 1/2 is sqrt(2) at 200 bits.
   MpEvalResult r = eval_x(pw(n(2), sym("x")), D(0.5));
   MpFloat want(200);

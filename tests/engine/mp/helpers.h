@@ -14,6 +14,9 @@
 
 namespace ov::mptest {
 
+// The kind of error a value of the wrong type raises.
+inline constexpr auto kType = PyErrorKind::Type;
+
 inline Value I(std::int64_t v) { return Value::from_int(v); }
 inline Value F(double v) { return Value::from_float(v); }
 inline Value B(bool v) { return Value::from_bool(v); }

@@ -7,18 +7,14 @@
 
 #include "engine/mp/lambdify.h"
 #include "engine/mp/mpfloat.h"
+#include "tests/engine/mp/helpers.h"
 #include "tests/engine/sym/helpers.h"
 
 namespace ov::symtest {
 namespace {
 
 using K = FuncKind;
-
-struct Prec {
-  explicit Prec(std::uint64_t bits) { set_precision(bits); }
-  ~Prec() { set_precision(saved); }
-  std::uint64_t saved = get_precision();
-};
+using mptest::AtPrecision;
 
 Value make(const Expr& e, std::vector<std::string> names) {
   PyResult f = lambdify(e, std::move(names));
@@ -52,7 +48,7 @@ TEST(Lambdify, RefusesFreeAndUndefinedNames) {
 }
 
 TEST(Lambdify, CallsInDoublePrecision) {
-  Prec p(53);
+  AtPrecision p(53);
   const Expr x = sym("x"), y = sym("y");
   Value f = make(prod({x, y}), {"x", "y"});
   PyResult six = call(f, {Value::from_int(2), Value::from_int(3)});
@@ -76,10 +72,10 @@ TEST(Lambdify, ExtendedPrecisionKeepsTheRationalsOfItsMaking) {
   const Expr third_plus_x = sum({q(1, 3), sym("x")});
   Value f;
   {
-    Prec made(100);
+    AtPrecision made(100);
     f = make(third_plus_x, {"x"});
   }
-  Prec now(200);
+  AtPrecision now(200);
   PyResult r = call(f, {Value::from_int(0)});
   ASSERT_TRUE(r.ok() && r->is_mpf());
   // 1/3 at 100 bits, not at 200.
@@ -95,7 +91,7 @@ TEST(Lambdify, ExtendedPrecisionKeepsTheRationalsOfItsMaking) {
   EXPECT_GT(mpfr_cmp(s->mpf().raw(), third100.raw()), 0);
   expect_error(call(f, {value_from_str("a")}), PyErrorKind::Type, "a number is required");
   {
-    Prec low(53);
+    AtPrecision low(53);
     PyResult d = call(f, {Value::from_int(0)});
     ASSERT_TRUE(d.ok() && d->is_float());
     EXPECT_EQ(d->as_float(), 1.0 / 3);

@@ -13,7 +13,6 @@
 namespace ov::mptest {
 namespace {
 
-constexpr auto kType = PyErrorKind::Type;
 constexpr auto kZero = PyErrorKind::ZeroDivision;
 const char* const kComplexPower = "a complex power (mpc) of a negative mpf";
 

@@ -15,7 +15,6 @@
 namespace ov::mptest {
 namespace {
 
-constexpr auto kType = PyErrorKind::Type;
 constexpr auto kValue = PyErrorKind::Value;
 constexpr auto kUnsupported = PyErrorKind::Unsupported;
 

@@ -9,39 +9,18 @@
 #include "engine/mp/mpfloat.h"
 #include "engine/numlib/library.h"
 #include "engine/script/arith.h"
+#include "tests/engine/numlib/library_calls.h"
 #include "tests/engine/sym/helpers.h"
 
 namespace ov {
 namespace {
 
+using namespace numlibtest;
 using symtest::fn;
 using symtest::n;
 using symtest::prod;
 using symtest::pw;
 using symtest::sym;
-
-Value I(std::int64_t v) { return Value::from_int(v); }
-Value F(double v) { return Value::from_float(v); }
-Value L(std::vector<Value> v) { return list_from_vec(std::move(v)); }
-
-PyResult call(std::string_view name, std::vector<Value> args) { return mpmath_call(name, args); }
-
-struct Prec {
-  explicit Prec(std::uint64_t bits) { set_precision(bits); }
-  ~Prec() { set_precision(saved); }
-  std::uint64_t saved = get_precision();
-};
-
-void expect_error(const PyResult& r, PyErrorKind kind, const std::string& message = "") {
-  ASSERT_TRUE(r.is_err());
-  EXPECT_EQ(r.error().kind, kind);
-  EXPECT_EQ(r.error().message, message);
-}
-
-double as_f(const PyResult& r) {
-  EXPECT_TRUE(r.ok() && r->is_float());
-  return r.ok() && r->is_float() ? r->as_float() : NAN;
-}
 
 void expect_mpf_int(const PyResult& r, long v) {
   ASSERT_TRUE(r.ok());

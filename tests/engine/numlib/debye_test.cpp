@@ -13,7 +13,7 @@ namespace ov {
 namespace {
 
 // |got / want - 1| <= 2^-(prec - 3).
-void expect_close(double x, const char* want_text, std::uint64_t prec) {
+void expect_integral_close(double x, const char* want_text, std::uint64_t prec) {
   const MpFloat got = debye_heat_integral(MpFloat::from_double(x, 64), prec);
   EXPECT_EQ(got.prec(), prec);
   const MpFloat want = mpf_from_decimal(want_text, prec + 64);
@@ -41,8 +41,8 @@ TEST(DebyeHeatIntegral, MatchesTheReferenceOnBothSidesOfTheSwitch) {
       {600.0, "25.97575760906731659638409"},
   };
   for (const auto& r : rows) {
-    expect_close(r.x, r.value, 86);
-    expect_close(r.x, r.value, 64);
+    expect_integral_close(r.x, r.value, 86);
+    expect_integral_close(r.x, r.value, 64);
   }
 }
 

@@ -11,40 +11,19 @@
 #include "engine/numlib/library.h"
 #include "engine/numlib/zetagamma.h"
 #include "engine/script/value.h"
+#include "tests/engine/numlib/library_calls.h"
 
 namespace ov {
 namespace {
 
-Value I(std::int64_t v) { return Value::from_int(v); }
-Value F(double v) { return Value::from_float(v); }
+using namespace numlibtest;
+
 Value C(double re, double im) { return Value::from_complex(re, im); }
 Value S(const char* s) { return value_from_str(s); }
-Value L(std::vector<Value> v) { return list_from_vec(std::move(v)); }
-
-PyResult call(std::string_view name, std::vector<Value> args) { return mpmath_call(name, args); }
-
-// Sets the working precision for one test and puts it back.
-struct Prec {
-  explicit Prec(std::uint64_t bits) : saved(get_precision()) { set_precision(bits); }
-  ~Prec() { set_precision(saved); }
-  std::uint64_t saved;
-};
 
 double ulps(double a, double b) { return std::fabs(a - b) / std::fabs(std::nextafter(b, INFINITY) - b); }
 
-void expect_error(const PyResult& r, PyErrorKind kind, const std::string& message = "") {
-  ASSERT_TRUE(r.is_err());
-  EXPECT_EQ(r.error().kind, kind);
-  EXPECT_EQ(r.error().message, message);
-}
-
 std::complex<double> cx(const Value& v) { return {v.complex_re(), v.complex_im()}; }
-
-double as_f(const PyResult& r) {
-  EXPECT_TRUE(r.ok());
-  EXPECT_TRUE(r.ok() && r->is_float());
-  return r.ok() && r->is_float() ? r->as_float() : NAN;
-}
 
 const MpFloat& as_mpf(const PyResult& r) {
   EXPECT_TRUE(r.ok() && r->is_mpf());

@@ -49,7 +49,7 @@ void expect_outcome(const EvalResult& r, const Outcome& want, const std::string&
   else EXPECT_EQ(r.value(), want.value) << what;
 }
 
-struct Case {
+struct EvalCase {
   const char* what;
   Expr e;
   std::optional<double> x;  // the binding of x, if any
@@ -57,8 +57,8 @@ struct Case {
   Outcome ieee;
 };
 
-void run(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
+void run(const std::vector<EvalCase>& cases) {
+  for (const EvalCase& c : cases) {
     if (c.x) {
       Bound env{*c.x};
       expect_outcome(expr_eval_f64(c.e, env), c.strict, std::string(c.what) + " (strict)");

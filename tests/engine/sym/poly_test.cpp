@@ -13,65 +13,65 @@ namespace ov::symtest {
 namespace {
 
 // The polynomial in x with integer coefficients, lowest degree first.
-Poly P(std::initializer_list<long> c) {
+Poly Px(std::initializer_list<long> c) {
   std::vector<mpq_class> q;
   for (long v : c) q.emplace_back(v);
   return poly_from_coeffs(std::move(q), "x");
 }
 
 // The display text of the polynomial's expression.
-std::string show(const Poly& p) { return text(poly_as_expr(p)); }
+std::string poly_text(const Poly& p) { return text(poly_as_expr(p)); }
 
 TEST(SymPoly, ResultsAreTrimmed) {
-  Poly z = poly_add(P({1, 1}), P({-1, -1}));
+  Poly z = poly_add(Px({1, 1}), Px({-1, -1}));
   EXPECT_TRUE(z.coeffs.empty());
   EXPECT_EQ(z.gen, "x");
   EXPECT_TRUE(poly_from_coeffs({0, 0}, "x").coeffs.empty());
-  EXPECT_TRUE(poly_mul(P({1, 1}), P({})).coeffs.empty());
-  EXPECT_EQ(show(poly_add(P({1, 2, 3}), P({0, -2}))), "3*x**2 + 1");
-  EXPECT_EQ(show(poly_neg(P({1, -2}))), "2*x - 1");
+  EXPECT_TRUE(poly_mul(Px({1, 1}), Px({})).coeffs.empty());
+  EXPECT_EQ(poly_text(poly_add(Px({1, 2, 3}), Px({0, -2}))), "3*x**2 + 1");
+  EXPECT_EQ(poly_text(poly_neg(Px({1, -2}))), "2*x - 1");
 }
 
 TEST(SymPoly, ProductsAndPowers) {
-  EXPECT_EQ(show(poly_mul(P({1, 1}), P({-1, 1}))), "x**2 - 1");
-  EXPECT_EQ(show(poly_pow(P({}), 0)), "1");
-  EXPECT_TRUE(poly_pow(P({}), 3).coeffs.empty());
-  EXPECT_EQ(show(poly_pow(P({1, 1}), 3)), "x**3 + 3*x**2 + 3*x + 1");
+  EXPECT_EQ(poly_text(poly_mul(Px({1, 1}), Px({-1, 1}))), "x**2 - 1");
+  EXPECT_EQ(poly_text(poly_pow(Px({}), 0)), "1");
+  EXPECT_TRUE(poly_pow(Px({}), 3).coeffs.empty());
+  EXPECT_EQ(poly_text(poly_pow(Px({1, 1}), 3)), "x**3 + 3*x**2 + 3*x + 1");
   // The generator of the first operand.
   Poly y = poly_from_coeffs({1, 1}, "y");
-  EXPECT_EQ(poly_mul(y, P({1, 1})).gen, "y");
+  EXPECT_EQ(poly_mul(y, Px({1, 1})).gen, "y");
 }
 
 TEST(SymPoly, LongDivision) {
-  auto [q, r] = poly_divmod(P({-1, 0, 1}), P({-1, 1}));
-  EXPECT_EQ(show(q), "x + 1");
+  auto [q, r] = poly_divmod(Px({-1, 0, 1}), Px({-1, 1}));
+  EXPECT_EQ(poly_text(q), "x + 1");
   EXPECT_TRUE(r.coeffs.empty());
-  auto [q2, r2] = poly_divmod(P({1}), P({0, 1}));
+  auto [q2, r2] = poly_divmod(Px({1}), Px({0, 1}));
   EXPECT_TRUE(q2.coeffs.empty());
-  EXPECT_EQ(show(r2), "1");
-  auto [q3, r3] = poly_divmod(P({1, 0, 1}), P({0, 2}));
-  EXPECT_EQ(show(q3), "x/2");
-  EXPECT_EQ(show(r3), "1");
+  EXPECT_EQ(poly_text(r2), "1");
+  auto [q3, r3] = poly_divmod(Px({1, 0, 1}), Px({0, 2}));
+  EXPECT_EQ(poly_text(q3), "x/2");
+  EXPECT_EQ(poly_text(r3), "1");
 }
 
 TEST(SymPoly, MonicAndGcd) {
-  EXPECT_EQ(show(poly_monic(P({1, 2}))), "x + 1/2");
-  EXPECT_TRUE(poly_monic(P({})).coeffs.empty());
-  EXPECT_EQ(show(poly_gcd(P({-1, 0, 1}), P({1, -2, 1}))), "x - 1");
-  EXPECT_EQ(show(poly_gcd(P({2, 4}), P({}))), "x + 1/2");
-  EXPECT_EQ(show(poly_gcd(P({}), P({2, 4}))), "x + 1/2");
-  EXPECT_TRUE(poly_gcd(P({}), P({})).coeffs.empty());
-  EXPECT_EQ(show(poly_gcd(P({1, 1}), P({2, 1}))), "1");
+  EXPECT_EQ(poly_text(poly_monic(Px({1, 2}))), "x + 1/2");
+  EXPECT_TRUE(poly_monic(Px({})).coeffs.empty());
+  EXPECT_EQ(poly_text(poly_gcd(Px({-1, 0, 1}), Px({1, -2, 1}))), "x - 1");
+  EXPECT_EQ(poly_text(poly_gcd(Px({2, 4}), Px({}))), "x + 1/2");
+  EXPECT_EQ(poly_text(poly_gcd(Px({}), Px({2, 4}))), "x + 1/2");
+  EXPECT_TRUE(poly_gcd(Px({}), Px({})).coeffs.empty());
+  EXPECT_EQ(poly_text(poly_gcd(Px({1, 1}), Px({2, 1}))), "1");
 }
 
 TEST(SymPoly, CalculusAndHorner) {
-  EXPECT_EQ(show(poly_integrate(P({2, 0, 3}))), "x**3 + 2*x");
-  EXPECT_TRUE(poly_integrate(P({})).coeffs.empty());
-  EXPECT_EQ(show(poly_integrate(P({1, 1}))), "x**2/2 + x");
-  EXPECT_EQ(show(poly_diff(P({5, 0, 3}))), "6*x");
-  EXPECT_TRUE(poly_diff(P({5})).coeffs.empty());
-  EXPECT_EQ(poly_horner(P({1, -3, 2}).coeffs, mpq_class(1, 2)), 0);
-  EXPECT_EQ(poly_horner(P({1, 1, 1}).coeffs, mpq_class(-2, 3)), mpq_class(7, 9));
+  EXPECT_EQ(poly_text(poly_integrate(Px({2, 0, 3}))), "x**3 + 2*x");
+  EXPECT_TRUE(poly_integrate(Px({})).coeffs.empty());
+  EXPECT_EQ(poly_text(poly_integrate(Px({1, 1}))), "x**2/2 + x");
+  EXPECT_EQ(poly_text(poly_diff(Px({5, 0, 3}))), "6*x");
+  EXPECT_TRUE(poly_diff(Px({5})).coeffs.empty());
+  EXPECT_EQ(poly_horner(Px({1, -3, 2}).coeffs, mpq_class(1, 2)), 0);
+  EXPECT_EQ(poly_horner(Px({1, 1, 1}).coeffs, mpq_class(-2, 3)), mpq_class(7, 9));
   EXPECT_EQ(poly_horner({}, mpq_class(5)), 0);
 }
 
@@ -86,14 +86,14 @@ TEST(SymPoly, SquareFreeList) {
     long lead;
     std::vector<Factor> factors;
   };
-  Poly x2_x1_3 = poly_mul(P({0, 0, 1}), poly_pow(P({1, 1}), 3));
+  Poly x2_x1_3 = poly_mul(Px({0, 0, 1}), poly_pow(Px({1, 1}), 3));
   const Case cases[] = {
-      {"2x^2 + 4x + 2", P({2, 4, 2}), 2, {{"x + 1", 2}}},
-      {"x^3 - x", P({0, -1, 0, 1}), 1, {{"x**3 - x", 1}}},
+      {"2x^2 + 4x + 2", Px({2, 4, 2}), 2, {{"x + 1", 2}}},
+      {"x^3 - x", Px({0, -1, 0, 1}), 1, {{"x**3 - x", 1}}},
       {"x^2 (x + 1)^3", x2_x1_3, 1, {{"x", 2}, {"x + 1", 3}}},
-      {"5", P({5}), 5, {}},
-      {"zero", P({}), 0, {}},
-      {"-3 (x - 1)^2 (x + 2)", poly_mul(P({-3}), poly_mul(poly_pow(P({-1, 1}), 2), P({2, 1}))), -3,
+      {"5", Px({5}), 5, {}},
+      {"zero", Px({}), 0, {}},
+      {"-3 (x - 1)^2 (x + 2)", poly_mul(Px({-3}), poly_mul(poly_pow(Px({-1, 1}), 2), Px({2, 1}))), -3,
        {{"x + 2", 1}, {"x - 1", 2}}},
   };
   for (const Case& c : cases) {
@@ -101,17 +101,17 @@ TEST(SymPoly, SquareFreeList) {
     EXPECT_EQ(s.lead, c.lead) << c.what;
     ASSERT_EQ(s.factors.size(), c.factors.size()) << c.what;
     for (std::size_t i = 0; i < c.factors.size(); ++i) {
-      EXPECT_EQ(show(s.factors[i].factor), c.factors[i].poly) << c.what;
+      EXPECT_EQ(poly_text(s.factors[i].factor), c.factors[i].poly) << c.what;
       EXPECT_EQ(s.factors[i].multiplicity, c.factors[i].multiplicity) << c.what;
     }
   }
 }
 
 TEST(SymPoly, SquareFreePart) {
-  EXPECT_EQ(show(poly_sqf_part(poly_mul(poly_pow(P({-1, 1}), 2), P({2, 1})))), "x**2 + x - 2");
-  EXPECT_EQ(show(poly_sqf_part(P({5}))), "1");
-  EXPECT_TRUE(poly_sqf_part(P({})).coeffs.empty());
-  EXPECT_EQ(show(poly_sqf_part(P({0, 0, 3}))), "x");
+  EXPECT_EQ(poly_text(poly_sqf_part(poly_mul(poly_pow(Px({-1, 1}), 2), Px({2, 1})))), "x**2 + x - 2");
+  EXPECT_EQ(poly_text(poly_sqf_part(Px({5}))), "1");
+  EXPECT_TRUE(poly_sqf_part(Px({})).coeffs.empty());
+  EXPECT_EQ(poly_text(poly_sqf_part(Px({0, 0, 3}))), "x");
 }
 
 std::vector<std::string> texts(const std::vector<Expr>& list) {
@@ -157,7 +157,7 @@ TEST(SymCoeffs, RationalCoefficients) {
   Expr x = sym("x");
   auto ok = expr_rational_coeffs(sum({pw(x, n(2)), prod({q(1, 2), x})}), "x");
   ASSERT_TRUE(std::holds_alternative<Poly>(ok));
-  EXPECT_EQ(show(std::get<Poly>(ok)), "x**2 + x/2");
+  EXPECT_EQ(poly_text(std::get<Poly>(ok)), "x**2 + x/2");
   EXPECT_EQ(std::get<Poly>(ok).gen, "x");
   auto trimmed = expr_rational_coeffs(prod({sum({x, n(1)}), sum({x, n(-1)})}), "x");
   EXPECT_EQ(std::get<Poly>(trimmed).coeffs.size(), 3u);

@@ -21,7 +21,7 @@ Value E(const Expr& e) { return expr_to_value(e); }
 Value X() { return E(sym("x")); }
 Value Y() { return E(sym("y")); }
 Value I(std::int64_t v) { return Value::from_int(v); }
-Value F(double v) { return Value::from_float(v); }
+Value Float(double v) { return Value::from_float(v); }
 Value Str(const char* s) { return value_from_str(s); }
 Value Q(long a, long b) { return fraction_value(mpq_class(a, b)); }
 Value Tup(std::vector<Value> v) { return tuple_from_vec(std::move(v)); }
@@ -43,7 +43,7 @@ Value P(const char* text, const char* gen = "x") { return *call("Poly", {S(text)
 
 TEST(SymOperators, PolyOperands) {
   EXPECT_EQ(show(value_add(P("x**2 + 1"), I(1))), "Poly Poly(x**2 + 2, x, domain='QQ')");
-  EXPECT_EQ(show(value_add(P("x"), F(0.5))), "Poly Poly(x + 1/2, x, domain='QQ')");
+  EXPECT_EQ(show(value_add(P("x"), Float(0.5))), "Poly Poly(x + 1/2, x, domain='QQ')");
   EXPECT_EQ(show(value_sub(I(1), P("x"))), "Poly Poly(-x + 1, x, domain='QQ')");
   EXPECT_EQ(show(value_add(P("x"), Y())), "Expr x + y");
   EXPECT_EQ(show(value_truediv(P("x"), I(2))), "Expr x/2");
@@ -56,7 +56,7 @@ TEST(SymOperators, PolyOperands) {
 TEST(SymOperators, PolyPowers) {
   EXPECT_EQ(show(value_pow(P("x"), I(0))), "Poly Poly(1, x, domain='QQ')");
   EXPECT_TRUE(value_pow(P("x"), I(512))->is_poly());
-  EXPECT_EQ(show(value_pow(P("x + 1"), F(2.0))), "Poly Poly(x**2 + 2*x + 1, x, domain='QQ')");
+  EXPECT_EQ(show(value_pow(P("x + 1"), Float(2.0))), "Poly Poly(x**2 + 2*x + 1, x, domain='QQ')");
   EXPECT_EQ(show(value_pow(P("x"), I(513))), "Expr x**513");
   EXPECT_EQ(show(value_pow(P("x"), I(-1))), "Expr 1/x");
   EXPECT_EQ(show(value_pow(P("x"), Q(1, 2))), "Expr sqrt(x)");
@@ -69,7 +69,7 @@ TEST(SymOperators, ExprOperands) {
   EXPECT_EQ(show(value_add(X(), Str("a"))), "Type(\"unsupported operand for +\")");
   EXPECT_EQ(show(value_add(Str("a"), X())), "Type(\"unsupported operand for +\")");
   EXPECT_EQ(show(value_add(I(2), I(3))), "int 5");
-  EXPECT_EQ(show(value_mul(X(), F(0.5))), "Expr x/2");
+  EXPECT_EQ(show(value_mul(X(), Float(0.5))), "Expr x/2");
   EXPECT_EQ(show(value_pow(I(2), X())), "Expr 2**x");
   EXPECT_EQ(show(unary_minus(P("x*y + 1"))), "Poly Poly(-x*y - 1, x, domain='QQ')");
 }
@@ -99,18 +99,18 @@ TEST(SymFunctions, Diff) {
   EXPECT_EQ(show(call("diff", {cube, X(), I(2)})), "Expr 6*x");
   EXPECT_EQ(show(call("diff", {cube, X(), I(0)})), "Expr x**3");
   EXPECT_EQ(show(call("diff", {cube, X(), I(-1)})), "Expr x**3");
-  EXPECT_EQ(show(call("diff", {cube, X(), F(2.9)})), "Expr 6*x");
-  EXPECT_EQ(show(call("diff", {cube, Str("x"), F(NAN)})), "Expr x**3");
+  EXPECT_EQ(show(call("diff", {cube, X(), Float(2.9)})), "Expr 6*x");
+  EXPECT_EQ(show(call("diff", {cube, Str("x"), Float(NAN)})), "Expr x**3");
   EXPECT_EQ(show(call("diff", {S("x*y"), X(), Y()})), "Expr 1");
   EXPECT_EQ(show(call("diff", {cube, X(), I(10000)})), "Expr 0");
   EXPECT_EQ(show(call("diff", {S("exp(x)"), X(), I(10000)})), "Expr exp(x)");
   EXPECT_EQ(show(call("diff", {cube, X(), I(10001)})), "Unsupported(\"sympy.diff of an order above 10000\")");
-  EXPECT_EQ(show(call("diff", {cube, X(), F(1e300)})), "Unsupported(\"sympy.diff of an order above 10000\")");
+  EXPECT_EQ(show(call("diff", {cube, X(), Float(1e300)})), "Unsupported(\"sympy.diff of an order above 10000\")");
   EXPECT_EQ(show(call("diff", {cube, I(2)})), "Type(\"a variable is expected\")");
 }
 
 TEST(SymFunctions, SignProdAndNames) {
-  EXPECT_EQ(show(call("sign", {F(-0.75)})), "Expr -1");
+  EXPECT_EQ(show(call("sign", {Float(-0.75)})), "Expr -1");
   EXPECT_EQ(show(call("sign", {S("pi - 4")})), "Expr -1");
   EXPECT_EQ(show(call("sign", {I(0)})), "Expr 0");
   EXPECT_EQ(show(call("sign", {X()})), "Unsupported(\"sign\")");
@@ -136,7 +136,7 @@ TEST(SymPoly, Building) {
   EXPECT_EQ(show(call("Poly", {S("x**(1/2)"), X()})), "Other(\"PolynomialError\")");
   EXPECT_EQ(show(call("Poly", {X()})), "Unsupported(\"Poly without a generator\")");
   EXPECT_EQ(show(call("Poly", {X(), I(1)})), "Type(\"a variable is expected\")");
-  EXPECT_EQ(show(call("Poly", {F(0.5), X()})), "Poly Poly(1/2, x, domain='QQ')");
+  EXPECT_EQ(show(call("Poly", {Float(0.5), X()})), "Poly Poly(1/2, x, domain='QQ')");
   EXPECT_EQ(show(call("Poly", {P("x"), Y()})), "Poly Poly(y, y, domain='QQ')");
   EXPECT_EQ(show(call("Poly", {P("x*y + 1"), E(sym("z"))})), "Poly Poly(y*z + 1, z, domain='QQ')");
   Value irrational = P("x*y + 1");
@@ -151,12 +151,12 @@ TEST(SymPoly, Methods) {
   EXPECT_EQ(show(method_call(P("0"), "degree", {})), "float -inf");
   Value p = P("x**2 - 1");
   EXPECT_EQ(show(method_call(p, "eval", {I(2)})), "Expr 3");
-  EXPECT_EQ(show(method_call(p, "eval", {F(2.0)})), "float 3.0");
+  EXPECT_EQ(show(method_call(p, "eval", {Float(2.0)})), "float 3.0");
   EXPECT_EQ(show(method_call(p, "eval", {Q(1, 2)})), "Expr -3/4");
   EXPECT_EQ(show(method_call(p, "eval", {Y()})), "Type(\"Cannot convert expression to float\")");
   EXPECT_EQ(show(method_call(p, "eval", {})), "Type(\"eval() needs a point\")");
   Value huge = *value_add(P("x"), *value_pow(I(10), I(400)));
-  EXPECT_EQ(show(method_call(huge, "eval", {F(2.0)})), "float nan");
+  EXPECT_EQ(show(method_call(huge, "eval", {Float(2.0)})), "float nan");
   EXPECT_EQ(show(method_call(P("x**2 + 1"), "roots", {})), "Unsupported(\"polynomial method .roots\")");
   EXPECT_EQ(show(method_call(P("x**2 - 2*x + 1"), "sqf_list", {})),
             "tuple (1, [(Poly(x - 1, x, domain='QQ'), 2)])");

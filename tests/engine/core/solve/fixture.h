@@ -1,4 +1,4 @@
-// A small package and a test dispatcher for the solve tests.
+// A small package, a test dispatcher and request texts for the solve tests.
 #pragma once
 
 #include <map>
@@ -90,6 +90,11 @@ NativeOutcome dispatch(std::string_view key, const ArgMap& args);
 
 // The fixture package with the test dispatcher in its native slot.
 const Package& package();
+
+// The request text of procedure `key` with the inputs object `inputs`.
+inline std::string request(std::string_view key, std::string_view inputs) {
+  return R"({"key":")" + std::string(key) + R"(","inputs":)" + std::string(inputs) + "}";
+}
 
 // Clears the answer texts that reading a package prepares, as records built
 // by hand have none; the answers must not change.

@@ -23,9 +23,7 @@ Json answer_of(std::string_view text) {
   return p.ok() ? *p.value : Json();
 }
 
-std::string request(std::string_view key, std::string_view inputs) {
-  return R"({"key":")" + std::string(key) + R"(","inputs":)" + std::string(inputs) + "}";
-}
+using fixture::request;
 
 // The typed number of input `symbol` as the procedure last received it;
 // empty when it had none.

@@ -15,9 +15,7 @@
 namespace ov {
 namespace {
 
-std::string request(std::string_view key, std::string_view inputs) {
-  return R"({"key":")" + std::string(key) + R"(","inputs":)" + std::string(inputs) + "}";
-}
+using fixture::request;
 
 // The answer text of a request, parsed.
 Json answer(std::string_view key, std::string_view inputs) {

@@ -30,12 +30,6 @@ static std::atomic<long> g_allocations{0};
 namespace ov::testing {
 namespace {
 
-constexpr auto kValue = PyErrorKind::Value;
-constexpr auto kZero = PyErrorKind::ZeroDivision;
-constexpr auto kOverflow = PyErrorKind::Overflow;
-constexpr auto kType = PyErrorKind::Type;
-constexpr auto kUnsupported = PyErrorKind::Unsupported;
-
 using ArithTest = WorkLimitReset;
 
 TEST_F(ArithTest, IntegerOverflowBecomesBigInt) {

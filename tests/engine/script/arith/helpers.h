@@ -40,6 +40,14 @@ inline Value L(std::vector<Value> v) { return list_from_vec(std::move(v)); }
 inline Value T(std::vector<Value> v) { return tuple_from_vec(std::move(v)); }
 inline Value Set(std::vector<Value> v) { return set_from_vec(set_from_items(std::move(v))); }
 
+// The error kinds the checks name most, and the integer bound's refusal.
+inline constexpr auto kValue = PyErrorKind::Value;
+inline constexpr auto kZero = PyErrorKind::ZeroDivision;
+inline constexpr auto kOverflow = PyErrorKind::Overflow;
+inline constexpr auto kType = PyErrorKind::Type;
+inline constexpr auto kUnsupported = PyErrorKind::Unsupported;
+inline constexpr const char* kTooBig = "an integer beyond 64 bits";
+
 inline std::string show(const PyResult& r) {
   if (r.ok()) return std::string(value_type_name(*r)) + " " + value_repr(*r);
   return error_kind_name(r.error());

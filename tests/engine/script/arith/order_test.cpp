@@ -7,9 +7,6 @@
 namespace ov::testing {
 namespace {
 
-constexpr auto kType = PyErrorKind::Type;
-constexpr auto kUnsupported = PyErrorKind::Unsupported;
-
 using OrderTest = WorkLimitReset;
 
 TEST_F(OrderTest, Sets) {

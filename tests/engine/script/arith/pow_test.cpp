@@ -9,12 +9,6 @@
 namespace ov::testing {
 namespace {
 
-constexpr auto kZero = PyErrorKind::ZeroDivision;
-constexpr auto kOverflow = PyErrorKind::Overflow;
-constexpr auto kType = PyErrorKind::Type;
-constexpr auto kUnsupported = PyErrorKind::Unsupported;
-const std::string kTooBig = "an integer beyond 64 bits";
-
 TEST(PowTest, Integers) {
   EXPECT_TRUE(IsInt(value_pow(I(2), I(10)), 1024));
   EXPECT_TRUE(IsBig(value_pow(I(2), I(64)), mpz_class("18446744073709551616")));

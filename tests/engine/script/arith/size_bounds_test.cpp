@@ -18,7 +18,6 @@ bool refused(const PyResult& r, const char* message) {
   return !r.ok() && r.error() == PyError{PyErrorKind::Unsupported, message};
 }
 
-constexpr const char* kTooBig = "an integer beyond 64 bits";
 constexpr const char* kTooLong = "a result beyond 134217728 items";
 
 TEST(SizeBounds, FractionPowers) {

@@ -6,15 +6,15 @@
 namespace ov::testing {
 namespace {
 
-struct Case {
+struct CallCase {
   const char* text;
   const char* method;
   std::vector<Value> args;
   std::string want;
 };
 
-void run(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
+void run_calls(const std::vector<CallCase>& cases) {
+  for (const CallCase& c : cases) {
     EXPECT_EQ(show(str_method(c.text, c.method, c.args)), c.want) << "'" << c.text << "'." << c.method;
   }
 }
@@ -24,7 +24,7 @@ const std::string kNeedStr = "Type(\"a str is required\")";
 const std::string kNeedInt = "Type(\"an integer is required\")";
 
 TEST(StrMethods, Searching) {
-  run({
+  run_calls({
       {"héllo", "find", {S("l")}, "int 2"},
       {"abc", "find", {S("c"), I(-1)}, "int 2"},
       {"abc", "find", {S("b"), I(-1)}, "int -1"},
@@ -54,7 +54,7 @@ TEST(StrMethods, Searching) {
 }
 
 TEST(StrMethods, ReplaceSplitJoin) {
-  run({
+  run_calls({
       {"aaa", "replace", {S("a"), S("b")}, "str 'bbb'"},
       {"aaa", "replace", {S("aa"), S("b")}, "str 'ba'"},
       {"ab", "replace", {S(""), S("-")}, "str '-a-b-'"},
@@ -78,7 +78,7 @@ TEST(StrMethods, ReplaceSplitJoin) {
 }
 
 TEST(StrMethods, Stripping) {
-  run({
+  run_calls({
       {"\u00a0hi\u00a0", "strip", {}, "str 'hi'"},
       {"xxhixx", "strip", {S("x")}, "str 'hi'"},
       {"abcba", "strip", {S("ab")}, "str 'c'"},
@@ -92,7 +92,7 @@ TEST(StrMethods, Stripping) {
 }
 
 TEST(StrMethods, Padding) {
-  run({
+  run_calls({
       {"42", "zfill", {I(5)}, "str '00042'"},
       {"-42", "zfill", {I(5)}, "str '-0042'"},
       {"+7", "zfill", {I(1)}, "str '+7'"},
@@ -122,7 +122,7 @@ TEST(StrMethods, PaddingBoundIsAWidthNotALength) {
 }
 
 TEST(StrMethods, Case) {
-  run({
+  run_calls({
       {"ß", "upper", {}, "str 'SS'"},
       {"ΟΔΟΣ", "lower", {}, "str 'οδος'"},
       {"ΣΑ Σ", "lower", {}, "str 'σα σ'"},
@@ -136,7 +136,7 @@ TEST(StrMethods, Case) {
 }
 
 TEST(StrMethods, CharacterClasses) {
-  run({
+  run_calls({
       {"", "isdigit", {}, "bool False"},
       {"0123", "isdigit", {}, "bool True"},
       {"١", "isdigit", {}, "bool False"},

@@ -7,14 +7,14 @@
 #include <numbers>
 #include <string>
 
+#include "tests/engine/script/math/values.h"
+
 namespace ov {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = std::numbers::pi;
+using namespace mathtest;
 
-std::string show(const PyResult& r) { return r.ok() ? value_repr(r.value()) : error_kind_name(r.error()); }
+constexpr double kPi = std::numbers::pi;
 
 Value C(double re, double im) { return Value::from_complex(re, im); }
 

@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/script/math/values.h"
+
 namespace ov {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-std::string show(const PyResult& r) { return r.ok() ? value_repr(r.value()) : error_kind_name(r.error()); }
+using namespace mathtest;
 
 Value F(double d) { return Value::from_float(d); }
 Value I(std::int64_t i) { return Value::from_int(i); }

@@ -71,7 +71,7 @@ void probe(Needs& n, const RegexCode& code, std::string_view text, std::size_t s
   n.depth = std::max(n.depth, smallest(code, text, start, options, true));
 }
 
-Rc<CompiledPattern> compile(const char* text, std::int64_t flags = 0) {
+Rc<CompiledPattern> fixed_pattern(const char* text, std::int64_t flags = 0) {
   auto r = re_compile(text, flags);
   EXPECT_TRUE(r.ok()) << text;
   return r.value();
@@ -101,7 +101,7 @@ std::int64_t end_of(const Value& m) {
 
 // Reads a gate list the way the gate readers do; every gate must read.
 void read_gates(Needs& n, const CompiledPattern& gate, int angle_group, const std::string& text) {
-  auto angle = compile(kAngle);
+  auto angle = fixed_pattern(kAngle);
   Value s = value_from_str(uni::trim(text));
   const std::int64_t len = static_cast<std::int64_t>(uni::count_chars(s.as_str()));
   std::int64_t pos = 0;
@@ -136,9 +136,9 @@ void probe_successive(Needs& n, const CompiledPattern& p, std::string_view text)
 
 // Reads an edge list the way input coercion does; every edge must read.
 void read_edges(Needs& n, const std::string& text) {
-  auto sep = compile(kSeparator);
-  auto dash = compile(kDashForm);
-  auto space = compile(kSpaceForm);
+  auto sep = fixed_pattern(kSeparator);
+  auto dash = fixed_pattern(kDashForm);
+  auto space = fixed_pattern(kSpaceForm);
   Value t = value_from_str(uni::trim(text));
   probe_successive(n, *sep, t.as_str());
   PyResult pieces = re_split(*sep, t, 0);
@@ -172,7 +172,7 @@ void expect_well_inside(const Needs& n, const char* what) {
 }
 
 TEST(ReFixedPatterns, OneQubitGateListsOf4000Characters) {
-  auto gate = compile(kGate, kReIgnoreCase);
+  auto gate = fixed_pattern(kGate, kReIgnoreCase);
   Needs n;
   read_gates(n, *gate, 2, repeat_to("H ", 4000));
   read_gates(n, *gate, 2, repeat_to("Rz(pi/2), ", 4000));
@@ -186,7 +186,7 @@ TEST(ReFixedPatterns, OneQubitGateListsOf4000Characters) {
 }
 
 TEST(ReFixedPatterns, TwoQubitGateListsOf4000Characters) {
-  auto gate = compile(kPairGate, kReIgnoreCase);
+  auto gate = fixed_pattern(kPairGate, kReIgnoreCase);
   Needs n;
   read_gates(n, *gate, 7, repeat_to("CNOT01 ", 4000));
   read_gates(n, *gate, 7, repeat_to("H0, cx10,CZ , swap,Rz1(pi/2)\n", 4000));
@@ -217,7 +217,7 @@ TEST(ReFixedPatterns, ExpressionRewriting) {
   };
   for (const char* pattern :
        {function_power_pattern().c_str(), kLetterRunPattern, kDigitProductPattern, kBracketProductPattern}) {
-    auto p = compile(pattern);
+    auto p = fixed_pattern(pattern);
     for (const std::string& t : texts) probe_successive(n, *p, t);
   }
   expect_well_inside(n, "expression rewriting");

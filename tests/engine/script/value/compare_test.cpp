@@ -4,20 +4,14 @@
 #include <cmath>
 
 #include "engine/script/value.h"
+#include "tests/engine/script/value/values.h"
 
 using namespace ov;
+using namespace ov::valuetest;
 
 namespace {
 
-mpz_class pow2(unsigned long k) {
-  mpz_class z;
-  mpz_ui_pow_ui(z.get_mpz_t(), 2, k);
-  return z;
-}
-
-Value I(std::int64_t i) { return Value::from_int(i); }
 Value F(double f) { return Value::from_float(f); }
-Value S(const char* s) { return value_from_str(s); }
 Value B(bool b) { return Value::from_bool(b); }
 Value Big(const mpz_class& z) { return bigint_to_value(z); }
 Value Q(long n, long d) { return fraction_value(mpq_class(n, d)); }

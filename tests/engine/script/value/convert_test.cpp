@@ -7,17 +7,13 @@
 #include <vector>
 
 #include "engine/script/value.h"
+#include "tests/engine/script/value/values.h"
 #include "tests/xorshift.h"
 
 using namespace ov;
+using namespace ov::valuetest;
 
 namespace {
-
-mpz_class pow2(unsigned long k) {
-  mpz_class z;
-  mpz_ui_pow_ui(z.get_mpz_t(), 2, k);
-  return z;
-}
 
 std::vector<std::string> reprs(const std::vector<Value>& vs) { return value_reprs(vs); }
 

@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "engine/script/value.h"
+#include "tests/engine/script/value/values.h"
 
 using namespace ov;
+using namespace ov::valuetest;
 
 namespace {
 
@@ -14,9 +16,6 @@ mpz_class pow10(unsigned long k) {
   mpz_ui_pow_ui(z.get_mpz_t(), 10, k);
   return z;
 }
-
-Value I(std::int64_t i) { return Value::from_int(i); }
-Value S(const char* s) { return value_from_str(s); }
 
 }  // namespace
 

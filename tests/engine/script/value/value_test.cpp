@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "engine/script/value.h"
+#include "tests/engine/script/value/values.h"
 
 using namespace ov;
+using namespace ov::valuetest;
 
 // --- Counting allocator -----------------------------------------------------------
 
@@ -40,12 +42,6 @@ void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
-
-mpz_class pow2(unsigned long k) {
-  mpz_class z;
-  mpz_ui_pow_ui(z.get_mpz_t(), 2, k);
-  return z;
-}
 
 Value big(const char* text) { return bigint_to_value(mpz_class(text)); }
 
