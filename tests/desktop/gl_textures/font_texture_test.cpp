@@ -13,10 +13,6 @@
 #include <cstdlib>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "desktop/platform/font_texture.h"
 
 namespace tamsel {
@@ -27,10 +23,6 @@ constexpr int kSide = 64;  // the window, and the piece of the atlas drawn
 class FontTextureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-    // The GL driver leaves a few allocations behind in a module it unloads.
-    __lsan_disable();
-#endif
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') FAIL() << "no display: run under xvfb-run";
     if (!glfwInit()) FAIL() << "no windowing system";
@@ -53,9 +45,6 @@ class FontTextureTest : public ::testing::Test {
     }
     if (window_ != nullptr) glfwDestroyWindow(window_);
     glfwTerminate();
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_enable();
-#endif
   }
 
   GLFWwindow* window_ = nullptr;

@@ -13,34 +13,21 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "desktop/app/gui.h"
 #include "desktop/model/records.h"
 #include "desktop/platform/gl_textures.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-// The tests of this program (here and in font_texture_test.cpp) keep the
-// leak checker off while the GL driver works, so its check at exit has
-// nothing of ours to look at. That check stops every thread to scan its
-// stack, and with the driver's threads still winding down it has crashed
-// ("Tracer caught signal 11") after every test had passed: it is left out.
+// No leak check in this program (here and in font_texture_test.cpp): the GL
+// driver (Mesa under Xvfb) leaves a few allocations behind in a module it
+// unloads, which are not ours to report, and the check at exit, which stops
+// every thread to scan its stack, has crashed ("Tracer caught signal 11") on
+// the driver's threads winding down after every test had passed.
 extern "C" int __lsan_is_turned_off() { return 1; }
 #endif
 
 namespace tamsel {
 namespace {
-
-// The GL driver (Mesa under Xvfb) leaves a few allocations behind in a
-// module it unloads; they are not ours to report.
-struct DriverAllocations {
-#if defined(__SANITIZE_ADDRESS__)
-  DriverAllocations() { __lsan_disable(); }
-  ~DriverAllocations() { __lsan_enable(); }
-#endif
-};
 
 class GlTextures : public ::testing::Test {
  protected:
@@ -64,7 +51,6 @@ class GlTextures : public ::testing::Test {
     glfwTerminate();
   }
 
-  [[maybe_unused]] DriverAllocations driver_;
   GLFWwindow* window_ = nullptr;
   std::unique_ptr<GlTextureStore> store_;
   GuiContext gui_;

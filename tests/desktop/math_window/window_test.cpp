@@ -22,10 +22,6 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "data/embedded.h"
 #include "desktop/math/imgui_text.h"
 #include "desktop/math/tree.h"
@@ -33,11 +29,11 @@
 #include "engine/base/json.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-// The test below keeps the leak checker off while the GL driver works, so
-// its check at exit has nothing of ours to look at. That check stops every
-// thread to scan its stack, and with the driver's threads still winding down
-// it has crashed ("Tracer caught signal 11") after every test had passed: it
-// is left out.
+// No leak check: the GL driver (Mesa under Xvfb) leaves a few allocations
+// behind in a module it unloads, which are not ours to report, and the check
+// at exit, which stops every thread to scan its stack, has crashed ("Tracer
+// caught signal 11") on the driver's threads winding down after every test
+// had passed. The layout code is checked for leaks by the headless tests.
 extern "C" int __lsan_is_turned_off() { return 1; }
 #endif
 
@@ -54,16 +50,6 @@ ov::Json J(std::string_view text) {
 constexpr std::uint32_t kInk = IM_COL32(0x1d, 0x1b, 0x26, 0xff);     // light theme text
 constexpr std::uint32_t kBullet = IM_COL32(0xe0, 0x30, 0x6f, 0xff);  // light theme accent
 
-// The GL driver (Mesa under Xvfb) leaves a few allocations behind in a
-// module it unloads; they are not ours to report. The layout code is checked
-// for leaks by the headless tests.
-struct DriverAllocations {
-#if defined(__SANITIZE_ADDRESS__)
-  DriverAllocations() { __lsan_disable(); }
-  ~DriverAllocations() { __lsan_enable(); }
-#endif
-};
-
 struct Region {
   ImVec2 min, max;
 };
@@ -71,7 +57,6 @@ struct Region {
 TEST(FormulaWindow, DrawsFormulasOnScreen) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') FAIL() << "no display: run under xvfb-run";
-  [[maybe_unused]] DriverAllocations driver;
   if (!glfwInit()) FAIL() << "no windowing system";
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
