@@ -17,15 +17,6 @@
 #include "desktop/model/records.h"
 #include "desktop/platform/gl_textures.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// No leak check in this program (here and in font_texture_test.cpp): the GL
-// driver (Mesa under Xvfb) leaves a few allocations behind in a module it
-// unloads, which are not ours to report, and the check at exit, which stops
-// every thread to scan its stack, has crashed ("Tracer caught signal 11") on
-// the driver's threads winding down after every test had passed.
-extern "C" int __lsan_is_turned_off() { return 1; }
-#endif
-
 namespace tamsel {
 namespace {
 

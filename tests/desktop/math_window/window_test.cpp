@@ -28,15 +28,6 @@
 #include "desktop/math/widgets.h"
 #include "engine/base/json.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// No leak check: the GL driver (Mesa under Xvfb) leaves a few allocations
-// behind in a module it unloads, which are not ours to report, and the check
-// at exit, which stops every thread to scan its stack, has crashed ("Tracer
-// caught signal 11") on the driver's threads winding down after every test
-// had passed. The layout code is checked for leaks by the headless tests.
-extern "C" int __lsan_is_turned_off() { return 1; }
-#endif
-
 namespace {
 
 using namespace tamsel::math;
