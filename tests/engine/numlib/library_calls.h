@@ -23,11 +23,10 @@ inline Value L(std::vector<Value> v) { return list_from_vec(std::move(v)); }
 
 inline PyResult call(std::string_view name, std::vector<Value> args) { return mpmath_call(name, args); }
 
-// Sets the working precision for one test and puts it back.
+// Sets the working precision for one test; its guard puts it back.
 struct Prec {
-  explicit Prec(std::uint64_t bits) : saved(get_precision()) { set_precision(bits); }
-  ~Prec() { set_precision(saved); }
-  std::uint64_t saved;
+  explicit Prec(std::uint64_t bits) { set_precision(bits); }
+  PrecisionScope guard;
 };
 
 inline void expect_error(const PyResult& r, PyErrorKind kind, const std::string& message = "") {
