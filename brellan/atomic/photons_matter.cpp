@@ -56,9 +56,10 @@ ov::PyResult coherent_state_photon_statistics_body(const Term& alpha, const Term
   refuse_when(alpha < 0, "give |alpha| (a non-negative number)");
   refuse_when(n < 0, "n must be a whole number >= 0");
   Term mu = alpha * alpha;
-  Term P = holds(alpha == 0) ? Term(holds(n == 0) ? 1.0 : 0.0) : poisson_probability(mu, n);
+  Term P_0 = exp(-mu);
+  Term P = holds(alpha == 0) ? Term(holds(n == 0) ? 1.0 : 0.0) : poisson_probability(mu, n, P_0);
   // A coherent state's variance equals its mean.
-  return outputs({{"P_n", P}, {"mean_n", mu}, {"variance", mu}, {"P_0", exp(-mu)}});
+  return outputs({{"P_n", P}, {"mean_n", mu}, {"variance", mu}, {"P_0", P_0}});
 }
 
 ov::PyResult de_broglie_wavelength_mv_body(const Term& m, const Term& v) {

@@ -1,4 +1,5 @@
-// The Poisson probability in Loader's saddle-point form,
+// The Poisson probability. A few counts about a moderate mean take the
+// product mu^n e^-mu / n! itself; the others Loader's saddle-point form,
 //
 //   P = exp(-stirlerr(n) - bd0(n, mu)) / sqrt(2 pi n),
 //
@@ -8,6 +9,8 @@
 // size of n from one another and keeps their rounding, up to n units of the
 // probability's last place near its peak; stirlerr and bd0 are small there
 // and formed without that cancellation, so the exponent keeps its digits.
+// The product has no such cancellation: each of its factors is rounded a
+// few times, and mu^n carries n times the error of mu.
 #include "brellan/atomic/poisson.h"
 
 #include <cmath>
@@ -88,15 +91,38 @@ Term deviance(const Term& x, const Term& mu) {
   return x * log(x / mu) + (mu - x);
 }
 
+// The product's range: n up to 20, whose n! a machine integer holds, and
+// mu up to 700, where mu^n is at most 1e57 and e^-mu a normal double. Where
+// the probability is a normal double, so are mu^n and mu^n / n!, which are
+// no smaller than it for mu below 1; where it is not, no form keeps it.
+constexpr std::int64_t kMostCountsForProduct = 20;
+constexpr double kLargestMeanForProduct = 700;
+
+// mu^k for a whole k >= 1 by repeated squaring: a few products, cheaper
+// than the library's pow for the few counts the product form takes, each
+// rounded once, the bounds adding up to about k units.
+Term whole_power(const Term& mu, std::int64_t k) {
+  Body body;
+  Term square = mu;
+  Term power = (k & 1) ? mu : Term(1.0);
+  for (k >>= 1; k != 0; k >>= 1) {
+    square = square * square;
+    if (k & 1) power = power * square;
+  }
+  return power;
+}
+
 }  // namespace
 
-Term poisson_probability(const Term& mu, const Term& n) {
+Term poisson_probability(const Term& mu, const Term& n, const Term& e_mu) {
   Body body;
-  if (holds(n == 0)) return exp(-mu);
-  // n as a number of the run: a count beyond 2^53 rounds once.
-  Term x = n * 1.0;
   std::optional<std::int64_t> count = machine_int(n);
   if (!count) return Term::stand_in();
+  if (*count == 0) return e_mu;
+  if (*count <= kMostCountsForProduct && prefers(mu <= kLargestMeanForProduct))
+    return whole_power(mu, *count) / factorial(n) * e_mu;
+  // n as a number of the run: a count beyond 2^53 rounds once.
+  Term x = n * 1.0;
   Term stirling = Route::exact() ? stirling_error_exactly(x) : stirling_error_of_double(x, *count);
   Term bd0 = deviance(x, mu);
   return exp(-(stirling + bd0)) / sqrt(2 * Term(PI) * x);

@@ -81,6 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"coherent_state_photon_statistics", R"({"alpha":35.78292029553763,"n":1288})", "P_n=0.0108690707299"},
         // Far in a tail, where the deviance is large and is formed wide.
         Case{"coherent_state_photon_statistics", R"({"alpha":39.64326311068363,"n":1156})", "P_n=5.8894505152e-29"},
+        // Where the product mu^n e^-mu / n! gives way to the saddle-point form:
+        // beyond 20 photons, and beyond a mean of 700.
+        Case{"coherent_state_photon_statistics", R"({"alpha":3.0,"n":20})", "P_n=0.00061670182663"},
+        Case{"coherent_state_photon_statistics", R"({"alpha":3.0,"n":21})", "P_n=0.000264300782841"},
+        Case{"coherent_state_photon_statistics", R"({"alpha":26.45,"n":20})", "P_n=4.75770118773e-266"},
+        Case{"coherent_state_photon_statistics", R"({"alpha":26.46,"n":20})", "P_n=2.84563039539e-266"},
+        Case{"coherent_state_photon_statistics", R"({"alpha":1e-05,"n":20})", "P_n=4.1103176229e-219"},
         // e^-(alpha^2) with the rounding of the square put back: e^-mu of the
         // double square showed ...808e-224, its rounding carried 514 times over.
         Case{"coherent_state_photon_statistics", R"({"alpha":22.665809541264206,"n":0})",
