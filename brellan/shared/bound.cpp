@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "brellan/shared/route.h"
+#include "engine/base/binary_scale.h"
 #include "engine/mp/mpfloat.h"
 
 namespace brellan::bound {
@@ -34,7 +35,7 @@ struct Scaled {
 
 Scaled scaled_double(double x) {
   int e = 0;
-  const double m = std::frexp(std::fabs(x), &e);
+  const double m = ov::split_binary(std::fabs(x), &e);
   return {m, e};
 }
 
@@ -83,7 +84,7 @@ Scaled scaled_weight(const Value& v) {
 
 double to_double(Scaled s) {
   const long e = std::clamp<long>(s.e, -2200, 2200);
-  return std::ldexp(s.m, static_cast<int>(e));
+  return ov::scale_binary(s.m, static_cast<int>(e));
 }
 
 // weight(a) / weight(b), whatever their size.
@@ -118,7 +119,7 @@ bool scales_exactly(Arg b, Arg other, const Value& r) {
   if (b.v.is_mpf()) return mpfr_regular_p(b.v.mpf().raw()) && mpfr_min_prec(b.v.mpf().raw()) == 1;
   if (!b.v.is_float() || !std::isfinite(b.v.as_float())) return false;
   int e = 0;
-  return std::fabs(std::frexp(b.v.as_float(), &e)) == 0.5;
+  return std::fabs(ov::split_binary(b.v.as_float(), &e)) == 0.5;
 }
 
 // The absolute error of an operand, in units of u: e * weight.
@@ -137,7 +138,7 @@ double weighed(double e, const Value& a, const Value& b) {
   if (!std::isfinite(e)) return e;
   const Scaled x = scaled_weight(a), y = scaled_weight(b);
   int k = 0;
-  const double m = std::frexp(e, &k);
+  const double m = ov::split_binary(e, &k);
   return to_double({m * x.m / y.m, x.e - y.e + k});
 }
 
@@ -214,7 +215,7 @@ double function_rounding(const Value& r, double ulps_of_double = 2) {
   // A zero result without a range flag is exact (an underflow to zero
   // raises one, which the route heeds).
   if (is_zero(r)) return 0;
-  if (r.is_float()) return Route::exact() ? ulps_of_double * std::ldexp(1.0, static_cast<int>(Route::bits()) - 53)
+  if (r.is_float()) return Route::exact() ? ulps_of_double * ov::scale_binary(1.0, static_cast<int>(Route::bits()) - 53)
                                           : ulps_of_double;
   if (r.is_mpf() || r.is_complex()) return 2;
   return 0;
@@ -225,7 +226,7 @@ double function_rounding(const Value& r, double ulps_of_double = 2) {
 // 2^-1022, which here would understate it.)
 double zero_root(double dx) {
   const int bits = static_cast<int>(std::min<std::uint64_t>(Route::exact() ? Route::bits() : 53, 4000));
-  return std::ldexp(std::sqrt(dx), (bits + 1) / 2);
+  return ov::scale_binary(std::sqrt(dx), (bits + 1) / 2);
 }
 
 // The bound of `absolute_error` (units of u) against the weight of r, plus
@@ -241,7 +242,7 @@ double untracked(const Value& v) { return inexact_items(v) ? kUnknown : 0.0; }
 
 double rounding(const Value& r) {
   if (is_zero(r)) return 0;
-  if (r.is_float()) return Route::exact() ? std::ldexp(1.0, static_cast<int>(Route::bits()) - 53) : 1.0;
+  if (r.is_float()) return Route::exact() ? ov::scale_binary(1.0, static_cast<int>(Route::bits()) - 53) : 1.0;
   if (r.is_mpf() || r.is_complex()) return 1.0;
   return 0.0;
 }
@@ -261,7 +262,7 @@ double item_bound(double e, const Value& list, const Value& item) {
 
 void ListBound::add(const Value& item, double e) {
   const Scaled w = scaled_weight(item);
-  if (!items_ || w.m * std::ldexp(1.0, static_cast<int>(std::clamp<long>(w.e - largest_exponent_, -2000, 2000))) >
+  if (!items_ || w.m * ov::scale_binary(1.0, static_cast<int>(std::clamp<long>(w.e - largest_exponent_, -2000, 2000))) >
                      largest_mantissa_) {
     largest_mantissa_ = w.m;
     largest_exponent_ = w.e;
@@ -269,10 +270,10 @@ void ListBound::add(const Value& item, double e) {
   items_ = true;
   if (e == 0) return;
   int k = 0;
-  const double em = std::frexp(e, &k);
+  const double em = ov::split_binary(e, &k);
   const Scaled err{em * w.m, w.e + k};
   if (error_mantissa_ == 0 ||
-      err.m * std::ldexp(1.0, static_cast<int>(std::clamp<long>(err.e - error_exponent_, -2000, 2000))) >
+      err.m * ov::scale_binary(1.0, static_cast<int>(std::clamp<long>(err.e - error_exponent_, -2000, 2000))) >
           error_mantissa_) {
     error_mantissa_ = err.m;
     error_exponent_ = err.e;

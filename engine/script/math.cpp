@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -11,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/base/binary_scale.h"
 
 namespace ov {
 namespace {
@@ -202,24 +203,18 @@ TwoSum exact_product(double x, double y) {
   return {hi, lo};
 }
 
-// Each value is taken as value * lift (exact: lift is a power of two that
-// keeps it in range).
-// frexp's exponent of a positive finite x, read from the bits when x is
-// normal.
+// frexp's exponent of a positive finite x.
 int binary_exponent(double x) {
-  const auto biased = static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7ff);
-  if (biased != 0) return biased - 1022;
   int e = 0;
-  std::frexp(x, &e);
+  split_binary(x, &e);
   return e;
 }
 
-// 2^k, built from the bits when it is a normal double (as ldexp(1.0, k)).
-double power_of_two(int k) {
-  if (k >= -1022 && k <= 1023) return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
-  return std::ldexp(1.0, k);
-}
+// 2^k, as ldexp(1.0, k).
+double power_of_two(int k) { return scale_binary(1.0, k); }
 
+// Each value is taken as value * lift (exact: lift is a power of two that
+// keeps it in range).
 double scaled_norm(std::span<const double> v, double max, double lift) {
   const int e = binary_exponent(max);
   if (e < -1023) {
