@@ -48,19 +48,29 @@ Computed<3> shifted(const Term& f, const Term& v, const Term& motion) {
   return {{{"f_obs", f * ratio}, {"ratio", ratio}, {"z", z}}};
 }
 
+// tan(theta'/2) = sqrt((1 + beta)/(1 - beta)) tan(theta/2), of the same
+// four-momentum: the half angles lie within [0, pi/2], where atan2 has no
+// cut to cross (at 180 degrees the photon's sideways part, sin theta, is
+// as likely negative as positive on a run of any precision).
+Term half_angle_aberration(const Term& theta, const Term& beta) {
+  Body body;
+  Term half = theta / 2;
+  return 2 * atan2(sqrt(1 + beta) * sin(half), sqrt(1 - beta) * cos(half));
+}
+
 // theta_prime, theta_prime_deg and doppler_factor of light at theta seen from
 // a frame moving at v along +x.
 Computed<3> aberrated(const Term& theta, const Term& v) {
   Term beta = beta_of(v);
   Term ct = cos(theta);
+  Term d = 1 - beta * ct;
   // The photon's energy in the moving frame per unit rest-frame energy.
-  Term e = gamma_from_beta(beta) * (1 - beta * ct);
-  // tan(theta'/2) = sqrt((1 + beta)/(1 - beta)) tan(theta/2), of the same
-  // four-momentum: the half angles lie within [0, pi/2], where atan2 has no
-  // cut to cross (at 180 degrees the photon's sideways part, sin theta, is
-  // as likely negative as positive on a run of any precision).
-  Term half = theta / 2;
-  Term theta_prime = 2 * atan2(sqrt(1 + beta) * sin(half), sqrt(1 - beta) * cos(half));
+  Term e = gamma_from_beta(beta) * d;
+  // cos theta' = (cos theta - beta) / (1 - beta cos theta): acos keeps its
+  // digits away from +-1; towards either end of the angles (theta' near 0
+  // or 180 degrees), where it does not, the half angles.
+  Term c = (ct - beta) / d;
+  Term theta_prime = prefers(abs(c) < 0.9) ? Term(acos(c)) : half_angle_aberration(theta, beta);
   return {{{"theta_prime", theta_prime}, {"theta_prime_deg", degrees(theta_prime)}, {"doppler_factor", e}}};
 }
 

@@ -101,6 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
              "theta_prime=3.14159265359 theta_prime_deg=180.0 doppler_factor=2.0"},
         Case{"relativistic_aberration", R"({"theta":"1 rad","v":"0 m/s"})",
              "theta_prime=1.0 theta_prime_deg=57.2957795131 doppler_factor=1.0"},
+        // On either side of |cos theta'| = 0.9, where acos gives way to the
+        // half angles, and theta' a right angle exactly (cos theta' zero).
+        Case{"relativistic_aberration", R"({"theta":"13 deg","v":"0.6 c"})", "theta_prime_deg=25.6737370564"},
+        Case{"relativistic_aberration", R"({"theta":"14 deg","v":"0.6 c"})", "theta_prime_deg=27.5941168742"},
+        Case{"relativistic_aberration", R"({"theta":"130 deg","v":"0.6 c"})", "theta_prime_deg=153.751463754"},
+        Case{"relativistic_aberration", R"({"theta":"131 deg","v":"0.6 c"})", "theta_prime_deg=154.327144103"},
+        Case{"relativistic_aberration", R"({"theta":"60 deg","v":"0.5 c"})", "theta_prime_deg=90.0"},
         // Spacetime interval.
         Case{"spacetime_interval", R"({"dt":"5 s","dx":"899377374 m"})",
              R"(s2=1.43800828598e+18 nature="timelike" tau=4.0 proper_length=0.0)"},
