@@ -260,7 +260,33 @@ double item_bound(double e, const Value& list, const Value& item) {
   return weighed(e, list, item);
 }
 
+void ListBound::scale() {
+  scaled_ = true;
+  int k = 0;
+  if (items_) {
+    largest_mantissa_ = ov::split_binary(largest_, &k);
+    largest_exponent_ = k;
+  }
+  if (error_ != 0) {
+    error_mantissa_ = ov::split_binary(error_, &k);
+    error_exponent_ = k;
+  }
+}
+
 void ListBound::add(const Value& item, double e) {
+  if (!scaled_) {
+    // The same numbers as the mantissas and exponents below, compared and
+    // rounded alike: e w is their product of mantissas, scaled exactly.
+    const double x = item.is_float() ? std::fabs(item.as_float()) : 0;
+    const double w = x == 0 ? 1.0 : x, err = e * w;
+    if (item.is_float() && std::isfinite(x) && std::isfinite(e) && (e == 0 || std::isnormal(err))) [[likely]] {
+      if (!items_ || w > largest_) largest_ = w;
+      items_ = true;
+      if (e != 0 && (error_ == 0 || err > error_)) error_ = err;
+      return;
+    }
+    scale();
+  }
   const Scaled w = scaled_weight(item);
   if (!items_ || w.m * ov::scale_binary(1.0, static_cast<int>(std::clamp<long>(w.e - largest_exponent_, -2000, 2000))) >
                      largest_mantissa_) {
@@ -269,6 +295,13 @@ void ListBound::add(const Value& item, double e) {
   }
   items_ = true;
   if (e == 0) return;
+  // An item whose error is unknown leaves the list's unknown, whatever the
+  // others' (an infinite error weighed against a far larger one would
+  // compare as NaN, and be lost).
+  if (!std::isfinite(e) || !std::isfinite(error_mantissa_)) {
+    error_mantissa_ = kUnknown;
+    return;
+  }
   int k = 0;
   const double em = ov::split_binary(e, &k);
   const Scaled err{em * w.m, w.e + k};
@@ -281,6 +314,13 @@ void ListBound::add(const Value& item, double e) {
 }
 
 double ListBound::bound() const {
+  if (!scaled_) {
+    if (error_ == 0) return 0;
+    if (const double r = error_ / largest_; std::isnormal(r)) return r;
+    ListBound scaled = *this;
+    scaled.scale();
+    return scaled.bound();
+  }
   if (error_mantissa_ == 0) return 0;
   if (!std::isfinite(error_mantissa_)) return kUnknown;
   // An error far below the largest item's stays an error: the least

@@ -58,7 +58,15 @@ class ListBound {
   double bound() const;
 
  private:
-  double largest_mantissa_ = 0;  // the largest weight, and the largest error, as mantissas and exponents
+  // Turns the doubles below into mantissas and exponents, exactly.
+  void scale();
+  // While every item is a finite double whose error weighs a normal double,
+  // the largest weight and the largest error as doubles;
+  double largest_ = 0;
+  double error_ = 0;
+  bool scaled_ = false;
+  // from the first other item on, as mantissas and exponents.
+  double largest_mantissa_ = 0;
   long largest_exponent_ = 0;
   double error_mantissa_ = 0;
   long error_exponent_ = 0;

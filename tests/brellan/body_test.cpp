@@ -613,5 +613,27 @@ TEST(BodyNotation, BoundsHoldBeyondTheDoubles) {
   EXPECT_TRUE(std::isfinite(Term(below - below).bound()));
 }
 
+// A list of doubles is bounded on doubles while its items' errors weigh
+// normal doubles, and on mantissas and exponents otherwise: the same bound
+// to the bit as a list whose first item (a multiprecision number of the
+// same value) keeps it on mantissas throughout.
+TEST(BodyNotation, ListBoundsOfDoublesAreThoseReckonedOnMantissas) {
+  std::mt19937_64 draw(83);
+  const auto pick = [&](std::initializer_list<double> xs) { return xs.begin()[draw() % xs.size()]; };
+  for (int list = 0; list < 2000; ++list) {
+    bound::ListBound on_doubles, on_mantissas;
+    const int n = 1 + static_cast<int>(draw() % 5);
+    for (int i = 0; i < n; ++i) {
+      const double x = pick({0.0, -0.0, 1.0, -3.5, 1e-310, 5e-324, 1e300, -1e-300, 0x1p-1000, 7e22}) *
+                       pick({1.0, 0.75, 1e-8, 1e8});
+      const double e = pick({0.0, 1.0, 2.5, 1e-20, 1e-300, 1e300, 4e-320, bound::kUnknown});
+      on_doubles.add(Value::from_float(x), e);
+      on_mantissas.add(i == 0 ? ov::mpf_value(ov::MpFloat::from_double(x, 53)) : Value::from_float(x), e);
+    }
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(on_doubles.bound()), std::bit_cast<std::uint64_t>(on_mantissas.bound()))
+        << "list " << list << ": " << on_doubles.bound() << " against " << on_mantissas.bound();
+  }
+}
+
 }  // namespace
 }  // namespace brellan
