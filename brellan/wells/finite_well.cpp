@@ -161,25 +161,36 @@ ov::Value searched_equation(std::int64_t k, double z0) {
 // with c = cos (even) or sin (odd), the square of the equation's without its
 // square root: g(z) = z0 |c(z)| - z has a slope -(z0 |c'(z)| + 1) of at
 // least 1 in size and a curvature of at most z0, so that a step from a z
-// within e of the root lands within z0 e^2/2 of it. The step is the move
-// g/|g'|, whose error is its own share of the new z.
-Term newton_move(const Term& z0, bool even, const Term& z) {
+// within e of the root lands within z0 e^2/2 of it, and the root lies within
+// |g(z)| of any z. The step is the move g/|g'|, whose error is its own share
+// of the new z.
+Term condition(const Term& z0, bool even, const Term& z) {
   Term c = even ? Term(abs(cos(z))) : Term(abs(sin(z)));
+  return z0 * c - z;
+}
+Term newton_move(const Term& z0, bool even, const Term& z, const Term& g) {
   Term c_slope = even ? Term(abs(sin(z))) : Term(abs(cos(z)));
-  return (z0 * c - z) / (1 + z0 * c_slope);
+  return g / (1 + z0 * c_slope);
 }
 
 // The most steps a root takes: from a double's 53 bits each step doubles the
 // bits, past kMostBits in eight.
 constexpr int kMostNewtonSteps = 12;
+// A z whose g is within this many units of the run's bits of it is taken as
+// it is, within |g| of the root: the search's double on doubles, where a
+// step would move it by an ulp or two and leave an error no smaller.
+constexpr double kUnitsLeftAsTheyAre = 8;
 
-// State k + 1's root from z, a double near it: steps until the next would
-// move it by less than a unit of the run's bits, with the error the last
-// step left (z0 times the square of its move, over 2). The steps take z0 as
-// a point, so that their bound is their own rounding; z0's error moves the
-// root by a share of itself of at most z0's own over 1 + z0 |c'(z)| (from z
-// = z0 |c(z)|), which is added once at the end (the formula would count it
-// twice, in its numerator and its denominator).
+// State k + 1's root from z, a double near it: steps until g shows z within a
+// few units of the run's bits of the root, with |g| and its bound as the
+// error, or until the next step would move it by less than a unit, with the
+// error the last step left (z0 times the square of its move, over 2). The
+// decisions read values alone, so that a run without bounds takes the same
+// steps. The steps take z0 as a point, so that their bound is their own
+// rounding; z0's error moves the root by a share of itself of at most z0's
+// own over 1 + z0 |c'(z)| (from z = z0 |c(z)|), which is added once at the
+// end (the formula would count it twice, in its numerator and its
+// denominator).
 Term refined_root(const Term& z0, std::int64_t k, double start) {
   const bool even = k % 2 == 0;
   const Term strength(z0.value(), 0.0);
@@ -187,7 +198,13 @@ Term refined_root(const Term& z0, std::int64_t k, double start) {
   const double z0_size = bound::magnitude(z0.value());
   double left = bound::kUnknown;
   for (int i = 0; i < kMostNewtonSteps && !Body::halted(); ++i) {
-    Term dz = newton_move(strength, even, z);
+    Term g = condition(strength, even, z);
+    const double unit_of_z = std::ldexp(bound::magnitude(z.value()), -static_cast<int>(Route::bits()));
+    if (g.ok() && bound::magnitude(g.value()) <= kUnitsLeftAsTheyAre * unit_of_z) {
+      left = bound::magnitude(g.value()) + g.bound() * bound::weight(g.value()) * Route::unit();
+      break;
+    }
+    Term dz = newton_move(strength, even, z, g);
     Term next = z + dz;
     // The move's error weighed against the new z (the rule of doubles for
     // terms of one sign would take the move's relative bound whole).
