@@ -11,7 +11,9 @@ ov::PyResult grover_search_body(const Term& n_qubits, const Term& M, const Term&
   Term N = pow(2, n_qubits);
   refuse_when(M < 1 || N <= 2 * M,
               "the number of marked items must be at least 1 and less than half the search space");
-  refuse_when(k < 0 || pow(Term(10), 7) < k, "the number of iterations must be between 0 and 10^7");
+  // 10^7, which the runtime's 10 ** 7 would form at every run (at no unit of
+  // work, and without fail).
+  refuse_when(k < 0 || 10'000'000 < k, "the number of iterations must be between 0 and 10^7");
   Term theta = asin(sqrt(M / N));
   // pi/(4 theta) is never whole: sin^2 of a rational multiple of pi is
   // rational only at 1/4 (theta = pi/6, where it is 3/2) below 1/2.
