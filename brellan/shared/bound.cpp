@@ -122,9 +122,6 @@ bool scales_exactly(Arg b, Arg other, const Value& r) {
   return std::fabs(ov::split_binary(b.v.as_float(), &e)) == 0.5;
 }
 
-// The absolute error of an operand, in units of u: e * weight.
-double absolute(Arg a) { return a.e == 0 ? 0.0 : a.e * weight(a.v); }
-
 // e * weight(a) / weight(b), whatever the sizes of e, a and b (a tiny
 // error of a zero against a tiny number, a huge number against a huge one):
 // the ratio of the weights alone may leave the doubles where the product

@@ -46,6 +46,9 @@ double rounding(const ov::Value& r);
 // (a list's: its largest item's).
 double magnitude(const ov::Value& v);
 double weight(const ov::Value& v);
+// The absolute error of an operand, in units of the run's last bit: its
+// bound times its weight.
+inline double absolute(Arg a) { return a.e == 0 ? 0.0 : a.e * weight(a.v); }
 
 // The bound of an item of a list whose bound is e: e * weight(list) /
 // weight(item).

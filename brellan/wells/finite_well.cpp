@@ -201,7 +201,7 @@ Term refined_root(const Term& z0, std::int64_t k, double start) {
     Term g = condition(strength, even, z);
     const double unit_of_z = std::ldexp(bound::magnitude(z.value()), -static_cast<int>(Route::bits()));
     if (g.ok() && bound::magnitude(g.value()) <= kUnitsLeftAsTheyAre * unit_of_z) {
-      left = bound::magnitude(g.value()) + g.bound() * bound::weight(g.value()) * Route::unit();
+      left = bound::magnitude(g.value()) + bound::absolute({g.value(), g.bound()}) * Route::unit();
       break;
     }
     Term dz = newton_move(strength, even, z, g);
