@@ -270,18 +270,23 @@ void ListBound::scale() {
   }
 }
 
+bool ListBound::add_on_doubles(const Value& item, double e) {
+  if (!item.is_float() || !std::isfinite(e)) return false;
+  const double x = std::fabs(item.as_float());
+  // The same numbers as the mantissas and exponents below, compared and
+  // rounded alike: e w is their product of mantissas, scaled exactly.
+  const double w = x == 0 ? 1.0 : x, err = e * w;
+  if (!std::isfinite(x) || (e != 0 && !std::isnormal(err))) return false;
+  if (!items_ || w > largest_) largest_ = w;
+  items_ = true;
+  if (e != 0 && (error_ == 0 || err > error_)) error_ = err;
+  return true;
+}
+
 void ListBound::add(const Value& item, double e) {
   if (!scaled_) {
-    // The same numbers as the mantissas and exponents below, compared and
-    // rounded alike: e w is their product of mantissas, scaled exactly.
-    const double x = item.is_float() ? std::fabs(item.as_float()) : 0;
-    const double w = x == 0 ? 1.0 : x, err = e * w;
-    if (item.is_float() && std::isfinite(x) && std::isfinite(e) && (e == 0 || std::isnormal(err))) [[likely]] {
-      if (!items_ || w > largest_) largest_ = w;
-      items_ = true;
-      if (e != 0 && (error_ == 0 || err > error_)) error_ = err;
+    if (add_on_doubles(item, e)) [[likely]]
       return;
-    }
     scale();
   }
   const Scaled w = scaled_weight(item);

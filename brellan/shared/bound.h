@@ -61,6 +61,9 @@ class ListBound {
   double bound() const;
 
  private:
+  // Adds the item on the doubles below, where they hold it; false where
+  // they do not (and nothing is added).
+  bool add_on_doubles(const ov::Value& item, double e);
   // Turns the doubles below into mantissas and exponents, exactly.
   void scale();
   // While every item is a finite double whose error weighs a normal double,
