@@ -203,27 +203,18 @@ TwoSum exact_product(double x, double y) {
   return {hi, lo};
 }
 
-// frexp's exponent of a positive finite x.
-int binary_exponent(double x) {
-  int e = 0;
-  split_binary(x, &e);
-  return e;
-}
-
-// 2^k, as ldexp(1.0, k).
-double power_of_two(int k) { return scale_binary(1.0, k); }
-
 // Each value is taken as value * lift (exact: lift is a power of two that
 // keeps it in range).
 double scaled_norm(std::span<const double> v, double max, double lift) {
-  const int e = binary_exponent(max);
+  int e = 0;
+  split_binary(max, &e);
   if (e < -1023) {
     // ldexp(1, -e) would overflow: lift the subnormals into the normal range
     // first and scale the result back.
     const double up = 0x1p1022;
     return scaled_norm(v, max * up, lift * up) / up;
   }
-  const double scale = power_of_two(-e);
+  const double scale = scale_binary(1.0, -e);
   double csum = 1.0;
   double frac1 = 0.0;
   double frac2 = 0.0;
