@@ -18,11 +18,13 @@ namespace brellan {
 // The overflow and underflow flags as they were, cleared until the scope
 // ends, when they are raised again as they were (whatever the scope raised
 // is its own). Out of line, and a few nanoseconds: it reads and writes the
-// SSE control register (and the x87 status word, which only a long double
-// raises, through the slow path). It also checks that the control
-// register's other bits are the defaults every run on doubles relies on
-// (no flush of subnormals to zero, rounding to nearest), and restores them
-// where a library changed them.
+// SSE control register, where every double of the program and of the
+// libraries its formulas call is computed. (The x87 unit keeps flags of its
+// own, but computes only long doubles, which no formula uses; the range
+// tests' program checks that no request leaves a flag there.) It also
+// checks that the control register's other bits are the defaults every run
+// on doubles relies on (no flush of subnormals to zero, rounding to
+// nearest), and restores them where a library changed them.
 class RangeFlagScope {
  public:
   RangeFlagScope() noexcept;

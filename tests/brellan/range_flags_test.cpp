@@ -44,15 +44,5 @@ TEST(RangeFlags, TheScopeKeepsTheCallersFlagsAndDropsItsOwn) {
   }
 }
 
-TEST(RangeFlags, LongDoubleArithmeticIsSeenToo) {
-  // The x87 unit keeps flags of its own; a library function that computes on
-  // long doubles raises them there.
-  RangeFlagScope scope;
-  volatile long double big = 1e4000L;
-  volatile long double over = big * big;
-  (void)over;
-  EXPECT_TRUE(range_flags_raised());
-}
-
 }  // namespace
 }  // namespace brellan

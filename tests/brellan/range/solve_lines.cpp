@@ -8,6 +8,11 @@
 // stood and how many runs on multiprecision numbers it took, and that forced
 // run's outputs ("forced"), each rounded once, or the error it ended with;
 // null where no body ran. run.py judges every solved answer against them.
+//
+// The route reads the overflow and underflow flags of the SSE register
+// alone, where the program and the libraries its formulas call compute
+// every double. A request whose steps compute on the x87 unit (long
+// doubles), whose flags it does not read, stops the program with an error.
 #include <charconv>
 #include <cstdint>
 #include <iostream>
@@ -36,6 +41,15 @@ std::string answer_line(const ov::Package& package, const std::string& request) 
   return answer;
 }
 
+// The exception flags of the x87 status word: invalid, denormal, division
+// by zero, overflow, underflow and inexact. Almost any step on long doubles
+// raises one, if only inexact.
+unsigned x87_exception_flags() {
+  std::uint16_t status;
+  asm volatile("fnstsw %0" : "=m"(status));
+  return status & 0x3Fu;
+}
+
 std::uint64_t proof_bits(int argc, char** argv) {
   if (argc < 3 || std::string_view(argv[1]) != "--proof-check") return 0;
   std::uint64_t bits = 0;
@@ -50,7 +64,14 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   brellan::set_proof_check(proof_bits(argc, argv));
   const ov::Package& package = brellan::get_model().package;
+  asm volatile("fnclex");
   std::string line;
-  while (std::getline(std::cin, line)) std::cout << answer_line(package, line) << '\n';
+  while (std::getline(std::cin, line)) {
+    std::cout << answer_line(package, line) << '\n';
+    if (x87_exception_flags() != 0) {
+      std::cerr << "a step computed on long doubles (the x87 unit) for: " << line << '\n';
+      return 2;
+    }
+  }
   return std::cout.flush() ? 0 : 1;
 }
