@@ -704,7 +704,58 @@ double whole_part(Arg x, const Value& r) {
   return distance > absolute(x) * unit() * (1 + 0x1p-40) ? 0 : kUnknown;
 }
 
+namespace {
+
+// Whether v is zero as a Float, an Int, a Bool or an Mpf.
+bool plain_zero(const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::Float: return v.as_float() == 0;
+    case ValueKind::Int:
+    case ValueKind::Bool: return v.small_int() == 0;
+    case ValueKind::Mpf: return mpfr_zero_p(v.mpf().raw()) != 0;
+    default: return false;
+  }
+}
+
+// Whether v is a finite number other than zero, as a Float, an Int, a Bool
+// or an Mpf far from both ends of MPFR's exponents (neither its reach nor
+// its distance from zero leaves them).
+bool plain_nonzero(const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::Float: return std::isfinite(v.as_float()) && v.as_float() != 0;
+    case ValueKind::Int:
+    case ValueKind::Bool: return v.small_int() != 0;
+    case ValueKind::Mpf: {
+      const mpfr_srcptr x = v.mpf().raw();
+      return mpfr_regular_p(x) != 0 && mpfr_get_exp(x) < mpfr_get_emax() / 2 && mpfr_get_exp(x) > mpfr_get_emin() / 2;
+    }
+    default: return false;
+  }
+}
+
+// The bits of the run's numbers.
+unsigned long run_bits() { return Route::exact() ? Route::bits() : 53; }
+
+// A comparison of a (not exact) with an exact zero, at a glance, as the
+// weighing decides it: a finite a other than zero whose reach is at most
+// half of it stays clear of zero, and a zero within its bound does not.
+// None where they must be weighed.
+std::optional<bool> apart_from_exact_zero(Arg a, Arg zero) {
+  if (zero.e != 0 || !plain_zero(zero.v) || a.e == 0 || !std::isfinite(a.e)) return std::nullopt;
+  if (plain_zero(a.v)) return false;
+  if (plain_nonzero(a.v) && std::ldexp(a.e, -static_cast<int>(std::min(run_bits(), 2000ul))) <= 0.5) return true;
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool separated_general(Arg a, Arg b) {
+  if (const auto apart = apart_from_exact_zero(a, b)) return *apart;
+  if (const auto apart = apart_from_exact_zero(b, a)) return *apart;
+  return separated_by_weighing(a, b);
+}
+
+bool separated_by_weighing(Arg a, Arg b) {
   if (a.e == 0 && b.e == 0) return true;
   if (!std::isfinite(a.e) || !std::isfinite(b.e)) return false;
   const auto x = ov::value_to_mpf(a.v), y = ov::value_to_mpf(b.v);
@@ -729,7 +780,7 @@ bool separated_general(Arg a, Arg b) {
     mpfr_add(limit.raw(), limit.raw(), part.raw(), MPFR_RNDU);
   }
   mpfr_mul_d(limit.raw(), limit.raw(), 1 + 0x1p-40, MPFR_RNDU);
-  mpfr_mul_2si(limit.raw(), limit.raw(), -static_cast<long>(Route::exact() ? Route::bits() : 53), MPFR_RNDU);
+  mpfr_mul_2si(limit.raw(), limit.raw(), -static_cast<long>(run_bits()), MPFR_RNDU);
   return mpfr_greater_p(d.raw(), limit.raw()) != 0;
 }
 

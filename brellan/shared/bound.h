@@ -257,8 +257,12 @@ double unknown(Arg a, Arg b, const ov::Value& r);
 double whole_part(Arg x, const ov::Value& r);
 
 // Whether a comparison of a and b is decided: |a - b| is beyond both
-// bounds, or both are exact.
+// bounds, or both are exact. A comparison with an exact zero is mostly
+// decided at a glance, as the weighing would decide it.
 bool separated_general(Arg a, Arg b);
+// The same, with |a - b| and the bounds always weighed on multiprecision
+// numbers.
+bool separated_by_weighing(Arg a, Arg b);
 bool separated_by_bounds(Arg a, Arg b);
 // Exact operands at a glance (a typed input against a literal), in place.
 [[gnu::always_inline]] inline bool separated(Arg a, Arg b) { return (a.e == 0 && b.e == 0) || separated_by_bounds(a, b); }

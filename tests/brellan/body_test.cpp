@@ -298,6 +298,44 @@ TEST(BodyNotation, ExactNumbersStepExactlyByTheGeneralRules) {
   }
 }
 
+// A comparison with an exact zero is decided as the weighing of the two
+// sides decides it, on doubles and on multiprecision numbers: zeros,
+// infinities, NaNs, numbers near either end of MPFR's exponents and bounds
+// on either side of half the number among them.
+TEST(BodyNotation, ComparisonsWithAnExactZeroAreDecidedAsWeighed) {
+  ov::MpFloat huge(128), tiny(128), least(128);
+  mpfr_set_ui_2exp(huge.raw(), 3, mpfr_get_emax() - 10, MPFR_RNDN);
+  mpfr_set_si_2exp(tiny.raw(), -3, mpfr_get_emin() + 10, MPFR_RNDN);
+  mpfr_set_ui_2exp(least.raw(), 1, mpfr_get_emin() - 1, MPFR_RNDN);
+  const double inf = std::numeric_limits<double>::infinity();
+  const Value numbers[] = {
+      Value::from_float(1.5),    Value::from_float(-4e-320), Value::from_float(0.0),
+      Value::from_float(-0.0),   Value::from_float(inf),     Value::from_float(kNaN),
+      Value::from_int(-3),       Value::from_int(0),         Value::from_bool(true),
+      ov::mpf_value(huge),       ov::mpf_value(tiny),        ov::mpf_value(least),
+      ov::mpf_value(ov::MpFloat::from_double(2.5, 128)),     ov::mpf_value(ov::MpFloat(128)),  // NaN
+      ov::mpf_value(ov::MpFloat::from_double(0.0, 128)),     ov::fraction_value(mpq_class(1, 3)),
+      Value::from_complex(1.0, 0.0)};
+  const Value zeros[] = {Value::from_float(0.0), Value::from_int(0),
+                         ov::mpf_value(ov::MpFloat::from_double(-0.0, 192))};
+  const std::pair<bool, int> runs[] = {{false, 53}, {true, 128}, {true, 1000}, {true, 3000}};
+  for (const auto& [exact, bits] : runs) {
+    const Route::Run run(exact, bits);
+    const double half = std::ldexp(0.5, bits);
+    for (const double e : {0.0, 1.0, half * 0.999, half, half * 1.001, half * 2, half * 3, 1e300, inf}) {
+      for (const Value& v : numbers) {
+        for (const Value& zero : zeros) {
+          const bound::Arg a{v, e}, z{zero, 0.0};
+          EXPECT_EQ(bound::separated_general(a, z), bound::separated_by_weighing(a, z))
+              << ov::value_repr(v) << " within " << e << " at " << bits << " bits";
+          EXPECT_EQ(bound::separated_general(z, a), bound::separated_by_weighing(z, a))
+              << ov::value_repr(v) << " within " << e << " at " << bits << " bits";
+        }
+      }
+    }
+  }
+}
+
 // An exact number read as a double rounds once, unless its double is no
 // normal one, near either end of the range as far from it.
 TEST(BodyNotation, ExactNumbersReadAsDoublesRoundOnceWhereNormal) {
