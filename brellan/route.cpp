@@ -45,13 +45,21 @@ bool work_limit(const ov::PyResult& r) {
 }
 
 // The arguments of the last run on this thread, which its body reads in
-// place; those of a run on doubles stay for the self-check's replay of it
-// (the run `last_settled` names): reading the inputs again costs as much as
-// a few steps of a body.
+// place, and its mode; they stay for the self-check's replay of it (the run
+// `last_settled` names): reading the inputs again costs as much as a few
+// steps of a body on doubles, and more on multiprecision numbers, where
+// each typed number is read again from its decimal.
 struct KeptArguments {
   BodyArguments values;
   std::size_t count = 0;
   bool ready = false;
+  bool exact = false;
+  std::uint64_t bits = 53;
+
+  // Whether they are those of the run `run` describes.
+  bool of(const Settled& run) const {
+    return ready && exact == !run.on_doubles && (run.on_doubles || bits == run.bits);
+  }
 };
 thread_local KeptArguments kept;
 
@@ -64,25 +72,26 @@ ov::PyResult call_on(const ProcedureEntry& proc, const BodyArguments& values, st
 }
 
 // The body's call on arguments made for the present mode; none when a
-// required input is missing. Those of a run on doubles are kept for its
-// replay.
+// required input is missing. They are kept for its replay.
 std::optional<ov::PyResult> call_body(const ProcedureEntry& proc, const ov::ArgMap& args, bool* held = nullptr) {
   KeptArguments& arguments = kept;
   arguments.ready = false;
   const std::optional<std::size_t> n = body_arguments(proc, args, arguments.values, held);
   if (!n || (held != nullptr && !*held)) return std::nullopt;
   arguments.count = *n;
-  arguments.ready = !Route::exact();
+  arguments.ready = true;
+  arguments.exact = Route::exact();
+  arguments.bits = Route::bits();
   return call_on(proc, arguments.values, *n);
 }
 
-// A run computed again as it stood, without bounds: on doubles from the
-// arguments kept of it.
+// A run computed again as it stood, without bounds, from the arguments kept
+// of it where they are still its own.
 std::optional<ov::PyResult> replayed(const ProcedureEntry& proc, const ov::ArgMap& args, const Settled& run) {
   const Route::Run mode(!run.on_doubles, run.bits, true);
   const ov::PrecisionScope precision;
   if (precision.saved() != run.bits) ov::set_precision(run.bits);
-  if (run.on_doubles && kept.ready) {
+  if (kept.of(run)) {
     kept.ready = false;
     return call_on(proc, kept.values, kept.count);
   }
