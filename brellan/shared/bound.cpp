@@ -747,11 +747,60 @@ std::optional<bool> apart_from_exact_zero(Arg a, Arg zero) {
   return std::nullopt;
 }
 
+// v's number as a double within 2^-52 of itself, where it is a Float, an
+// Int, a Bool or an Mpf, zero or between 2^-900 and 2^900 in magnitude;
+// none otherwise.
+std::optional<double> moderate_double(const Value& v) {
+  double x = 0;
+  switch (v.kind()) {
+    case ValueKind::Float: x = v.as_float(); break;
+    case ValueKind::Int:
+    case ValueKind::Bool: x = static_cast<double>(v.small_int()); break;
+    case ValueKind::Mpf: {
+      const mpfr_srcptr m = v.mpf().raw();
+      if (mpfr_zero_p(m)) return 0.0;
+      if (!mpfr_regular_p(m) || mpfr_get_exp(m) < -900 || mpfr_get_exp(m) > 900) return std::nullopt;
+      x = ov::mpf_to_f64(v.mpf());
+      break;
+    }
+    default: return std::nullopt;
+  }
+  if (x != 0 && !(0x1p-900 <= std::fabs(x) && std::fabs(x) <= 0x1p900)) return std::nullopt;
+  return x;
+}
+
+// A comparison of two numbers of moderate size on doubles, as the weighing
+// decides it, where |a - b| is more than twice their reach or less than
+// half of it; none in between, where they must be weighed. Everything is
+// reckoned relative to the larger magnitude, m, so that nothing overflows:
+// the doubles stand within 2^-51 m of the numbers, and the reach, formed
+// from the doubles, within a few roundings of its own, or within 2^-1060
+// where it falls below the normal doubles.
+std::optional<bool> separated_on_doubles(Arg a, Arg b) {
+  const unsigned long bits = run_bits();
+  if (!(a.e < 0x1p60) || !(b.e < 0x1p60)) return std::nullopt;
+  const auto x = moderate_double(a.v), y = moderate_double(b.v);
+  if (!x || !y) return std::nullopt;
+  const double m = std::max(std::fabs(*x), std::fabs(*y));
+  if (m == 0) return false;  // two zeros, one of them not exact
+  // A zero reaches as far as its bound, a number its bound times itself.
+  const auto reach_of = [&](double v, double e) { return e == 0 ? 0.0 : e * (v == 0 ? 1 / m : std::fabs(v) / m); };
+  const double reach = std::ldexp(reach_of(*x, a.e) + reach_of(*y, b.e), -static_cast<int>(std::min(bits, 4000ul)));
+  const double apart = std::fabs(*x - *y) / m;
+  constexpr double kSlack = 0x1p-51, kTiny = 0x1p-1060;
+  if (apart * (1 - 0x1p-50) - kSlack > 2 * (reach * (1 + 0x1p-50) + kTiny)) return true;
+  if (apart * (1 + 0x1p-50) + kSlack < (reach * (1 - 0x1p-50) - kTiny) / 2) return false;
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool separated_general(Arg a, Arg b) {
   if (const auto apart = apart_from_exact_zero(a, b)) return *apart;
   if (const auto apart = apart_from_exact_zero(b, a)) return *apart;
+  if (a.e == 0 && b.e == 0) return true;
+  if (!std::isfinite(a.e) || !std::isfinite(b.e)) return false;
+  if (const auto apart = separated_on_doubles(a, b)) return *apart;
   return separated_by_weighing(a, b);
 }
 

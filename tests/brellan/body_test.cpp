@@ -336,6 +336,41 @@ TEST(BodyNotation, ComparisonsWithAnExactZeroAreDecidedAsWeighed) {
   }
 }
 
+// Any comparison is decided as the weighing decides it: pairs of numbers
+// whose distance is drawn about their reach (from a tenth of it to ten
+// times), at the sizes and bits where the doubles take the decision and
+// beyond them.
+TEST(BodyNotation, ComparisonsAreDecidedAsWeighed) {
+  std::mt19937_64 draw(20261216);
+  const auto pick = [&](auto... xs) {
+    const double values[] = {static_cast<double>(xs)...};
+    return values[draw() % sizeof...(xs)];
+  };
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (const int bits : {53, 128, 256, 960, 1024}) {
+    const Route::Run run(bits > 53, bits);
+    for (int i = 0; i < 3000; ++i) {
+      const double e_a = pick(0, 1, 3.5, 1e3, 0x1p59, 0x1p61), e_b = pick(0, 1, 7, 0x1p40);
+      const int scale = static_cast<int>(pick(0, -40, 300, -899, 899, 901, -901, -1060));
+      const double x = std::ldexp(1 + unit(draw), scale) * (draw() % 2 ? 1 : -1);
+      // b lies about the reach of a away, on either side; now and then a
+      // zero, or a itself.
+      const double reach = std::ldexp(e_a + e_b + 1, -bits) * std::fabs(x);
+      double y = x + reach * std::exp(std::log(10.0) * (2 * unit(draw) - 1)) * (draw() % 2 ? 1 : -1);
+      if (draw() % 10 == 0) y = draw() % 2 ? 0.0 : x;
+      ov::MpFloat mx = ov::MpFloat::from_double(x, bits + 64), my(bits + 64);
+      mpfr_set_d(my.raw(), y, MPFR_RNDN);
+      mpfr_add_d(my.raw(), my.raw(), reach * unit(draw) * 0x1p-20, MPFR_RNDN);  // beyond the doubles' digits
+      const Value a = draw() % 3 ? ov::mpf_value(mx) : Value::from_float(x);
+      const Value b = draw() % 3 ? ov::mpf_value(my) : Value::from_float(y);
+      const bound::Arg p{a, e_a}, q{b, e_b};
+      ASSERT_EQ(bound::separated_general(p, q), bound::separated_by_weighing(p, q))
+          << ov::value_repr(a) << " within " << e_a << ", " << ov::value_repr(b) << " within " << e_b << " at "
+          << bits << " bits";
+    }
+  }
+}
+
 // An exact number read as a double rounds once, unless its double is no
 // normal one, near either end of the range as far from it.
 TEST(BodyNotation, ExactNumbersReadAsDoublesRoundOnceWhereNormal) {
