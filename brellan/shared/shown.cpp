@@ -48,11 +48,24 @@ ov::MpFloat moved(const ov::MpFloat& x, double relative, std::uint64_t bits, mpf
   return r;
 }
 
+// Whether a multiprecision number within e units of 2^-bits shows as it
+// does, at a glance: where that bound is at most 2^-60 of it, every number
+// it allows lies within 2^-52 of x's nearest double, which is within 2^-53
+// of x; where all of those show the same digits, so does each end. False
+// where the ends must be shown.
+bool certain_by_its_double(const ov::MpFloat& x, double e, std::uint64_t bits) {
+  if (!mpfr_regular_p(x.raw()) || std::ldexp(e, -static_cast<int>(std::min<std::uint64_t>(bits, 2000))) > 0x1p-60)
+    return false;
+  const double near = ov::mpf_to_f64(x);
+  return std::isnormal(near) && ov::digits_stable(near, 0x1p-52, kShownDigits);
+}
+
 // Whether a multiprecision number within e units of 2^-bits shows as it does.
 bool mpf_certain(const ov::MpFloat& x, double e) {
   if (e == 0) return true;
   if (!std::isfinite(e) || !mpfr_number_p(x.raw())) return false;
   const std::uint64_t bits = Route::exact() ? Route::bits() : 53;
+  if (certain_by_its_double(x, e, bits)) return true;
   return shown_double(moved(x, e, bits, MPFR_RNDD)) == shown_double(moved(x, e, bits, MPFR_RNDU));
 }
 

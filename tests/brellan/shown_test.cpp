@@ -9,6 +9,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "brellan/shared/route.h"
 #include "engine/base/num.h"
 #include "engine/mp/mpfloat.h"
 #include "tests/xorshift.h"
@@ -62,6 +63,35 @@ TEST(ShownDouble, IsTheTwelveDigitsOfTheNumberItself) {
     *end = '\0';
     const ov::MpFloat y = at(decimal, 120);
     ASSERT_EQ(shown_double(y), written_out(y)) << decimal;
+  }
+}
+
+// A multiprecision number within its bound shows as it does exactly where
+// both ends of the bound show the same twelve digits: bounds from a few
+// units of the run's bits to a few units of the 13th digit, about numbers
+// that lie on a tie, a hair beside one, or anywhere.
+TEST(ShownCertain, AMultiprecisionNumberIsCertainWhereBothEndsOfItsBoundShowAlike) {
+  ov::testing_random::Xorshift64 random{0x9e3779b97f4a7c15ull};
+  for (const std::uint64_t bits : {128u, 256u}) {
+    const Route::Run run(true, bits);
+    for (int i = 0; i < 4000; ++i) {
+      char decimal[48] = "0.";
+      char* end = std::to_chars(decimal + 2, decimal + 20, 100000000000ull + random() % 900000000000ull).ptr;
+      if (random() % 2) *end++ = '5';
+      *end++ = 'e';
+      end = std::to_chars(end, decimal + sizeof decimal - 1, static_cast<int>(random() % 600) - 300).ptr;
+      *end = '\0';
+      ov::MpFloat x = at(decimal, bits);
+      for (long k = static_cast<long>(random() % 5); k > 0; --k) mpfr_nextabove(x.raw());
+      const double e = std::ldexp(1.0 + static_cast<double>(random() % 1000) / 100, static_cast<int>(random() % 90));
+      // Both ends at more bits than the bound reaches.
+      ov::MpFloat step(bits + 128), low(bits + 128), high(bits + 128);
+      mpfr_mul_d(step.raw(), x.raw(), std::ldexp(e, -static_cast<int>(bits)), MPFR_RNDN);
+      mpfr_sub(low.raw(), x.raw(), step.raw(), MPFR_RNDN);
+      mpfr_add(high.raw(), x.raw(), step.raw(), MPFR_RNDN);
+      ASSERT_EQ(shown_certain(ov::mpf_value(x), e), written_out(low) == written_out(high))
+          << decimal << " within " << e << " units of 2^-" << bits;
+    }
   }
 }
 
