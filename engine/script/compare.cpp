@@ -1,6 +1,7 @@
 // Equality, the three-way order behind < and <=, membership and the building
 // of a Set's items.
 #include <cmath>
+#include <optional>
 
 #include "engine/script/value.h"
 
@@ -140,7 +141,32 @@ bool value_eq(const Value& a, const Value& b) {
   return general_eq(a, b);
 }
 
+namespace {
+
+// An Mpf against an Mpf, a Float, an Int or a Bool, each read in place:
+// value_to_mpf reads every one of them exactly. None for another kind.
+std::optional<Cmp> mpf_compare_in_place(const MpFloat& x, const Value& b) {
+  if (x.is_nan()) return Cmp::Unordered;
+  switch (b.kind()) {
+    case ValueKind::Mpf:
+      return b.mpf().is_nan() ? Cmp::Unordered : cmp_of(mpfr_cmp(x.raw(), b.mpf().raw()));
+    case ValueKind::Float:
+      return std::isnan(b.as_float()) ? Cmp::Unordered : cmp_of(mpfr_cmp_d(x.raw(), b.as_float()));
+    case ValueKind::Int:
+    case ValueKind::Bool: return cmp_of(mpfr_cmp_si(x.raw(), b.small_int()));
+    default: return std::nullopt;
+  }
+}
+
+Cmp reversed(Cmp c) { return c == Cmp::Less ? Cmp::Greater : (c == Cmp::Greater ? Cmp::Less : c); }
+
+}  // namespace
+
 Cmp mpf_compare(const Value& a, const Value& b) {
+  if (a.is_mpf())
+    if (const std::optional<Cmp> c = mpf_compare_in_place(a.mpf(), b)) return *c;
+  if (b.is_mpf())
+    if (const std::optional<Cmp> c = mpf_compare_in_place(b.mpf(), a)) return reversed(*c);
   auto x = value_to_mpf(a);
   if (!x) return Cmp::Unordered;
   auto y = value_to_mpf(b);

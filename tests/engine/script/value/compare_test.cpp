@@ -167,6 +167,33 @@ TEST(Compare, ExactAndMultiprecisionOrder) {
   EXPECT_FALSE(value_eq(mpf_value(third), F(1.0 / 3.0)));
 }
 
+// An Mpf is ordered against every other number as both read by
+// value_to_mpf order, whether it is read in place (an Mpf, a Float, an Int,
+// a Bool) or converted (a BigInt, a Fraction), either side first.
+TEST(Compare, MultiprecisionOrderIsThatOfBothAsMultiprecisionNumbers) {
+  MpFloat third(200), big(128);
+  mpfr_ui_div(third.raw(), 1, MpFloat::from_i64(3, 200).raw(), MPFR_RNDN);
+  mpfr_set_ui_2exp(big.raw(), 1, 63, MPFR_RNDN);
+  const Value mpfs[] = {mpf_of(2.0),   mpf_of(-0.0),       mpf_of(INFINITY), mpf_of(-INFINITY),
+                        mpf_of(NAN),   mpf_value(third),   mpf_value(big),   mpf_of(-9.223372036854775808e18)};
+  const Value others[] = {F(2.0),      F(0.0),          F(-INFINITY),    F(NAN),          F(1.0 / 3.0),
+                          I(INT64_MAX), I(INT64_MIN),    I(2),            B(true),         B(false),
+                          Big(mpz_class(1) << 63),        Q(1, 3),         Q(-7, 2),        S("x"),
+                          mpfs[1],     mpfs[5]};
+  const auto expected = [](const Value& a, const Value& b) {
+    const auto x = value_to_mpf(a), y = value_to_mpf(b);
+    if (!x || !y || x->is_nan() || y->is_nan()) return Cmp::Unordered;
+    const int c = mpfr_cmp(x->raw(), y->raw());
+    return c < 0 ? Cmp::Less : (c > 0 ? Cmp::Greater : Cmp::Equal);
+  };
+  for (const Value& a : mpfs) {
+    for (const Value& b : others) {
+      EXPECT_EQ(mpf_compare(a, b), expected(a, b)) << value_repr(a) << " vs " << value_repr(b);
+      EXPECT_EQ(mpf_compare(b, a), expected(b, a)) << value_repr(b) << " vs " << value_repr(a);
+    }
+  }
+}
+
 TEST(Compare, Contains) {
   EXPECT_TRUE(*contains(S("hello"), S("ell")));
   EXPECT_TRUE(*contains(S("abc"), S("")));
