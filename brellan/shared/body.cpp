@@ -232,8 +232,9 @@ void notation::doubt_failure(const Term& failed) {
 
 namespace {
 
-// The double of a decimal a body reads (a tabled constant, read at each
-// solve), and its bound: the last few read on this thread, by the text's
+// A decimal a body reads (a tabled constant, read at each solve): on
+// doubles its double and bound, on multiprecision numbers the number at the
+// run's bits. The last few read on this thread are kept, by the text's
 // address, each checked against the text's bytes, so that another text at
 // a reused address is read anew.
 struct ReadDecimal {
@@ -243,33 +244,52 @@ struct ReadDecimal {
   char text[kLongest] = {};
   double value = 0;
   double bound = 0;
+  std::uint64_t bits = 0;
+  ov::Value number;
+
+  bool holds(std::string_view t) const {
+    return data == t.data() && size == t.size() && std::memcmp(text, t.data(), t.size()) == 0;
+  }
+  // Whether the slot now stands for the text (a short one).
+  bool take(std::string_view t) {
+    if (t.size() > kLongest) return false;
+    data = t.data();
+    size = t.size();
+    std::memcpy(text, t.data(), t.size());
+    return true;
+  }
 };
 constexpr std::size_t kReadDecimals = 32;
-thread_local ReadDecimal read_decimals[kReadDecimals];
+thread_local ReadDecimal read_doubles[kReadDecimals], read_numbers[kReadDecimals];
 
-ReadDecimal& read_decimal_slot(std::string_view text) {
+ReadDecimal& read_decimal_slot(ReadDecimal (&slots)[kReadDecimals], std::string_view text) {
   const auto at = reinterpret_cast<std::uintptr_t>(text.data());
-  return read_decimals[((at >> 3) ^ (at >> 9) ^ text.size()) % kReadDecimals];
+  return slots[((at >> 3) ^ (at >> 9) ^ text.size()) % kReadDecimals];
+}
+
+// The decimal at the run's bits.
+Term exact_decimal(std::string_view text) {
+  ReadDecimal& slot = read_decimal_slot(read_numbers, text);
+  if (slot.holds(text) && slot.bits == Route::bits()) return Term(slot.number, 1.0);
+  ov::Value number = ov::mpf_value(ov::mpf_from_decimal(text, Route::bits()));
+  if (slot.take(text)) {
+    slot.bits = Route::bits();
+    slot.number = number;
+  }
+  return Term(std::move(number), 1.0);
 }
 
 }  // namespace
 
 Term decimal(std::string_view text) {
   if (Body::halted()) return Term::stand_in();
-  if (Route::exact()) {
-    const ov::MpFloat x = ov::mpf_from_decimal(text, Route::bits());
-    return Term(ov::mpf_value(x), 1.0);
-  }
-  ReadDecimal& slot = read_decimal_slot(text);
-  if (slot.data == text.data() && slot.size == text.size() && std::memcmp(slot.text, text.data(), text.size()) == 0)
-    return Term(ov::Value::from_float(slot.value), slot.bound);
+  if (Route::exact()) return exact_decimal(text);
+  ReadDecimal& slot = read_decimal_slot(read_doubles, text);
+  if (slot.holds(text)) return Term(ov::Value::from_float(slot.value), slot.bound);
   bool exact = false;
   const std::optional<double> x = ov::parse_decimal(text, exact);
   const double value = x.value_or(0.0), bound = x && exact ? 0.0 : 1.0;
-  if (text.size() <= ReadDecimal::kLongest) {
-    slot.data = text.data();
-    slot.size = text.size();
-    std::memcpy(slot.text, text.data(), text.size());
+  if (slot.take(text)) {
     slot.value = value;
     slot.bound = bound;
   }

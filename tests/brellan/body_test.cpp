@@ -412,6 +412,18 @@ TEST(BodyNotation, DecimalsReadAgainReadTheSame) {
     EXPECT_EQ(show(decimal(std::string_view(text, 3))), show(Term(0.1)));
     EXPECT_EQ(decimal(std::string_view(text, 3)).bound(), 1.0);
   }
+  // On multiprecision numbers, at the bits of each run, whichever were read
+  // before, and from the text's bytes.
+  for (const std::uint64_t bits : {128u, 256u, 128u, 256u}) {
+    const Route::Run exact(true, bits);
+    for (const char* typed : {"0.1", "0.3", "0.1"}) {
+      std::memcpy(text, typed, 4);
+      const Term x = decimal(std::string_view(text, 3));
+      EXPECT_EQ(show(x), show(Term(ov::mpf_value(ov::mpf_from_decimal(typed, bits))))) << typed << " at " << bits;
+      EXPECT_EQ(x.value().mpf().prec(), bits);
+      EXPECT_EQ(x.bound(), 1.0);
+    }
+  }
 }
 
 // A search's samples only steer it: the steps within carry no bound, and
