@@ -706,16 +706,8 @@ double whole_part(Arg x, const Value& r) {
 
 namespace {
 
-// Whether v is zero as a Float, an Int, a Bool or an Mpf.
-bool plain_zero(const Value& v) {
-  switch (v.kind()) {
-    case ValueKind::Float: return v.as_float() == 0;
-    case ValueKind::Int:
-    case ValueKind::Bool: return v.small_int() == 0;
-    case ValueKind::Mpf: return mpfr_zero_p(v.mpf().raw()) != 0;
-    default: return false;
-  }
-}
+// Whether v is a zero the weighing reads as a number (not a complex one).
+bool real_zero(const Value& v) { return !v.is_complex() && is_zero(v); }
 
 // Whether v is a finite number other than zero, as a Float, an Int, a Bool
 // or an Mpf far from both ends of MPFR's exponents (neither its reach nor
@@ -741,8 +733,8 @@ unsigned long run_bits() { return Route::exact() ? Route::bits() : 53; }
 // half of it stays clear of zero, and a zero within its bound does not.
 // None where they must be weighed.
 std::optional<bool> apart_from_exact_zero(Arg a, Arg zero) {
-  if (zero.e != 0 || !plain_zero(zero.v) || a.e == 0 || !std::isfinite(a.e)) return std::nullopt;
-  if (plain_zero(a.v)) return false;
+  if (zero.e != 0 || !real_zero(zero.v) || a.e == 0 || !std::isfinite(a.e)) return std::nullopt;
+  if (is_zero(a.v)) return false;
   if (plain_nonzero(a.v) && std::ldexp(a.e, -static_cast<int>(std::min(run_bits(), 2000ul))) <= 0.5) return true;
   return std::nullopt;
 }

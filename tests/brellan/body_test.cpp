@@ -315,9 +315,9 @@ TEST(BodyNotation, ComparisonsWithAnExactZeroAreDecidedAsWeighed) {
       ov::mpf_value(huge),       ov::mpf_value(tiny),        ov::mpf_value(least),
       ov::mpf_value(ov::MpFloat::from_double(2.5, 128)),     ov::mpf_value(ov::MpFloat(128)),  // NaN
       ov::mpf_value(ov::MpFloat::from_double(0.0, 128)),     ov::fraction_value(mpq_class(1, 3)),
-      Value::from_complex(1.0, 0.0)};
+      Value::from_complex(1.0, 0.0),                         Value::from_complex(0.0, 0.0)};
   const Value zeros[] = {Value::from_float(0.0), Value::from_int(0),
-                         ov::mpf_value(ov::MpFloat::from_double(-0.0, 192))};
+                         ov::mpf_value(ov::MpFloat::from_double(-0.0, 192)), Value::from_complex(0.0, 0.0)};
   const std::pair<bool, int> runs[] = {{false, 53}, {true, 128}, {true, 1000}, {true, 3000}};
   for (const auto& [exact, bits] : runs) {
     const Route::Run run(exact, bits);
