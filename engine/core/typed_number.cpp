@@ -118,6 +118,24 @@ void raise_to(MpFloat& x, Rational power, bool& inexact) {
   if (power.den != 1) note(mpfr_rootn_ui(x.raw(), x.raw(), static_cast<unsigned long>(power.den), MPFR_RNDN), inexact);
 }
 
+// 10^power at `bits` bits, rounded once. A whole power whose 10^|power|
+// the bits hold exactly (a prefix's) is that whole number, or one divided
+// by it: the same rounding as the general power's, at a fraction of its
+// cost.
+MpFloat power_of_ten(Rational power, std::uint64_t bits, bool& inexact) {
+  MpFloat ten(bits);
+  if (power.den == 1 && power.num >= -64 && power.num <= 64) {
+    const unsigned long n = static_cast<unsigned long>(power.num < 0 ? -power.num : power.num);
+    if (mpfr_ui_pow_ui(ten.raw(), 10, n, MPFR_RNDN) == 0) {
+      if (power.num < 0) note(mpfr_ui_div(ten.raw(), 1, ten.raw(), MPFR_RNDN), inexact);
+      return ten;
+    }
+  }
+  mpfr_set_ui(ten.raw(), 10, MPFR_RNDN);
+  raise_to(ten, power, inexact);
+  return ten;
+}
+
 // The unit's factor at `bits` bits.
 MpFloat factor_at(const ExactFactor& f, std::uint64_t bits, bool& inexact) {
   MpFloat x(bits);
@@ -128,9 +146,7 @@ MpFloat factor_at(const ExactFactor& f, std::uint64_t bits, bool& inexact) {
     note(mpfr_mul(x.raw(), x.raw(), part.raw(), MPFR_RNDN), inexact);
   }
   if (f.ten.num != 0) {
-    MpFloat ten(bits);
-    mpfr_set_ui(ten.raw(), 10, MPFR_RNDN);
-    raise_to(ten, f.ten.rational(), inexact);
+    const MpFloat ten = power_of_ten(f.ten.rational(), bits, inexact);
     note(mpfr_mul(x.raw(), x.raw(), ten.raw(), MPFR_RNDN), inexact);
   }
   if (f.pi.num != 0) {

@@ -436,6 +436,27 @@ TEST(ReadLabelledNumber, AConvertedNumberKeepsItsTypedDigits) {
   EXPECT_NEAR(*kilograms, 1.0, 1e-14);
 }
 
+// A prefix's power of ten is read as the power itself, rounded once: the
+// number and its bound are those of 10^k formed by MPFR's own power, for
+// every whole k a prefix or a product of prefixes reaches, at the bits of a
+// rerun and at few bits, where 10^|k| is no longer exact.
+TEST(TypedNumberRead, PowersOfTenRoundOnce) {
+  for (const std::uint64_t bits : {8u, 53u, 128u, 640u}) {
+    for (int k = -70; k <= 70; ++k) {
+      TypedNumber typed = TypedNumber::plain("3");
+      typed.factor.ten = {static_cast<std::int16_t>(k), 1};
+      const TypedNumber::Read r = typed.read(bits);
+      MpFloat ten(bits + 64), expected(bits);
+      mpfr_set_ui(ten.raw(), 10, MPFR_RNDN);
+      bool inexact = mpfr_pow_si(ten.raw(), ten.raw(), k, MPFR_RNDN) != 0;
+      inexact = (mpfr_mul_ui(ten.raw(), ten.raw(), 3, MPFR_RNDN) != 0) || inexact;
+      const bool last = mpfr_set(expected.raw(), ten.raw(), MPFR_RNDN) != 0;
+      EXPECT_EQ(mpfr_cmp(r.value.raw(), expected.raw()), 0) << "3e" << k << " at " << bits << " bits";
+      EXPECT_EQ(r.error, (last ? 1.0 : 0.0) + (inexact ? 0x1p-40 : 0.0)) << "3e" << k << " at " << bits << " bits";
+    }
+  }
+}
+
 // A unit of another kind than the label's is refused with the unit the input
 // takes; a value that is no number with a unit, or a label naming no unit
 // that reads, leaves the refusal to the caller.
