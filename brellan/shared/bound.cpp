@@ -222,7 +222,7 @@ double function_rounding(const Value& r, double ulps_of_double = 2) {
 // sqrt(dx 2^-bits), sqrt(dx) 2^(bits/2) units. (Route::unit() stops at
 // 2^-1022, which here would understate it.)
 double zero_root(double dx) {
-  const int bits = static_cast<int>(std::min<std::uint64_t>(Route::exact() ? Route::bits() : 53, 4000));
+  const int bits = static_cast<int>(std::min<std::uint64_t>(Route::bits(), 4000));
   return ov::scale_binary(std::sqrt(dx), (bits + 1) / 2);
 }
 
@@ -725,9 +725,6 @@ bool plain_nonzero(const Value& v) {
   }
 }
 
-// The bits of the run's numbers.
-unsigned long run_bits() { return Route::exact() ? Route::bits() : 53; }
-
 // A comparison of a (not exact) with an exact zero, at a glance, as the
 // weighing decides it: a finite a other than zero whose reach is at most
 // half of it stays clear of zero, and a zero within its bound does not.
@@ -735,7 +732,7 @@ unsigned long run_bits() { return Route::exact() ? Route::bits() : 53; }
 std::optional<bool> apart_from_exact_zero(Arg a, Arg zero) {
   if (zero.e != 0 || !real_zero(zero.v) || a.e == 0 || !std::isfinite(a.e)) return std::nullopt;
   if (is_zero(a.v)) return false;
-  if (plain_nonzero(a.v) && std::ldexp(a.e, -static_cast<int>(std::min(run_bits(), 2000ul))) <= 0.5) return true;
+  if (plain_nonzero(a.v) && std::ldexp(a.e, -static_cast<int>(std::min<std::uint64_t>(Route::bits(), 2000))) <= 0.5) return true;
   return std::nullopt;
 }
 
@@ -769,7 +766,6 @@ std::optional<double> moderate_double(const Value& v) {
 // from the doubles, within a few roundings of its own, or within 2^-1060
 // where it falls below the normal doubles.
 std::optional<bool> separated_on_doubles(Arg a, Arg b) {
-  const unsigned long bits = run_bits();
   if (!(a.e < 0x1p60) || !(b.e < 0x1p60)) return std::nullopt;
   const auto x = moderate_double(a.v), y = moderate_double(b.v);
   if (!x || !y) return std::nullopt;
@@ -777,7 +773,7 @@ std::optional<bool> separated_on_doubles(Arg a, Arg b) {
   if (m == 0) return false;  // two zeros, one of them not exact
   // A zero reaches as far as its bound, a number its bound times itself.
   const auto reach_of = [&](double v, double e) { return e == 0 ? 0.0 : e * (v == 0 ? 1 / m : std::fabs(v) / m); };
-  const double reach = std::ldexp(reach_of(*x, a.e) + reach_of(*y, b.e), -static_cast<int>(std::min(bits, 4000ul)));
+  const double reach = std::ldexp(reach_of(*x, a.e) + reach_of(*y, b.e), -static_cast<int>(std::min<std::uint64_t>(Route::bits(), 4000)));
   const double apart = std::fabs(*x - *y) / m;
   constexpr double kSlack = 0x1p-51, kTiny = 0x1p-1060;
   if (apart * (1 - 0x1p-50) - kSlack > 2 * (reach * (1 + 0x1p-50) + kTiny)) return true;
@@ -821,7 +817,7 @@ bool separated_by_weighing(Arg a, Arg b) {
     mpfr_add(limit.raw(), limit.raw(), part.raw(), MPFR_RNDU);
   }
   mpfr_mul_d(limit.raw(), limit.raw(), 1 + 0x1p-40, MPFR_RNDU);
-  mpfr_mul_2si(limit.raw(), limit.raw(), -static_cast<long>(run_bits()), MPFR_RNDU);
+  mpfr_mul_2si(limit.raw(), limit.raw(), -static_cast<long>(Route::bits()), MPFR_RNDU);
   return mpfr_greater_p(d.raw(), limit.raw()) != 0;
 }
 

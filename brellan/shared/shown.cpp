@@ -64,7 +64,7 @@ bool certain_by_its_double(const ov::MpFloat& x, double e, std::uint64_t bits) {
 bool mpf_certain(const ov::MpFloat& x, double e) {
   if (e == 0) return true;
   if (!std::isfinite(e) || !mpfr_number_p(x.raw())) return false;
-  const std::uint64_t bits = Route::exact() ? Route::bits() : 53;
+  const std::uint64_t bits = Route::bits();
   if (certain_by_its_double(x, e, bits)) return true;
   return shown_double(moved(x, e, bits, MPFR_RNDD)) == shown_double(moved(x, e, bits, MPFR_RNDU));
 }
@@ -98,7 +98,7 @@ double shown_double(const ov::MpFloat& x) {
 
 bool shown_certain(const ov::Value& v, double e) {
   if (e == 0) return true;
-  const std::uint64_t unit = Route::exact() ? Route::bits() : 53;
+  const std::uint64_t unit = Route::bits();
   if (v.is_float()) return double_certain(v.as_float(), e, unit);
   if (v.is_mpf()) return mpf_certain(v.mpf(), e);
   if (v.is_list() || v.is_tuple()) {
