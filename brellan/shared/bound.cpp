@@ -725,12 +725,12 @@ bool plain_nonzero(const Value& v) {
   }
 }
 
-// A comparison of a (not exact) with an exact zero, at a glance, as the
-// weighing decides it: a finite a other than zero whose reach is at most
-// half of it stays clear of zero, and a zero within its bound does not.
-// None where they must be weighed.
+// A comparison of a (within a finite bound, not exact) with an exact zero,
+// at a glance, as the weighing decides it: a finite a other than zero whose
+// reach is at most half of it stays clear of zero, and a zero within its
+// bound does not. None where they must be weighed.
 std::optional<bool> apart_from_exact_zero(Arg a, Arg zero) {
-  if (zero.e != 0 || !real_zero(zero.v) || a.e == 0 || !std::isfinite(a.e)) return std::nullopt;
+  if (zero.e != 0 || !real_zero(zero.v)) return std::nullopt;
   if (is_zero(a.v)) return false;
   if (plain_nonzero(a.v) && std::ldexp(a.e, -static_cast<int>(std::min<std::uint64_t>(Route::bits(), 2000))) <= 0.5) return true;
   return std::nullopt;
@@ -784,10 +784,10 @@ std::optional<bool> separated_on_doubles(Arg a, Arg b) {
 }  // namespace
 
 bool separated_general(Arg a, Arg b) {
-  if (const auto apart = apart_from_exact_zero(a, b)) return *apart;
-  if (const auto apart = apart_from_exact_zero(b, a)) return *apart;
   if (a.e == 0 && b.e == 0) return true;
   if (!std::isfinite(a.e) || !std::isfinite(b.e)) return false;
+  if (const auto apart = apart_from_exact_zero(a, b)) return *apart;
+  if (const auto apart = apart_from_exact_zero(b, a)) return *apart;
   if (const auto apart = separated_on_doubles(a, b)) return *apart;
   return separated_by_weighing(a, b);
 }

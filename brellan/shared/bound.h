@@ -257,8 +257,9 @@ double unknown(Arg a, Arg b, const ov::Value& r);
 double whole_part(Arg x, const ov::Value& r);
 
 // Whether a comparison of a and b is decided: |a - b| is beyond both
-// bounds, or both are exact. A comparison with an exact zero is mostly
-// decided at a glance, as the weighing would decide it.
+// bounds, or both are exact. A comparison with an exact zero, and one of
+// numbers of moderate size far apart or close together against their
+// bounds, is decided at a glance, as the weighing would decide it.
 bool separated_general(Arg a, Arg b);
 // The same, with |a - b| and the bounds always weighed on multiprecision
 // numbers.
