@@ -232,20 +232,15 @@ void notation::doubt_failure(const Term& failed) {
 
 namespace {
 
-// A decimal a body reads (a tabled constant, read at each solve): on
-// doubles its double and bound, on multiprecision numbers the number at the
-// run's bits. The last few read on this thread are kept, by the text's
-// address, each checked against the text's bytes, so that another text at
-// a reused address is read anew.
-struct ReadDecimal {
+// A decimal a body reads (a tabled constant, read at each solve): the last
+// few read on this thread are kept, by the text's address, each checked
+// against the text's bytes, so that another text at a reused address is
+// read anew.
+struct DecimalText {
   static constexpr std::size_t kLongest = 24;
   const char* data = nullptr;
   std::size_t size = 0;
   char text[kLongest] = {};
-  double value = 0;
-  double bound = 0;
-  std::uint64_t bits = 0;
-  ov::Value number;
 
   bool holds(std::string_view t) const {
     return data == t.data() && size == t.size() && std::memcmp(text, t.data(), t.size()) == 0;
@@ -259,17 +254,29 @@ struct ReadDecimal {
     return true;
   }
 };
+// On doubles, its double and bound.
+struct ReadDouble : DecimalText {
+  double value = 0;
+  double bound = 0;
+};
+// On multiprecision numbers, the number at the run's bits.
+struct ReadNumber : DecimalText {
+  std::uint64_t bits = 0;
+  ov::Value number;
+};
 constexpr std::size_t kReadDecimals = 32;
-thread_local ReadDecimal read_doubles[kReadDecimals], read_numbers[kReadDecimals];
+thread_local ReadDouble read_doubles[kReadDecimals];
+thread_local ReadNumber read_numbers[kReadDecimals];
 
-ReadDecimal& read_decimal_slot(ReadDecimal (&slots)[kReadDecimals], std::string_view text) {
+template <class Slot>
+Slot& read_decimal_slot(Slot (&slots)[kReadDecimals], std::string_view text) {
   const auto at = reinterpret_cast<std::uintptr_t>(text.data());
   return slots[((at >> 3) ^ (at >> 9) ^ text.size()) % kReadDecimals];
 }
 
 // The decimal at the run's bits.
 Term exact_decimal(std::string_view text) {
-  ReadDecimal& slot = read_decimal_slot(read_numbers, text);
+  ReadNumber& slot = read_decimal_slot(read_numbers, text);
   if (slot.holds(text) && slot.bits == Route::bits()) return Term(slot.number, 1.0);
   ov::Value number = ov::mpf_value(ov::mpf_from_decimal(text, Route::bits()));
   if (slot.take(text)) {
@@ -284,7 +291,7 @@ Term exact_decimal(std::string_view text) {
 Term decimal(std::string_view text) {
   if (Body::halted()) return Term::stand_in();
   if (Route::exact()) return exact_decimal(text);
-  ReadDecimal& slot = read_decimal_slot(read_doubles, text);
+  ReadDouble& slot = read_decimal_slot(read_doubles, text);
   if (slot.holds(text)) return Term(ov::Value::from_float(slot.value), slot.bound);
   bool exact = false;
   const std::optional<double> x = ov::parse_decimal(text, exact);
