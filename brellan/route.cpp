@@ -56,10 +56,8 @@ struct KeptArguments {
   bool exact = false;
   std::uint64_t bits = 53;
 
-  // Whether they are those of the run `run` describes.
-  bool of(const Settled& run) const {
-    return ready && exact == !run.on_doubles && (run.on_doubles || bits == run.bits);
-  }
+  // Whether they are those of the run `run` describes (on doubles, 53 bits).
+  bool of(const Settled& run) const { return ready && exact == !run.on_doubles && bits == run.bits; }
 };
 thread_local KeptArguments kept;
 
