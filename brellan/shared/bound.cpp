@@ -704,6 +704,10 @@ double whole_part(Arg x, const Value& r) {
   return distance > absolute(x) * unit() * (1 + 0x1p-40) ? 0 : kUnknown;
 }
 
+double relative(double e, std::uint64_t bits) {
+  return std::ldexp(e, -static_cast<int>(std::min<std::uint64_t>(bits, 4000)));
+}
+
 namespace {
 
 // Whether v is a zero the weighing reads as a number (not a complex one).
@@ -732,7 +736,7 @@ bool plain_nonzero(const Value& v) {
 std::optional<bool> apart_from_exact_zero(Arg a, Arg zero) {
   if (zero.e != 0 || !real_zero(zero.v)) return std::nullopt;
   if (is_zero(a.v)) return false;
-  if (plain_nonzero(a.v) && std::ldexp(a.e, -static_cast<int>(std::min<std::uint64_t>(Route::bits(), 2000))) <= 0.5) return true;
+  if (plain_nonzero(a.v) && relative(a.e) <= 0.5) return true;
   return std::nullopt;
 }
 
@@ -773,7 +777,7 @@ std::optional<bool> separated_on_doubles(Arg a, Arg b) {
   if (m == 0) return false;  // two zeros, one of them not exact
   // A zero reaches as far as its bound, a number its bound times itself.
   const auto reach_of = [&](double v, double e) { return e == 0 ? 0.0 : e * (v == 0 ? 1 / m : std::fabs(v) / m); };
-  const double reach = std::ldexp(reach_of(*x, a.e) + reach_of(*y, b.e), -static_cast<int>(std::min<std::uint64_t>(Route::bits(), 4000)));
+  const double reach = relative(reach_of(*x, a.e) + reach_of(*y, b.e));
   const double apart = std::fabs(*x - *y) / m;
   constexpr double kSlack = 0x1p-51, kTiny = 0x1p-1060;
   if (apart * (1 - 0x1p-50) - kSlack > 2 * (reach * (1 + 0x1p-50) + kTiny)) return true;

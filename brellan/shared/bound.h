@@ -256,6 +256,11 @@ double unknown(Arg a, Arg b, const ov::Value& r);
 // bound, where the result may be one off.
 double whole_part(Arg x, const ov::Value& r);
 
+// A bound of e units of the rounding of a run of `bits` bits as a part of
+// the number it bounds: e 2^-bits, or 0 where that falls below the doubles
+// (Route::unit() stops at 2^-1022 instead).
+double relative(double e, std::uint64_t bits = Route::bits());
+
 // Whether a comparison of a and b is decided: |a - b| is beyond both
 // bounds, or both are exact. A comparison with an exact zero, and one of
 // numbers of moderate size far apart or close together against their

@@ -54,8 +54,7 @@ ov::MpFloat moved(const ov::MpFloat& x, double relative, std::uint64_t bits, mpf
 // of x; where all of those show the same digits, so does each end. False
 // where the ends must be shown.
 bool certain_by_its_double(const ov::MpFloat& x, double e, std::uint64_t bits) {
-  if (!mpfr_regular_p(x.raw()) || std::ldexp(e, -static_cast<int>(std::min<std::uint64_t>(bits, 2000))) > 0x1p-60)
-    return false;
+  if (!mpfr_regular_p(x.raw()) || bound::relative(e, bits) > 0x1p-60) return false;
   const double near = ov::mpf_to_f64(x);
   return std::isnormal(near) && ov::digits_stable(near, 0x1p-52, kShownDigits);
 }
