@@ -1,8 +1,10 @@
 // The finite square well: its bound states as roots of the even- and
-// odd-parity conditions (finite_well_search.cpp), found on doubles and then
-// by Newton's steps on the run's numbers.
+// odd-parity conditions, found on doubles by the search of
+// finite_well_search.cpp, kept for the runs on more bits that follow, and
+// taken on by Newton's steps on each run's numbers.
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "brellan/shared/constants.h"
 #include "brellan/wells/tunnelling.h"
 #include "engine/mp/numbers.h"
+#include "engine/script/worklimit.h"
 
 namespace brellan {
 
@@ -101,21 +104,80 @@ Term refined_root(const Term& z0, std::int64_t k, double start) {
   return with_error(z, left / bound::magnitude(z.value()));
 }
 
-// The root z of each state in ascending order: state k + 1 in the bracket
-// [k pi/2, min((k + 1) pi/2, z0)], found on doubles and refined on the run's
-// numbers.
+// ---- The roots found on doubles, kept ---------------------------------------------
+
+// The doubles a search found for the states of one well, kept on the thread
+// for the runs that follow: the route's run on more bits and the proof check
+// take Newton's steps on from them rather than searching again. Each root
+// keeps the work its search charged, which a run that takes it charges
+// again, so that a run's work is the same whether it searched or not.
+struct FoundRoot {
+  double z = 0;
+  std::uint64_t work = 0;
+};
+struct KeptSearch {
+  double strength = std::numeric_limits<double>::quiet_NaN();  // z0 as a double
+  std::vector<FoundRoot> roots;                                // state k + 1 at k
+};
+thread_local KeptSearch kept_search;
+
+// A run on more bits takes the roots found for a strength within this share
+// of its own: z0 on doubles and z0 read from the exact inputs lie a few
+// units of a double apart, a root moves by no larger share of itself than
+// z0 does, and Newton's steps take a start that near on as they take the
+// doubles' own.
+constexpr double kNearStrength = 0x1p-40;
+
+// Whether the kept roots serve the strength z0 (a double) on a run of this
+// many bits: on doubles only those found for z0 itself, which its own search
+// would find again, so that its digits, its route and its work never depend
+// on what ran before; on more bits those of a strength near it.
+bool kept_for(const KeptSearch& kept, double z0, std::uint64_t bits) {
+  if (kept.strength == z0) return true;
+  return bits > 53 && std::fabs(kept.strength - z0) <= kNearStrength * std::fabs(z0);
+}
+
+// State k + 1's root on its bracket [k pi/2, min((k + 1) pi/2, z0)] as a
+// double, found on doubles whatever the run's bits (its samples only steer
+// the search), and the work it charged. The bracket's ends are the doubles
+// of k pi/2 and (k + 1) pi/2 the runtime forms on doubles.
+FoundRoot searched_root(std::int64_t k, double z0) {
+  const Route::Run on_doubles(false);
+  const double lo = static_cast<double>(k) * PI.value / 2;
+  const double top = static_cast<double>(k + 1) * PI.value / 2;
+  const double hi = z0 < top ? z0 : top;
+  const std::uint64_t before = ov::WORK_COUNT;
+  const Term found = bracketed_root(searched_equation(k, z0), lo, hi);
+  return {nearest_double(found), ov::WORK_COUNT - before};
+}
+
+// State k + 1's root as a double: the one kept for this well, its search's
+// work charged again, or a new search's, kept for the runs that follow.
+std::optional<double> root_start(KeptSearch& kept, std::int64_t k, double z0) {
+  const std::size_t at = static_cast<std::size_t>(k);
+  if (at < kept.roots.size()) {
+    if (!charge_operations(kept.roots[at].work)) return std::nullopt;
+    return kept.roots[at].z;
+  }
+  const FoundRoot found = searched_root(k, z0);
+  if (Body::halted()) return std::nullopt;
+  if (kept.roots.size() == at) kept.roots.push_back(found);
+  return found.z;
+}
+
+// The root z of each state in ascending order, found on doubles and refined
+// on the run's numbers. State k + 1 lies above k pi/2 for each k below the
+// count, which has decided so.
 std::vector<Term> state_roots(const Term& n, const Term& z0) {
   std::vector<Term> zs;
   const std::optional<std::int64_t> count = machine_int(n);
   const double z0_double = nearest_double(z0);
+  KeptSearch& kept = kept_search;
+  if (!kept_for(kept, z0_double, Route::bits())) kept = KeptSearch{z0_double, {}};
   for (std::int64_t k = 0; count && k < *count && !Body::halted(); ++k) {
-    const Term kk = static_cast<int>(k);
-    Term lo = kk * PI / 2;
-    Term hi = min((kk + 1) * PI / 2, z0);
-    if (holds(z0 <= lo)) break;
-    Term found = bracketed_root(searched_equation(k, z0_double), nearest_double(lo), nearest_double(hi));
-    if (Body::halted()) break;
-    zs.push_back(refined_root(z0, k, nearest_double(found)));
+    const std::optional<double> start = root_start(kept, k, z0_double);
+    if (!start) break;
+    zs.push_back(refined_root(z0, k, *start));
   }
   return zs;
 }
