@@ -2,6 +2,7 @@
 // odd-parity conditions, found on doubles by the search of
 // finite_well_search.cpp, kept for the runs on more bits that follow, and
 // taken on by Newton's steps on each run's numbers.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -39,69 +40,132 @@ ov::Value searched_equation(std::int64_t k, double z0) {
   return k % 2 == 0 ? even_state_equation(strength) : odd_state_equation(strength);
 }
 
-// Newton's steps take a root on, from the search's double, to the run's
-// bits. On the bracket of state k + 1 the state's condition is z = z0 |c(z)|
-// with c = cos (even) or sin (odd), the square of the equation's without its
-// square root: g(z) = z0 |c(z)| - z has a slope -(z0 |c'(z)| + 1) of at
-// least 1 in size and a curvature of at most z0, so that a step from a z
-// within e of the root lands within z0 e^2/2 of it, and the root lies within
-// |g(z)| of any z. The step is the move g/|g'|, whose error is its own share
-// of the new z.
+// ---- Newton's steps ---------------------------------------------------------------
+
+// Newton's steps take a root on from the search's double. On the half period
+// [k pi/2, (k + 1) pi/2] that holds state k + 1 the state's condition is z =
+// z0 |c(z)| with c = cos (even) or sin (odd), the square of the equation's
+// without its square root: g(z) = z0 |c(z)| - z has a slope -(1 + z0
+// |c'(z)|) of at least 1 in size and a curvature of at most z0 there. The
+// steps take z0 as a point, so that g's bound is its own rounding, and each
+// z they reach as a point too, whose distance from the root they bound
+// apart.
 Term condition(const Term& z0, bool even, const Term& z) {
   Term c = even ? Term(abs(cos(z))) : Term(abs(sin(z)));
   return z0 * c - z;
 }
-Term newton_move(const Term& z0, bool even, const Term& z, const Term& g) {
-  Term c_slope = even ? Term(abs(sin(z))) : Term(abs(cos(z)));
-  return g / (1 + z0 * c_slope);
+
+// The half period of state k + 1 as the doubles of its ends, k pi/2 and
+// (k + 1) pi/2, as the runtime forms them on doubles.
+struct HalfPeriod {
+  double lo, hi;
+  bool holds(double z) const { return lo <= z && z <= hi; }
+};
+HalfPeriod half_period(std::int64_t k) {
+  return {static_cast<double>(k) * PI.value / 2, static_cast<double>(k + 1) * PI.value / 2};
+}
+
+// The size of g's slope at z on doubles, 1 + z0 |c'(z)|, and a bound of its
+// error as a share of it, against the slope at the run's z and z0: z and z0
+// each within half a unit of their doubles, the sine or cosine within a unit
+// of 2^-52 (|c'| is at most 1 and moves no faster than z), and two
+// roundings.
+struct Slope {
+  double size = 1;
+  double error = 0;
+  // The least the slope's size can be at z: at least 1.
+  double least() const { return std::max(1.0, size * (1 - error)); }
+};
+Slope slope_at(double z0, bool even, double z) {
+  const double size = 1 + z0 * std::fabs(even ? std::sin(z) : std::cos(z));
+  const double reach = 0x1p-53 * (z0 * (3 + std::fabs(z)) + 2 * size);
+  return {size, reach / size * (1 + 0x1p-20)};
+}
+
+// x's error as a distance: its bound in units of the run, times its size.
+double error_of(const Term& x) { return bound::absolute({x.value(), x.bound()}) * Route::unit(); }
+
+// How far the root lies from z, g = g(z) known: within G/|g'| of it, G being
+// |g| with its error, and |g'| being at least 1 between z and the root and,
+// as it changes by at most z0 on the way, at least the slope at z less z0 G.
+double distance_from(const Term& g, const Slope& s, double z0) {
+  if (!g.ok()) return bound::kUnknown;
+  const double G = (bound::magnitude(g.value()) + error_of(g)) * (1 + 0x1p-20);
+  const double d = G / std::max(1.0, s.least() - z0 * G) * (1 + 0x1p-50);
+  return std::isfinite(d) ? d : bound::kUnknown;
+}
+
+// How far the root lies from next = z + dz, a step from a z within `before`
+// of it with dz the move g/|g'| on doubles: the exact step's z0 before^2/(2
+// |g'|), the move's error (its bound, and the slope's share of it) and
+// next's own rounding.
+double distance_after(const Term& dz, const Term& next, double before, const Slope& s, double z0) {
+  if (!dz.ok() || !next.ok()) return bound::kUnknown;
+  const double exact_step = z0 * before * before / (2 * s.least());
+  const double move = error_of(dz) + bound::magnitude(dz.value()) * s.error / (1 - s.error);
+  const double rounding = bound::magnitude(next.value()) * Route::unit();
+  const double d = (exact_step + move + rounding) * (1 + 0x1p-20);
+  return std::isfinite(d) ? d : bound::kUnknown;
 }
 
 // The most steps a root takes: from a double's 53 bits each step doubles the
 // bits, past kMostBits in eight.
 constexpr int kMostNewtonSteps = 12;
-// A z whose g is within this many units of the run's bits of it is taken as
-// it is, within |g| of the root: the search's double on doubles, where a
-// step would move it by an ulp or two and leave an error no smaller.
-constexpr double kUnitsLeftAsTheyAre = 8;
 
-// State k + 1's root from z, a double near it: steps until g shows z within a
-// few units of the run's bits of the root, with |g| and its bound as the
-// error, or until the next step would move it by less than a unit, with the
-// error the last step left (z0 times the square of its move, over 2). The
-// decisions read values alone, so that a run without bounds takes the same
-// steps. The steps take z0 as a point, so that their bound is their own
-// rounding; z0's error moves the root by a share of itself of at most z0's
-// own over 1 + z0 |c'(z)| (from z = z0 |c(z)|), which is added once at the
-// end (the formula would count it twice, in its numerator and its
-// denominator).
+// How near the steps take a root, in units of the run's rounding of it. On
+// doubles a few: the search's double stands as it is, where a step would
+// move it by an ulp or two and leave an error no smaller. On more bits 2^48:
+// twelve digits of an energy need far fewer bits than the run has, one step
+// from the doubles' root reaches that at 128 bits, and a rerun for a digit
+// still in doubt, on more bits, takes the root on by all of them.
+double units_left(std::uint64_t bits) { return bits <= 53 ? 8.0 : 0x1p48; }
+
+// A root taken on from a start: the z reached, the bound of its distance
+// from the root, and g's slope at the last z where g was taken.
+struct Reached {
+  Term z;
+  double distance = bound::kUnknown;
+  Slope slope;
+};
+
+// One round of Newton's steps on state k + 1's root: g at z, which may show
+// z near enough (within `near` of itself), or else a step. Whether the root
+// is to be taken on further. A z outside the half period has no bound.
+bool stepped(Reached& r, const Term& strength, bool even, double z0, const HalfPeriod& period, double near) {
+  const double z = nearest_double(r.z);
+  if (!period.holds(z)) return false;
+  r.slope = slope_at(z0, even, z);
+  Term g = condition(strength, even, r.z);
+  r.distance = std::min(r.distance, distance_from(g, r.slope, z0));
+  if (!(r.distance > near * std::fabs(z)) || r.distance == bound::kUnknown || Body::halted()) return false;
+  Term dz = g / r.slope.size;
+  Term next = r.z + dz;
+  r.distance = distance_after(dz, next, r.distance, r.slope, z0);
+  next.set_bound(0);
+  r.z = std::move(next);
+  return r.distance > near * bound::magnitude(r.z.value());
+}
+
+// State k + 1's root from `start`, a double near it: Newton's steps until
+// it is near enough to the root (units_left), each decided by values alone,
+// so that a run without bounds takes the same steps. z0's error moves the
+// root by a share of itself of at most z0's own over 1 + z0 |c'(z)| (from z
+// = z0 |c(z)|), added once at the end (the steps' formula would count it
+// twice, in g and in its slope).
 Term refined_root(const Term& z0, std::int64_t k, double start) {
   const bool even = k % 2 == 0;
   const Term strength(z0.value(), 0.0);
-  Term z = start;  // a point, exact
   const double z0_size = bound::magnitude(z0.value());
-  double left = bound::kUnknown;
-  for (int i = 0; i < kMostNewtonSteps && !Body::halted(); ++i) {
-    Term g = condition(strength, even, z);
-    const double unit_of_z = std::ldexp(bound::magnitude(z.value()), -static_cast<int>(Route::bits()));
-    if (g.ok() && bound::magnitude(g.value()) <= kUnitsLeftAsTheyAre * unit_of_z) {
-      left = bound::magnitude(g.value()) + bound::absolute({g.value(), g.bound()}) * Route::unit();
-      break;
-    }
-    Term dz = newton_move(strength, even, z, g);
-    Term next = z + dz;
-    // The move's error weighed against the new z (the rule of doubles for
-    // terms of one sign would take the move's relative bound whole).
-    if (next.ok()) next.set_bound(bound::sum_general({z.value(), z.bound()}, {dz.value(), dz.bound()}, next.value()));
-    const double moved = bound::magnitude(dz.value());
-    z = std::move(next);
-    left = z0_size * moved * moved / 2;
-    if (left <= std::ldexp(bound::magnitude(z.value()), -static_cast<int>(Route::bits()))) break;
+  const HalfPeriod period = half_period(k);
+  const double near = units_left(Route::bits()) * Route::unit();
+  Reached r{Term(start), bound::kUnknown, Slope{}};
+  for (int i = 0; i < kMostNewtonSteps && stepped(r, strength, even, z0_size, period, near); ++i) {
   }
-  if (Body::halted()) return z;
-  const double root = nearest_double(z);
-  const double slope = std::fabs(even ? std::sin(root) : std::cos(root));
-  z.set_bound(z.bound() + z0.bound() / (1 + z0_size * slope) * (1 + 0x1p-20));
-  return with_error(z, left / bound::magnitude(z.value()));
+  if (Body::halted()) return r.z;
+  if (!period.holds(nearest_double(r.z))) r.distance = bound::kUnknown;
+  r.z.set_bound(z0.bound() / r.slope.least() * (1 + 0x1p-20));
+  const double size = bound::magnitude(r.z.value());
+  return with_error(std::move(r.z), r.distance / size);
 }
 
 // ---- The roots found on doubles, kept ---------------------------------------------
@@ -139,13 +203,12 @@ bool kept_for(const KeptSearch& kept, double z0, std::uint64_t bits) {
 
 // State k + 1's root on its bracket [k pi/2, min((k + 1) pi/2, z0)] as a
 // double, found on doubles whatever the run's bits (its samples only steer
-// the search), and the work it charged. The bracket's ends are the doubles
-// of k pi/2 and (k + 1) pi/2 the runtime forms on doubles.
+// the search), and the work it charged.
 FoundRoot searched_root(std::int64_t k, double z0) {
   const Route::Run on_doubles(false);
-  const double lo = static_cast<double>(k) * PI.value / 2;
-  const double top = static_cast<double>(k + 1) * PI.value / 2;
-  const double hi = z0 < top ? z0 : top;
+  const HalfPeriod period = half_period(k);
+  const double lo = period.lo;
+  const double hi = z0 < period.hi ? z0 : period.hi;
   const std::uint64_t before = ov::WORK_COUNT;
   const Term found = bracketed_root(searched_equation(k, z0), lo, hi);
   return {nearest_double(found), ov::WORK_COUNT - before};
