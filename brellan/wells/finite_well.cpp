@@ -19,18 +19,28 @@ namespace brellan {
 
 namespace {
 
-// The number of states: the smallest n from 1 up with n pi/2 not below z0.
-Term state_count(const Term& z0) {
-  Term n = 1;
-  while (holds(n * PI / 2 < z0)) n = n + 1;
-  return n;
-}
-
 // x's nearest double, read as plain code: where a search on doubles starts.
 double nearest_double(const Term& x) {
   if (!x.ok()) return 0.0;
   const ov::PyResultOf<double> d = ov::value_to_f64(x.value());
   return d.ok() ? d.value() : 0.0;
+}
+
+// A well of strength up to 200, the most the body takes, holds at most this
+// many states.
+constexpr int kMostStates = 128;
+
+// The number of states: the smallest n from 1 up with n pi/2 not below z0.
+// The tests n pi/2 < z0 hold up to some n and fail from there on; they are
+// taken from z0/(pi/2) on doubles, rounded up, and n moves from there, so
+// that only the tests beside z0, the only ones that can be in doubt, are
+// made.
+Term state_count(const Term& z0) {
+  const double quarters = std::ceil(nearest_double(z0) / (PI.value / 2));
+  int n = quarters >= 1 && quarters <= kMostStates ? static_cast<int>(quarters) : 1;
+  while (holds(Term(n) * PI / 2 < z0)) ++n;
+  while (n > 1 && !Body::halted() && !holds(Term(n - 1) * PI / 2 < z0)) --n;
+  return Term(n);
 }
 
 // The equation of state k + 1 (k from 0) with the well strength z0 as a
@@ -248,10 +258,10 @@ std::vector<Term> state_roots(const Term& n, const Term& z0) {
 // The well strength z0 = (a/2) sqrt(2 m V0)/hbar.
 Term strength(const Term& V0, const Term& a, const Term& m) { return a / 2 * sqrt(2 * m * V0) / HBAR; }
 
-// E = 2 hbar^2 z^2/(m a^2) of a root, in eV.
-Term energy_eV(const Term& z, const Term& m, const Term& a) {
-  return Term(2.0) * HBAR * HBAR * z * z / (m * a * a) / EV;
-}
+// E = 2 hbar^2 z^2/(m a^2) of a root, in eV: the factor 2 hbar^2/(m a^2)/eV,
+// the same for every state, times z^2.
+Term energy_factor(const Term& m, const Term& a) { return Term(2.0) * HBAR * HBAR / (m * a * a) / EV; }
+Term energy_eV(const Term& factor, const Term& z) { return factor * z * z; }
 
 // Below this strength the one state's root z = z0 (1 - z0^2/2 + ...) and its
 // energy V0 (z/z0)^2 = V0 (1 - z0^2 + ...) are z0 and V0 to every digit of a
@@ -279,8 +289,10 @@ std::vector<Term> state_energies(const Term& V0, const Term& a, const Term& m, c
     const double z0_size = bound::magnitude(z0.value());
     return {with_error(V0 / EV, z0_size * z0_size)};
   }
+  const std::vector<Term> zs = state_roots(n, z0);
+  const Term factor = energy_factor(m, a);
   std::vector<Term> energies;
-  for (const Term& z : state_roots(n, z0)) energies.push_back(energy_eV(z, m, a));
+  for (const Term& z : zs) energies.push_back(energy_eV(factor, z));
   return energies;
 }
 
