@@ -1,0 +1,157 @@
+// The finite well's route: the run each well's answer stands on, and the
+// roots a run on more bits takes on from the run on doubles, kept on the
+// thread, which never make a run's answer, route or work depend on what ran
+// before it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "brellan/route.h"
+#include "engine/script/worklimit.h"
+#include "tests/brellan/solve_cases.h"
+
+namespace brellan::finite_well_route {
+namespace {
+
+using namespace brellan::testing_cases;
+
+// The inputs of a well of an electron 0.5 nm wide, `depth` deep.
+std::string electron_well(const std::string& depth) {
+  return R"({"V0":")" + depth + R"(","a":"0.5 nm","m":"9.1093837139e-31 kg"})";
+}
+
+// A well's answer as JSON text, the route it settled on and the work its
+// solve charged.
+struct Solved {
+  ov::Json json;
+  std::string answer;
+  RouteReport route;
+  std::uint64_t work = 0;
+};
+Solved solved(const std::string& inputs) {
+  clear_route_report();
+  const std::uint64_t before = ov::WORK_COUNT;
+  Solved s;
+  s.json = ask("finite_square_well", inputs);
+  s.work = ov::WORK_COUNT - before;
+  s.route = last_route_report();
+  s.answer = s.json.dump();
+  EXPECT_TRUE(s.route.ran) << inputs;
+  return s;
+}
+
+// Each well settles on the run its digits need. On doubles the energies'
+// list carries one bound, weighed against its largest energy, so that the
+// lowest of a deep well is known to a share of itself as many times larger
+// as it is smaller than the highest; a rerun takes one of Newton's steps on
+// each root from the doubles' root, and stands at 128 bits.
+TEST(FiniteWellRoute, EachWellSettlesWhereItsDigitsDo) {
+  struct Case {
+    const char* depth;
+    double states;
+    bool on_doubles;
+    std::uint64_t bits;
+    int runs;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"10 eV", 3, true, 53, 0,
+       "the worked example: E1 0.961042905305 lies 4.3e-14 of itself from a half unit of its 12th digit, the "
+       "list's bound weighed against E3 3.4e-14 of it"},
+      {"22 eV", 4, true, 53, 0, "E1 lies 3.4e-13 of itself from a half unit of its 12th digit, the list's bound 5.7e-14"},
+      {"540 eV", 19, true, 53, 0,
+       "E1 lies 2.9e-12 of itself from a half unit of its 12th digit, the list's bound weighed against E19, 353 times "
+       "larger, 1.1e-12"},
+      {"15 eV", 4, false, 128, 1,
+       "E1 1.03761173965|499 lies 9.6e-15 of itself from a half unit of its 12th digit, the list's bound weighed "
+       "against E4 6.9e-14 of it"},
+      {"1000 eV", 26, false, 128, 1,
+       "E26 950.813269923|50 lies 1.6e-15 of itself from a half unit of its 12th digit, within its own bound on "
+       "doubles, 3.1e-15"},
+      {"10000 eV", 82, false, 128, 1,
+       "the list's bound weighed against E82, 6700 times E1, reaches 1.9e-11 of E1, beyond a unit of its 12th digit"},
+      {"24140.656222651807 eV", 127, false, 128, 1,
+       "the list's bound weighed against E127, 16000 times E1, reaches 4.5e-11 of E1"},
+      {"3.898919609464237e-15 J", 128, false, 128, 1,
+       "the list's bound weighed against E128, 16000 times E1, reaches 4.8e-11 of E1"},
+  };
+  for (const Case& c : cases) {
+    const Solved s = solved(electron_well(c.depth));
+    EXPECT_EQ(number(s.json, "n_bound"), c.states) << c.depth;
+    EXPECT_EQ(s.route.on_doubles, c.on_doubles) << c.depth << ": " << c.why;
+    EXPECT_EQ(s.route.bits, c.bits) << c.depth << ": " << c.why;
+    EXPECT_EQ(s.route.runs, c.runs) << c.depth << ": " << c.why;
+  }
+}
+
+// A well solved again, after another well or after itself, answers as it
+// did the first time, on the same route, charging the same work: the run on
+// doubles takes kept roots only of its own strength, and a run that takes
+// them charges what their search charged.
+TEST(FiniteWellRoute, AWellSolvesAlikeWhateverRanBefore) {
+  // Each well beside one whose strength lies a few units of a double from
+  // its own: the near one's roots are kept when the well runs again, and
+  // its run on doubles does not take them.
+  const std::pair<const char*, const char*> wells[] = {{"10 eV", "10.00000000000001 eV"},
+                                                       {"1000 eV", "1000.000000000001 eV"},
+                                                       {"3.898919609464237e-15 J", "3.898919609464241e-15 J"}};
+  for (const auto& [depth, near] : wells) {
+    solved(electron_well("7 eV"));
+    const Solved first = solved(electron_well(depth));
+    const Solved again = solved(electron_well(depth));
+    solved(electron_well(near));
+    const Solved after_near = solved(electron_well(depth));
+    for (const Solved* s : {&again, &after_near}) {
+      EXPECT_EQ(s->answer, first.answer) << depth;
+      EXPECT_EQ(s->route.on_doubles, first.route.on_doubles) << depth;
+      EXPECT_EQ(s->route.bits, first.route.bits) << depth;
+      EXPECT_EQ(s->work, first.work) << depth;
+    }
+  }
+}
+
+// A work limit that ends a well's search partway ends it at the same step
+// each time, though the first attempt kept the roots it found: a root taken
+// from those charges its search's work again.
+TEST(FiniteWellRoute, AWorkLimitEndsTheSearchAtTheSameStepEachTime) {
+  const std::string inputs = electron_well("540 eV");
+  const std::uint64_t whole = solved(inputs).work;
+  solved(electron_well("7 eV"));
+  Solved limited[2];
+  for (Solved& s : limited) {
+    ov::WorkBudget budget(whole / 3);
+    s = solved(inputs);
+    EXPECT_TRUE(budget.take_hit());
+  }
+  // The work limit is no answer's property: not computed, as the engine says.
+  EXPECT_EQ(outcome(limited[0].json), "INTERNAL_ERROR") << limited[0].answer;
+  EXPECT_EQ(limited[1].answer, limited[0].answer);
+  EXPECT_EQ(limited[1].work, limited[0].work);
+  EXPECT_EQ(solved(inputs).work, whole);
+}
+
+// A well whose mass is no double runs on more bits alone, its roots searched
+// on doubles within that run; after a well of the same strength whose run on
+// doubles kept its roots (its z0 a few units of a double from this one's),
+// it takes those on and answers alike.
+TEST(FiniteWellRoute, ARunOnMoreBitsTakesOnTheRootsOfANearStrength) {
+  // m 10^-300 of an electron's, a 10^150 times as wide: the strength and the
+  // energies of the 1000 eV well, 26 states.
+  const std::string beyond = R"({"V0":"1000 eV","a":"5e140 m","m":"9.1093837139e-331 kg"})";
+  solved(electron_well("7 eV"));
+  const Solved alone = solved(beyond);
+  EXPECT_FALSE(alone.route.on_doubles);
+  EXPECT_EQ(alone.route.runs, 1);
+  const Solved held = solved(electron_well("1000 eV"));
+  const Solved after = solved(beyond);
+  EXPECT_EQ(after.answer, alone.answer);
+  EXPECT_EQ(after.route.bits, alone.route.bits);
+  EXPECT_EQ(after.route.runs, alone.route.runs);
+  EXPECT_EQ(output(alone.json, "energies_eV"), output(held.json, "energies_eV"));
+  EXPECT_EQ(number(alone.json, "n_bound"), 26.0);
+}
+
+}  // namespace
+}  // namespace brellan::finite_well_route
