@@ -225,7 +225,9 @@ FoundRoot searched_root(std::int64_t k, double z0) {
 }
 
 // State k + 1's root as a double: the one kept for this well, its search's
-// work charged again, or a new search's, kept for the runs that follow.
+// work charged again, or a new search's, kept for the runs that follow where
+// it is the kept strength's own (each kept root is the one its search finds
+// for that strength).
 std::optional<double> root_start(KeptSearch& kept, std::int64_t k, double z0) {
   const std::size_t at = static_cast<std::size_t>(k);
   if (at < kept.roots.size()) {
@@ -234,7 +236,7 @@ std::optional<double> root_start(KeptSearch& kept, std::int64_t k, double z0) {
   }
   const FoundRoot found = searched_root(k, z0);
   if (Body::halted()) return std::nullopt;
-  if (kept.roots.size() == at) kept.roots.push_back(found);
+  if (kept.roots.size() == at && kept.strength == z0) kept.roots.push_back(found);
   return found.z;
 }
 
