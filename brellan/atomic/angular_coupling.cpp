@@ -122,8 +122,9 @@ PyResult racah_prefactor(const Doubled& q) {
                         .times([&] { return factorial_of(whole_sum(q.J - q.j1 + q.j2, 2)); })
                         .times([&] { return factorial_of(whole_sum(q.j1 + q.j2 - q.J, 2)); })
                         .take());
-  OV_TRY(Value bottom,
-         LeftProduct(Value::from_int(1)).times([&] { return factorial_of(whole_sum(q.j1 + q.j2 + q.J + 2, 3)); }).take());
+  OV_TRY(Value bottom, LeftProduct(Value::from_int(1))
+                           .times([&] { return factorial_of(whole_sum(q.j1 + q.j2 + q.J + 2, 3)); })
+                           .take());
   OV_TRY(Value P, ratio(top, bottom));
   OV_TRY(Value Q, LeftProduct(factorial_of(whole_sum(q.J + q.M, 1)))
                       .times([&] { return factorial_of(whole_sum(q.J - q.M, 1)); })

@@ -112,7 +112,8 @@ Value angle_match(Reading& r, const Value& text) {
 // infinite angle. The text is refused on the doubles of its numbers: the
 // number (1 without one), times pi when the text has pi, over the
 // denominator.
-void refuse_unheld_angle(Reading& r, const AngleParts& parts, const std::string& quoted, const std::string& unreadable) {
+void refuse_unheld_angle(Reading& r, const AngleParts& parts, const std::string& quoted,
+                         const std::string& unreadable) {
   double v = parts.number.empty() ? 1.0 : double_of(parts.number);
   if (parts.pi) v *= std::numbers::pi;
   if (!parts.denominator.empty()) {
