@@ -39,7 +39,7 @@ PyResult compile(std::string_view text, std::int64_t flags) {
 // ---- The text, read once ---------------------------------------------------------
 
 // A gate as its text writes it, the same on every run; an angle gate's
-// angle is its list's angle text of that number.
+// `angle` is the place of its angle text among its list's (-1: none).
 struct WrittenGate {
   GateName name = GateName::I;
   int qubit = 0;
