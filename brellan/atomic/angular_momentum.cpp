@@ -29,8 +29,10 @@ ov::PyResult clebsch_gordan_body(const Term& j1, const Term& m1, const Term& j2,
   Term coupling = coupling_coefficient(j1, m1, j2, m2, J, M, kLargestJClebschGordan);
   Term sign = item(coupling, 0);
   Term square = item(coupling, 1);
-  Term cg = holds(square) ? Term(sign * sqrt(square)) : Term(0.0);
-  Term cg_squared = rounded(square);
+  // A coefficient that vanishes is the exact zero, its square too.
+  const bool vanishes = !holds(square);
+  Term cg = vanishes ? Term(0.0) : Term(sign * sqrt(square));
+  Term cg_squared = vanishes ? Term(0.0) : rounded(square);
   Term cg_squared_exact = fraction_text(square);
   return outputs({{"cg", cg}, {"cg_squared", cg_squared}, {"cg_squared_exact", cg_squared_exact}});
 }

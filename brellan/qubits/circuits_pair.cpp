@@ -9,6 +9,7 @@
 #include "brellan/qubits/amplitude.h"
 #include "brellan/qubits/gate_action.h"
 #include "brellan/qubits/gates.h"
+#include "brellan/qubits/gates_norm.h"
 #include "brellan/qubits/gates_ops.h"
 #include "engine/script/arith.h"
 
@@ -100,24 +101,28 @@ using Register = std::array<Amplitude, 4>;
 // One gate of a two-qubit list on the register. A one-qubit gate on q0
 // acts on the pairs of indices (0, 2) and (1, 3), on q1 on (0, 1) and
 // (2, 3); a CNOT moves the amplitudes whose control is 1 to the basis
-// state with the target flipped.
-void apply(const Gate& g, const Term& r, Register& s) {
+// state with the target flipped. Returns the gate's own error (as act()
+// does): a one-qubit gate's on each pair, which bounds it on the whole
+// register too.
+double apply(const Gate& g, const Term& r, Register& s) {
   switch (g.name) {
     case GateName::CNOT:
       if (g.qubit == 0) std::swap(s[2], s[3]);
       else std::swap(s[1], s[3]);
-      return;
-    case GateName::CZ: s[3] = -s[3]; return;
-    case GateName::SWAP: std::swap(s[1], s[2]); return;
-    default:
+      return 0;
+    case GateName::CZ: s[3] = -s[3]; return 0;
+    case GateName::SWAP: std::swap(s[1], s[2]); return 0;
+    default: {
+      double first, second;
       if (g.qubit == 0) {
-        act(g, r, s[0], s[2]);
-        act(g, r, s[1], s[3]);
+        first = act(g, r, s[0], s[2]);
+        second = act(g, r, s[1], s[3]);
       } else {
-        act(g, r, s[0], s[1]);
-        act(g, r, s[2], s[3]);
+        first = act(g, r, s[0], s[1]);
+        second = act(g, r, s[2], s[3]);
       }
-      return;
+      return first < second ? second : first;
+    }
   }
 }
 
@@ -150,16 +155,17 @@ ov::PyResult apply_pair_gate(const ov::Value& op_value, const ov::Value& state) 
 
 ov::PyResult two_qubit_circuit_body(const Term& start, const Term& gates_text, const Term& /*reverse*/) {
   Body body;
-  const std::vector<Gate> gates = read_gates_pair(gates_text);
+  const GateList gates = read_gates_pair(gates_text);
   Term index = step([&] { return ov::builtin_int(start.value(), ov::Value::from_int(2)); });
   const std::optional<std::int64_t> i = machine_int(index);
   if (Body::halted()) return Body::first_error();
   Register s;
   s.at(static_cast<std::size_t>(*i & 3)) = real_amplitude(Term(1));
   const Term r = inverse_root_two();
+  NormwiseBound bound(s[0], s[1], s[2], s[3]);
   for (const Gate& g : gates) {
     if (Body::halted()) break;
-    apply(g, r, s);
+    bound.after_gate(apply(g, r, s), s[0], s[1], s[2], s[3]);
   }
   return measured(s);
 }

@@ -8,6 +8,7 @@
 #include "brellan/qubits/amplitude.h"
 #include "brellan/qubits/gate_action.h"
 #include "brellan/qubits/gates.h"
+#include "brellan/qubits/gates_norm.h"
 #include "brellan/qubits/gates_ops.h"
 
 namespace brellan {
@@ -84,13 +85,16 @@ std::array<Term, 3> axis(const Quaternion& q, const Term& s, const Term& theta) 
 
 ov::PyResult gate_rotation_axis_body(const Term& gates_text) {
   Body body;
-  const std::vector<Gate> gates = read_gates_single(gates_text);
+  const GateList gates = read_gates_single(gates_text);
   const Term r = inverse_root_two();
   Product U;
+  // Each column of U is a state of norm 1 for the exact inputs.
+  NormwiseBound bound(U.u00, U.u01, U.u10, U.u11);
   for (const Gate& g : gates) {
     if (Body::halted()) break;
-    act(g, r, U.u00, U.u10);
-    act(g, r, U.u01, U.u11);
+    const double first = act(g, r, U.u00, U.u10);
+    const double second = act(g, r, U.u01, U.u11);
+    bound.after_gate(first < second ? second : first, U.u00, U.u01, U.u10, U.u11);
   }
   Quaternion q = unit_form(U);
   Term s = sqrt(q.ax * q.ax + q.ay * q.ay + q.az * q.az);

@@ -7,6 +7,7 @@
 #include "brellan/qubits/amplitude.h"
 #include "brellan/qubits/gate_action.h"
 #include "brellan/qubits/gates.h"
+#include "brellan/qubits/gates_norm.h"
 #include "brellan/qubits/gates_ops.h"
 
 namespace brellan {
@@ -116,12 +117,13 @@ ov::PyResult apply_gate_step(const ov::Value& state_value, const ov::Value& step
 
 ov::PyResult single_qubit_circuit_body(const Term& start, const Term& gates_text, const Term& /*reverse*/) {
   Body body;
-  const std::vector<Gate> gates = read_gates_single(gates_text);
+  const GateList gates = read_gates_single(gates_text);
   const Term r = inverse_root_two();
   Qubit q = start_state(start, r);
+  NormwiseBound bound(q.alpha, q.beta);
   for (const Gate& g : gates) {
     if (Body::halted()) break;
-    act(g, r, q.alpha, q.beta);
+    bound.after_gate(act(g, r, q.alpha, q.beta), q.alpha, q.beta);
   }
   return readout(q);
 }

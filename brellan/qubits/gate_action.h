@@ -15,7 +15,10 @@ namespace brellan {
 inline Term inverse_root_two() { return sqrt(Term(0.5)); }
 
 // (a0, a1) becomes M (a0, a1) for the matrix M of the one-qubit gate g;
-// r is inverse_root_two().
-void act(const Gate& g, const Term& r, Amplitude& a0, Amplitude& a1);
+// r is inverse_root_two(). Returns the gate's own error: the pair it makes
+// lies within that many units of the run, times the norm of the pair it
+// found, of the exact matrix times that pair (its arithmetic's rounding and
+// its entries' errors; 0 for a gate that rounds nothing).
+double act(const Gate& g, const Term& r, Amplitude& a0, Amplitude& a1);
 
 }  // namespace brellan

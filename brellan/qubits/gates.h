@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "brellan/shared/body.h"
+#include "brellan/qubits/gates_angle.h"
 #include "engine/script/value.h"
 
 namespace brellan {
@@ -63,24 +64,37 @@ enum class GateName : std::uint8_t { I, H, X, Y, Z, S, SDG, T, TDG, RX, RY, RZ, 
 inline constexpr const char* kGateNames[] = {"I",  "H",  "X",  "Y",  "Z", "S",    "SDG",  "T",
                                              "TDG", "RX", "RY", "RZ", "P", "CNOT", "CZ",   "SWAP"};
 
-// One gate of a gate list as a body takes it. Its angle is the number its
-// text writes, in radians, at the run's precision (the double of the text on
-// doubles, which is the step's angle); None for a gate without one. An angle
-// written as a multiple of pi keeps that multiple too, as the exact
-// fraction its text writes (turns = angle / pi); None for another.
+// One gate of a gate list as a body takes it: its name, its qubits, and an
+// angle gate's angle on the run (gates_angle.h), which the gates of the list
+// that write the same angle text share.
 struct Gate {
   GateName name = GateName::I;
   int qubit = 0;   // the qubit of a one-qubit gate (two qubits); a CNOT's control
   int target = 0;  // a CNOT's target
-  Term angle;
-  Term turns;
+  GateAngle* angle = nullptr;
 };
 
-// The gates of a single-qubit and of a two-qubit gate list, in the order
-// written; where the reader refuses the list, the running body fails with
-// its refusal (and the list read so far is of no use).
-std::vector<Gate> read_gates_single(const Term& gates);
-std::vector<Gate> read_gates_pair(const Term& gates);
+// The gates of a gate list on one run, in the order written, and the angles
+// they take (made first: the gates point to them).
+struct GateList {
+  std::vector<GateAngle> angles;
+  std::vector<Gate> gates;
+
+  GateList() = default;
+  GateList(GateList&&) = default;
+  GateList(const GateList&) = delete;
+  GateList& operator=(const GateList&) = delete;
+  auto begin() const { return gates.begin(); }
+  auto end() const { return gates.end(); }
+};
+
+// The gates of a single-qubit and of a two-qubit gate list, read once for
+// the runs of a solve (the last text of each language is kept on the
+// thread), each run taking them at its precision with the work their
+// reading charges; where the reader refuses the list, the running body
+// fails with its refusal (and the list read so far is of no use).
+GateList read_gates_single(const Term& gates);
+GateList read_gates_pair(const Term& gates);
 
 // A single-qubit gate list: a List of 1 to 500 gate steps, or a refusal.
 ov::PyResult parse_gates_single(const ov::Value& gates);

@@ -1,53 +1,93 @@
 // The gate-list readers: one anchored token match per gate, left to right,
-// and the angle reader they share.
+// and the angle reader they share. The text is read once for the runs of a
+// solve (each run of a body reads the same list): what it writes is kept,
+// and each run takes its gates from there, their angles at its precision.
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "brellan/shared/exact.h"
 #include "brellan/qubits/gates.h"
 #include "brellan/qubits/gates_count.h"
 #include "brellan/qubits/gates_ops.h"
 #include "engine/base/num.h"
 #include "engine/base/unicode.h"
 #include "engine/core/request_value.h"
+#include "engine/script/methods.h"
 #include "engine/script/re.h"
 
 namespace brellan {
 
 namespace {
 
-using gates::call;
-using gates::is_none;
+using ov::PyResult;
+using ov::Value;
 
 constexpr std::size_t kMaxGates = 500;
 constexpr std::string_view kGiveSingle =
     "give at least one gate (H, X, Y, Z, S, Sdg, T, Tdg, Rx(t), Ry(t), Rz(t), P(t))";
 constexpr std::string_view kGivePair = "give at least one gate (H0, X1, Rz0(pi/2), CNOT01, CNOT10, CZ, SWAP, ...)";
 
-ov::PyResult compile(std::string_view text, std::int64_t flags) {
+PyResult compile(std::string_view text, std::int64_t flags) {
   return ov::re_compile_value(ov::value_from_str(text), flags);
 }
 
-// m.group(k).
-Term group(const Term& m, int k) { return call(m, "group", {k}); }
+// ---- The text, read once ---------------------------------------------------------
 
-// Fails the running body with the Value error of the message.
-void refuse(const std::string& message) {
-  if (!Body::halted()) Body::fail(ov::err_value(message));
+// A gate as its text writes it, the same on every run; an angle gate's
+// `angle` is the place of its angle text among its list's (-1: none).
+struct WrittenGate {
+  GateName name = GateName::I;
+  int qubit = 0;
+  int target = 0;
+  int angle = -1;
+};
+
+// A gate list as its text writes it. Reading it charges a unit of work for
+// each test of the position against the text's length: one before each
+// gate, and one where the reading ends (`closing_units`, with one more for
+// the message of a token that does not read). Where the text does not read,
+// `error` ends the list after its gates.
+struct WrittenList {
+  std::vector<WrittenGate> gates;
+  std::vector<AngleParts> angles;  // each angle text once
+  std::uint64_t closing_units = 0;
+  std::optional<ov::PyError> error;
+};
+
+// One reading of a text with plain runtime values; its first error ends it.
+struct Reading {
+  WrittenList list;
+  std::unordered_map<std::string, int> angle_texts;  // the number of each in list.angles
+
+  bool failed() const { return list.error.has_value(); }
+  void fail(const ov::PyError& e) {
+    if (!failed()) list.error = e;
+  }
+  void refuse(const std::string& message) { fail(ov::err_value(message)); }
+  // r's value; where r failed, None, and r's error ends the reading.
+  Value take(const PyResult& r) {
+    if (r.ok()) return r.value();
+    fail(r.error());
+    return Value();
+  }
+};
+
+// m.group(k), and its text ("" where the group did not match).
+Value group(Reading& r, const Value& m, int k) {
+  if (r.failed()) return Value();
+  return r.take(ov::method_call(m, "group", {Value::from_int(k)}));
 }
-
-// x.upper().
-Term upper(const Term& x) { return call(x, "upper", {}); }
-
-// The text of a Str value.
-std::string text_of(const Term& s) { return s.ok() && s.value().is_str() ? s.value().as_str() : std::string(); }
+std::string text_of(const Value& s) { return s.is_str() ? s.as_str() : std::string(); }
+std::string group_text(Reading& r, const Value& m, int k) { return text_of(group(r, m, k)); }
+bool group_matched(Reading& r, const Value& m, int k) { return !group(r, m, k).is_none(); }
 
 // The canonical name a Str holds (one the patterns admit, upper-cased).
-GateName name_of(const Term& name) {
-  const std::string text = text_of(name);
+GateName name_of(const std::string& text) {
   for (std::size_t i = 0; i < std::size(kGateNames); ++i)
     if (text == kGateNames[i]) return static_cast<GateName>(i);
   return GateName::I;
@@ -57,172 +97,235 @@ bool takes_angle(GateName name) {
   return name == GateName::RX || name == GateName::RY || name == GateName::RZ || name == GateName::P;
 }
 
-// The stripped text, or the refusal `give` when it is not a Str or blank.
-Term stripped(const Term& gates, std::string_view give) {
-  if (!gates.ok()) return gates;
-  if (!gates.value().is_str()) {
-    refuse(std::string(give));
-    return Term::stand_in();
-  }
-  Term s = call(gates, "strip", {});
-  if (s.ok() && s.value().as_str().empty()) refuse(std::string(give));
-  return s;
-}
-
-// Where the token match m ends, in bytes.
-std::size_t token_end(const Term& m) { return m.value().match().spans[0].end; }
-
-// The token at byte offset `at` of s, or the refusal quoting the next 12
-// characters. The position is kept in bytes from token to token, so a long
-// list reads in time linear in its length; the refusal charges the one
-// addition (the position plus 12) that finding its end in characters costs.
-Term token_at(const ov::PyResult& pattern, const Term& s, std::size_t at, bool valid_utf8) {
-  if (!pattern.ok()) return Term(pattern);
-  const ov::CompiledPattern& p = pattern.value().pattern();
-  Term m = notation::apply([&] { return ov::re_match_from_byte(p, s.value(), at, valid_utf8); });
-  if (Body::halted()) return m;
-  if (is_none(m) || token_end(m) == at) {
-    if (!charge_operations(1)) return Term::stand_in();
-    const std::string_view rest = std::string_view(s.value().as_str()).substr(at);
-    const ov::Value next = ov::value_from_str(rest.substr(0, ov::uni::byte_offset(rest, 12)));
-    refuse("cannot read the gate at " + ov::value_repr(next));
-    return Term::stand_in();
-  }
-  return m;
-}
-
-// Reads a whole list: each token's match goes to `read`, which appends its
-// gate; the count is tested once the whole text has been read, so a fault
-// anywhere is reported before it. A list that the plain scan finds sound
-// and too long is refused before it is read. Each token's test of the
-// position against the length is charged as one comparison.
-template <class Read>
-std::vector<Gate> read_list(const Term& gates, const ov::PyResult& pattern, GateLanguage language,
-                            std::string_view give, Read read) {
-  std::vector<Gate> out;
-  Term s = stripped(gates, give);
-  if (Body::halted()) return out;
-  const std::string_view text = s.value().as_str();
-  const std::optional<std::size_t> counted = count_sound_gates(text, language);
-  if (counted && *counted > kMaxGates) {
-    refuse("at most 500 gates");
-    return out;
-  }
-  const bool valid_utf8 = ov::uni::valid_utf8(text);
-  std::size_t at = 0;
-  while (!Body::halted() && charge_operations(1) && at < text.size()) {
-    Term m = token_at(pattern, s, at, valid_utf8);
-    read(m, out);
-    if (Body::halted()) break;
-    at = token_end(m);
-  }
-  if (out.size() > kMaxGates) refuse("at most 500 gates");
-  return out;
-}
-
-// The angle pattern's match of the whole text: None when it does not match.
-Term angle_match(const Term& text) {
-  const ov::PyResult& pattern = angle_pattern();
-  if (!pattern.ok()) return Term(pattern);
-  return call(Term(pattern.value()), "fullmatch", {text});
-}
-
-// A group of the angle's match that matched: its text; empty otherwise.
-std::string matched_text(const Term& m, int k) {
-  Term g = group(m, k);
-  return is_none(g) ? std::string() : text_of(g);
-}
-
-// The parts of an angle text: its sign, its number and its denominator as
-// written (empty where it has none), and whether it has pi.
-struct AngleParts {
-  bool minus = false;
-  std::string number;
-  bool pi = false;
-  std::string denominator;
-};
-
 // The double of a number of the angle language (digits with a point).
 double double_of(const std::string& text) { return ov::parse_decimal(text).value_or(0.0); }
 
-// The angle's parts from its match, or the refusal naming the text. The
-// text is refused on the doubles of its numbers: the number (1 without
-// one), times pi when the text has pi, over the denominator, where the
-// denominator reads as zero or the quotient as NaN (an angle of no number),
-// or the angle as infinite (too large to hold).
-AngleParts read_angle_parts(const Term& m, const Term& text) {
-  AngleParts parts;
-  if (Body::halted()) return parts;
-  const bool matched = !is_none(m);
-  if (matched) {
-    parts.number = matched_text(m, 2);
-    parts.pi = !is_none(group(m, 3));
-  }
-  // The text as every message quotes a request's text, cut when long.
-  const std::string quoted = ov::cut_quoted(ov::value_repr(text.value()));
-  const std::string unreadable = "cannot read the angle " + quoted + " (write e.g. 0.5, pi/4, -3pi/2)";
-  if (!matched || (parts.number.empty() && !parts.pi)) refuse(unreadable);
-  if (Body::halted()) return parts;
-  parts.denominator = matched_text(m, 4);
-  parts.minus = matched_text(m, 1) == "-";
+// The angle pattern's match of the whole text: None when it does not match.
+Value angle_match(Reading& r, const Value& text) {
+  const PyResult& pattern = angle_pattern();
+  if (!pattern.ok()) return r.take(pattern);
+  return r.take(ov::method_call(pattern.value(), "fullmatch", {text}));
+}
+
+// Refuses an angle whose number the doubles cannot hold: a zero
+// denominator, a quotient that is NaN (an angle of no number) or an
+// infinite angle. The text is refused on the doubles of its numbers: the
+// number (1 without one), times pi when the text has pi, over the
+// denominator.
+void refuse_unheld_angle(Reading& r, const AngleParts& parts, const std::string& quoted,
+                         const std::string& unreadable) {
   double v = parts.number.empty() ? 1.0 : double_of(parts.number);
   if (parts.pi) v *= std::numbers::pi;
   if (!parts.denominator.empty()) {
     const double d = double_of(parts.denominator);
-    if (d == 0.0) refuse(unreadable);
+    if (d == 0.0) r.refuse(unreadable);
     v /= d;
   }
-  if (std::isnan(v)) refuse(unreadable);
+  if (std::isnan(v)) r.refuse(unreadable);
   if (std::isinf(v))
-    refuse("the angle " + quoted + " is beyond the range of numbers this program computes with (about 1.8e308)");
+    r.refuse("the angle " + quoted + " is beyond the range of numbers this program computes with (about 1.8e308)");
+}
+
+// The parts of an angle text, or its refusal naming the text.
+AngleParts read_angle(Reading& r, const Value& text) {
+  AngleParts parts;
+  const Value m = angle_match(r, text);
+  if (r.failed()) return parts;
+  const bool matched = !m.is_none();
+  if (matched) {
+    parts.number = group_text(r, m, 2);
+    parts.pi = group_matched(r, m, 3);
+  }
+  // The text as every message quotes a request's text, cut when long.
+  const std::string quoted = ov::cut_quoted(ov::value_repr(text));
+  const std::string unreadable = "cannot read the angle " + quoted + " (write e.g. 0.5, pi/4, -3pi/2)";
+  if (!matched || (parts.number.empty() && !parts.pi)) r.refuse(unreadable);
+  if (r.failed()) return parts;
+  parts.denominator = group_text(r, m, 4);
+  parts.minus = group_text(r, m, 1) == "-";
+  refuse_unheld_angle(r, parts, quoted, unreadable);
   return parts;
 }
 
-// The radians the parts write: the number, times pi, over the denominator,
-// negated for a "-"; on doubles the runtime's float of each number, so that
-// the angle is the double the steps hold.
-Term radians(const AngleParts& parts) {
-  if (Body::halted()) return Term::stand_in();
-  Term v = parts.number.empty() ? Term(1) : decimal(parts.number);
-  if (parts.pi) v = v * PI;
-  if (!parts.denominator.empty()) v = v / decimal(parts.denominator);
-  return parts.minus ? Term(-v) : v;
-}
-
-// The multiple of pi the parts write, as an exact fraction: the number (1
-// without one) over the denominator, negated for a "-"; None where the text
-// has no pi.
-Term half_turns(const AngleParts& parts) {
-  if (Body::halted() || !parts.pi) return Term();
-  Term q = parts.number.empty() ? Term(1) : Term(exact::fraction(Term(ov::value_from_str(parts.number))));
-  if (!parts.denominator.empty()) q = q / exact::fraction(Term(ov::value_from_str(parts.denominator)));
-  return parts.minus ? Term(-q) : q;
-}
-
-// The angle of an angle text, or its refusal.
-Term angle_of(const Term& text) { return radians(read_angle_parts(angle_match(text), text)); }
-
-// The gate named `name` on `qubit`, with its angle text (None without
-// parentheses): its angle read for an angle gate, which needs one; a fixed
-// gate takes none. `digit` is the qubit as written, "" in the one-qubit
-// language.
-Gate one_qubit_gate(const Term& name, const Term& angle_text, int qubit, const std::string& digit) {
-  Gate g{name_of(name), qubit, 0, Term(), Term()};
-  if (Body::halted()) return g;
-  const std::string n = text_of(name);
+// The gate named `name` (as written) on `qubit`, with its angle text (None
+// without parentheses): an angle gate needs one, a fixed gate takes none.
+// `digit` is the qubit as written, "" in the one-qubit language.
+void read_one_qubit_gate(Reading& r, const Value& name_written, const Value& angle_text, int qubit,
+                         const std::string& digit) {
+  const std::string n = text_of(r.take(ov::method_call(name_written, "upper", {})));
+  if (r.failed()) return;
+  WrittenGate g{name_of(n), qubit, 0, -1};
   if (!takes_angle(g.name)) {
-    if (!is_none(angle_text)) refuse(n + " takes no angle");
-    return g;
+    if (angle_text.is_none()) r.list.gates.push_back(std::move(g));
+    else r.refuse(n + " takes no angle");
+    return;
   }
-  if (is_none(angle_text)) {
-    refuse(n + " needs an angle, e.g. " + n + digit + "(pi/2)");
-    return g;
+  if (angle_text.is_none()) {
+    r.refuse(n + " needs an angle, e.g. " + n + digit + "(pi/2)");
+    return;
   }
-  const AngleParts parts = read_angle_parts(angle_match(angle_text), angle_text);
-  g.angle = radians(parts);
-  g.turns = half_turns(parts);
-  return g;
+  const auto [kept, fresh] = r.angle_texts.try_emplace(text_of(angle_text), static_cast<int>(r.list.angles.size()));
+  if (fresh) {
+    r.list.angles.push_back(read_angle(r, angle_text));
+    if (r.failed()) return;
+  }
+  g.angle = kept->second;
+  r.list.gates.push_back(std::move(g));
 }
+
+// The token at byte offset `at` of s, or the refusal quoting the next 12
+// characters, whose message takes a unit of work (the position plus 12).
+// The position is kept in bytes from token to token, so a long list reads
+// in time linear in its length.
+Value token_at(Reading& r, const PyResult& pattern, const Value& s, std::size_t at, bool valid_utf8,
+               std::uint64_t& units) {
+  if (!pattern.ok()) return r.take(pattern);
+  Value m = r.take(ov::re_match_from_byte(pattern.value().pattern(), s, at, valid_utf8));
+  if (r.failed()) return m;
+  if (m.is_none() || m.match().spans[0].end == at) {
+    ++units;
+    const std::string_view rest = std::string_view(s.as_str()).substr(at);
+    const Value next = ov::value_from_str(rest.substr(0, ov::uni::byte_offset(rest, 12)));
+    r.refuse("cannot read the gate at " + ov::value_repr(next));
+  }
+  return m;
+}
+
+// The stripped text, or the refusal `give` where it is not a Str or blank.
+Value stripped(Reading& r, const Value& gates, std::string_view give) {
+  if (!gates.is_str()) {
+    r.refuse(std::string(give));
+    return Value();
+  }
+  Value s = r.take(ov::method_call(gates, "strip", {}));
+  if (!r.failed() && s.as_str().empty()) r.refuse(std::string(give));
+  return s;
+}
+
+// Reads the tokens of a stripped text: each token's match goes to
+// `read_token`, which adds its gate. The count is tested once the whole
+// text has been read, so a fault anywhere is reported before it.
+template <class ReadToken>
+void read_tokens(Reading& r, const Value& s, const PyResult& pattern, ReadToken read_token) {
+  const std::string_view text = s.as_str();
+  const bool valid_utf8 = ov::uni::valid_utf8(text);
+  std::size_t at = 0;
+  for (;;) {
+    std::uint64_t units = 1;
+    if (at >= text.size()) {
+      r.list.closing_units = units;
+      break;
+    }
+    const Value m = token_at(r, pattern, s, at, valid_utf8, units);
+    if (!r.failed()) read_token(r, m);
+    if (r.failed()) {
+      r.list.closing_units = units;
+      return;
+    }
+    at = m.match().spans[0].end;
+  }
+  if (r.list.gates.size() > kMaxGates) r.refuse("at most 500 gates");
+}
+
+// Reads a whole list. A list that the plain scan finds sound and too long
+// is refused before it is read.
+template <class ReadToken>
+WrittenList read_list(const Value& gates, const PyResult& pattern, GateLanguage language, std::string_view give,
+                      ReadToken read_token) {
+  Reading r;
+  const Value s = stripped(r, gates, give);
+  if (r.failed()) return std::move(r.list);
+  const std::optional<std::size_t> counted = count_sound_gates(s.as_str(), language);
+  if (counted && *counted > kMaxGates) {
+    r.refuse("at most 500 gates");
+    return std::move(r.list);
+  }
+  read_tokens(r, s, pattern, read_token);
+  return std::move(r.list);
+}
+
+WrittenList read_single(const Value& gates) {
+  return read_list(gates, gate_pattern(), GateLanguage::Single, kGiveSingle, [](Reading& r, const Value& m) {
+    const Value name = group(r, m, 1), angle_text = group(r, m, 2);
+    if (!r.failed()) read_one_qubit_gate(r, name, angle_text, 0, "");
+  });
+}
+
+WrittenList read_pair(const Value& gates) {
+  return read_list(gates, pair_gate_pattern(), GateLanguage::Pair, kGivePair, [](Reading& r, const Value& m) {
+    if (group_matched(r, m, 1)) {
+      const std::string digits = group_text(r, m, 2);
+      if (!r.failed()) r.list.gates.push_back({GateName::CNOT, digits[0] - '0', digits[1] - '0', -1});
+    } else if (group_matched(r, m, 3)) {
+      r.list.gates.push_back({GateName::CZ, 0, 1, -1});
+    } else if (group_matched(r, m, 4)) {
+      r.list.gates.push_back({GateName::SWAP, 0, 1, -1});
+    } else if (!r.failed()) {
+      const std::string digit = group_text(r, m, 6);
+      const Value name = group(r, m, 5), angle_text = group(r, m, 7);
+      if (!r.failed()) read_one_qubit_gate(r, name, angle_text, digit[0] - '0', digit);
+    }
+  });
+}
+
+// The list a text of a language writes, read once for the runs of a solve:
+// the last text read in each language on this thread is kept with its list.
+const WrittenList& written_list(const Value& gates, GateLanguage language) {
+  struct Kept {
+    std::optional<std::string> text;  // none for a value that is no Str
+    bool ready = false;
+    WrittenList list;
+  };
+  static thread_local Kept kept[2];
+  Kept& k = kept[language == GateLanguage::Single ? 0 : 1];
+  std::optional<std::string> text;
+  if (gates.is_str()) text = gates.as_str();
+  if (k.ready && k.text == text) return k.list;
+  k.ready = false;
+  k.list = language == GateLanguage::Single ? read_single(gates) : read_pair(gates);
+  k.text = std::move(text);
+  k.ready = true;
+  return k.list;
+}
+
+// ---- Each run's gates -------------------------------------------------------------
+
+// The gates of a written list on this run, charging the reading's work
+// (one unit before each gate, the closing units after them); the list's
+// error, where it has one, then ends the running body.
+GateList gates_of(const WrittenList& list) {
+  GateList out;
+  if (Body::halted()) return out;
+  out.angles.reserve(list.angles.size());
+  for (const AngleParts& parts : list.angles) out.angles.emplace_back(parts);
+  out.gates.reserve(list.gates.size());
+  for (const WrittenGate& w : list.gates) {
+    if (!charge_operations(1)) return out;
+    Gate g{w.name, w.qubit, w.target, nullptr};
+    if (w.angle >= 0) {
+      g.angle = &out.angles[static_cast<std::size_t>(w.angle)];
+      g.angle->read();
+    }
+    out.gates.push_back(g);
+    if (Body::halted()) return out;
+  }
+  if (charge_operations(list.closing_units) && list.error) Body::fail(*list.error);
+  return out;
+}
+
+// The angle of an angle text on this run, or its refusal.
+Term angle_of(const Value& text) {
+  Reading r;
+  GateAngle angle(read_angle(r, text));
+  if (r.failed()) {
+    Body::fail(*r.list.error);
+    return Term::stand_in();
+  }
+  angle.read();
+  return angle.radians();
+}
+
+// ---- The runtime's values of a gate list ------------------------------------------
 
 // A new Tuple of the fields.
 Term record(std::initializer_list<Term> fields) { return gates::tuple_of(fields); }
@@ -232,14 +335,14 @@ Term record(std::initializer_list<Term> fields) { return gates::tuple_of(fields)
 Term runtime_matrix(const Gate& g) {
   Term name(literal_str(kGateNames[static_cast<int>(g.name)]));
   if (!takes_angle(g.name)) return item(Term(fixed_gates()), name);
-  return notation::apply([&] { return gate_matrix(name.value(), g.angle.value()); });
+  return notation::apply([&] { return gate_matrix(name.value(), g.angle->radians().value()); });
 }
 
 // A gate list as the runtime's List of steps or records.
 template <class Step>
-ov::PyResult runtime_list(const std::vector<Gate>& read, Step step) {
+PyResult runtime_list(const GateList& read, Step step) {
   if (Body::halted()) return Body::first_error();
-  std::vector<ov::Value> steps = ov::item_buffers::take(read.size());
+  std::vector<Value> steps = ov::item_buffers::take(read.gates.size());
   for (const Gate& g : read) {
     Term s = step(g);
     if (Body::halted()) return Body::first_error();
@@ -249,67 +352,51 @@ ov::PyResult runtime_list(const std::vector<Gate>& read, Step step) {
 }
 
 // The angle of a step: the gate's angle, or None.
-Term step_angle(const Gate& g) { return takes_angle(g.name) ? g.angle : Term(); }
+Term step_angle(const Gate& g) { return g.angle ? g.angle->radians() : Term(); }
 
 }  // namespace
 
-const ov::PyResult& gate_pattern() {
-  static thread_local const ov::PyResult pattern = compile(kGatePatternText, ov::kReIgnoreCase);
+const PyResult& gate_pattern() {
+  static thread_local const PyResult pattern = compile(kGatePatternText, ov::kReIgnoreCase);
   return pattern;
 }
 
-const ov::PyResult& pair_gate_pattern() {
-  static thread_local const ov::PyResult pattern = compile(kPairGatePatternText, ov::kReIgnoreCase);
+const PyResult& pair_gate_pattern() {
+  static thread_local const PyResult pattern = compile(kPairGatePatternText, ov::kReIgnoreCase);
   return pattern;
 }
 
-const ov::PyResult& angle_pattern() {
-  static thread_local const ov::PyResult pattern = compile(kAnglePatternText, 0);
+const PyResult& angle_pattern() {
+  static thread_local const PyResult pattern = compile(kAnglePatternText, 0);
   return pattern;
 }
 
-ov::PyResult parse_angle(const ov::Value& text_value) {
+PyResult parse_angle(const Value& text_value) {
   Body body;
-  return as_result(angle_of(Term(text_value)));
+  return as_result(angle_of(text_value));
 }
 
-std::vector<Gate> read_gates_single(const Term& gates) {
-  return read_list(gates, gate_pattern(), GateLanguage::Single, kGiveSingle,
-                   [](const Term& m, std::vector<Gate>& out) {
-    if (Body::halted()) return;
-    out.push_back(one_qubit_gate(upper(group(m, 1)), group(m, 2), 0, ""));
-  });
+GateList read_gates_single(const Term& gates) {
+  if (!gates.ok()) return {};
+  return gates_of(written_list(gates.value(), GateLanguage::Single));
 }
 
-std::vector<Gate> read_gates_pair(const Term& gates) {
-  return read_list(gates, pair_gate_pattern(), GateLanguage::Pair, kGivePair,
-                   [](const Term& m, std::vector<Gate>& out) {
-    if (Body::halted()) return;
-    if (holds(group(m, 1))) {
-      const std::string digits = matched_text(m, 2);
-      out.push_back(Gate{GateName::CNOT, digits[0] - '0', digits[1] - '0', Term(), Term()});
-    } else if (holds(group(m, 3))) {
-      out.push_back(Gate{GateName::CZ, 0, 1, Term(), Term()});
-    } else if (holds(group(m, 4))) {
-      out.push_back(Gate{GateName::SWAP, 0, 1, Term(), Term()});
-    } else {
-      const std::string digit = matched_text(m, 6);
-      out.push_back(one_qubit_gate(upper(group(m, 5)), group(m, 7), digit[0] - '0', digit));
-    }
-  });
+GateList read_gates_pair(const Term& gates) {
+  if (!gates.ok()) return {};
+  return gates_of(written_list(gates.value(), GateLanguage::Pair));
 }
 
-ov::PyResult parse_gates_single(const ov::Value& gates_value) {
+PyResult parse_gates_single(const Value& gates_value) {
   Body body;
-  const std::vector<Gate> read = read_gates_single(Term(gates_value));
+  const GateList read = read_gates_single(Term(gates_value));
   return runtime_list(read, [](const Gate& g) {
     return record({Term(literal_str(kGateNames[static_cast<int>(g.name)])), step_angle(g), runtime_matrix(g)});
   });
 }
 
-ov::PyResult parse_gates_pair(const ov::Value& gates_value) {
+PyResult parse_gates_pair(const Value& gates_value) {
   Body body;
-  const std::vector<Gate> read = read_gates_pair(Term(gates_value));
+  const GateList read = read_gates_pair(Term(gates_value));
   return runtime_list(read, [](const Gate& g) {
     Term name(literal_str(kGateNames[static_cast<int>(g.name)]));
     switch (g.name) {
