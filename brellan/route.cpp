@@ -108,7 +108,8 @@ std::optional<ov::PyResult> call_body(const ProcedureEntry& proc, const ov::ArgM
 
 // A run computed again as it stood, without bounds, from the arguments kept
 // of it where they are still its own.
-std::optional<ov::PyResult> replayed(const ProcedureEntry& proc, const ov::ArgMap& args, const Settled& run) {
+[[gnu::always_inline]] inline std::optional<ov::PyResult> replayed(const ProcedureEntry& proc, const ov::ArgMap& args,
+                                                                   const Settled& run) {
   const Route::Run mode(!run.on_doubles, run.bits, true);
   const ov::PrecisionScope precision;
   if (precision.saved() != run.bits) ov::set_precision(run.bits);
@@ -236,8 +237,8 @@ std::optional<ov::PyResult> settled(const ProcedureEntry& proc, const ov::ArgMap
 
 // The self-check's second run, compared with the answer where `compared_with`
 // is none; none when a required input is missing.
-std::optional<SecondRun> second_run(std::optional<ov::PyResult> again,
-                                    std::optional<ov::Value> compared_with = std::nullopt) {
+[[gnu::always_inline]] inline std::optional<SecondRun> second_run(
+    std::optional<ov::PyResult> again, std::optional<ov::Value> compared_with = std::nullopt) {
   if (!again) return std::nullopt;
   return SecondRun{std::move(*again), std::move(compared_with)};
 }
@@ -246,9 +247,9 @@ std::optional<SecondRun> second_run(std::optional<ov::PyResult> again,
 
 std::optional<SecondRun> run_again_on_route(const ProcedureEntry& proc, const ov::ArgMap& args) {
   const Settled run = std::exchange(last_settled, Settled{});
-  std::optional<ov::Value> found = std::exchange(doubles_found, std::nullopt);
   if (run.proc != &proc || run.args != &args) return second_run(run_on_route(proc, args));
-  if (run.on_doubles || !found) return second_run(replayed(proc, args, run));
+  if (run.on_doubles || !doubles_found) return second_run(replayed(proc, args, run));
+  std::optional<ov::Value> found = std::exchange(doubles_found, std::nullopt);
   return second_run(replayed_on_doubles(proc, args), std::move(found));
 }
 
