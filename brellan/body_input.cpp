@@ -66,11 +66,18 @@ bool typed_zero(const CoercedInput& input) {
   return input.as_number() == 0 && input.typed && !input.typed->offset && input.typed->zero();
 }
 
+// A number input on multiprecision numbers: its double where that is the
+// number itself (as its text would read, at a fraction of the cost), else
+// the number read at the run's bits.
+Term exact_input(const CoercedInput& input) {
+  if (input.error == 0) return Term(ov::mpf_value(ov::MpFloat::from_double(input.as_number(), Route::bits())), 0.0);
+  return exact_number(input.typed, input.as_number(), input.error);
+}
+
 Term argument(const CoercedInput& input) {
   switch (input.kind()) {
     case CoercedInput::Kind::Number: {
-      Term x = Route::exact() ? exact_number(input.typed, input.as_number(), input.error)
-                              : Term(ov::Value::from_float(input.as_number()), input.error);
+      Term x = Route::exact() ? exact_input(input) : Term(ov::Value::from_float(input.as_number()), input.error);
       if (typed_zero(input)) [[unlikely]]
         x.set_bound(0);
       return x;

@@ -94,4 +94,14 @@ ov::PyResult value_residual(const Value& a, const Value& b) {
   return infinity();
 }
 
+bool agrees_with_itself(const Value& v) {
+  if (v.is_str() || v.is_bool() || v.is_int()) return true;
+  if (v.is_float()) return !std::isnan(v.as_float());
+  if (v.is_complex()) return !std::isnan(v.complex_re()) && !std::isnan(v.complex_im());
+  if (!is_seq(v)) return false;
+  for (const Value& item : v.seq_items())
+    if (!agrees_with_itself(item)) return false;
+  return true;
+}
+
 }  // namespace brellan

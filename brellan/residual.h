@@ -12,4 +12,12 @@ namespace brellan {
 // limit, an overflowing modulus) are returned.
 ov::PyResult value_residual(const ov::Value& a, const ov::Value& b);
 
+// Whether the self-check's residual of v against a value computed again
+// item for item is nothing: 0.0, or NaN for an infinity, which the check's
+// maximum leaves out. So it is for texts, truth values, whole numbers of a
+// machine word, Floats and complex numbers without a NaN (a NaN gives
+// infinity against itself), and lists and tuples of them; other kinds are
+// not looked into (false). Charges no work.
+bool agrees_with_itself(const ov::Value& v);
+
 }  // namespace brellan

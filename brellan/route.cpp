@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "brellan/body_input.h"
+#include "brellan/residual.h"
 #include "brellan/shared/range_flags.h"
 #include "brellan/shared/route.h"
 #include "engine/base/json.h"
@@ -31,6 +32,11 @@ struct Settled {
 };
 thread_local Settled last_settled;
 
+// The result of the last run on doubles on this thread whose answer did not
+// stand, where it agrees with itself: the self-check compares a second run
+// on doubles with it.
+thread_local std::optional<ov::Value> doubles_found;
+
 // A run's result, and what its bounds left uncertain.
 struct RunOutcome {
   ov::PyResult result;
@@ -44,22 +50,40 @@ bool work_limit(const ov::PyResult& r) {
   return !r.ok() && r.error().kind == ov::PyErrorKind::Unsupported && r.error().message == "work limit";
 }
 
-// The arguments of the last run on this thread, which its body reads in
-// place, and its mode; they stay for the self-check's replay of it (the run
-// `last_settled` names): reading the inputs again costs as much as a few
-// steps of a body on doubles, and more on multiprecision numbers, where
-// each typed number is read again from its decimal.
+// Whether a second run can agree with this result: outputs each of which
+// agrees with itself.
+bool comparable(const ov::PyResult& r) {
+  if (!r.ok() || !r.value().is_dict()) return false;
+  for (const ov::DictPair& output : r.value().dict_items())
+    if (!agrees_with_itself(output.second)) return false;
+  return true;
+}
+
+// Keeps the result of a run on doubles that did not stand for the
+// self-check, where a second run on doubles can agree with it.
+void keep_for_check(ov::PyResult& found) {
+  if (comparable(found)) doubles_found = std::move(found).value();
+}
+
+// The arguments a run read, which its body reads in place, and its bits;
+// they stay for the self-check's second run: reading the inputs again costs
+// as much as a few steps of a body on doubles, and more on multiprecision
+// numbers, where each typed number is read again from its decimal.
 struct KeptArguments {
   BodyArguments values;
   std::size_t count = 0;
   bool ready = false;
-  bool exact = false;
   std::uint64_t bits = 53;
 
-  // Whether they are those of the run `run` describes (on doubles, 53 bits).
-  bool of(const Settled& run) const { return ready && exact == !run.on_doubles && bits == run.bits; }
+  // Whether they are those of the run `run` describes, of their mode (on
+  // doubles, 53 bits).
+  bool of(const Settled& run) const { return ready && bits == run.bits; }
 };
-thread_local KeptArguments kept;
+// Those of the last run on doubles, and of the last on more bits.
+thread_local KeptArguments kept_on_doubles;
+thread_local KeptArguments kept_exactly;
+
+KeptArguments& kept_of(bool exact) { return exact ? kept_exactly : kept_on_doubles; }
 
 // The body's call on these arguments. Outputs that never had their bounds
 // checked stand on nothing.
@@ -70,30 +94,37 @@ ov::PyResult call_on(const ProcedureEntry& proc, const BodyArguments& values, st
 }
 
 // The body's call on arguments made for the present mode; none when a
-// required input is missing. They are kept for its replay.
+// required input is missing. They are kept for its second run.
 std::optional<ov::PyResult> call_body(const ProcedureEntry& proc, const ov::ArgMap& args, bool* held = nullptr) {
-  KeptArguments& arguments = kept;
+  KeptArguments& arguments = kept_of(Route::exact());
   arguments.ready = false;
   const std::optional<std::size_t> n = body_arguments(proc, args, arguments.values, held);
   if (!n || (held != nullptr && !*held)) return std::nullopt;
   arguments.count = *n;
   arguments.ready = true;
-  arguments.exact = Route::exact();
   arguments.bits = Route::bits();
   return call_on(proc, arguments.values, *n);
 }
 
 // A run computed again as it stood, without bounds, from the arguments kept
 // of it where they are still its own.
-std::optional<ov::PyResult> replayed(const ProcedureEntry& proc, const ov::ArgMap& args, const Settled& run) {
+[[gnu::always_inline]] inline std::optional<ov::PyResult> replayed(const ProcedureEntry& proc, const ov::ArgMap& args,
+                                                                   const Settled& run) {
   const Route::Run mode(!run.on_doubles, run.bits, true);
   const ov::PrecisionScope precision;
   if (precision.saved() != run.bits) ov::set_precision(run.bits);
-  if (kept.of(run)) {
+  if (KeptArguments& kept = kept_of(!run.on_doubles); kept.of(run)) {
     kept.ready = false;
     return call_on(proc, kept.values, kept.count);
   }
   return call_body(proc, args);
+}
+
+// The run on doubles computed again where the answer stood on more bits:
+// its steps may leave the doubles' range again, which is its own.
+std::optional<ov::PyResult> replayed_on_doubles(const ProcedureEntry& proc, const ov::ArgMap& args) {
+  RangeFlagScope flags;
+  return replayed(proc, args, Settled{&proc, &args, true, 53});
 }
 
 // One run on doubles: its answer stands unless a step left the normal
@@ -177,6 +208,7 @@ std::optional<ov::PyResult> settled(const ProcedureEntry& proc, const ov::ArgMap
   if (std::optional<RunOutcome> run = run_on_doubles(proc, args, held); held) {
     if (!run) return std::nullopt;
     if (!run->doubted || work_limit(run->result)) return std::move(run->result);
+    keep_for_check(run->result);
     bits = first_bits(run->worst);
   }
   report.on_doubles = false;
@@ -203,17 +235,28 @@ std::optional<ov::PyResult> settled(const ProcedureEntry& proc, const ov::ArgMap
   }
 }
 
+// The self-check's second run, compared with the answer where `compared_with`
+// is none; none when a required input is missing.
+[[gnu::always_inline]] inline std::optional<SecondRun> second_run(
+    std::optional<ov::PyResult> again, std::optional<ov::Value> compared_with = std::nullopt) {
+  if (!again) return std::nullopt;
+  return SecondRun{std::move(*again), std::move(compared_with)};
+}
+
 }  // namespace
 
-std::optional<ov::PyResult> run_again_on_route(const ProcedureEntry& proc, const ov::ArgMap& args) {
+std::optional<SecondRun> run_again_on_route(const ProcedureEntry& proc, const ov::ArgMap& args) {
   const Settled run = std::exchange(last_settled, Settled{});
-  if (run.proc != &proc || run.args != &args) return run_on_route(proc, args);
-  return replayed(proc, args, run);
+  if (run.proc != &proc || run.args != &args) return second_run(run_on_route(proc, args));
+  if (run.on_doubles || !doubles_found) return second_run(replayed(proc, args, run));
+  std::optional<ov::Value> found = std::exchange(doubles_found, std::nullopt);
+  return second_run(replayed_on_doubles(proc, args), std::move(found));
 }
 
 std::optional<ov::PyResult> run_on_route(const ProcedureEntry& proc, const ov::ArgMap& args) {
   report = RouteReport{};
   report.ran = true;
+  doubles_found.reset();
   std::optional<ov::PyResult> r = settled(proc, args);
   last_settled = Settled{&proc, &args, report.on_doubles, report.bits};
   if (const std::uint64_t bits = check_bits.load(std::memory_order_relaxed); bits && r)

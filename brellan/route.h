@@ -33,11 +33,24 @@ inline constexpr const char* kNeedsMoreDigits = "these inputs need more digits t
 // The body's result on the route; none when a required input is missing.
 std::optional<ov::PyResult> run_on_route(const ProcedureEntry& proc, const ov::ArgMap& args);
 
-// The body's second run of a solve (the self-check's) on the same inputs:
-// the run that stood the first time, computed again as it was, without its
-// bounds (they decided the route already); the whole route where the last
-// run on this thread was of other inputs.
-std::optional<ov::PyResult> run_again_on_route(const ProcedureEntry& proc, const ov::ArgMap& args);
+// The body's second run of a solve (the self-check's) on the same inputs,
+// and what it is compared with.
+struct SecondRun {
+  ov::PyResult result;
+  // The result of the first run on doubles where the answer stood on more
+  // bits: the second run is then that run on doubles again, and is compared
+  // with it; none where it is compared with the answer.
+  std::optional<ov::Value> compared_with;
+};
+// The second run is a run on doubles, without bounds (they decided the
+// route already), from the arguments the first run on doubles read: where
+// the answer stood on the doubles, it is compared with the answer; where it
+// stood on more bits, with that first run's result. Where no run on doubles
+// could be made (the double of an input does not hold it), or its result
+// would not agree with itself (an error, a NaN), the run on more bits that
+// stood is computed again as it was. The whole route where the last run on
+// this thread was of other inputs.
+std::optional<SecondRun> run_again_on_route(const ProcedureEntry& proc, const ov::ArgMap& args);
 
 // What the route did in the last run on this thread, for the tests.
 struct RouteReport {

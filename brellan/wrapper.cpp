@@ -98,16 +98,17 @@ PyResult largest_residual(const Value& first, const Value& again) {
 }
 
 // The check's outcome: a value, or the error that made the check fail. The
-// second run takes the run that stood the first time, from the same inputs.
+// second run is the route's (brellan/route.h), on the same inputs, compared
+// with the first result or with the first run it names.
 PyResult self_check(const Value& first, const ov::ArgMap& args, const ProcedureEntry& proc) {
-  std::optional<PyResult> again = run_again_on_route(proc, args);
+  std::optional<SecondRun> again = run_again_on_route(proc, args);
   if (!again) return ov::err_other("a required input is missing");
-  PyResult second = std::move(*again);
+  PyResult& second = again->result;
   if (!second.ok()) {
     if (second.error().kind == PyErrorKind::Unsupported) return std::move(second).error();
     return Value::from_float(std::numeric_limits<double>::infinity());
   }
-  return largest_residual(first, std::move(second).value());
+  return largest_residual(again->compared_with ? *again->compared_with : first, std::move(second).value());
 }
 
 // The sentences that refuse inputs whose arithmetic fails inside a body.

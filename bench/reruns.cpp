@@ -1,0 +1,120 @@
+// bench-deps: tamsel_platform
+// The requests whose answers once cost far more than a run on doubles: the
+// finite wells of 4 to 128 bound states, long gate lists (100 and 500 gates,
+// whose ratio shows whether the time grows linearly), aberration at the edge
+// of its angles, the worked examples whose reruns or sums cost most, and the
+// figures of one answer where every sample point is a solve. One command
+// shows a regression of any of them.
+#include <benchmark/benchmark.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/answered.h"
+#include "brellan/model.h"
+#include "desktop/model/compute.h"
+#include "desktop/model/form.h"
+#include "desktop/model/model_data.h"
+#include "desktop/platform/heap.h"
+
+namespace {
+
+void solve_request(benchmark::State& state, const std::string& request) {
+  bench::time_solve(state, brellan::get_model().package, request, "SOLVED", true);
+}
+
+// `gate` n times, each followed by a blank.
+std::string repeated(std::string_view gate, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    out += gate;
+    out += ' ';
+  }
+  return out;
+}
+
+struct Row {
+  std::string name;
+  std::string key;
+  std::string inputs;  // the request's inputs object
+};
+
+// An electron in a well 0.5 nm wide, V0 deep.
+Row well(const char* name, const char* V0) {
+  return {name, "finite_square_well", R"({"V0":")" + std::string(V0) + R"(","a":"0.5 nm","m":"9.1093837139e-31 kg"})"};
+}
+
+Row gates(const std::string& name, const char* key, const char* start, std::string_view gate, int n) {
+  const std::string from = start ? R"("start":")" + std::string(start) + R"(",)" : std::string();
+  return {name, key, "{" + from + R"("gates":")" + repeated(gate, n) + R"("})"};
+}
+
+std::vector<Row> rows() {
+  return {
+      well("finite_square_well_4_states", "15 eV"),
+      well("finite_square_well_26_states", "1000 eV"),
+      well("finite_square_well_82_states", "10000 eV"),
+      well("finite_square_well_127_states", "24140.656222651807 eV"),
+      well("finite_square_well_128_states", "24300 eV"),
+      gates("gate_rotation_axis_100_Rx", "gate_rotation_axis", nullptr, "Rx(1.5)", 100),
+      gates("gate_rotation_axis_500_Rx", "gate_rotation_axis", nullptr, "Rx(1.5)", 500),
+      gates("single_qubit_circuit_100_Rz", "single_qubit_circuit", "+", "Rz(1)", 100),
+      gates("single_qubit_circuit_500_Rz", "single_qubit_circuit", "+", "Rz(1)", 500),
+      gates("two_qubit_circuit_100_Rz0", "two_qubit_circuit", "00", "Rz0(pi/2)", 100),
+      gates("two_qubit_circuit_400_Rz0", "two_qubit_circuit", "00", "Rz0(pi/2)", 400),
+      {"relativistic_aberration_180_deg", "relativistic_aberration", R"({"theta":"180 deg","v":"0.6 c"})"},
+      {"relativistic_aberration_half_rev", "relativistic_aberration", R"({"theta":"0.5 rev","v":"0.6 c"})"},
+      {"larmor_precession", "larmor_precession", R"({"particle":"proton","B":"1 T","t":"1 us"})"},
+      // The same on doubles alone, the measure of the rerun above.
+      {"larmor_precession_10_ns", "larmor_precession", R"({"particle":"proton","B":"1 T","t":"10 ns"})"},
+      {"clebsch_gordan", "clebsch_gordan", R"({"j1":0.5,"m1":0.5,"j2":0.5,"m2":-0.5,"J":1.0,"M":0.0})"},
+      {"wigner_3j_symbol", "wigner_3j_symbol", R"({"j1":1.0,"m1":1.0,"j2":1.0,"m2":-1.0,"J":0.0,"M":0.0})"},
+  };
+}
+
+// The figures of one answer as the window gets them: the capability's
+// worked example computed, then its figures built and rasterised.
+void figures_of_answer(benchmark::State& state, const std::string& key) {
+  const std::optional<tamsel::CapabilityForm> form = tamsel::build_form(key);
+  if (!form) {
+    state.SkipWithError("no form");
+    return;
+  }
+  const tamsel::ModelEntry& entry = tamsel::models()[0];
+  // The first drawing on a thread sets up the figures' fonts: not timed.
+  {
+    tamsel::ComputeRun first = tamsel::run_capability(entry, *form);
+    if (!first.result.solved) {
+      state.SkipWithError("not solved");
+      return;
+    }
+    (void)tamsel::build_figures(entry, first.request, false, 2.0f);
+  }
+  std::size_t figures = 0;
+  for (auto _ : state) {
+    tamsel::ComputeRun run = tamsel::run_capability(entry, *form);
+    std::vector<tamsel::Figure> drawn = tamsel::build_figures(entry, run.request, false, 2.0f);
+    figures = drawn.size();
+    benchmark::DoNotOptimize(drawn);
+  }
+  state.counters["figures"] = static_cast<double>(figures);
+}
+
+int register_rows() {
+  tamsel::keep_figure_buffers_in_heap();  // as the program's main does
+  for (const Row& row : rows()) {
+    const std::string request = R"({"key":")" + row.key + R"(","inputs":)" + row.inputs + "}";
+    benchmark::RegisterBenchmark(row.name.c_str(), solve_request, request)->Unit(benchmark::kMicrosecond);
+  }
+  for (const char* key : {"fermi_gas_chemical_potential", "finite_square_well"})
+    benchmark::RegisterBenchmark((std::string("figures_of_") + key).c_str(), figures_of_answer, std::string(key))
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.05);
+  return 0;
+}
+
+const int registered = register_rows();
+
+}  // namespace

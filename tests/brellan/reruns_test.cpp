@@ -1,0 +1,110 @@
+// The route each of the requests that once cost far more than a run on
+// doubles settles on (bench/reruns.cpp times them): on the doubles, or the
+// bits and the number of runs on multiprecision numbers, each with its
+// reason, so that a rerun that comes back shows here and not only in a
+// benchmark.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "brellan/model.h"
+#include "brellan/route.h"
+#include "engine/core/solve_json.h"
+
+namespace brellan::reruns_test {
+namespace {
+
+// A request's route: `bits` 53 and `runs` 0 on the doubles. `at_most`: the
+// route may also be shorter (fewer bits and runs).
+struct Pin {
+  const char* name;
+  std::string request;
+  std::uint64_t bits;
+  int runs;
+  bool at_most;
+  const char* why;
+};
+constexpr std::uint64_t kDoubles = 53;
+
+std::string request(std::string_view key, std::string_view inputs) {
+  return R"({"key":")" + std::string(key) + R"(","inputs":)" + std::string(inputs) + "}";
+}
+
+std::string well(std::string_view V0) {
+  return request("finite_square_well",
+                 R"({"V0":")" + std::string(V0) + R"(","a":"0.5 nm","m":"9.1093837139e-31 kg"})");
+}
+
+std::string gates(std::string_view key, std::string_view start, std::string_view gate, int n) {
+  std::string list;
+  for (int i = 0; i < n; ++i) list += std::string(gate) + ' ';
+  const std::string from = start.empty() ? std::string() : R"("start":")" + std::string(start) + R"(",)";
+  return request(key, "{" + from + R"("gates":")" + list + R"("})");
+}
+
+void expect_routes(const Pin* pins, std::size_t n) {
+  const ov::Package& package = get_model().package;
+  for (const Pin* p = pins; p != pins + n; ++p) {
+    const std::string answer = ov::solve_json(package, p->request);
+    EXPECT_TRUE(answer.starts_with(R"({"outcome":"SOLVED")")) << p->name << ": " << answer.substr(0, 200);
+    const RouteReport r = last_route_report();
+    const std::uint64_t bits = r.on_doubles ? kDoubles : r.bits;
+    if (p->at_most) {
+      EXPECT_LE(bits, p->bits) << p->name << ": " << p->why;
+      EXPECT_LE(r.runs, p->runs) << p->name << ": " << p->why;
+    } else {
+      EXPECT_EQ(bits, p->bits) << p->name << ": " << p->why;
+      EXPECT_EQ(r.runs, p->runs) << p->name << ": " << p->why;
+    }
+  }
+}
+
+TEST(Reruns, EachRequestSettlesWhereItsDigitsNeed) {
+  const Pin pins[] = {
+      {"larmor_precession", request("larmor_precession", R"({"particle":"proton","B":"1 T","t":"1 us"})"), 128, 1,
+       false, "a shown digit lies within a few units of the doubles' last bit of a tie: one run on 128 bits settles it"},
+      {"fermi_gas_chemical_potential",
+       request("fermi_gas_chemical_potential", R"({"n":"1e28 m^-3","T":"50000 K","m":"9.109e-31 kg"})"), kDoubles,
+       0, false, "the bounds of the doubles' root show every digit"},
+      {"finite_square_well_worked_example", well("10 eV"), kDoubles, 0, false,
+       "the roots of a shallow well stand within their steps' bounds"},
+      {"clebsch_gordan", request("clebsch_gordan", R"({"j1":0.5,"m1":0.5,"j2":0.5,"m2":-0.5,"J":1.0,"M":0.0})"),
+       kDoubles, 0, false, "a Racah sum of a few exact terms"},
+      {"wigner_3j_symbol",
+       request("wigner_3j_symbol", R"({"j1":1.0,"m1":1.0,"j2":1.0,"m2":-1.0,"J":0.0,"M":0.0})"), kDoubles, 0,
+       false, "a Racah sum of a few exact terms"},
+  };
+  expect_routes(pins, std::size(pins));
+}
+
+// The routes the changes under way elsewhere aim at (the finite well's roots
+// refined by Newton's steps, gate products whose bound grows linearly,
+// exact edges of the aberration's domain); enabled once they are merged.
+TEST(Reruns, DISABLED_EachRequestSettlesWhereItsDigitsNeedOnceRefined) {
+  const Pin pins[] = {
+      {"finite_square_well_4_states", well("15 eV"), kDoubles, 0, false,
+       "the doubles' roots, refined by Newton's steps, stand within their bounds"},
+      {"finite_square_well_26_states", well("1000 eV"), kDoubles, 0, false, "as for 4 states"},
+      {"finite_square_well_82_states", well("10000 eV"), kDoubles, 0, false, "as for 4 states"},
+      {"finite_square_well_127_states", well("24140.656222651807 eV"), kDoubles, 0, false, "as for 4 states"},
+      {"finite_square_well_128_states", well("24300 eV"), kDoubles, 0, false, "as for 4 states"},
+      {"gate_rotation_axis_500_Rx", gates("gate_rotation_axis", "", "Rx(1.5)", 500), 128, 1, true,
+       "a product of unitary gates whose bound grows linearly with their count"},
+      {"single_qubit_circuit_500_Rz", gates("single_qubit_circuit", "+", "Rz(1)", 500), 128, 1, true,
+       "as for gate_rotation_axis"},
+      {"two_qubit_circuit_400_Rz0", gates("two_qubit_circuit", "00", "Rz0(pi/2)", 400), 128, 1, true,
+       "as for gate_rotation_axis"},
+      {"relativistic_aberration_180_deg",
+       request("relativistic_aberration", R"({"theta":"180 deg","v":"0.6 c"})"), 128, 1, true,
+       "180 deg exactly is an edge with an exact answer, not a tie"},
+      {"relativistic_aberration_half_rev",
+       request("relativistic_aberration", R"({"theta":"0.5 rev","v":"0.6 c"})"), 128, 1, true,
+       "as for 180 deg"},
+  };
+  expect_routes(pins, std::size(pins));
+}
+
+}  // namespace
+}  // namespace brellan::reruns_test
