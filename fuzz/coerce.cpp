@@ -3,21 +3,24 @@
 // edges, text, boolean), with limits. A JSON object is the request text as
 // it stands; other bytes are one input's value: the first byte picks the
 // input, the rest is its value (JSON when it reads as JSON, else a text).
-// Whatever the engine hands the dispatcher keeps the declared limits, every
-// answer is a JSON object with a known outcome, and the same request gives
-// the same answer again.
+// Whatever the engine hands the dispatcher keeps the declared limits (a
+// vector's component beyond the doubles is handed on as the infinity of its
+// sign with its decimal kept), every answer is a JSON object with a known
+// outcome, and the same request gives the same answer again.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/base/json.h"
 #include "engine/base/unicode.h"
 #include "engine/core/native.h"
 #include "engine/core/pack.h"
 #include "engine/core/solve_json.h"
+#include "engine/core/typed_number.h"
 #include "fuzz/fixture.h"
 
 namespace {
@@ -44,6 +47,24 @@ constexpr std::string_view kSymbols[] = {"n", "c", "v", "m", "g", "t", "b"};
 bool all_finite(const std::vector<double>& xs) {
   for (double x : xs)
     if (!std::isfinite(x)) return false;
+  return true;
+}
+
+// Whether a vector's components are what the model reads: each a finite
+// double, or the infinity of a decimal beyond the doubles that the engine
+// keeps as typed (its sign, within the multiprecision numbers' range), which
+// the model reads from its text.
+bool vector_fits(const ov::CoercedInput& in) {
+  const std::vector<double>& xs = in.as_vector();
+  if (xs.empty() || xs.size() > 8 || in.typed_items.size() > xs.size()) return false;
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    if (std::isfinite(xs[i])) continue;
+    if (std::isnan(xs[i]) || i >= in.typed_items.size()) return false;
+    const std::string& decimal = in.typed_items[i];
+    if (decimal.empty() || ov::decimal_length(decimal) != decimal.size()) return false;
+    const ov::TypedNumber typed = ov::TypedNumber::plain(decimal);
+    if (ov::beyond_multiprecision(typed) || typed.exact(64).is_negative() != std::signbit(xs[i])) return false;
+  }
   return true;
 }
 
@@ -82,8 +103,7 @@ bool fits(std::string_view symbol, const ov::CoercedInput& in) {
   const K k = in.kind();
   if (symbol == "n") return k == K::Integer && integer_fits(in.as_integer());
   if (symbol == "c") return k == K::Text && choice_fits(in.as_text());
-  if (symbol == "v") return k == K::Vector && in.as_vector().size() >= 1 && in.as_vector().size() <= 8 &&
-                            all_finite(in.as_vector());
+  if (symbol == "v") return k == K::Vector && vector_fits(in);
   if (symbol == "m") return k == K::Matrix && matrix_fits(in.as_matrix());
   if (symbol == "g") return k == K::Edges && edges_fit(in.as_edges());
   if (symbol == "t") return k == K::Text && text_fits(in.as_text());

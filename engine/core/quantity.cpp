@@ -180,17 +180,22 @@ std::variant<QuantityView, Answer> read_quantity(std::string_view symbol, const 
   if (typed && outside_normal_doubles(si) && beyond_multiprecision(*typed))
     return input_beyond_range_answer(symbol, value);
   // A number whose own double left the normal doubles ("5e-314 Gg", "1e310
-  // fm") gives an SI value that its double times the factor is not: the
-  // typed number's, rounded once.
-  if (typed && outside_normal_doubles(quantity->number) && !typed->zero()) [[unlikely]] {
+  // fm"), or whose SI value in doubles did ("-273.1499999999999999 degC",
+  // whose double is -273.15), gives an SI value that the doubles' steps do
+  // not: the typed number's, rounded once.
+  if (typed && (outside_normal_doubles(quantity->number) || (std::isfinite(si) && outside_normal_doubles(si))) &&
+      !typed->zero()) [[unlikely]] {
     si = rounded_once(*typed);
     error = 1;
   }
   // A double outside the normal range holds its number only where nothing
   // was rounded on the way: a typed number's digits it holds (a zero,
-  // "5e-324"), a JSON number in its SI unit.
-  if (outside_normal_doubles(si) && !(typed ? holds_typed_digits(NumberInput{si, typed, 0}) : error == 0))
-    error = kNotHeldError;
+  // "5e-324", "-273.15 degC", which is exactly 0 K), a JSON number in its SI
+  // unit.
+  if (outside_normal_doubles(si)) {
+    if (!(typed ? holds_typed_digits(NumberInput{si, typed, 0}) : error == 0)) error = kNotHeldError;
+    else if (si == 0) error = 0;
+  }
   if (std::isfinite(si))
     return QuantityView{quantity->number, quantity->unit, NumberInput{si, std::move(typed), error}};
   auto beyond = beyond_the_doubles(symbol, value, std::move(typed));
@@ -425,16 +430,33 @@ std::optional<NumberInput> read_labelled_input(const EngineValue& value, std::st
   return NumberInput{si, std::move(typed), error};
 }
 
+namespace {
+
+// Whether a text is a quotient of two numbers as a plain number is written
+// ("3/0", "1e400 / 2"), white space aside: one that does not read as a
+// number is no number, not a number with a unit.
+bool plain_quotient(const EngineValue& value) {
+  if (value.kind() != EngineValue::Kind::Text) return false;
+  const std::string text = without_white_space(value.as_text()).first;
+  const std::size_t slash = text.find('/');
+  if (slash == std::string::npos) return false;
+  const std::string_view t(text);
+  return read_float_literal(t.substr(0, slash)) && read_float_literal(t.substr(slash + 1));
+}
+
+}  // namespace
+
 std::optional<Answer> labelled_unit_answer(std::string_view symbol, const EngineValue& value,
                                            std::string_view meaning) {
   const auto split = split_number(value, {});
-  if (!split || split->unit.empty() || labelled_scale(meaning, split->unit)) return std::nullopt;
+  if (!split || split->unit.empty() || plain_quotient(value) || labelled_scale(meaning, split->unit))
+    return std::nullopt;
   const std::optional<LabelUnit> label = label_unit(meaning);
   if (!label) return std::nullopt;
   const std::string wanted(label->text);
   return make_answer(Outcome::InvalidInput, std::string(symbol) + " is a plain number or a number in " + wanted +
                                                 ": its unit must be like " + wanted + ", not '" +
-                                                std::string(split->unit) + "'.");
+                                                cut_quoted(std::string(split->unit)) + "'.");
 }
 
 std::optional<double> read_labelled_number(const EngineValue& value, std::string_view meaning) {

@@ -87,10 +87,18 @@ Answer not_an_input_answer(const Procedure& proc, std::string_view key, const st
 
 // The SI value of a number input in the answer's list, which the conditions
 // read too: its double, or, for a number held beyond the doubles whose value
-// is one ("1e309 %" is 1e307), the typed number rounded once.
+// is one ("1e309 %" is 1e307), the typed number rounded once. An angle of
+// so many turns that its reading drops them lists its whole value: "1e308
+// rev" is beyond the doubles in radians, not the few radians left after its
+// turns, which its procedure may be handed.
 double shown_si(const NumberInput& number) {
-  if (!std::isinf(number.si) || !number.typed) return number.si;
-  return mpfr_get_d(number.typed->exact().raw(), MPFR_RNDN);
+  if (!number.typed) return number.si;
+  if (number.typed->drops_turns()) [[unlikely]] {
+    TypedNumber whole = *number.typed;
+    whole.two_turns = 0;
+    return rounded_once(whole);
+  }
+  return std::isinf(number.si) ? rounded_once(*number.typed) : number.si;
 }
 
 // A plain number input, also written with the unit its label names.

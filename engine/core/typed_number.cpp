@@ -3,7 +3,9 @@
 #include <gmpxx.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
@@ -82,12 +84,20 @@ mpq_class beyond_a_turn(const mpq_class& r, const mpz_class& two_turns, bool neg
   return negative ? mpq_class(r - 2 * mpq_class(two_turns)) : mpq_class(r + mpq_class(two_turns));
 }
 
-std::optional<mpq_class> less_whole_turns(std::string_view number, std::uint16_t two_turns) {
+// The decimal of an angle of at least 10^19 units, as its parts; none for
+// any other number.
+std::optional<DecimalParts> many_turns(std::string_view number, std::uint16_t two_turns) {
   if (two_turns == 0) return std::nullopt;
   auto parts = decimal_parts(number);
   if (!parts || mpz_sgn(parts->digits.get_mpz_t()) == 0) return std::nullopt;
   const std::int64_t size = static_cast<std::int64_t>(mpz_sizeinbase(parts->digits.get_mpz_t(), 10)) + parts->ten;
   if (size < 20) return std::nullopt;
+  return parts;
+}
+
+std::optional<mpq_class> less_whole_turns(std::string_view number, std::uint16_t two_turns) {
+  auto parts = many_turns(number, two_turns);
+  if (!parts) return std::nullopt;
   const mpz_class turn(two_turns);
   if (parts->ten >= 0) {
     mpz_class r, ten(10), power(static_cast<unsigned long>(parts->ten));
@@ -199,6 +209,30 @@ Guarded read_guarded(const TypedNumber& t, std::uint64_t w) {
   return g;
 }
 
+// A number typed in an offset unit plus the unit's offset, exactly, as one
+// decimal ("-273.15" and "273.15" give "0e-2"): an offset unit's factor is
+// one (it takes no prefix, power or other unit), so that the sum of the two
+// decimals is the SI value. Made only where the two are within a few powers
+// of ten of each other, the one place where their sum can cancel; none
+// elsewhere, and for a number that is no such plain sum.
+std::optional<std::string> offset_sum(const TypedNumber& t) {
+  if (!t.offset || !t.divisor.empty() || !t.factor.one() || t.two_turns != 0) return std::nullopt;
+  auto a = decimal_parts(t.number);
+  auto b = decimal_parts(t.offset);
+  if (!a || !b || mpz_sgn(a->digits.get_mpz_t()) == 0) return std::nullopt;
+  const auto lead = [](const DecimalParts& d) {
+    return static_cast<std::int64_t>(mpz_sizeinbase(d.digits.get_mpz_t(), 10)) + d.ten;
+  };
+  if (std::abs(lead(*a) - lead(*b)) > 2) return std::nullopt;
+  if (a->ten < b->ten) std::swap(a, b);
+  mpz_class scale;
+  mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned long>(a->ten - b->ten));
+  const mpz_class sum = a->digits * scale + b->digits;
+  char exponent[24];
+  const auto end = std::to_chars(exponent, exponent + sizeof exponent, b->ten).ptr;
+  return sum.get_str() + "e" + std::string(exponent, end);
+}
+
 // The guard bits of a reading: its inexact steps, a dozen at most, then stay
 // below a unit of the last place kept.
 constexpr std::uint64_t kGuardBits = 64;
@@ -209,6 +243,14 @@ constexpr long kCancelledBits = 32;
 }  // namespace
 
 TypedNumber::Read TypedNumber::read(std::uint64_t bits) const {
+  // A sum with an offset, read exactly and rounded once: a zero is the
+  // number's own ("-273.15 degC" is 0 K), not what the rounding of its
+  // parts left.
+  if (const std::optional<std::string> sum = offset_sum(*this)) {
+    bool inexact = false;
+    MpFloat value = decimal_at(*sum, bits, inexact);
+    return Read{std::move(value), inexact ? 1.0 : 0.0};
+  }
   std::uint64_t w = bits + kGuardBits;
   Guarded g = read_guarded(*this, w);
   if (g.cancelled > kCancelledBits && g.cancelled != std::numeric_limits<long>::max()) {
@@ -233,6 +275,8 @@ TypedNumber::Read TypedNumber::read(std::uint64_t bits) const {
   }
   return r;
 }
+
+bool TypedNumber::drops_turns() const { return divisor.empty() && many_turns(number, two_turns).has_value(); }
 
 bool TypedNumber::zero() const {
   for (const char c : number) {
@@ -271,10 +315,48 @@ bool beyond_multiprecision(const TypedNumber& typed) {
   // turns reads as 0, which is no underflow.
   TypedNumber whole = typed;
   whole.two_turns = 0;
-  const MpFloat x = whole.exact(64);
-  return mpfr_zero_p(x.raw()) || mpfr_inf_p(x.raw());
+  const TypedNumber::Read x = whole.read(64);
+  // A sum with an offset that is exactly zero is a value ("-273.15 degC");
+  // any other zero is what no multiprecision number holds.
+  if (mpfr_zero_p(x.value.raw())) return !typed.offset || x.error != 0;
+  return mpfr_inf_p(x.value.raw());
 }
 
-double rounded_once(const TypedNumber& typed) { return mpfr_get_d(typed.exact().raw(), MPFR_RNDN); }
+namespace {
+
+// The most bits a number is read with to find the double nearest it: a
+// reading still that close to halfway between two doubles is taken as it
+// stands (only an exact tie read through an inexact step comes this far).
+constexpr std::uint64_t kMostRoundingBits = 8192;
+
+// The double nearest the number of a reading, where every number its bound
+// allows rounds to the same double; none where the bound straddles a
+// rounding boundary.
+std::optional<double> settled_double(const TypedNumber::Read& r) {
+  if (r.error == 0 || !mpfr_regular_p(r.value.raw())) {
+    if (r.error != 0 && mpfr_zero_p(r.value.raw())) return std::nullopt;
+    return mpfr_get_d(r.value.raw(), MPFR_RNDN);
+  }
+  // The bound is within ceil(error) units of the reading's last place.
+  if (!(r.error < 1e6)) return std::nullopt;
+  MpFloat lo = r.value, hi = r.value;
+  for (double k = 0; k < r.error; ++k) {
+    mpfr_nextbelow(lo.raw());
+    mpfr_nextabove(hi.raw());
+  }
+  const double a = mpfr_get_d(lo.raw(), MPFR_RNDN), b = mpfr_get_d(hi.raw(), MPFR_RNDN);
+  if (a != b || std::signbit(a) != std::signbit(b)) return std::nullopt;
+  return a;
+}
+
+}  // namespace
+
+double rounded_once(const TypedNumber& typed) {
+  for (std::uint64_t bits = kTypedBits;; bits *= 2) {
+    const TypedNumber::Read r = typed.read(bits);
+    if (const std::optional<double> x = settled_double(r)) return *x;
+    if (bits >= kMostRoundingBits) return mpfr_get_d(r.value.raw(), MPFR_RNDN);
+  }
+}
 
 }  // namespace ov

@@ -47,6 +47,9 @@ struct TypedNumber {
   MpFloat exact(std::uint64_t bits = kTypedBits) const { return read(bits).value; }
   // Whether the typed number is zero (its digits are all zero).
   bool zero() const;
+  // Whether reading it drops whole turns: an angle of at least 10^19 units
+  // of a unit with turns.
+  bool drops_turns() const;
 
   friend bool operator==(const TypedNumber&, const TypedNumber&) = default;
 };

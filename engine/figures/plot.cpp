@@ -64,6 +64,54 @@ std::vector<double> log_ticks(const AxisScale& s) {
   return ticks;
 }
 
+// The stretch of the x axis that a tick label covers.
+struct LabelSpan {
+  double from = 0;
+  double to = 0;
+};
+
+// The least k for which every k-th label from the first stands clear of the
+// next one kept by at least `gap`: labels too close to be read apart
+// ("1.2e-301.4e-30") are thinned evenly, so that those kept still mark
+// evenly spaced ticks. Their grid lines are all kept.
+std::size_t label_stride(const std::vector<LabelSpan>& spans, double gap) {
+  const auto clear = [&](std::size_t k) {
+    for (std::size_t i = k; i < spans.size(); i += k) {
+      const LabelSpan& a = spans[i - k];
+      const LabelSpan& b = spans[i];
+      if (std::max(a.from, b.from) - std::min(a.to, b.to) < gap) return false;
+    }
+    return true;
+  };
+  std::size_t k = 1;
+  while (k < spans.size() && !clear(k)) ++k;
+  return k;
+}
+
+void draw_x_ticks(std::string& body, const AxisScale& x) {
+  const TextStyle tick = class_style("ovp-t");
+  const std::vector<double> ticks = axis_ticks(x);
+  std::vector<std::string> labels;
+  std::vector<double> centres;
+  std::vector<LabelSpan> spans;
+  for (double t : ticks) {
+    // A label at the right end is moved in so that it stays on the figure.
+    labels.push_back(format_number(t, 4));
+    const double half = text_width(labels.back(), tick) / 2;
+    centres.push_back(std::max(std::min(x.position(t), kFigureWidth - kEdge - half), kEdge + half));
+    spans.push_back({centres.back() - half, centres.back() + half});
+  }
+  // Each label a blank of its font clear of the next.
+  const std::size_t stride = label_stride(spans, text_width(" ", tick));
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    const std::string px = dec1(x.position(ticks[i]));
+    body += "<line class=\"ovp-g\" x1=\"" + px + "\" y1=\"44\" x2=\"" + px + "\" y2=\"278\"/>";
+    if (i % stride != 0) continue;  // its grid line kept
+    body += "<text class=\"ovp-t\" x=\"" + dec1(centres[i]) + "\" y=\"298\" text-anchor=\"middle\">" +
+            xml_escape(labels[i]) + "</text>";
+  }
+}
+
 }  // namespace
 
 std::vector<double> axis_ticks(const AxisScale& scale) {
@@ -72,25 +120,7 @@ std::vector<double> axis_ticks(const AxisScale& scale) {
 
 void draw_axes(std::string& body, const std::optional<AxisScale>& x, const std::optional<AxisScale>& y,
                std::string_view x_label, std::string_view y_label, std::string_view headline) {
-  if (x) {
-    const TextStyle tick = class_style("ovp-t");
-    double last_right = -kFigureWidth;  // the right end of the last label written
-    for (double t : axis_ticks(*x)) {
-      const double p = x->position(t);
-      const std::string px = dec1(p);
-      const std::string label = format_number(t, 4);
-      // A label at the right end is moved in so that it stays on the figure;
-      // one that would then cover the label before it is left out, its grid
-      // line kept.
-      const double half = text_width(label, tick) / 2;
-      const double lx = std::max(std::min(p, kFigureWidth - kEdge - half), kEdge + half);
-      body += "<line class=\"ovp-g\" x1=\"" + px + "\" y1=\"44\" x2=\"" + px + "\" y2=\"278\"/>";
-      if (lx - half < last_right) continue;
-      body += "<text class=\"ovp-t\" x=\"" + dec1(lx) + "\" y=\"298\" text-anchor=\"middle\">" +
-              xml_escape(label) + "</text>";
-      last_right = lx + half;
-    }
-  }
+  if (x) draw_x_ticks(body, *x);
   if (y) {
     for (double t : axis_ticks(*y)) {
       const double py = y->position(t);

@@ -80,7 +80,8 @@ using PlotPoint = std::optional<XY>;
 std::vector<double> axis_ticks(const AxisScale& scale);
 
 // Grid lines and tick labels of each given scale, the frame, the two axis
-// labels and the headline, appended to `body`.
+// labels and the headline, appended to `body`. The x axis labels every k-th
+// tick, k the least that leaves each label a blank clear of the next.
 void draw_axes(std::string& body, const std::optional<AxisScale>& x, const std::optional<AxisScale>& y,
                std::string_view x_label, std::string_view y_label, std::string_view headline);
 // The headline above the plot, shortened to its room (whole "; "-separated

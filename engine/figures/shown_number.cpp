@@ -119,8 +119,9 @@ std::string g_text(const Decimal& d, std::size_t p) {
 }
 
 // The values a number in a unit may be mistaken for when its digits are
-// cut: 0; and either way 1 for a number of no dimension (100 in %) and the
-// speed of light for a speed (1 in c). A unit that does not read has 0 alone.
+// cut: 0; either way 1 for a number of no dimension (100 in %) and the speed
+// of light for a speed (1 in c); and absolute zero in a unit with an offset
+// (-273.15 in degC). A unit that does not read has 0 alone.
 class Landmarks {
  public:
   explicit Landmarks(std::string_view unit) {
@@ -130,20 +131,26 @@ class Landmarks {
     }
     const Fallible<Unit> in = read_unit(unit);
     const Fallible<Unit> light = read_unit("c");
-    if (!in.ok() || !light.ok() || in->offset != 0) return;
-    if (in->dim.dimensionless()) one_ = decimal_of(1 / in->factor);
+    if (!in.ok() || !light.ok()) return;
+    if (in->offset != 0) absolute_zero_ = decimal_of(-in->offset / in->factor);
+    else if (in->dim.dimensionless()) one_ = decimal_of(1 / in->factor);
     else if (in->dim == light->dim) one_ = decimal_of(light->factor / in->factor);
   }
 
   // Whether a number's text at p significant digits reads as one of them.
   bool read_in(std::string_view text, std::size_t p) const {
+    if (absolute_zero_ && text == g_text(rounded(*absolute_zero_, p), p)) return true;
     if (text.starts_with('-')) text.remove_prefix(1);
     return text == "0" || (one_ && text == g_text(rounded(*one_, p), p));
   }
 
   // Whether the decimal is one of them.
   bool held_by(const Decimal& d) const {
-    return d.digits.empty() || (one_ && d.digits == one_->digits && d.exponent == one_->exponent);
+    const auto same = [&](const Decimal& landmark) {
+      return d.digits == landmark.digits && d.exponent == landmark.exponent;
+    };
+    return d.digits.empty() || (one_ && same(*one_)) ||
+           (absolute_zero_ && d.negative == absolute_zero_->negative && same(*absolute_zero_));
   }
 
  private:
@@ -153,7 +160,8 @@ class Landmarks {
     return read_decimal(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
   }
 
-  std::optional<Decimal> one_;  // the landmark besides 0, positive
+  std::optional<Decimal> one_;            // the landmark besides 0 either way, positive
+  std::optional<Decimal> absolute_zero_;  // with its sign
 };
 
 // d, which is none of the landmarks, at the fewest digits (at least
@@ -196,6 +204,8 @@ std::string shown_number(double x, unsigned digits, std::string_view unit) {
 std::string echoed_decimal(std::string_view decimal, unsigned digits, std::string_view unit) {
   const std::optional<double> x = parse_decimal(decimal);
   if (!x) return std::string(decimal);
+  // A zero typed with a sign reads "-0" in digits, which is no number typed.
+  if (*x == 0 && std::signbit(*x)) return std::string(decimal);
   std::string text = format_number(*x, digits);
   return misread(decimal, *x, text, digits, Landmarks(unit)) ? std::string(decimal) : text;
 }

@@ -87,6 +87,19 @@ TEST(FillExplanation, NoValueShowsAsALandmarkItIsNot) {
   EXPECT_EQ(fill("{val:v}, {val:beta}", result), "0.999999991 c, 0.99999999");
 }
 
+// A temperature in degrees Celsius whose 6 digits would read as absolute
+// zero is echoed as typed, and a zero typed with its sign as typed; others
+// keep their 6 digits.
+TEST(FillExplanation, OffsetUnitsAndSignedZerosAsTyped) {
+  const char* const result = R"({
+    "inputs": {"T": {"value": -273.149999, "unit": "degC"}, "v": {"value": -0.0, "unit": "m/s"},
+               "t": {"value": 25.0000001, "unit": "degC"}, "u": {"value": 0.0, "unit": "m/s"}},
+    "outputs": {"Tc": {"value": -273.149999, "unit": "degC"}}})";
+  EXPECT_EQ(fill("temperature {in:T}, speed {in:v}; {in:t}, {in:u}", result),
+            "temperature -273.149999 degC, speed -0.0 m/s; 25 degC, 0 m/s");
+  EXPECT_EQ(fill("{out:Tc}", result), "-273.149999 degC");
+}
+
 TEST(FillExplanation, MissingOrMalformedMaps) {
   EXPECT_EQ(fill("{out:T}", R"({"inputs": {"T": {"value": 1}}})"), std::nullopt);
   EXPECT_EQ(fill("{out:T}", R"({"outputs": [["T", 1, "K"]]})"), std::nullopt);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -98,23 +99,70 @@ TEST(DrawAxes, GridAndTickLabels) {
   EXPECT_TRUE(testing::renders(body));
 }
 
-// The label of a tick at the right end is moved in to stay on the figure; where
-// it would then cover the label before it ("1.2e-18" and "1.4e-18" of an
-// energy axis), it is left out and its grid line kept.
-TEST(DrawAxes, EndLabelMovedInNeverCoversItsNeighbour) {
-  std::string body;
-  draw_axes(body, AxisScale{2e-19, 1.4e-18, 96, 504, false}, std::nullopt, "", "", "");
-  EXPECT_NE(body.find(">1.2e-18</text>"), std::string::npos) << body;
-  EXPECT_EQ(body.find(">1.4e-18</text>"), std::string::npos) << body;
-  EXPECT_NE(body.find("<line class=\"ovp-g\" x1=\"504.0\""), std::string::npos) << body;
-  const std::vector<testing::TextBox> boxes = testing::text_and_swatch_boxes(body);
-  for (std::size_t i = 0; i + 1 < boxes.size(); ++i)
-    for (std::size_t j = i + 1; j < boxes.size(); ++j) EXPECT_FALSE(boxes[i].overlaps(boxes[j])) << boxes[i].text;
+// The x tick labels drawn: their boxes, left to right, and the positions of
+// the grid lines.
+struct XLabels {
+  std::vector<testing::TextBox> boxes;
+  std::vector<double> grid;
+};
 
+XLabels x_labels(const AxisScale& x) {
+  std::string body;
+  draw_axes(body, x, std::nullopt, "", "", "");
+  XLabels out;
+  for (testing::TextBox& box : testing::text_boxes(body))
+    if (box.css_class == "ovp-t") out.boxes.push_back(std::move(box));
+  static const std::regex kGrid(R"re(<line class="ovp-g" x1="([-0-9.]+)")re");
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), kGrid); it != std::sregex_iterator(); ++it)
+    out.grid.push_back(testing::number_of((*it)[1]));
+  return out;
+}
+
+// Tick labels too close to be read apart are thinned evenly: every k-th
+// tick is labelled, k the least that leaves each label a blank of its font
+// clear of the next ("1.2e-30" and "1.4e-30" of a mass axis ran together as
+// "1.2e-301.4e-30"); every tick keeps its grid line, and a label at the
+// right end, moved in to stay on the figure, is one of those kept or left
+// out with them.
+TEST(DrawAxes, TickLabelsStandApart) {
+  const double blank = text_width(" ", class_style("ovp-t"));
+  std::size_t thinned = 0;
+  for (const double lo : {0.0, 2e-19, 4.55e-31, 5e-31, 1.0, 0.37, -3.3e-9, 123.0}) {
+    for (double span = 0.9; span < 40; span *= 1.37) {
+      const double unit = lo == 0 ? 1 : std::fabs(lo);
+      const AxisScale x{lo, lo + span * unit, 96, 504, false};
+      const std::vector<double> ticks = axis_ticks(x);
+      const XLabels drawn = x_labels(x);
+      ASSERT_EQ(drawn.grid.size(), ticks.size());
+      ASSERT_FALSE(drawn.boxes.empty());
+      // Every k-th tick from the first, k the same throughout.
+      const std::size_t k = (ticks.size() + drawn.boxes.size() - 1) / drawn.boxes.size();
+      if (k > 1) ++thinned;
+      for (std::size_t i = 0; i < drawn.boxes.size(); ++i)
+        EXPECT_EQ(drawn.boxes[i].text, format_number(ticks[i * k], 4)) << lo << " + " << span;
+      for (std::size_t i = 0; i + 1 < drawn.boxes.size(); ++i)
+        EXPECT_GE(drawn.boxes[i + 1].left - drawn.boxes[i].right, blank - 0.1)
+            << drawn.boxes[i].text << " " << drawn.boxes[i + 1].text << " (" << lo << " + " << span << ")";
+      for (const testing::TextBox& box : drawn.boxes) {
+        EXPECT_GE(box.left, 0) << box.text;
+        EXPECT_LE(box.right, 520) << box.text;
+      }
+    }
+  }
+  EXPECT_GT(thinned, 0u);
+
+  // A mass sweep: 6e-31 ... 1.8e-30, every other one labelled.
+  const XLabels mass = x_labels(AxisScale{5e-31, 1.8e-30, 96, 504, false});
+  std::vector<std::string> texts;
+  for (const testing::TextBox& box : mass.boxes) texts.push_back(box.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"6e-31", "1e-30", "1.4e-30", "1.8e-30"}));
+  EXPECT_EQ(mass.grid.size(), 7u);
+  // An energy axis whose last label is moved in: thinned, it has room.
+  const XLabels energy = x_labels(AxisScale{2e-19, 1.4e-18, 96, 504, false});
+  EXPECT_EQ(energy.boxes.back().text, "1.4e-18");
+  EXPECT_EQ(energy.grid.back(), 504.0);
   // Labels with room keep their places, the last one moved in.
-  std::string wide;
-  draw_axes(wide, AxisScale{0, 1, 96, 504, false}, std::nullopt, "", "", "");
-  EXPECT_NE(wide.find(">1</text>"), std::string::npos) << wide;
+  EXPECT_EQ(x_labels(AxisScale{0, 1, 96, 504, false}).boxes.size(), 6u);
 }
 
 TEST(DrawAxes, LongLabelsFitTheirRoom) {

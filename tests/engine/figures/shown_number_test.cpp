@@ -55,6 +55,13 @@ TEST(ShownDecimal, TellsANumberFromTheLandmarkItsDigitsWouldReadAs) {
       {"-299792368.062", "m/s", 6, "-2.997924e+08"},
       {"299792.457", "km/s", 6, "299792.457"},
       {"299792457.99999999", "m/s", 6, "299792457.99999999"},
+      // Absolute zero in a unit with an offset; its negative alone.
+      {"-273.149999", "degC", 6, "-273.149999"},
+      {"-273.1500001", "degC", 6, "-273.1500001"},
+      {"-273.149", "degC", 4, "-273.1"},
+      {"273.149999", "degC", 6, "273.15"},
+      {"-273.15", "degC", 6, "-273.15"},  // absolute zero itself
+      {"-1e-400", "degC", 6, "-1e-400"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(shown_decimal(c.decimal, c.digits, c.unit), c.shown) << c.decimal << " " << c.unit << " " << c.digits;
@@ -86,6 +93,11 @@ TEST(EchoedDecimal, AsTypedWhereItsDigitsWouldMislead) {
   EXPECT_EQ(echoed_decimal("0.60", 6, "c"), "0.6");
   EXPECT_EQ(echoed_decimal("1e3", 6), "1000");
   EXPECT_EQ(echoed_decimal("1.00", 6), "1");
+  EXPECT_EQ(echoed_decimal("-273.149999", 6, "degC"), "-273.149999");
+  EXPECT_EQ(echoed_decimal("-273.149999", 4, "degC"), "-273.1");
+  EXPECT_EQ(echoed_decimal("-0.0", 6, "m/s"), "-0.0");
+  EXPECT_EQ(echoed_decimal("-0e5", 4), "-0e5");
+  EXPECT_EQ(echoed_decimal("0.0", 6, "m/s"), "0");
 }
 
 }  // namespace

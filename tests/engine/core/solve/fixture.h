@@ -20,7 +20,8 @@ inline constexpr std::string_view kPackage = R"json({
     "energy": {"unit": "eV", "dim": ["1", "2", "-2"]},
     "temperature": {"unit": "K", "dim": ["0", "0", "0", "0", "1"]},
     "temperature_difference": {"unit": "K", "dim": ["0", "0", "0", "0", "1"], "difference": true},
-    "ratio": {"unit": "1", "dim": []}
+    "ratio": {"unit": "1", "dim": []},
+    "angle": {"unit": "rad", "dim": ["0", "0", "0", "0", "0", "0", "0", "1"]}
   },
   "relations": [],
   "procedures": [
@@ -65,6 +66,12 @@ inline constexpr std::string_view kPackage = R"json({
         "expr": {"^": [{"+": [{"s": "b"}, {"n": -1}]}, {"n": 0.5}]}}
      ],
      "equations": [{"lhs": {"s": "area"}, "rhs": {"*": [{"s": "a"}, {"s": "b"}]}}]},
+    {"key": "turns", "name": "A", "primary": "y", "native": true,
+     "inputs": [
+       {"symbol": "theta", "kind": "angle", "meaning": "an angle", "required": false},
+       {"symbol": "m1", "kind": "number", "meaning": "beam particle mass (GeV/c^2)", "required": false}
+     ],
+     "outputs": [{"symbol": "y", "kind": "length", "meaning": "y"}, {"symbol": "z", "kind": "number", "meaning": "z"}]},
     {"key": "bad", "name": "B", "primary": "y", "native": false,
      "inputs": [{"symbol": "a", "kind": "length", "meaning": "a"}],
      "outputs": [{"symbol": "y", "kind": "length", "meaning": "y", "expr": {"*": [{"s": "a"}, {"n": 2}]}}],
