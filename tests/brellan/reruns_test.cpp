@@ -79,23 +79,37 @@ TEST(Reruns, EachRequestSettlesWhereItsDigitsNeed) {
   expect_routes(pins, std::size(pins));
 }
 
-// The routes the changes under way elsewhere aim at (the finite well's roots
-// refined by Newton's steps, gate products whose bound grows linearly,
-// exact edges of the aberration's domain); enabled once they are merged.
-TEST(Reruns, DISABLED_EachRequestSettlesWhereItsDigitsNeedOnceRefined) {
+// Wells whose energies list carries one bound, weighed against its highest
+// energy: the lowest energy's twelfth digit is in doubt on the doubles (its
+// error is inflated by E_max/E_1, about n^2), and one run on 128 bits, which
+// takes the doubles' roots on by one Newton step each, settles it.
+TEST(Reruns, DeepWellsSettleInOneRunOnRefinedRoots) {
+  const char* why = "the energies' list bound in doubt on the doubles; one step from each doubles' root on 128 bits";
   const Pin pins[] = {
-      {"finite_square_well_4_states", well("15 eV"), kDoubles, 0, false,
-       "the doubles' roots, refined by Newton's steps, stand within their bounds"},
-      {"finite_square_well_26_states", well("1000 eV"), kDoubles, 0, false, "as for 4 states"},
-      {"finite_square_well_82_states", well("10000 eV"), kDoubles, 0, false, "as for 4 states"},
-      {"finite_square_well_127_states", well("24140.656222651807 eV"), kDoubles, 0, false, "as for 4 states"},
-      {"finite_square_well_128_states", well("24300 eV"), kDoubles, 0, false, "as for 4 states"},
+      {"finite_square_well_4_states", well("15 eV"), 128, 1, false, why},
+      {"finite_square_well_26_states", well("1000 eV"), 128, 1, false, why},
+      {"finite_square_well_82_states", well("10000 eV"), 128, 1, false, why},
+      {"finite_square_well_127_states", well("24140.656222651807 eV"), 128, 1, false, why},
+      {"finite_square_well_128_states", well("24300 eV"), 128, 1, false, why},
+  };
+  expect_routes(pins, std::size(pins));
+}
+
+TEST(Reruns, LongGateListsSettleInOneRunAtMost) {
+  const Pin pins[] = {
       {"gate_rotation_axis_500_Rx", gates("gate_rotation_axis", "", "Rx(1.5)", 500), 128, 1, true,
        "a product of unitary gates whose bound grows linearly with their count"},
       {"single_qubit_circuit_500_Rz", gates("single_qubit_circuit", "+", "Rz(1)", 500), 128, 1, true,
        "as for gate_rotation_axis"},
       {"two_qubit_circuit_400_Rz0", gates("two_qubit_circuit", "00", "Rz0(pi/2)", 400), 128, 1, true,
        "as for gate_rotation_axis"},
+  };
+  expect_routes(pins, std::size(pins));
+}
+
+// Waits for the precision loop to tell an exact edge from a tie.
+TEST(Reruns, DISABLED_ExactEdgesOfTheAberrationAreNoTies) {
+  const Pin pins[] = {
       {"relativistic_aberration_180_deg",
        request("relativistic_aberration", R"({"theta":"180 deg","v":"0.6 c"})"), 128, 1, true,
        "180 deg exactly is an edge with an exact answer, not a tie"},
