@@ -17,10 +17,8 @@ namespace {
 
 using gates::chop;
 
-// The amplitude 1 (an Int), made out of line: inlined into Product, GCC 12
-// takes the destructor of its temporary for one of a shared payload and
-// warns (-Warray-bounds).
-[[gnu::noinline]] Amplitude unit_amplitude() { return real_amplitude(Term(1)); }
+// The amplitude 1 (an Int).
+Amplitude unit_amplitude() { return real_amplitude(Term(1)); }
 
 // The product U of the gates, the first acting first: each gate multiplies
 // it from the left, acting on each of its columns.

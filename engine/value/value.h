@@ -85,11 +85,16 @@ class Value {
     if (is_shared()) u_.p->rc_retain();
   }
   // GCC 12 warns falsely here where a PyResult's move is inlined: it reads
-  // the Value of a result whose flag it cannot see is set.
+  // the Value of a result whose flag it cannot see is set. Clang has no such
+  // warning (and would warn about the unknown name).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
   Value(Value&& o) noexcept : tag_(o.tag_), u_(o.u_) { o.tag_ = ValueKind::None; }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
   // Both assignments read the source before releasing the old payload, which
   // may own the source (v = v.list_items()[0]).
   Value& operator=(const Value& o) noexcept {
