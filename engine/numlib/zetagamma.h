@@ -78,6 +78,17 @@ MpFloat debye_heat_integral(const MpFloat& x, std::uint64_t prec);
 // at 53 bits or less, an Mpf above. Type "debye of a non-number".
 PyResult mpmath_debye_heat_integral(const Value& x);
 
+// 3 D(x) / x^3 of the Debye integral D above, correct to `prec` bits (at
+// least 64): its own Bernoulli series up to |x| = 2, so that a tiny x whose
+// cube lies below the multiprecision numbers' range still gives it (1 at
+// x = 0), beyond from D itself. Even in x; 0 at infinity; NaN gives NaN.
+// It falls from 1 towards 0 no faster than x^-3: |x R'(x) / R(x)| <= 3.
+MpFloat debye_heat_ratio(const MpFloat& x, std::uint64_t prec);
+
+// debye_heat_ratio of a number value at the working precision, as
+// mpmath_debye_heat_integral gives that.
+PyResult mpmath_debye_heat_ratio(const Value& x);
+
 // E1(x) = integral of e^-t / t from x to infinity; a Float at 53 bits or
 // less, an Mpf above. Type "e1 of a non-number"; Unsupported
 // "mpmath.e1 of a negative argument (complex)", "mpmath.e1 above 300 bits".
