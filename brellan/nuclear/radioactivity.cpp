@@ -112,14 +112,17 @@ SeriesThreshold series_threshold(std::uint64_t bits) {
   const int k = static_cast<int>(bits / 4) + 3;
   const double s = std::min(kSeriesBelow * std::ldexp(1.0, std::min(k, 17)), 1.0);
   const double below = k > 1074 ? 0.0 : std::ldexp(s, -k);
-  return {below, std::ldexp(16 * std::pow(s, 4) / 118, static_cast<int>(bits) - 4 * k)};
+  return {below, std::ldexp(16 * (s * s) * (s * s) / 118, static_cast<int>(bits) - 4 * k)};
 }
+
+// The series' threshold on doubles, made once.
+const SeriesThreshold kThresholdOnDoubles = series_threshold(53);
 
 // (1 - e^(-x)) / x without cancellation, for x >= 0 or |x| <= 1: the cubic
 // series near 0, else through expm1.
 Term one_minus_exp_over(const Term& x) {
   Body body;
-  const SeriesThreshold near = series_threshold(Route::bits());
+  const SeriesThreshold near = Route::bits() == 53 ? kThresholdOnDoubles : series_threshold(Route::bits());
   if (!prefers(abs(x) <= near.below)) return -expm1(-x) / x;
   Term s = 1 - x / 2 + x * x / 6 - pow(x, 3) / 24;
   s.set_bound(s.bound() + near.units);
@@ -158,8 +161,10 @@ Term far_outliving_ratio(const Term& lamD, const Term& t, const Term& x) {
 
 Daughter daughter(const Term& N0, const Term& lamP, const Term& lamD, const Term& x, const Term& t, const Term& eP) {
   if (prefers(1 < abs(x))) {
-    Term difference = prefers(0 < x) ? Term(eP * -expm1(-x)) : Term(exp(-(lamD * t)) * expm1(x));
-    Term ratio = prefers(x < -700) ? far_outliving_ratio(lamD, t, x) : Term(lamD * t / x * -expm1(-x));
+    Term m = -expm1(-x);  // 1 - e^-x
+    if (prefers(0 < x)) return {N0 * lamP * t / x * (eP * m), lamD * t / x * m};
+    Term difference = exp(-(lamD * t)) * expm1(x);
+    Term ratio = prefers(x < -700) ? far_outliving_ratio(lamD, t, x) : Term(lamD * t / x * m);
     return {N0 * lamP * t / x * difference, ratio};
   }
   Term S = one_minus_exp_over(x);

@@ -9,6 +9,7 @@
 
 #include "brellan/shared/body_ops.h"
 #include "brellan/shared/constants.h"
+#include "brellan/statistical/choices.h"
 #include "brellan/statistical/gases.h"
 
 namespace brellan {
@@ -131,20 +132,10 @@ Term with_absolute_error(Term v, double error, bool log2) {
   return v;
 }
 
-// A number of the run as a double (NaN for another value), read as plain
-// code: a bound's or a search's own reckoning.
-double plain_double(const Term& x) {
-  if (!x.ok()) return std::numeric_limits<double>::quiet_NaN();
-  const ov::Value& v = x.value();
-  if (v.is_float()) return v.as_float();
-  const ov::PyResultOf<double> d = ov::value_to_f64(v);
-  return d.ok() ? d.value() : std::numeric_limits<double>::quiet_NaN();
-}
-
-// The same moved outward by a share of 2^-30 (past its rounding): `up` away
-// from zero, else towards it.
+// A number of the run read as a double moved outward by a share of 2^-30
+// (past its rounding): `up` away from zero, else towards it.
 double widened(const Term& x, bool up) {
-  const double d = plain_double(x);
+  const double d = choice_double(x);
   return d * (up == (d > 0) ? 1 + 0x1p-30 : 1 - 0x1p-30);
 }
 
@@ -237,7 +228,7 @@ Term root_by(const Term& F_target, Term eta, Term lo, Term hi, const HalfIntegra
   double moved = std::numeric_limits<double>::infinity();
   for (int step = 0; step < kNewtonSteps && !Body::halted(); ++step) {
     eta.set_bound(0);
-    bounded = moved < kFarStep * std::max(1.0, std::fabs(plain_double(eta)));
+    bounded = moved < kFarStep * std::max(1.0, std::fabs(choice_double(eta)));
     std::optional<Route::Steering> steering;
     if (!bounded) steering.emplace();
     auto [F, D] = half_integral_by(eta, rule);
@@ -257,7 +248,7 @@ Term root_by(const Term& F_target, Term eta, Term lo, Term hi, const HalfIntegra
     }
     Term converged = abs(next - eta) <= tolerance * max(1.0, abs(next)) ||
                      hi - lo <= tolerance * max(1.0, abs(next));
-    moved = std::fabs(plain_double(next) - plain_double(eta));
+    moved = std::fabs(choice_double(next) - choice_double(eta));
     eta = next;
     if (prefers(converged)) break;
   }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "brellan/shared/constants.h"
+#include "brellan/statistical/choices.h"
 #include "brellan/statistical/radiation.h"
 
 namespace brellan {
@@ -79,31 +80,29 @@ Term times_e_minus(const Term& factors, const Term& x) { return exp(log(factors)
 // lie far beyond the doubles, and a product of one of them with it far
 // above its own size. On doubles e^-x underflows past x = 745 and the
 // route runs again on multiprecision numbers; past 700 the products with
-// it are each one exponential.
+// it are each one exponential (either form is the same number).
 Computed<7> two_levels(const Term& dE, const Term& T, const Term& g0, const Term& g1) {
   Term x = dE / (Term(K_B) * T);
   Term b = exp(-x);
   Term Z = g0 + g1 * b;
   Term p1 = g1 * b / Z;
   Term p0 = g0 / Z;
-  Computed<7> out{{{"Z", Z},
-                   {"p0", p0},
-                   {"p1", p1},
-                   {"ratio", g1 / g0 * b},
-                   {"U_eV", 0.0},
-                   {"C_over_k", 0.0},
-                   {"S_over_k", log_partition(Z, b, g0, g1)}}};
-  Term& S = out.outputs[6].value;
-  if (prefers(700 < x)) {
-    out.outputs[4].value = times_e_minus(dE * g1 / (Z * EV), x);
-    out.outputs[5].value = times_e_minus(x * x * p0 * g1 / Z, x);
-    S = S + times_e_minus(x * g1 / Z, x);
-  } else {
-    out.outputs[4].value = dE * p1 / EV;
-    out.outputs[5].value = x * x * p0 * p1;
-    S = S + x * p1;
-  }
-  return out;
+  Term ratio = g1 / g0 * b;
+  if (choice_double(x) <= 700)
+    return {{{"Z", Z},
+             {"p0", p0},
+             {"p1", p1},
+             {"ratio", ratio},
+             {"U_eV", dE * p1 / EV},
+             {"C_over_k", x * x * p0 * p1},
+             {"S_over_k", log_partition(Z, b, g0, g1) + x * p1}}};
+  return {{{"Z", Z},
+           {"p0", p0},
+           {"p1", p1},
+           {"ratio", ratio},
+           {"U_eV", times_e_minus(dE * g1 / (Z * EV), x)},
+           {"C_over_k", times_e_minus(x * x * p0 * g1 / Z, x)},
+           {"S_over_k", log_partition(Z, b, g0, g1) + times_e_minus(x * g1 / Z, x)}}};
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ double series_cut_off(double tolerance) { return 1.6 * tolerance; }
 // the unit on more bits (2^-947 of it from 1000 bits on, where its cut-off
 // lies above their unit).
 double series_tolerance() {
-  return std::ldexp(1e-18, 53 - static_cast<int>(std::min<std::uint64_t>(Route::bits(), 1000)));
+  const std::uint64_t bits = Route::bits();
+  return bits == 53 ? 1e-18 : std::ldexp(1e-18, 53 - static_cast<int>(std::min<std::uint64_t>(bits, 1000)));
 }
 
 // The series of exponential_series in doubles from the step n on, for as
@@ -149,9 +150,27 @@ Term exponential_series(const Term& x) {
   }
 }
 
-// B_k, a Fraction of the table, rounded once to a number of the run (a
-// double on doubles).
-Term bernoulli_number_of_run(const ov::Value& b) { return mpf(Term(b)); }
+// The doubles of the table's numbers, made once on each thread from the
+// Fractions (the List is the thread's for its life).
+const std::vector<double>& bernoulli_doubles(const std::vector<ov::Value>& numbers) {
+  thread_local std::vector<double> doubles;
+  if (doubles.size() != numbers.size()) {
+    doubles.clear();
+    for (const ov::Value& b : numbers) {
+      const ov::PyResultOf<double> d = ov::value_to_f64(b);
+      doubles.push_back(d.ok() ? d.value() : 0.0);
+    }
+  }
+  return doubles;
+}
+
+// B_k, a Fraction of the table at `index`, rounded once to a number of the
+// run: on 53 bits its double (within a unit of its rounding), which the
+// thread keeps; on more, the Fraction at their precision.
+Term bernoulli_number_of_run(const std::vector<ov::Value>& numbers, std::size_t index) {
+  if (Route::bits() == 53) return Term(ov::Value::from_float(bernoulli_doubles(numbers)[index]), 1.0);
+  return mpf(Term(numbers[index]));
+}
 
 // The share of the Bernoulli series that its last term leaves out, for
 // 0 <= x < 1: the terms past B_60 fall as (x / 2 pi)^2 each, |B_2j| / (2j)!
@@ -181,7 +200,7 @@ Term bernoulli_series(const Term& x) {
   for (std::size_t index = 0; index < numbers.size(); ++index) {
     if (!ov::truth_value(numbers[index])) continue;
     const Term k = static_cast<int>(index);
-    Term term = bernoulli_number_of_run(numbers[index]) * pow(x, k + 3) / (factorial(k) * (k + 3));
+    Term term = bernoulli_number_of_run(numbers, index) * pow(x, k + 3) / (factorial(k) * (k + 3));
     s = s + term;
     if (past_the_unit(term, s)) {
       cut_off = Route::unit();
@@ -205,7 +224,7 @@ Term bernoulli_band(const Term& x1, const Term& ln_rho) {
   for (std::size_t index = 0; index < numbers.size(); ++index) {
     if (!ov::truth_value(numbers[index])) continue;
     const Term m = static_cast<int>(index) + 3;
-    Term term = bernoulli_number_of_run(numbers[index]) * pow(x1, m) * expm1(m * ln_rho) / (factorial(m - 3) * m);
+    Term term = bernoulli_number_of_run(numbers, index) * pow(x1, m) * expm1(m * ln_rho) / (factorial(m - 3) * m);
     s = s - term;
     if (past_the_unit(term, s)) {
       cut_off = 22 * Route::unit();
@@ -223,12 +242,12 @@ Term tail_integral(const Term& x) {
   return prefers(exponential) ? exponential_series(x) : bernoulli_series(x);
 }
 
-// e^-x (x^3 + 3x^2 + 6x + 6) as one exponential: x^3 may lie beyond the
-// doubles where e^-x lies below them.
-Term first_tail_term(const Term& x) { return exp(log(pow(x, 3) + 3 * x * x + 6 * x + 6) - x); }
+// e^-x (x^3 + 3x^2 + 6x + 6).
+Term first_tail_term(const Term& x) { return exp(-x) * (pow(x, 3) + 3 * x * x + 6 * x + 6); }
 
 // The largest x whose first tail term the multiprecision numbers hold:
-// e^-1.4e9 is 2^-2.02e9, within their range (2^-2^31).
+// e^-1.4e9 is 2^-2.02e9, within their range (2^-2^31), so that a product
+// with x^3 beyond the doubles is a number.
 constexpr double kHeldExponent = 1.4e9;
 
 // The tail integral at x: its series up to x = 700 (its values there are

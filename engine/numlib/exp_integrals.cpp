@@ -143,8 +143,10 @@ MpFloat debye_heat_integral(const MpFloat& x, std::uint64_t prec) {
   MpFloat ax(std::max<std::uint64_t>(x.prec(), 64));
   mpfr_abs(ax.raw(), x.raw(), MPFR_RNDN);
   MpFloat r(w);
-  if (ax.is_inf()) {
-    r = debye_tail(MpFloat::from_double(1e6, 64), w);  // e^-1e6 is far below any width: the limit
+  if (ax.is_inf() || mpfr_cmp_ui(ax.raw(), 1000000) > 0) {
+    // e^-1e6 is far below any width: the limit (and x^3 e^-x, which the
+    // series would form past it, would leave every range).
+    r = debye_tail(MpFloat::from_double(1e6, 64), w);
   } else if (mpfr_cmp_ui(ax.raw(), 2) <= 0) {
     r = debye_series(ax, w);
   } else {

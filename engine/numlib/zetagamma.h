@@ -71,7 +71,8 @@ PyResult mpmath_factorial(const Value& x);
 // from 0 to x, correct to `prec` bits (at least 64): from its Bernoulli
 // series up to x = 2, beyond from 4 pi^4/15 less the exponential tail
 // sum_n e^-nx (x^3/n + 3x^2/n^2 + 6x/n^3 + 6/n^4) and the boundary term
-// x^4/(e^x - 1). Odd in x; 4 pi^4/15 at infinity; NaN gives NaN.
+// x^4/(e^x - 1). Odd in x; 4 pi^4/15 from x = 1e6 on, where the tail lies
+// far below any precision, and at infinity; NaN gives NaN.
 MpFloat debye_heat_integral(const MpFloat& x, std::uint64_t prec);
 
 // debye_heat_integral of a number value at the working precision: a Float

@@ -88,6 +88,11 @@ TEST(DebyeHeatRatio, IsThreeTimesTheIntegralOverTheCube) {
   EXPECT_EQ(mpf_to_f64(debye_heat_ratio(MpFloat::from_double(0.0, 64), 86)), 1.0);
   EXPECT_EQ(mpf_to_f64(debye_heat_ratio(MpFloat::from_double(-3.5, 64), 86)), 0.5806997452470586);
   EXPECT_TRUE(debye_heat_ratio(MpFloat::from_double(std::numeric_limits<double>::infinity(), 64), 86).is_zero());
+  // Far past x = 1e6 the integral is its limit, where its tail's x^3 e^-x
+  // would leave every range, and the ratio below the range is 0.
+  const MpFloat huge = mpf_from_decimal("1e300000000", 64);
+  EXPECT_EQ(mpf_to_f64(debye_heat_integral(huge, 86)), 25.975757609067316);
+  EXPECT_TRUE(debye_heat_ratio(huge, 86).is_zero());
   for (const char* tiny : {"1e-300000000", "3.4e-308000000", "1e-646000000"}) {
     const MpFloat x = mpf_from_decimal(tiny, 64);
     EXPECT_TRUE(debye_heat_integral(x, 128).is_zero()) << tiny;
