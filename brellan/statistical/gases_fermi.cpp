@@ -23,9 +23,11 @@ struct HalfIntegralRule {
   double tail;
 };
 
-// On 53 bits: a step of 0.2 and a tail below e^-46, within about 1e-13 of F
-// near eta = 1 (the pole of the occupation nearest the real axis lies
-// closest to it there, relative to the step), far closer elsewhere.
+// On 53 bits: a step of 0.2 and a tail below e^-46, whose error (bounded
+// below) is largest near eta = 1, about 6e-13 of F and 1e-11 of D there
+// (the pole of the occupation nearest the real axis lies closest to it
+// relative to the step), and far smaller elsewhere: about 2e-17 of F at
+// eta = -1 and 6e-18 at eta = 3.
 constexpr HalfIntegralRule kCoarseRule{0.2, 46.0};
 
 // On more bits: the rule's error falls as e^(-2 pi b / h), b the strip
