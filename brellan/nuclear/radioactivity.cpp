@@ -146,17 +146,17 @@ struct Daughter {
 };
 
 // The ratio lD t / x (1 - e^-x) of a daughter that outlives its parent by
-// x < -700, where 1 - e^-x is -e^-x within e^-700 (1e-304) of itself: as
-// e^L, L = ln(lD t / -x) - x, so that the factor before e^-x, however
-// small, is taken into the exponent before it is raised. Past L = 1000, e^L
-// lies far beyond the largest double (e^709.8), and so does e^1000: the
-// output shows null either way, and nothing else reads it. L stops there,
-// where e^L would leave every range (past 2^2^31) and hold no number.
+// x < -700, where 1 - e^-x = -e^-x (1 - e^x): as e^L, L = ln(lD t / -x) - x
+// + ln(1 - e^x), so that the factor before e^-x, however small, is taken
+// into the exponent before it is raised. Past L = 1000, e^L lies far beyond
+// the largest double (e^709.8), and so does e^1000: the output shows null
+// either way, and nothing else reads it. L stops there, where e^L would
+// leave every range (past 2^2^31) and hold no number.
 constexpr double kRatioExponentBeyondDoubles = 1000.0;
 Term far_outliving_ratio(const Term& lamD, const Term& t, const Term& x) {
   Body body;
-  Term L = log(lamD * t / -x) - x;
-  return with_error(exp(min(L, kRatioExponentBeyondDoubles)), 1e-304);
+  Term L = log(lamD * t / -x) - x + log1p(-exp(x));
+  return exp(min(L, kRatioExponentBeyondDoubles));
 }
 
 Daughter daughter(const Term& N0, const Term& lamP, const Term& lamD, const Term& x, const Term& t, const Term& eP) {

@@ -7,6 +7,7 @@
 #include "brellan/shared/constants.h"
 #include "brellan/statistical/choices.h"
 #include "brellan/statistical/radiation.h"
+#include "brellan/statistical/shares.h"
 
 namespace brellan {
 
@@ -38,7 +39,7 @@ std::optional<double> zero_bound(const Term& x) {
 Term exp_of_minus(const Term& x, double share = 0) {
   if (prefers(kExponentialZeroBeyond < x))
     if (const std::optional<double> e = zero_bound(x)) return Term(ov::Value::from_float(0.0), *e);
-  return with_error(exp(-x), share);
+  return within_share(exp(-x), share);
 }
 
 // f, one_minus_f and x of a Fermi-Dirac occupation: the exponential of -|x|

@@ -1,6 +1,7 @@
 // Planck's law, Wien's displacement law and the Stefan-Boltzmann law.
 #include "brellan/shared/constants.h"
 #include "brellan/statistical/radiation.h"
+#include "brellan/statistical/shares.h"
 
 namespace brellan {
 
@@ -12,11 +13,17 @@ Computed<4> planck(const Term& lam, const Term& T) {
   Term x = Term(H_PLANCK) * C_LIGHT / (lam * K_B * T);
   // 1/(e^x - 1) without overflow: past x = 700, e^-x / (1 - e^-x) is e^-x
   // within e^-700 (1e-304) of itself. On doubles e^-x underflows from
-  // x = 745 on, and the route runs the body on multiprecision numbers, which
-  // hold it down to 2^-2^31 (however short the wavelength, 1/lam^5 beyond
-  // the doubles may lift it back among them); below that it is their zero,
-  // and its bound says how far from it.
-  Term occupation = prefers(700 < x) ? with_error(exp(-x), 1e-304) : Term(1 / expm1(x));
+  // x = 745 on, and the route runs the body on multiprecision numbers.
+  // However short the wavelength, 1/lam^5 beyond the doubles may lift e^-x
+  // back among them: past 700, B is one exponential of its logarithm, so
+  // that e^-x, which leaves every range first (past x = 1.5e9), never meets
+  // it as a zero.
+  if (prefers(700 < x)) {
+    Term occupation = within_share(exp(-x), 1e-304);
+    Term B = within_share(exp(log(Term(2) * H_PLANCK * C_LIGHT * C_LIGHT / pow(lam, 5)) - x), 1e-304);
+    return {{{"B_lambda", B}, {"B_lambda_per_nm", B / 1e9}, {"occupation", occupation}, {"x", x}}};
+  }
+  Term occupation = 1 / expm1(x);
   Term B = Term(2) * H_PLANCK * C_LIGHT * C_LIGHT / pow(lam, 5) * occupation;
   return {{{"B_lambda", B}, {"B_lambda_per_nm", B / 1e9}, {"occupation", occupation}, {"x", x}}};
 }

@@ -8,6 +8,7 @@
 
 #include "brellan/shared/constants.h"
 #include "brellan/statistical/radiation.h"
+#include "brellan/statistical/shares.h"
 #include "engine/mp/numbers.h"
 #include "engine/script/fraction.h"
 #include "engine/script/methods.h"
@@ -260,7 +261,7 @@ constexpr double kHeldExponent = 1.4e9;
 // weighs as it is.
 Term tail_at(const Term& x) {
   if (prefers(x <= 700)) return tail_integral(x);
-  if (prefers(x <= kHeldExponent)) return with_error(first_tail_term(x), 1e-304);
+  if (prefers(x <= kHeldExponent)) return within_share(first_tail_term(x), 1e-304);
   return with_error(first_tail_term(Term(kHeldExponent)) / 2, 1 + 1e-300);
 }
 
@@ -304,7 +305,7 @@ Term exponential_band(const Term& x1, const Term& x2, const Term& d) {
 // e^-x2 (e^-699 at least for a band this narrow, d below 1) and more.
 Term deep_band(const Term& x1, const Term& x2, const Term& d) {
   Body body;
-  return with_error(exp(log(band_bracket(x2, x1, d)) - x1), 1e-300);
+  return within_share(exp(log(band_bracket(x2, x1, d)) - x1), 1e-300);
 }
 
 // The band's integral between its edges x2 < x1, narrow against the tails

@@ -2,6 +2,7 @@
 // with its integral from the multiprecision library's series.
 #include "brellan/shared/constants.h"
 #include "brellan/statistical/gases.h"
+#include "brellan/statistical/shares.h"
 #include "engine/numlib/zetagamma.h"
 
 namespace brellan {
@@ -70,9 +71,9 @@ Computed<5> oscillator_exact(const Term& theta_E, const Term& x) {
 
 // The same from their leading terms, from kLeadingTermsFrom on.
 Computed<5> oscillator_leading(const Term& theta_E, const Term& x) {
-  Term n = with_error(exp(-x), kLeadingTermsShare);
-  Term C = with_error(exp(2 * log(x) - x), 2 * kLeadingTermsShare);
-  Term S = with_error(exp(log1p(x) - x), kLeadingTermsShare);
+  Term n = within_share(exp(-x), kLeadingTermsShare);
+  Term C = within_share(exp(2 * log(x) - x), 2 * kLeadingTermsShare);
+  Term S = within_share(exp(log1p(x) - x), kLeadingTermsShare);
   return oscillator_outputs(theta_E, n, C, S);
 }
 
