@@ -10,6 +10,7 @@
 namespace {
 
 using brellan::testing_cases::Case;
+using brellan::testing_cases::Refused;
 using brellan::testing_cases::Solved;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -47,6 +48,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"blackbody_band_fraction",
              R"({"lam1":"3.35761e-217156 m","lam2":"6.71522e-217156 m","T":"1.07128e217147 K"})",
              "F_band=0.0 F_below_lam1=0.0 F_below_lam2=0.0 M_band=3773076634.24"},
+        // Both tails past e^-1.4e9, where the exponential leaves every range:
+        // each stands as half the tail there within all of itself, and so
+        // does their difference (the band from 1e-600000000 m to 1 m is the
+        // whole spectrum, sigma T^4).
+        Case{"blackbody_band_fraction", R"({"lam1":"1e-600000000 m","lam2":"2e-600000000 m","T":"1 K"})",
+             "F_band=0.0 F_below_lam1=0.0 F_below_lam2=0.0 M_band=0.0"},
+        Case{"blackbody_band_fraction", R"({"lam1":"1e-600000000 m","lam2":"1 m","T":"5778 K"})",
+             "F_band=1.0 F_below_lam1=0.0 M_band=63200699.7368"},
         // x = 1e4, past the old stop at 4000: every output e^-x touches is
         // below the least double either way, U = k theta_E / 2 beyond the
         // doubles.
@@ -71,5 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
         // pi^4/(30 zeta(3)) whatever T.
         Case{"photon_gas", R"({"T":"1e-308000000 K"})",
              "u=0.0 n=0.0 mean_E_eV=0.0 mean_E_over_kT=2.70117803292 pressure=0.0"}));
+
+// u and n beyond every range (T^4 = 1e1232000000) stand as e^1000, beyond
+// the largest double as they are: the run settles at once, and the engine
+// refuses an answer whose asked output (n) is beyond the doubles.
+INSTANTIATE_TEST_SUITE_P(
+    ExponentsTakenWhole, Refused,
+    testing::Values(Case{"photon_gas", R"({"T":"1e308000000 K"})",
+                         "Energy and photon density of blackbody radiation: the result is beyond the range of numbers "
+                         "this program computes with (about 1.8e308); try less extreme inputs."}));
 
 }  // namespace
