@@ -11,6 +11,7 @@ namespace brellan {
 // that within the share of it: its bound alone holds it, where with_error
 // would add the share as an absolute error.
 inline Term within_share(Term v, double share) {
+  if (share == 0) return v;
   if (v.ok() && v.value().is_mpf() && mpfr_zero_p(v.value().mpf().raw())) {
     v.set_bound(v.bound() * (1 + 0x1p-50));
     return v;
