@@ -16,6 +16,7 @@
 #include "brellan/atomic/hydrogen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -45,10 +46,11 @@ namespace {
 constexpr std::uint64_t kGuardBits = 144;
 constexpr long kSpareBits = 24;
 constexpr int kRetries = 3;
-// Beyond X_far (far_end below) the probability beyond X is below 2^-kFarBits,
-// half the smallest double's 2^-1075 and a little more: it shows as 0, and
-// the probability within as 1.
-constexpr double kFarBits = 1102;
+// Beyond X_far (far_end below) the probability beyond X is below
+// 2^-far_bits: 2^-1102, half the smallest double's 2^-1075 and a little
+// more, so that it shows as 0 and the probability within as 1; on runs of
+// more than 1053 bits, 2^-49 of their unit, so that its bound is a double.
+long far_bits(std::uint64_t bits) { return std::max(1102L, static_cast<long>(bits) + 49); }
 
 // a_k = (-1)^k C(n + l, nr - k) / k! for k = 0 ... nr, the coefficients of
 // the Laguerre polynomial in ascending powers, times nr!: whole numbers, the
@@ -160,17 +162,19 @@ std::optional<Integrals> integrals(const Density& d, const ov::MpFloat& X) {
 }
 
 // The relative error of a sum of `count` terms at q bits after its
-// cancellation: each term (an order's integral, within a unit of q bits for
-// each step of its recurrence, times a coefficient rounded once) within
-// count + 4 units of its size, and each addition one unit of the running
-// sum, against the sum that is 2^-lost of the largest term.
+// cancellation, in units of the run's rounding (2^-bits, q beyond bits):
+// each term (an order's integral, within a unit of q bits for each step of
+// its recurrence, times a coefficient rounded once) within count + 4 units
+// of its size, and each addition one unit of the running sum, against the
+// sum that is 2^-lost of the largest term.
 double sum_error(const WeightedSum& s, std::size_t count, std::uint64_t q) {
   // Every term below the multiprecision numbers' range: nothing a total of
   // it shows (the share itself is their 0, ratio_of below).
   if (mpfr_zero_p(s.value.raw()) && s.lost == 0) return 0;
   if (!mpfr_regular_p(s.value.raw())) return bound::kUnknown;
   const double n = static_cast<double>(count);
-  return std::ldexp(n * (2 * n + 4), static_cast<int>(s.lost + 1 - static_cast<long>(q)));
+  const long beyond = static_cast<long>(q) - static_cast<long>(Route::bits());
+  return std::ldexp(n * (2 * n + 4), static_cast<int>(s.lost + 1 - beyond));
 }
 
 // The bits of the density below: a bound's factor needs a few digits only,
@@ -208,10 +212,25 @@ double bounded_double(const ov::MpFloat& k) {
   return mpfr_get_d(k.raw(), MPFR_RNDU);
 }
 
-// part / whole as a number of the run, rounded once, its bound the
-// relative error `error` of the ratio and the error of X, whose relative
-// change moves it by `sensitivity` times the change. A double that is no
-// normal double (the ratio below them) holds none of its digits.
+// x rounded once to the run's bits: the double it equals where those are a
+// double's 53 and it lies among the normal doubles (as the run's other
+// numbers are held), else the multiprecision number, which holds a ratio far
+// below the doubles as well.
+ov::Value of_run_bits(const ov::MpFloat& x) {
+  const std::uint64_t bits = Route::bits();
+  // Read as a double only within the normal doubles' exponents, where no
+  // step of the reading can raise the underflow flag (nor round twice).
+  if (bits == 53 && mpfr_regular_p(x.raw()) && mpfr_get_exp(x.raw()) > -1021 && mpfr_get_exp(x.raw()) <= 1023)
+    return ov::Value::from_float(mpfr_get_d(x.raw(), MPFR_RNDN));
+  ov::MpFloat r(bits);
+  mpfr_set(r.raw(), x.raw(), MPFR_RNDN);
+  return ov::mpf_value(std::move(r));
+}
+
+// part / whole as a number of the run's bits, rounded once, its bound the
+// relative error `error` of the ratio (in units of the run's rounding) and
+// the error of X, whose relative change moves it by `sensitivity` times the
+// change.
 Term ratio_of(const ov::MpFloat& part, const ov::MpFloat& whole, double error, const ov::MpFloat& x_density,
               const Term& X) {
   // A share below the multiprecision numbers' range (2^-2^31, a tiny X to
@@ -225,18 +244,8 @@ Term ratio_of(const ov::MpFloat& part, const ov::MpFloat& whole, double error, c
   // The density's few steps at kSensitivityBits round it by well under
   // 2^-50 of itself.
   const double sensitivity = bounded_double(k) * (1 + 0x1p-50);
-  const double unit = std::ldexp(1.0, -static_cast<int>(Route::bits()));
-  const double e = error / unit + (X.bound() == 0 ? 0.0 : sensitivity * X.bound()) + 1;
-  if (Route::exact()) {
-    ov::MpFloat r(Route::bits());
-    mpfr_set(r.raw(), p.raw(), MPFR_RNDN);
-    return Term(ov::mpf_value(std::move(r)), e);
-  }
-  // A share below 2^-1100 shows as 0 on doubles: within 2^-1040 units of
-  // 2^-53 of it, absolutely.
-  if (mpfr_regular_p(p.raw()) && mpfr_get_exp(p.raw()) < -1100) return Term(ov::Value::from_float(0.0), 0x1p-1040);
-  const double x = mpfr_get_d(p.raw(), MPFR_RNDN);
-  return Term(ov::Value::from_float(x), std::isnormal(x) ? e : bound::kUnknown);
+  const double e = error + (X.bound() == 0 ? 0.0 : sensitivity * X.bound()) + 1;
+  return Term(of_run_bits(p), e);
 }
 
 struct Probabilities {
@@ -259,13 +268,14 @@ Probabilities from_integrals(const Density& d, const Term& X) {
   // The two integrals are positive: their sum is within the larger error,
   // and it and each quotient round once more.
   const double e_in = sum_error(parts->inside, d.c.size(), q), e_out = sum_error(parts->outside, d.c.size(), q);
-  const double e_total = std::max(e_in, e_out) + std::ldexp(1.0, 1 - static_cast<int>(q));
+  const double e_total =
+      std::max(e_in, e_out) + std::ldexp(1.0, 1 - static_cast<int>(q - Route::bits()));
   const ov::MpFloat xd = density_times_x(d, *x, kSensitivityBits);
   return {ratio_of(parts->inside.value, total, e_in + e_total, xd, X),
           ratio_of(parts->outside.value, total, e_out + e_total, xd, X)};
 }
 
-// Where the integral beyond X is below 2^-kFarBits of the whole: L^2 is at
+// Where the integral beyond X is below 2^-far_bits of the whole: L^2 is at
 // most (sum of |a_k| rho^k)^2 = sum of C_m rho^m, and beyond twice the
 // highest order A = 2l + 3 + 2nr, Gamma(A, X) <= 2 X^(A-1) e^-X, so that
 // the share beyond X is below 2 (sum of C_m) X^(A-1) e^-X, the whole being
@@ -274,7 +284,7 @@ double far_end(const Density& d) {
   double magnitudes = 0;
   for (const mpz_class& a_k : d.a) magnitudes += std::fabs(a_k.get_d());
   const double highest = static_cast<double>(2 * d.l + 2 + static_cast<std::int64_t>(d.c.size()));
-  const double needed = kFarBits + 1 + 2 * std::log2(magnitudes);
+  const double needed = static_cast<double>(far_bits(Route::bits())) + 1 + 2 * std::log2(magnitudes);
   double X = 2 * highest;
   while (X * std::numbers::log2e - (highest - 1) * std::log2(X) <= needed) X *= 2;
   return X;
@@ -285,13 +295,14 @@ double far_end(const Density& d) {
 // the share within the far end takes it on doubles, far above its own.
 constexpr double kLeastShownBound = 0x1p-900;
 
-// 2^-kFarBits in units of the run's rounding, 2^(bits - kFarBits): on
-// doubles the subnormal 2^-1049 written out, since forming it would raise
-// the underflow flag that sends the run on to more bits.
+// 2^-far_bits in units of the run's rounding, 2^(bits - far_bits), from
+// 2^-1049 on doubles to 2^-49: a power of two made of its bits, since
+// forming a subnormal one by arithmetic might raise the underflow flag that
+// sends a run on doubles on to more bits.
 double far_share() {
-  static_assert(kFarBits == 1102);
-  if (!Route::exact()) return 0x1p-1049;
-  return std::ldexp(1.0, static_cast<int>(Route::bits()) - static_cast<int>(kFarBits));
+  const long k = static_cast<long>(Route::bits()) - far_bits(Route::bits());
+  if (k >= -1022) return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
+  return std::bit_cast<double>(std::uint64_t{1} << (k + 1074));
 }
 
 // P within X and beyond.

@@ -30,33 +30,55 @@ constexpr double kStirlingErrors[15] = {
 
 // Stirling's series stirlerr(n) = 1/12n - 1/360n^3 + 1/1260n^5 - 1/1680n^7
 // + 1/1188n^9 - 691/360360n^11 + ..., its terms alternating and falling
-// from n = 16 on, so that the first term left out bounds the error. It is
-// cut where that term is below about 2^-53: after five terms from n = 16
-// on, four from 36, three from 81, two from 501.
-constexpr double kSeries[6] = {1.0 / 12, 1.0 / 360, 1.0 / 1260, 1.0 / 1680, 1.0 / 1188, 691.0 / 360360};
+// from n = 16 on, so that the first term left out bounds the error: its
+// coefficients as fractions.
+constexpr int kSeriesNumerators[6] = {1, 1, 1, 1, 1, 691};
+constexpr int kSeriesDenominators[6] = {12, 360, 1260, 1680, 1188, 360360};
 
-// The coefficient k of the series as a double within a unit of its rounding.
-Term coefficient(int k) { return Term(ov::Value::from_float(kSeries[k]), 1.0); }
+// The coefficient k of the series, a number of the run rounded once.
+Term coefficient(int k) { return Term(kSeriesNumerators[k]) / kSeriesDenominators[k]; }
 
-// stirlerr(n) on doubles: the table, or the series with the error of its cut.
-Term stirling_error_of_double(const Term& x, std::int64_t n) {
-  if (n <= 15) return Term(ov::Value::from_float(kStirlingErrors[n - 1]), 1.0);
-  const int terms = n > 500 ? 2 : n > 80 ? 3 : n > 35 ? 4 : 5;
+// The fewest terms, two to five, after which the first term left out of the
+// series, c_t / n^(2t+1), lies below the run's unit (absolutely: stirlerr
+// is an exponent); none where five do not reach it, or n < 16.
+std::optional<int> series_terms(std::int64_t n, std::uint64_t bits) {
+  if (n < 16) return std::nullopt;
+  const double log2_n = std::log2(static_cast<double>(n));
+  for (int t = 2; t <= 5; ++t) {
+    const double c = static_cast<double>(kSeriesNumerators[t]) / kSeriesDenominators[t];
+    if (std::log2(c) - (2 * t + 1) * log2_n <= -static_cast<double>(bits)) return t;
+  }
+  return std::nullopt;
+}
+
+// stirlerr(n) by `terms` terms of the series, with the error of its cut:
+// the first term left out, against the sum (at least 0.99 times the first
+// term 1/12n).
+Term stirling_series(const Term& x, std::int64_t n, int terms) {
+  Body body;
   Term xx = x * x;
   Term s = coefficient(terms - 1);
   for (int k = terms - 2; k >= 0; --k) s = coefficient(k) - s / xx;
   s = s / x;
-  // The first term left out, against the first term 1/12n.
-  const double n_as_double = static_cast<double>(n);
-  return with_error(s, 12 * kSeries[terms] / std::pow(n_as_double, 2 * terms));
+  const double c = static_cast<double>(kSeriesNumerators[terms]) / kSeriesDenominators[terms];
+  return with_error(s, 12.2 * c / std::pow(static_cast<double>(n), 2 * terms));
 }
 
-// stirlerr(n) on multiprecision numbers, from log n! at the run's precision:
-// the bounds carry the cancellation of its terms, and the route gives it
-// the bits it needs.
+// stirlerr(n) from log n! at the run's precision: the bounds carry the
+// cancellation of its terms, and the route gives it the bits it needs.
 Term stirling_error_exactly(const Term& x) {
   Body body;
   return lgamma(x + 1) - (x + 0.5) * log(x) + x - log(2 * Term(PI)) / 2;
+}
+
+// stirlerr(n) for a count n read as x: the table, on a run whose unit its
+// doubles hold (53 bits); the series, where a few of its terms reach the
+// run's unit; from log n! otherwise.
+Term stirling_error(const Term& x, std::int64_t n) {
+  const std::uint64_t bits = Route::bits();
+  if (n <= 15 && bits <= 53) return Term(ov::Value::from_float(kStirlingErrors[n - 1]), 1.0);
+  if (const std::optional<int> terms = series_terms(n, bits)) return stirling_series(x, n, *terms);
+  return stirling_error_exactly(x);
 }
 
 // bd0(x, mu) near the mean, with d = x - mu and |v| = |d / (x + mu)| below
@@ -123,7 +145,7 @@ Term poisson_probability(const Term& mu, const Term& n, const Term& e_mu) {
     return whole_power(mu, *count) / factorial(n) * e_mu;
   // n as a number of the run: a count beyond 2^53 rounds once.
   Term x = n * 1.0;
-  Term stirling = Route::exact() ? stirling_error_exactly(x) : stirling_error_of_double(x, *count);
+  Term stirling = stirling_error(x, *count);
   Term bd0 = deviance(x, mu);
   return exp(-(stirling + bd0)) / sqrt(2 * Term(PI) * x);
 }

@@ -11,8 +11,12 @@ namespace {
 
 // The length of a List of three numbers, as hypot(hypot(x, y), z): no
 // square leaves the doubles, and a component that is zero adds nothing to
-// the bound.
-Term magnitude(const Term& v) { return hypot(hypot(item(v, 0), item(v, 1)), item(v, 2)); }
+// the bound. It charges the three products x * x the stated sum of squares
+// takes (its sum charges none).
+Term magnitude(const Term& v) {
+  if (Body::halted() || !charge_operations(3)) return Term::stand_in();
+  return hypot(hypot(item(v, 0), item(v, 1)), item(v, 2));
+}
 
 // Refuses particle i (1 or 2) unless 0 < E and E >= |p| (1 - 1e-12).
 void check_particle(int i, const Term& E, const Term& p) {
@@ -52,7 +56,8 @@ Computed<4> collision(const Term& m1, const Term& E1, const Term& m2) {
   // nearly equal numbers; it equals 2 m2 (E1 - m1) / (sqrt_s + m1 + m2),
   // which is not.
   Term& available = out.outputs[1].value;
-  if (prefers(available < 0.25 * sqrt_s)) available = 2 * m2 * (E1 - m1) / (sqrt_s + m1 + m2);
+  if (choice_double(available) < 0.25 * choice_double(sqrt_s))
+    available = 2 * m2 * (E1 - m1) / (sqrt_s + m1 + m2);
   return out;
 }
 

@@ -1,4 +1,6 @@
 // Velocity addition, Doppler shift, aberration; the spacetime interval.
+#include <cmath>
+
 #include "brellan/shared/constants.h"
 #include "brellan/shared/lorentz.h"
 #include "brellan/relativity/procedures.h"
@@ -19,7 +21,7 @@ Term opposed_sum(const Term& u_prime, const Term& v, const Term& num) {
 // u with its magnitude at most c, where rounding has carried it past: the
 // exact u lies within c, so c is no farther from it than u.
 Term within_light(const Term& u) {
-  if (!prefers(Term(C_LIGHT) < abs(u))) return u;
+  if (!(std::fabs(choice_double(u)) > C_LIGHT.value)) return u;
   Term c = holds(u < 0) ? Term(-Term(C_LIGHT)) : Term(C_LIGHT);
   c.set_bound(u.bound());
   return c;
@@ -29,7 +31,7 @@ Term within_light(const Term& u) {
 Computed<2> added(const Term& u_prime, const Term& v) {
   Term num = u_prime + v;
   Term den = 1 + u_prime * v / (Term(C_LIGHT) * C_LIGHT);
-  Term u = within_light(prefers(den < 0.5) ? opposed_sum(u_prime, v, num) : Term(num / den));
+  Term u = within_light(choice_double(den) < 0.5 ? opposed_sum(u_prime, v, num) : Term(num / den));
   return {{{"u", u}, {"beta", u / C_LIGHT}}};
 }
 
@@ -42,7 +44,7 @@ Computed<3> shifted(const Term& f, const Term& v, const Term& motion) {
   // Below a quarter, 1/ratio - 1 is a difference of two numbers near 1; it
   // equals (1/ratio^2 - 1) / (1/ratio + 1), with 1/ratio^2 - 1 = -2 beta /
   // (1 + beta) approaching and 2 beta / (1 - beta) receding.
-  if (prefers(abs(z) < 0.25))
+  if (std::fabs(choice_double(z)) < 0.25)
     z = approaching ? Term(-2 * beta / ((1 + beta) * (1 + 1 / ratio)))
                     : Term(2 * beta / ((1 - beta) * (1 + 1 / ratio)));
   return {{{"f_obs", f * ratio}, {"ratio", ratio}, {"z", z}}};
@@ -70,7 +72,7 @@ Computed<3> aberrated(const Term& theta, const Term& v) {
   // digits away from +-1; towards either end of the angles (theta' near 0
   // or 180 degrees), where it does not, the half angles.
   Term c = (ct - beta) / d;
-  Term theta_prime = prefers(abs(c) < 0.9) ? Term(acos(c)) : half_angle_aberration(theta, beta);
+  Term theta_prime = std::fabs(choice_double(c)) < 0.9 ? Term(acos(c)) : half_angle_aberration(theta, beta);
   return {{{"theta_prime", theta_prime}, {"theta_prime_deg", degrees(theta_prime)}, {"doppler_factor", e}}};
 }
 
@@ -80,6 +82,9 @@ ov::PyResult relativistic_velocity_addition_body(const Term& u_prime, const Term
   Body body;
   refuse_unless(isfinite(u_prime) && abs(u_prime) <= C_LIGHT, "the object's speed in the moving frame cannot exceed c");
   require_subluminal(v);
+  // The stated check forms v / c as well, which this body does not use: its
+  // unit of work is charged all the same.
+  if (!Body::halted()) charge_operations(1);
   return outputs(added(u_prime, v).outputs);
 }
 

@@ -4,9 +4,22 @@
 // error refusing the inputs.
 #pragma once
 
+#include <limits>
+
 #include "brellan/shared/body.h"
+#include "engine/mp/numbers.h"
 
 namespace brellan {
+
+// x's number as a double (NaN for a value that is no number), read as plain
+// code: the choice between two ways of computing one value (a form that
+// cancels nothing where the stated one would) reads it so, being no step of
+// the formula the procedure states, and charges no work for it.
+inline double choice_double(const Term& x) {
+  if (!x.ok()) return std::numeric_limits<double>::quiet_NaN();
+  const ov::PyResultOf<double> d = ov::value_to_f64(x.value());
+  return d.ok() ? d.value() : std::numeric_limits<double>::quiet_NaN();
+}
 
 // Lorentz factor, time dilation, length contraction.
 ov::PyResult lorentz_factor_body(const Term& v);

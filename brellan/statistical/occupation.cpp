@@ -2,9 +2,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "brellan/shared/constants.h"
+#include "brellan/statistical/choices.h"
 #include "brellan/statistical/radiation.h"
+#include "brellan/statistical/shares.h"
 
 namespace brellan {
 
@@ -15,21 +18,28 @@ Term reduced_energy(const Term& E, const Term& mu, const Term& T) { return (E - 
 
 // Beyond this x, e^-x rounds to 0.0 (it lies below half the smallest
 // subnormal, 2^-1075 = e^-745.13): the occupations take 0.0 for it without
-// an exponential that would underflow, or that the multiprecision library
-// would take of a huge x.
+// an exponential that would underflow on doubles (and send the run on to
+// more bits for a number no output shows).
 constexpr double kExponentialZeroBeyond = 746.0;
+// The least x whose e^-x is below 2^-1076: 1076 ln 2 = 745.83, rounded up.
+constexpr double kBelowTheSubnormals = 745.84;
 
-// The 0.0 that stands for e^-x past it: within e^-746 < 2^-1076 of it, in
-// units of the run's rounding (bound.h: a zero's bound is absolute).
-Term zero_below_subnormals() {
-  const int bits = static_cast<int>(std::min<std::uint64_t>(Route::bits(), 1022));
-  return Term(ov::Value::from_float(0.0), std::ldexp(1.0, bits - 1076));
+// The bound of 0.0 standing for e^-x, x beyond kExponentialZeroBeyond: 2^-1076
+// absolutely, in units of the run's rounding, where every x within x's bound
+// lies past kBelowTheSubnormals and the run's bits keep that unit a double;
+// none otherwise (the exponential itself is taken then).
+std::optional<double> zero_bound(const Term& x) {
+  const std::uint64_t bits = Route::bits();
+  const double least = bound::magnitude(x.value()) * (1 - bound::relative(x.bound()));
+  if (!(least > kBelowTheSubnormals) || bits > 2000) return std::nullopt;
+  return std::ldexp(1.0, static_cast<int>(bits) - 1076);
 }
 
 // e^-x for x >= 0, as a value it stands for within `share` of itself.
 Term exp_of_minus(const Term& x, double share = 0) {
-  if (prefers(kExponentialZeroBeyond < x)) return zero_below_subnormals();
-  return with_error(exp(-x), share);
+  if (prefers(kExponentialZeroBeyond < x))
+    if (const std::optional<double> e = zero_bound(x)) return Term(ov::Value::from_float(0.0), *e);
+  return within_share(exp(-x), share);
 }
 
 // f, one_minus_f and x of a Fermi-Dirac occupation: the exponential of -|x|
@@ -54,33 +64,46 @@ Computed<3> bose_einstein(const Term& E, const Term& mu, const Term& T) {
   return {{{"n", n}, {"x", x}, {"classical_limit", exp_of_minus(x)}}};
 }
 
-// Past this x, e^-x is below 1e-868: times any degeneracy, gap or power of
-// x the outputs form it is far below the doubles. x stops there, the double
-// it becomes giving e^-x = 0.0, so that the multiprecision library never
-// meets a larger x.
-constexpr double kTwoLevelCap = 2000.0;
-
 // ln Z. While g1 b is below a thousandth of g0, the rounded sum Z has lost
 // digits of it, and ln Z is ln g0 + ln(1 + g1 b/g0).
 Term log_partition(const Term& Z, const Term& b, const Term& g0, const Term& g1) {
   return prefers(Z < 1.001 * g0) ? Term(log(g0) + log1p(g1 * b / g0)) : Term(log(Z));
 }
 
+// A product of e^-x with factors that may lie beyond the doubles (dE, x,
+// g1), for x past 700: one exponential of its logarithm, so that e^-x,
+// which leaves every range before them (past x = 1.5e9), never meets them
+// as a zero.
+Term times_e_minus(const Term& factors, const Term& x) { return exp(log(factors) - x); }
+
 // Z, p0, p1, the ratio, U_eV, C_over_k and S_over_k of two levels dE apart
-// at T, x = dE/kT capped where every output but Z, p0 and S has long been 0.
+// at T, x = dE/kT. However large x, e^-x is taken whole: dE, x and g1 may
+// lie far beyond the doubles, and a product of one of them with it far
+// above its own size. On doubles e^-x underflows past x = 745 and the
+// route runs again on multiprecision numbers; past 700 the products with
+// it are each one exponential (either form is the same number).
 Computed<7> two_levels(const Term& dE, const Term& T, const Term& g0, const Term& g1) {
-  Term x = min(dE / (Term(K_B) * T), kTwoLevelCap);
+  Term x = dE / (Term(K_B) * T);
   Term b = exp(-x);
   Term Z = g0 + g1 * b;
   Term p1 = g1 * b / Z;
   Term p0 = g0 / Z;
+  Term ratio = g1 / g0 * b;
+  if (choice_double(x) <= 700)
+    return {{{"Z", Z},
+             {"p0", p0},
+             {"p1", p1},
+             {"ratio", ratio},
+             {"U_eV", dE * p1 / EV},
+             {"C_over_k", x * x * p0 * p1},
+             {"S_over_k", log_partition(Z, b, g0, g1) + x * p1}}};
   return {{{"Z", Z},
            {"p0", p0},
            {"p1", p1},
-           {"ratio", g1 / g0 * b},
-           {"U_eV", dE * p1 / EV},
-           {"C_over_k", x * x * p0 * p1},
-           {"S_over_k", log_partition(Z, b, g0, g1) + x * p1}}};
+           {"ratio", ratio},
+           {"U_eV", times_e_minus(dE * g1 / (Z * EV), x)},
+           {"C_over_k", times_e_minus(x * x * p0 * g1 / Z, x)},
+           {"S_over_k", log_partition(Z, b, g0, g1) + times_e_minus(x * g1 / Z, x)}}};
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// Planck's law, Wien's displacement law, the Stefan-Boltzmann law and the
-// photon gas.
+// Planck's law, Wien's displacement law and the Stefan-Boltzmann law.
 #include "brellan/shared/constants.h"
 #include "brellan/statistical/radiation.h"
+#include "brellan/statistical/shares.h"
 
 namespace brellan {
 
@@ -12,12 +12,18 @@ namespace {
 Computed<4> planck(const Term& lam, const Term& T) {
   Term x = Term(H_PLANCK) * C_LIGHT / (lam * K_B * T);
   // 1/(e^x - 1) without overflow: past x = 700, e^-x / (1 - e^-x) is e^-x
-  // within e^-700 (1e-304) of itself. On multiprecision numbers x stops at
-  // 1e9, where e^-x (2^-1.4e9) is still within their range and far below
-  // every product the outputs form; on doubles e^-x underflows from x = 745
-  // on, and the route runs the body on multiprecision numbers.
-  Term occupation = prefers(700 < x) ? with_error(exp(-(Route::exact() ? Term(min(x, 1e9)) : x)), 1e-304)
-                                     : Term(1 / expm1(x));
+  // within e^-700 (1e-304) of itself. On doubles e^-x underflows from
+  // x = 745 on, and the route runs the body on multiprecision numbers.
+  // However short the wavelength, 1/lam^5 beyond the doubles may lift e^-x
+  // back among them: past 700, B is one exponential of its logarithm, so
+  // that e^-x, which leaves every range first (past x = 1.5e9), never meets
+  // it as a zero.
+  if (prefers(700 < x)) {
+    Term occupation = within_share(exp(-x), 1e-304);
+    Term B = within_share(exp(log(Term(2) * H_PLANCK * C_LIGHT * C_LIGHT / pow(lam, 5)) - x), 1e-304);
+    return {{{"B_lambda", B}, {"B_lambda_per_nm", B / 1e9}, {"occupation", occupation}, {"x", x}}};
+  }
+  Term occupation = 1 / expm1(x);
   Term B = Term(2) * H_PLANCK * C_LIGHT * C_LIGHT / pow(lam, 5) * occupation;
   return {{{"B_lambda", B}, {"B_lambda_per_nm", B / 1e9}, {"occupation", occupation}, {"x", x}}};
 }
@@ -37,17 +43,6 @@ Computed<4> peak(const Term& T) {
 Computed<2> exitance(const Term& T, const Term& emissivity, const Term& A) {
   Term M = emissivity * SIGMA_SB * pow(T, 4);
   return {{{"M", M}, {"P", M * A}}};
-}
-
-// The photon gas at the temperature T.
-Computed<5> photon_gas(const Term& T) {
-  Term u = pow(Term(PI), 2) / 15 * pow(Term(K_B) * T, 4) / pow(Term(HBAR) * C_LIGHT, 3);
-  Term n = Term(2) * ZETA_3 / pow(Term(PI), 2) * pow(Term(K_B) * T / (Term(HBAR) * C_LIGHT), 3);
-  return {{{"u", u},
-           {"n", n},
-           {"mean_E_eV", u / n / EV},
-           {"mean_E_over_kT", u / (n * K_B * T)},
-           {"pressure", u / 3}}};
 }
 
 }  // namespace
@@ -70,12 +65,6 @@ ov::PyResult stefan_boltzmann_body(const Term& T, const Term& emissivity, const 
               "T and A must be positive and the emissivity between 0 and 1");
   auto [M, P] = exitance(T, emissivity, A).outputs;
   return outputs({{"sigma", SIGMA_SB}, M, P});
-}
-
-ov::PyResult photon_gas_body(const Term& T) {
-  Body body;
-  refuse_when(T <= 0, "the temperature must be positive");
-  return outputs(photon_gas(T).outputs);
 }
 
 }  // namespace brellan

@@ -1,6 +1,5 @@
 // The fraction of blackbody emission in a wavelength band, through the tail
 // integral of the Planck spectrum and the per-thread Bernoulli numbers.
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +8,7 @@
 
 #include "brellan/shared/constants.h"
 #include "brellan/statistical/radiation.h"
+#include "brellan/statistical/shares.h"
 #include "engine/mp/numbers.h"
 #include "engine/script/fraction.h"
 #include "engine/script/methods.h"
@@ -69,13 +69,17 @@ std::uint64_t zero_steps_charges(std::int64_t n) {
 // that they add up to less than 1/(1 - e^-1) = 1.59 such terms.
 double series_cut_off(double tolerance) { return 1.6 * tolerance; }
 
-// The tolerance the series runs to: 1e-18 on doubles, the run's unit on
-// more bits.
-double series_tolerance() { return Route::exact() ? Route::unit() : 1e-18; }
+// The tolerance the series run to: 1e-18 of the sum on 53 bits, as far below
+// the unit on more bits (2^-947 of it from 1000 bits on, where its cut-off
+// lies above their unit).
+double series_tolerance() {
+  const std::uint64_t bits = Route::bits();
+  return bits == 53 ? 1e-18 : std::ldexp(1e-18, 53 - static_cast<int>(std::min<std::uint64_t>(bits, 1000)));
+}
 
 // The series of exponential_series in doubles from the step n on, for as
-// long as that gives what the script's steps give: a run on doubles, n a
-// small Int, every value on the way finite (so that no step can fail), and
+// long as that gives what the script's steps give: steps the notation takes
+// on doubles (a run on more bits widens every one of them), n a small Int, every value on the way finite (so that no step can fail), and
 // room under the work limit for all of a step's charges, which it then
 // charges. Each value is the script's: an Int meets a Float as its exact
 // double, Int powers up to n^4 are exact for n <= 2001, and Float ** 3 is
@@ -86,7 +90,7 @@ double series_tolerance() { return Route::exact() ? Route::unit() : 1e-18; }
 // True when the series has stopped; false when the script's steps must go
 // on from n and total.
 bool quick_series(const Term& x, Term& n, Term& total) {
-  if (script_steps_only || Route::exact() || Body::halted() || !x.ok() || !n.ok() || !total.ok()) return false;
+  if (script_steps_only || !notation::stepping_on_doubles() || !x.ok() || !n.ok() || !total.ok()) return false;
   const ov::PyResultOf<double> x_double = ov::value_to_f64(x.value());
   const ov::PyResultOf<std::int64_t> n_int = ov::value_to_i64(n.value());
   const ov::PyResultOf<double> total_double = ov::value_to_f64(total.value());
@@ -129,7 +133,7 @@ bool quick_series(const Term& x, Term& n, Term& total) {
 }
 
 // The sum over n >= 1 of e^(-n x) (x^3/n + 3 x^2/n^2 + 6 x/n^3 + 6/n^4), to
-// a relative 1e-18 on doubles (the run's unit on more bits) or 2001 terms.
+// the series' tolerance (series_tolerance) or 2001 terms.
 // A figure samples this body hundreds of times, so the steps are taken in
 // doubles wherever that changes nothing.
 Term exponential_series(const Term& x) {
@@ -147,12 +151,26 @@ Term exponential_series(const Term& x) {
   }
 }
 
-// B_k / (k! (k + 3)) for k = 0 ... 60, B_k not zero, at the run's precision
-// (the coefficient of x^(k+3) in the Bernoulli series) and its k: the
-// Fraction's double on doubles, the Fraction rounded once on more bits.
-Term bernoulli_number_of_run(const ov::Value& b) {
-  const Term fraction = b;
-  return Route::exact() ? Term(mpf(fraction)) : Term(to_float(fraction));
+// The doubles of the table's numbers, made once on each thread from the
+// Fractions (the List is the thread's for its life).
+const std::vector<double>& bernoulli_doubles(const std::vector<ov::Value>& numbers) {
+  thread_local std::vector<double> doubles;
+  if (doubles.size() != numbers.size()) {
+    doubles.clear();
+    for (const ov::Value& b : numbers) {
+      const ov::PyResultOf<double> d = ov::value_to_f64(b);
+      doubles.push_back(d.ok() ? d.value() : 0.0);
+    }
+  }
+  return doubles;
+}
+
+// B_k, a Fraction of the table at `index`, rounded once to a number of the
+// run: on 53 bits its double (within a unit of its rounding), which the
+// thread keeps; on more, the Fraction at their precision.
+Term bernoulli_number_of_run(const std::vector<ov::Value>& numbers, std::size_t index) {
+  if (Route::bits() == 53) return Term(ov::Value::from_float(bernoulli_doubles(numbers)[index]), 1.0);
+  return mpf(Term(numbers[index]));
 }
 
 // The share of the Bernoulli series that its last term leaves out, for
@@ -164,12 +182,12 @@ double bernoulli_cut_off(const Term& x) {
   return r < 1 ? std::pow(r, 62) : 1.0;
 }
 
-// Whether a term of a Bernoulli series has fallen below the unit of the
-// sum, on multiprecision numbers: the terms after it fall by (x / 2 pi)^2
-// < 0.026 each, so that they add up to less than a unit of the sum, and the
-// series stops. On doubles every term of the table is taken, as always.
+// Whether a term of a Bernoulli series (x < 1) has fallen below the unit of
+// the sum: the terms after it fall by (x / 2 pi)^2 < 0.026 each (B_2's by
+// 2x/15 of B_1's), so that they add up to less than a unit of the sum, and
+// the series stops.
 bool past_the_unit(const Term& term, const Term& sum) {
-  return Route::exact() && prefers(abs(term) < Route::unit() * abs(sum));
+  return prefers(abs(term) < Route::unit() * abs(sum));
 }
 
 // pi^4/15 minus the sum over k of B_k x^(k+3) / (k! (k + 3)), every non-zero
@@ -183,7 +201,7 @@ Term bernoulli_series(const Term& x) {
   for (std::size_t index = 0; index < numbers.size(); ++index) {
     if (!ov::truth_value(numbers[index])) continue;
     const Term k = static_cast<int>(index);
-    Term term = bernoulli_number_of_run(numbers[index]) * pow(x, k + 3) / (factorial(k) * (k + 3));
+    Term term = bernoulli_number_of_run(numbers, index) * pow(x, k + 3) / (factorial(k) * (k + 3));
     s = s + term;
     if (past_the_unit(term, s)) {
       cut_off = Route::unit();
@@ -207,7 +225,7 @@ Term bernoulli_band(const Term& x1, const Term& ln_rho) {
   for (std::size_t index = 0; index < numbers.size(); ++index) {
     if (!ov::truth_value(numbers[index])) continue;
     const Term m = static_cast<int>(index) + 3;
-    Term term = bernoulli_number_of_run(numbers[index]) * pow(x1, m) * expm1(m * ln_rho) / (factorial(m - 3) * m);
+    Term term = bernoulli_number_of_run(numbers, index) * pow(x1, m) * expm1(m * ln_rho) / (factorial(m - 3) * m);
     s = s - term;
     if (past_the_unit(term, s)) {
       cut_off = 22 * Route::unit();
@@ -215,38 +233,6 @@ Term bernoulli_band(const Term& x1, const Term& ln_rho) {
     }
   }
   return with_error(s, cut_off);
-}
-
-// The positive nodes of the 16-point Gauss-Legendre rule on [-1, 1] and
-// their weights.
-constexpr std::array<double, 8> kNodes = {0.09501250983763744, 0.28160355077925891, 0.45801677765722739,
-                                          0.61787624440264375, 0.75540440835500303, 0.86563120238783174,
-                                          0.94457502307323258, 0.98940093499164993};
-constexpr std::array<double, 8> kWeights = {0.1894506104550685,  0.18260341504492359, 0.16915651939500254,
-                                            0.14959598881657673, 0.12462897125553387, 0.095158511682492785,
-                                            0.062253523938647893, 0.027152459411754095};
-
-// t^3/(e^t - 1), with e^t taken only of -t.
-Term planck_spectrum(const Term& t) { return pow(t, 3) * exp(-t) / -expm1(-t); }
-
-// The share of the integral within which the 16-point rule gives it: its
-// own error is below 4e-25 for widths up to 4 (against a 60-digit
-// quadrature from a = 0 to 700), its nodes and weights are doubles within
-// half an ulp of theirs.
-constexpr double kBandRuleError = 2e-16;
-
-// The integral of t^3/(e^t - 1) from a to a + w by the 16-point rule. Used
-// only where the band is narrow against the tails (I1 > I2/2): then w is a
-// few units at most and the integrand is smooth over it.
-Term planck_band_integral(const Term& a, const Term& w) {
-  Term half = w / 2;
-  Term middle = a + half;
-  Term sum = 0.0;
-  for (std::size_t i = 0; i < kNodes.size(); ++i) {
-    Term offset = half * kNodes[i];
-    sum = sum + kWeights[i] * (planck_spectrum(middle - offset) + planck_spectrum(middle + offset));
-  }
-  return with_error(half * sum, kBandRuleError);
 }
 
 // The tail integral at x: an exponential series from x = 1 on, a Bernoulli
@@ -257,25 +243,86 @@ Term tail_integral(const Term& x) {
   return prefers(exponential) ? exponential_series(x) : bernoulli_series(x);
 }
 
+// e^-x (x^3 + 3x^2 + 6x + 6).
+Term first_tail_term(const Term& x) { return exp(-x) * (pow(x, 3) + 3 * x * x + 6 * x + 6); }
+
+// The largest x whose first tail term the multiprecision numbers hold:
+// e^-1.4e9 is 2^-2.02e9, within their range (2^-2^31), so that a product
+// with x^3 beyond the doubles is a number.
+constexpr double kHeldExponent = 1.4e9;
+
 // The tail integral at x: its series up to x = 700 (its values there are
-// normal doubles); beyond, its first term e^-x (x^3 + 3x^2 + 6x + 6), the
-// others smaller by e^-700 (1e-304) and more. Past x = 1e6 it is far below
-// every product the outputs form, and x stops there.
+// normal doubles); beyond, its first term, the others smaller by e^-700
+// (1e-304) and more. On doubles it underflows past 745, and the route runs
+// again on multiprecision numbers. Past kHeldExponent, where it would leave
+// their range too, the tail lies between 0 and the tail there, and is taken
+// as half of that within all of itself: a bound that holds however large x
+// is, which a difference or a product with a number beyond the doubles
+// weighs as it is.
 Term tail_at(const Term& x) {
   if (prefers(x <= 700)) return tail_integral(x);
-  Term y = min(x, 1e6);
-  return with_error(exp(-y) * (pow(y, 3) + 3 * y * y + 6 * y + 6), 1e-304);
+  if (prefers(x <= kHeldExponent)) return within_share(first_tail_term(x), 1e-304);
+  return with_error(first_tail_term(Term(kHeldExponent)) / 2, 1 + 1e-300);
 }
 
-// The band's integral between its edges x2 < x1, narrow against the tails.
-// On doubles by the 16-point rule; on more bits, whose numbers the rule's
-// double nodes would limit, by the Bernoulli series term by term where x1 <
-// 1, and as the difference of the tails at the run's precision beyond.
+// The bracket of a term of the band's exponential series below, e^(n d)
+// P(a) - P(b) with a = n x2, b = n x1 = a + n d and P(t) = t^3 + 3t^2 + 6t
+// + 6, formed as expm1(n d) P(a) - n d Q(a, b), Q(a, b) = (P(b) - P(a)) /
+// (b - a) = a^2 + ab + b^2 + 3(a + b) + 6: however narrow the band, it keeps
+// a^3 / P(a) of its terms' size (1/35 at a = 1/2).
+Term band_bracket(const Term& a, const Term& b, const Term& nd) {
+  Body body;
+  Term P = ((a + 3) * a + 6) * a + 6;
+  Term Q = a * a + a * b + b * b + 3 * (a + b) + 6;
+  return expm1(nd) * P - nd * Q;
+}
+
+// The integral of t^3/(e^t - 1) from x2 to x1 = x2 + d by the exponential
+// series term by term: its n-th term is the integral of t^3 e^(-n t) over
+// the band, e^(-n x1) (e^(n d) P(n x2) - P(n x1)) / n^4. Each term is at
+// most e^-x2 times the one before, so that the terms after the last one
+// taken add up to at most 1/expm1(x2) times it: for x2 at least 0.49 (the
+// choice below takes it from 1/2 on, within x2's bound), the tolerance of
+// the sum times 1/expm1(0.49); where 2001 terms did not reach it, the whole
+// sum (no bound).
+Term exponential_band(const Term& x1, const Term& x2, const Term& d) {
+  const double tolerance = series_tolerance();
+  Term total = 0.0;
+  Term n = 1;
+  while (true) {
+    Term term = exp(-(n * x1)) * band_bracket(n * x2, n * x1, n * d) / pow(n, 4);
+    total = total + term;
+    Term small = term < tolerance * total;
+    if (!small.ok() || prefers(small)) break;
+    if (!prefers(n <= 2000)) return with_error(total, 1.0);
+    n = n + 1;
+  }
+  return with_error(total, tolerance / std::expm1(0.49) * (1 + 0x1p-20));
+}
+
+// The same past x1 = 700, where e^-x1 may lie below the doubles and the
+// bracket not: its first term as one exponential, the others smaller by
+// e^-x2 (e^-699 at least for a band this narrow, d below 1) and more.
+Term deep_band(const Term& x1, const Term& x2, const Term& d) {
+  Body body;
+  return within_share(exp(log(band_bracket(x2, x1, d)) - x1), 1e-300);
+}
+
+// The band's integral between its edges x2 < x1, narrow against the tails
+// (I1 > I2/2), whose difference would lose their common digits. The same
+// on every run: by the Bernoulli series term by term where x1 < 1; from
+// x2 = 1/2 on, where the exponential series converges at least as fast as
+// e^(-n/2), by that series term by term, past x1 = 700 its first term; in
+// between, x2 < 1/2 <= 1 <= x1, the band holds the integral from 1/2 to 1
+// (0.19) at least, and the difference of the tails (6.3 at most) loses no
+// more than five bits. Past kHeldExponent the tail at x1 stands within all
+// of itself (tail_at), and so does their difference.
 Term narrow_band(const Term& x1, const Term& x2, const Term& lam1, const Term& lam2, const Term& I1,
                  const Term& I2) {
-  if (!Route::exact()) return planck_band_integral(x2, x1 * ((lam2 - lam1) / lam2));
   if (prefers(x1 < 1)) return bernoulli_band(x1, -log1p((lam2 - lam1) / lam1));
-  return I2 - I1;
+  if (prefers(kHeldExponent < x1) || !prefers(0.5 <= x2)) return I2 - I1;
+  Term d = x1 * ((lam2 - lam1) / lam2);
+  return prefers(700 < x1) ? deep_band(x1, x2, d) : exponential_band(x1, x2, d);
 }
 
 // F_band, F_below_lam1, F_below_lam2 and M_band of the band from lam1 to

@@ -2,17 +2,20 @@
 // with its integral from the multiprecision library's series.
 #include "brellan/shared/constants.h"
 #include "brellan/statistical/gases.h"
+#include "brellan/statistical/shares.h"
 #include "engine/numlib/zetagamma.h"
 
 namespace brellan {
 
 namespace notation {
-// The Debye integral D(x) of the library, at the run's precision (computed
-// at 64 bits and more, then rounded: within two units of it). D grows no
-// faster than x^3 (t^4 e^t/(e^t - 1)^2 <= t^2 and falls off), so that x's
-// share of error moves it by at most three times that share.
+// The ratio R(x) = 3 D(x)/x^3 of the library's Debye integral D, at the
+// run's precision (computed at 64 bits and more, then rounded: within two
+// units of it). R falls from 1 no faster than x^-3: x R'/R = x D'/D - 3,
+// and with D'(t) = t^2 g(t), g(t) = t^2 e^t/(e^t - 1)^2 falling, D(x) is at
+// least g(x) x^3/3 = x D'(x)/3, so that 0 <= x D'/D <= 3. x's share of
+// error moves R by at most three times that share.
 template <>
-struct Rule<Call<&ov::mpmath_debye_heat_integral>> {
+struct Rule<Call<&ov::mpmath_debye_heat_ratio>> {
   static bool widens(const ov::Value&) { return false; }
   static bool widens(const ov::Value&, const ov::Value&) { return false; }
   static double of(bound::Arg x, const ov::Value& r) {
@@ -25,20 +28,20 @@ struct Rule<Call<&ov::mpmath_debye_heat_integral>> {
 
 namespace {
 
-// The integral of t^4 e^t/(e^t - 1)^2 from 0 to x.
+// 3 D(x)/x^3 of the integral D of t^4 e^t/(e^t - 1)^2 from 0 to x.
 template <notation::TermLike A>
-auto debye_integral(A&& x) {
-  return notation::unary<notation::Call<&ov::mpmath_debye_heat_integral>>(std::forward<A>(x));
+auto debye_ratio(A&& x) {
+  return notation::unary<notation::Call<&ov::mpmath_debye_heat_ratio>>(std::forward<A>(x));
 }
 
 // From this x on, e^-x is below 1e-307, and the oscillator's outputs are
 // their leading terms to far beyond the digits of a double: n = e^-x,
 // C/k = x^2 e^-x and S/k = (x + 1) e^-x, each within e^-x (3.3e-308) of
-// itself.
+// itself. On doubles they underflow, and the route runs again on
+// multiprecision numbers, which hold them whole down to 2^-2^31 (below
+// that, their zero with the bound of it).
 constexpr double kLeadingTermsFrom = 708.0;
 constexpr double kLeadingTermsShare = 4e-308;
-// Past this x those three are far below the doubles, and x stops there.
-constexpr double kLeadingTermsCap = 4000.0;
 
 // S/k = x n - ln(1 - e^-x): ln(-expm1(-x)) up to x = 1, log1p(-e^-x) beyond,
 // where 1 - e^-x rounds to 1 from x = 37 on.
@@ -68,10 +71,9 @@ Computed<5> oscillator_exact(const Term& theta_E, const Term& x) {
 
 // The same from their leading terms, from kLeadingTermsFrom on.
 Computed<5> oscillator_leading(const Term& theta_E, const Term& x) {
-  Term y = min(x, kLeadingTermsCap);
-  Term n = with_error(exp(-y), kLeadingTermsShare);
-  Term C = with_error(exp(2 * log(y) - y), 2 * kLeadingTermsShare);
-  Term S = with_error(exp(log1p(y) - y), kLeadingTermsShare);
+  Term n = within_share(exp(-x), kLeadingTermsShare);
+  Term C = within_share(exp(2 * log(x) - x), 2 * kLeadingTermsShare);
+  Term S = within_share(exp(log1p(x) - x), kLeadingTermsShare);
   return oscillator_outputs(theta_E, n, C, S);
 }
 
@@ -82,10 +84,14 @@ Computed<5> oscillator(const Term& theta_E, const Term& T) {
   return prefers(x < kLeadingTermsFrom) ? oscillator_exact(theta_E, x) : oscillator_leading(theta_E, x);
 }
 
-// C_molar, C_over_3R and the Debye integral at T.
+// C_molar, C_over_3R and the Debye integral at T. C/3R = 3 (T/theta_D)^3
+// D(theta_D/T) is the ratio R(x) = 3 D(x)/x^3 of x = theta_D/T itself, and
+// D its x^3 R/3: far above theta_D, where x^3 leaves every range, C is 3R
+// still (and D tiny).
 Computed<3> debye(const Term& T, const Term& theta_D) {
-  Term I = debye_integral(theta_D / T);
-  Term C_over_3R = 3 * pow(T / theta_D, 3) * I;
+  Term x = theta_D / T;
+  Term C_over_3R = debye_ratio(x);
+  Term I = C_over_3R * pow(x, 3) / 3;
   return {{{"C_molar", Term(3) * R_GAS * C_over_3R}, {"C_over_3R", C_over_3R}, {"debye_integral", I}}};
 }
 

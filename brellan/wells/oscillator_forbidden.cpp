@@ -63,7 +63,8 @@ std::vector<mpz_class> squared(const std::vector<mpz_class>& h) {
 }
 
 // The probabilities inside and outside the turning points, at `bits` bits,
-// and a bound of their error relative to each.
+// and a bound of their error relative to each, in units of the run's
+// rounding (2^kCancellingBits of those bits).
 struct Shares {
   ov::MpFloat inside;
   ov::MpFloat outside;
@@ -132,7 +133,9 @@ std::optional<Shares> shares(const Term& n, const std::vector<mpz_class>& square
   Shares out{ov::MpFloat(bits), ov::MpFloat(bits)};
   mpfr_div(out.inside.raw(), integral->sum.raw(), hermite_norm(*level, bits).raw(), MPFR_RNDN);
   mpfr_ui_sub(out.outside.raw(), 1, out.inside.raw(), MPFR_RNDN);
-  const double unit = std::ldexp(1.0, -static_cast<int>(bits));
+  // A unit of the integral's bits, in units of the run's rounding.
+  constexpr double unit = 0x1p-116;
+  static_assert(kCancellingBits == 116);
   const double spread =
       mpfr_get_d(integral->magnitudes.raw(), MPFR_RNDU) / std::fabs(mpfr_get_d(integral->sum.raw(), MPFR_RNDN));
   out.inside_error = (spread * static_cast<double>(integral->terms + 2) + 6) * unit;
@@ -141,10 +144,9 @@ std::optional<Shares> shares(const Term& n, const std::vector<mpz_class>& square
   return out;
 }
 
-// A share as a value of the run: the number formed on more bits, with its error.
-Term share(const ov::MpFloat& x, double relative_error) {
-  return with_error(Term(ov::mpf_value(x), 0.0), relative_error);
-}
+// A share as a value of the run: the number formed on more bits, with its
+// error in units of the run's rounding.
+Term share(const ov::MpFloat& x, double error) { return Term(ov::mpf_value(x), error); }
 
 }  // namespace
 

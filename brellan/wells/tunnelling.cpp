@@ -13,14 +13,15 @@ namespace {
 
 // The largest x at which the barrier's factor is taken from its series 1 +-
 // x^2/6, whose first term left out, x^4/120, then lies below the run's
-// unit: 1e-6 on doubles (where it lies far below), less on more bits.
+// unit: 1e-6 on doubles (where it lies far below), less on more bits; past
+// 4300 bits, below the least double, 0 (x = 0 alone).
 double series_limit() { return std::min(1e-6, std::ldexp(1.0, -static_cast<int>(Route::bits() / 4))); }
 
 // The barrier's factor sinh(x)/x below the top (q > 0) or sin(x)/x above it.
 // Near x = 0, where the quotient has no value, it is the series 1 + q a^2/6
 // of either (x^2 = |q| a^2), which needs no decision of the side at E = V0.
 Term barrier_factor(const Term& q, const Term& a, const Term& x) {
-  if (prefers(x < series_limit())) {
+  if (prefers(x <= series_limit())) {
     Term qa2 = q * a * a;
     return with_error(1 + qa2 / 6, std::pow(bound::magnitude(qa2.value()), 2) / 120);
   }

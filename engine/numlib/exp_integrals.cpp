@@ -49,14 +49,16 @@ const std::vector<MpFloat>& bernoulli_ratios(std::size_t count, std::uint64_t w)
   return ratios;
 }
 
-// x^3/3 + sum_k (-1)^k (2k - 1) |B_2k|/(2k)! x^(2k+3)/(2k + 3), 0 < x <= 2:
-// the terms fall by (x / 2 pi)^2 at least.
-MpFloat debye_series(const MpFloat& x, std::uint64_t w) {
+// 1 + 3 sum_k (-1)^k (2k - 1) |B_2k|/(2k)! x^(2k)/(2k + 3), 0 <= x <= 2:
+// 3 D(x)/x^3, the terms falling by (x / 2 pi)^2 at least. The sum lies
+// between 0.82 and 1, so that its exponent, which stops the series, is
+// that of a number; a square that underflowed (x below 2^-2^30) leaves it 1.
+MpFloat debye_ratio_series(const MpFloat& x, std::uint64_t w) {
   MpFloat sum(w), x2(w), power(w), term(w);
+  mpfr_set_ui(sum.raw(), 1, MPFR_RNDN);
   mpfr_sqr(x2.raw(), x.raw(), MPFR_RNDN);
-  mpfr_mul(power.raw(), x2.raw(), x.raw(), MPFR_RNDN);  // x^(2k+3) from k = 0
-  mpfr_div_ui(sum.raw(), power.raw(), 3, MPFR_RNDN);
-  const long stop = mpfr_get_exp(sum.raw()) - static_cast<long>(w) - 4;
+  mpfr_set_ui(power.raw(), 3, MPFR_RNDN);  // 3 x^(2k) from k = 0
+  const long stop = -static_cast<long>(w) - 4;
   std::size_t wanted = 16;
   for (std::size_t k = 1; k < 10000; ++k) {
     if (k > wanted) wanted *= 2;
@@ -70,6 +72,17 @@ MpFloat debye_series(const MpFloat& x, std::uint64_t w) {
     if (mpfr_zero_p(term.raw()) || mpfr_get_exp(term.raw()) < stop) break;
   }
   return sum;
+}
+
+// x^3/3 times the ratio above, 0 < x <= 2: the integral itself, 0 where x^3
+// lies below the multiprecision numbers' range.
+MpFloat debye_series(const MpFloat& x, std::uint64_t w) {
+  MpFloat r = debye_ratio_series(x, w);
+  MpFloat cube(w);
+  mpfr_pow_ui(cube.raw(), x.raw(), 3, MPFR_RNDN);
+  mpfr_mul(r.raw(), r.raw(), cube.raw(), MPFR_RNDN);
+  mpfr_div_ui(r.raw(), r.raw(), 3, MPFR_RNDN);
+  return r;
 }
 
 // 4 pi^4/15 - x^4/(e^x - 1) - 4 sum_n e^-nx (x^3/n + 3x^2/n^2 + 6x/n^3 +
@@ -130,8 +143,10 @@ MpFloat debye_heat_integral(const MpFloat& x, std::uint64_t prec) {
   MpFloat ax(std::max<std::uint64_t>(x.prec(), 64));
   mpfr_abs(ax.raw(), x.raw(), MPFR_RNDN);
   MpFloat r(w);
-  if (ax.is_inf()) {
-    r = debye_tail(MpFloat::from_double(1e6, 64), w);  // e^-1e6 is far below any width: the limit
+  if (ax.is_inf() || mpfr_cmp_ui(ax.raw(), 1000000) > 0) {
+    // e^-1e6 is far below any width: the limit (and x^3 e^-x, which the
+    // series would form past it, would leave every range).
+    r = debye_tail(MpFloat::from_double(1e6, 64), w);
   } else if (mpfr_cmp_ui(ax.raw(), 2) <= 0) {
     r = debye_series(ax, w);
   } else {
@@ -142,10 +157,37 @@ MpFloat debye_heat_integral(const MpFloat& x, std::uint64_t prec) {
   return out;
 }
 
+MpFloat debye_heat_ratio(const MpFloat& x, std::uint64_t prec) {
+  mp_thread_init();
+  prec = std::max<std::uint64_t>(prec, 64);
+  MpFloat out(prec);
+  if (x.is_nan()) return out;
+  const std::uint64_t w = prec + 32;
+  MpFloat ax(std::max<std::uint64_t>(x.prec(), 64));
+  mpfr_abs(ax.raw(), x.raw(), MPFR_RNDN);
+  if (mpfr_cmp_ui(ax.raw(), 2) <= 0) {
+    const MpFloat r = debye_ratio_series(ax, w);
+    mpfr_set(out.raw(), r.raw(), MPFR_RNDN);
+    return out;
+  }
+  // 3 D(x) / x^3: 0 at infinity, and where x^3 lies beyond the range.
+  MpFloat r = debye_heat_integral(ax, w), cube(w);
+  mpfr_pow_ui(cube.raw(), ax.raw(), 3, MPFR_RNDN);
+  mpfr_mul_ui(r.raw(), r.raw(), 3, MPFR_RNDN);
+  mpfr_div(out.raw(), r.raw(), cube.raw(), MPFR_RNDN);
+  return out;
+}
+
 PyResult mpmath_debye_heat_integral(const Value& v) {
   std::optional<MpFloat> x = value_to_mpf(v);
   if (!x) return err_type("debye of a non-number");
   return mpf_to_value(debye_heat_integral(*x, get_precision()));
+}
+
+PyResult mpmath_debye_heat_ratio(const Value& v) {
+  std::optional<MpFloat> x = value_to_mpf(v);
+  if (!x) return err_type("debye of a non-number");
+  return mpf_to_value(debye_heat_ratio(*x, get_precision()));
 }
 
 // ---- Exponential integral -------------------------------------------------------------

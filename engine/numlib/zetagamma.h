@@ -71,12 +71,24 @@ PyResult mpmath_factorial(const Value& x);
 // from 0 to x, correct to `prec` bits (at least 64): from its Bernoulli
 // series up to x = 2, beyond from 4 pi^4/15 less the exponential tail
 // sum_n e^-nx (x^3/n + 3x^2/n^2 + 6x/n^3 + 6/n^4) and the boundary term
-// x^4/(e^x - 1). Odd in x; 4 pi^4/15 at infinity; NaN gives NaN.
+// x^4/(e^x - 1). Odd in x; 4 pi^4/15 from x = 1e6 on, where the tail lies
+// far below any precision, and at infinity; NaN gives NaN.
 MpFloat debye_heat_integral(const MpFloat& x, std::uint64_t prec);
 
 // debye_heat_integral of a number value at the working precision: a Float
 // at 53 bits or less, an Mpf above. Type "debye of a non-number".
 PyResult mpmath_debye_heat_integral(const Value& x);
+
+// 3 D(x) / x^3 of the Debye integral D above, correct to `prec` bits (at
+// least 64): its own Bernoulli series up to |x| = 2, so that a tiny x whose
+// cube lies below the multiprecision numbers' range still gives it (1 at
+// x = 0), beyond from D itself. Even in x; 0 at infinity; NaN gives NaN.
+// It falls from 1 towards 0 no faster than x^-3: |x R'(x) / R(x)| <= 3.
+MpFloat debye_heat_ratio(const MpFloat& x, std::uint64_t prec);
+
+// debye_heat_ratio of a number value at the working precision, as
+// mpmath_debye_heat_integral gives that.
+PyResult mpmath_debye_heat_ratio(const Value& x);
 
 // E1(x) = integral of e^-t / t from x to infinity; a Float at 53 bits or
 // less, an Mpf above. Type "e1 of a non-number"; Unsupported

@@ -67,5 +67,42 @@ TEST(DebyeHeatIntegral, EndsAndValues) {
   EXPECT_FALSE(mpmath_debye_heat_integral(value_from_str("x")).ok());
 }
 
+// 3 D(x)/x^3 against the same references, and at both ends: 1 at 0 and
+// for an x whose cube lies below the multiprecision numbers' range, where
+// the integral itself is their 0 (its series' sum then has no exponent to
+// stop it by, and the ratio's is read instead); even in x; 0 at infinity.
+TEST(DebyeHeatRatio, IsThreeTimesTheIntegralOverTheCube) {
+  const struct {
+    double x;
+    const char* ratio;  // 3 D(x) / x^3 of the references above
+  } rows[] = {
+      {0.5, "0.98761075209973746642"},
+      {2.0, "0.82540803841250281362"},
+      {3.5, "0.58069974524705853972"},
+      {10.0, "0.0758210030310913252"},
+  };
+  for (const auto& r : rows) {
+    const MpFloat got = debye_heat_ratio(MpFloat::from_double(r.x, 64), 64);
+    EXPECT_NEAR(mpf_to_f64(got), mpf_to_f64(mpf_from_decimal(r.ratio, 64)), 1e-16) << r.x;
+  }
+  EXPECT_EQ(mpf_to_f64(debye_heat_ratio(MpFloat::from_double(0.0, 64), 86)), 1.0);
+  EXPECT_EQ(mpf_to_f64(debye_heat_ratio(MpFloat::from_double(-3.5, 64), 86)), 0.5806997452470586);
+  EXPECT_TRUE(debye_heat_ratio(MpFloat::from_double(std::numeric_limits<double>::infinity(), 64), 86).is_zero());
+  // Far past x = 1e6 the integral is its limit, where its tail's x^3 e^-x
+  // would leave every range, and the ratio below the range is 0.
+  const MpFloat huge = mpf_from_decimal("1e300000000", 64);
+  EXPECT_EQ(mpf_to_f64(debye_heat_integral(huge, 86)), 25.975757609067316);
+  EXPECT_TRUE(debye_heat_ratio(huge, 86).is_zero());
+  for (const char* tiny : {"1e-300000000", "3.4e-308000000", "1e-646000000"}) {
+    const MpFloat x = mpf_from_decimal(tiny, 64);
+    EXPECT_TRUE(debye_heat_integral(x, 128).is_zero()) << tiny;
+    EXPECT_EQ(mpfr_cmp_ui(debye_heat_ratio(x, 128).raw(), 1), 0) << tiny;
+  }
+  PyResult f = mpmath_debye_heat_ratio(Value::from_float(3.5));
+  ASSERT_TRUE(f.ok());
+  EXPECT_TRUE(f.value().is_float());
+  EXPECT_FALSE(mpmath_debye_heat_ratio(value_from_str("x")).ok());
+}
+
 }  // namespace
 }  // namespace ov
