@@ -9,6 +9,7 @@
 
 #include "desktop/app/jobs.h"
 #include "desktop/app/page_compute.h"
+#include "desktop/look/text_field.h"
 #include "desktop/model/ask_glue.h"
 #include "desktop/model/form.h"
 #include "engine/base/unicode.h"
@@ -114,6 +115,8 @@ void show_capability(App& app, GuiContext& gui, const ModelEntry& entry, const M
   page.figures_dark = app.dark;
   app.current_capability = CapabilityRef(std::string(entry.id), page.key);
   app.page = std::move(page);
+  // The new page's fields show texts of their own.
+  forget_text_edits();
   app.reading_capability.reset();
   app.scroll_to_top = true;
   if (compute_now) start_compute(app, gui.repaint);

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/look/text_field.h"
+
 namespace tamsel {
 
 namespace {
@@ -240,7 +242,7 @@ TabStop::TabStop(const char* label, TabStopKind kind)
   // button the student did not choose.
   ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
   if (!chosen_ || kind_ != TabStopKind::Text) return;
-  ImGui::SetKeyboardFocusHere();
+  take_text_focus(id_);
   // The caret shows where the focus is; no outline around the field.
   ImGui::GetCurrentContext()->NavDisableHighlight = true;
 }

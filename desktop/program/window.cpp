@@ -31,6 +31,7 @@
 #include "desktop/platform/font_texture.h"
 #include "desktop/platform/gl_textures.h"
 #include "desktop/platform/heap.h"
+#include "desktop/program/input_queue.h"
 #include "desktop/views/frame.h"
 
 namespace tamsel {
@@ -165,20 +166,9 @@ struct WakeState {
   std::atomic<bool> woken{true};
 };
 
-// A key's release that must wait for a frame: the toolkit reads keys as held
-// or not once a frame, so a tap whose press and release arrive between two
-// frames would otherwise be lost. Every release waits while some key was
-// pressed since the last frame: a modifier let go together with a tapped
-// key (Ctrl+A typed quickly) still holds for it.
-struct HeldRelease {
-  int key, scancode, mods;
-};
-
 struct WindowUserData {
-  GuiContext* gui = nullptr;
   WakeState* wake = nullptr;
-  bool pressed_since_frame = false;
-  std::vector<HeldRelease> held_releases;
+  InputQueue input;  // handed to Dear ImGui a frame at a time
 };
 
 WindowUserData* user_data(GLFWwindow* window) {
@@ -187,47 +177,25 @@ WindowUserData* user_data(GLFWwindow* window) {
 
 void wake(GLFWwindow* window) { user_data(window)->wake->woken = true; }
 
-// Ctrl+K, Ctrl+Enter and Tab are consumed here: counted for the frame loop
-// and not handed to Dear ImGui, so no widget sees them.
-void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
+// Keys, characters and buttons wait in the input queue for the frames that
+// take them; Ctrl+K, Ctrl+Enter and Tab reach no widget (the queue counts
+// them for the frame loop).
+void on_key(GLFWwindow* window, int key, int, int action, int mods) {
   wake(window);
-  GuiContext* gui = user_data(window)->gui;
-  switch (route_key(key, action, mods)) {
-    case KeyRoute::CtrlK: gui->ctrl_k_presses += 1; return;
-    case KeyRoute::CtrlEnter: gui->ctrl_enter_presses += 1; return;
-    case KeyRoute::Tab: gui->tab_steps += 1; return;
-    case KeyRoute::TabBack: gui->tab_steps -= 1; return;
-    case KeyRoute::Swallowed: return;
-    case KeyRoute::Toolkit: break;
-  }
-  WindowUserData& data = *user_data(window);
-  if (action == GLFW_PRESS) data.pressed_since_frame = true;
-  if (action == GLFW_RELEASE && data.pressed_since_frame) {
-    data.held_releases.push_back({key, scancode, mods});
-    return;
-  }
-  ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
-}
-
-// After a frame: the keys pressed before it have been seen; releases held
-// back for them reach the toolkit now. True when there were any (a frame
-// should follow to see them).
-bool release_held_keys(GLFWwindow* window) {
-  WindowUserData& data = *user_data(window);
-  data.pressed_since_frame = false;
-  const std::vector<HeldRelease> held = std::exchange(data.held_releases, {});
-  for (const HeldRelease& r : held) ImGui_ImplGlfw_KeyCallback(window, r.key, r.scancode, GLFW_RELEASE, r.mods);
-  return !held.empty();
+  user_data(window)->input.key(key, action, mods);
 }
 
 void on_char(GLFWwindow* window, unsigned int c) {
   wake(window);
-  ImGui_ImplGlfw_CharCallback(window, c);
+  user_data(window)->input.character(c);
 }
 
-void on_mouse_button(GLFWwindow* window, int button, int action, int mods) {
+void on_mouse_button(GLFWwindow* window, int button, int action, int) {
   wake(window);
-  ImGui_ImplGlfw_MouseButtonCallback(window, button, action, mods);
+  double x = 0.0;
+  double y = 0.0;
+  glfwGetCursorPos(window, &x, &y);
+  user_data(window)->input.button(button, action, ImVec2(static_cast<float>(x), static_cast<float>(y)));
 }
 
 void on_scroll(GLFWwindow* window, double x, double y) {
@@ -499,11 +467,12 @@ void wait_for_events(int settle_frames) {
 // One frame's widgets. A frame that asks for fonts not baked yet is not
 // shown: the fonts are baked and the frame is laid out again, so that every
 // frame on screen uses the fonts it asked for.
-void build_frame(App& app, GuiContext& gui, FontTexture& font_texture) {
+void build_frame(App& app, GuiContext& gui, const InputQueue& input, FontTexture& font_texture) {
   ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
   for (int pass = 0;; ++pass) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    input.apply_mouse(ImGui::GetIO());
     apply_content_scale(ImGui::GetIO());
     ImGui::NewFrame();
     update_frame(app, gui);
@@ -516,7 +485,9 @@ void build_frame(App& app, GuiContext& gui, FontTexture& font_texture) {
 }
 
 void draw_frame(GLFWwindow* window, App& app, GuiContext& gui, FontTexture& font_texture) {
-  build_frame(app, gui, font_texture);
+  InputQueue& input = user_data(window)->input;
+  input.deliver(ImGui::GetIO(), gui);
+  build_frame(app, gui, input, font_texture);
   ImGui::Render();
   int fb_width = 0;
   int fb_height = 0;
@@ -571,7 +542,8 @@ void run_frames(GLFWwindow* window, App app, GuiContext& gui, WakeState& wake_st
       std::fputs("frame\n", stdout);
       std::fflush(stdout);
     }
-    if (release_held_keys(window)) settle_frames = std::max(settle_frames, 1);
+    // Input that the frame did not take goes to the next ones.
+    if (!user_data(window)->input.empty()) settle_frames = std::max(settle_frames, 1);
     if (first_frame) {
       if (exit_early) {
         glFinish();
@@ -642,7 +614,7 @@ std::optional<std::string> run_window(const WindowSettings& settings, const std:
     std::lock_guard<std::mutex> lock(wake_state->mutex);
     wake_state->window_alive = true;
   }
-  WindowUserData data{.gui = &gui, .wake = wake_state.get(), .pressed_since_frame = false, .held_releases = {}};
+  WindowUserData data{.wake = wake_state.get(), .input = {}};
   glfwSetWindowUserPointer(window, &data);
   attach_imgui_backends(window, glsl_version);
   ImGuiContext* imgui = prep.imgui;

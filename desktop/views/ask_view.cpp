@@ -2,7 +2,6 @@
 
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +12,7 @@
 #include "desktop/look/layout.h"
 #include "desktop/look/look.h"
 #include "desktop/look/tab_order.h"
+#include "desktop/look/text_field.h"
 #include "desktop/look/text_wrap.h"
 #include "desktop/look/widgets.h"
 #include "desktop/model/search_glue.h"
@@ -97,13 +97,7 @@ void ask_box(App& app, GuiContext& gui) {
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8.0f, 5.0f));
     ImGui::SetCursorPosY(row_top + (kTopRowHeight - ImGui::GetFrameHeight()) * 0.5f);
     ImGui::SetNextItemWidth(width);
-    {
-      TabStop stop("##ask", TabStopKind::Text);
-      CaretStyle caret;
-      ImGui::InputTextWithHint("##ask", kAskHint.data(), &app.ask_text);
-      stop.drawn();
-    }
-    field_outline();
+    text_field("##ask", kAskHint.data(), app.ask_text);
     entered = ImGui::IsItemDeactivated() && enter_pressed();
     ImGui::PopStyleVar();
   }

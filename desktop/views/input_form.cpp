@@ -1,7 +1,6 @@
 #include "desktop/views/input_form.h"
 
 #include <imgui.h>
-#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include "desktop/look/layout.h"
 #include "desktop/look/look.h"
 #include "desktop/look/tab_order.h"
+#include "desktop/look/text_field.h"
 #include "desktop/look/widgets.h"
 
 namespace tamsel {
@@ -89,14 +89,7 @@ const char* text_hint(const FormRow& row) {
 void value_field(FormRow& row, float width, bool take_focus, FormRequests& requests) {
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6.0f, 4.0f));
   ImGui::SetNextItemWidth(width);
-  {
-    TabStop stop("##value", TabStopKind::Text);
-    if (take_focus) ImGui::SetKeyboardFocusHere();
-    CaretStyle caret;
-    ImGui::InputTextWithHint("##value", text_hint(row), &row.value);
-    stop.drawn();
-  }
-  field_outline();
+  text_field("##value", text_hint(row), row.value, {.take_focus = take_focus});
   if (left_with_enter()) requests.compute = true;
   ImGui::PopStyleVar();
 }
@@ -105,13 +98,7 @@ void unit_field(FormRow& row, float width, FormRequests& requests) {
   ImGui::SameLine(0.0f, 8.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6.0f, 4.0f));
   ImGui::SetNextItemWidth(width - 12.0f);
-  {
-    TabStop stop("##unit", TabStopKind::Text);
-    CaretStyle caret;
-    ImGui::InputText("##unit", &row.unit);
-    stop.drawn();
-  }
-  field_outline();
+  text_field("##unit", nullptr, row.unit);
   item_tooltip("Unit (any unit of the same kind, e.g. " + row.kind_unit + ")");
   if (left_with_enter()) requests.compute = true;
   ImGui::PopStyleVar();

@@ -14,6 +14,7 @@
 #include "desktop/look/app_shaper.h"
 #include "desktop/look/fonts.h"
 #include "desktop/look/layout.h"
+#include "desktop/look/text_field.h"
 #include "desktop/look/widgets.h"
 #include "desktop/math/tree.h"
 #include "desktop/math/widgets.h"
@@ -192,7 +193,10 @@ void capability_cards(App& app, GuiContext& gui, const Palette& p, float width) 
   }
 
   if (requests.cancel) cancel_compute(app);
-  if (requests.reset) reset_to_example(page.form);
+  if (requests.reset) {
+    reset_to_example(page.form);
+    forget_text_edits();
+  }
   if (requests.compute || requests.reset) start_compute(app, gui.repaint);
   if (chosen_reading) open_reading(app, gui, chosen_reading->first, chosen_reading->second);
 }

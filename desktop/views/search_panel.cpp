@@ -2,7 +2,6 @@
 
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -17,6 +16,7 @@
 #include "desktop/look/fonts.h"
 #include "desktop/look/look.h"
 #include "desktop/look/tab_order.h"
+#include "desktop/look/text_field.h"
 #include "desktop/look/widgets.h"
 #include "desktop/model/model_data.h"
 #include "desktop/model/search_glue.h"
@@ -66,21 +66,14 @@ FieldEvents search_field(App& app) {
   FieldEvents events;
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, kFieldMargin);
   ImGui::SetNextItemWidth(-FLT_MIN);
-  if (app.focus_search) {
-    ImGui::SetKeyboardFocusHere();
-    app.focus_search = false;
-  }
   const bool had_focus = ImGui::GetActiveID() == ImGui::GetID(kSearchId);
-  {
-    TabStop stop(kSearchId, TabStopKind::Text);
-    CaretStyle caret;
-    events.changed = ImGui::InputTextWithHint(kSearchId, kSearchHint, &app.search_text,
-                                              ImGuiInputTextFlags_CallbackHistory, count_arrows, &events);
-    stop.drawn();
-  }
-  field_outline();
+  const TextFieldOptions options{.flags = ImGuiInputTextFlags_CallbackHistory,
+                                 .callback = count_arrows,
+                                 .callback_data = &events,
+                                 .take_focus = std::exchange(app.focus_search, false)};
+  events.changed = text_field(kSearchId, kSearchHint, app.search_text, options);
   // Escape has made the field drop the focus and put back the text it had
-  // when it took the focus; here it empties the box instead.
+  // when it took the focus; the box empties instead (search_box).
   events.escaped = had_focus && key_pressed(ImGuiKey_Escape);
   events.entered = ImGui::IsItemDeactivated() && enter_pressed();
   ImGui::PopStyleVar();
@@ -282,8 +275,10 @@ void search_box(App& app, GuiContext& gui, const Palette& p) {
   const FieldEvents events = search_field(app);
   if (events.changed) app.selected_hit = 0;
   if (events.escaped) {
-    // Emptied before searching: the text the field put back is never searched.
+    // Emptied before searching: the text the field put back is never
+    // searched, nor brought back by an undo.
     app.search_text.clear();
+    forget_text_edits();
     app.selected_hit = 0;
   }
   const std::vector<HitRow> hits = search(app.search_text, kHitLimit);

@@ -15,8 +15,9 @@
 # another reading, Tab kept inside the About window, Tab and Enter on a Copy
 # button, questions asked with --ask (against reference pictures; a slow one
 # leaves the window drawing and typing), the window on a screen of 120 dots
-# per inch, and that nothing is written to the home or working directory
-# while the window runs).
+# per inch, editing keys that once stopped the program and keys sent at once
+# with a click or Ctrl+K, and that nothing is written to the home or
+# working directory while the window runs).
 #
 # The program of a build with the tests writes "frame" to its output after
 # each frame it presents (TAMSEL_FRAME_LOG): after each input the test waits
@@ -838,8 +839,94 @@ group_dense() {
   fi
 }
 
+# --- Editing keys ---------------------------------------------------------------------
+group_editing() {
+  group "editing keys"
+  open_display 1600x1000x24 || return
+  local margin="mousemove 340 500" search_box=300x22+14+60
+
+  # Keys as typed, one by one: an xdotool key, "type:" and a text, or "click"
+  # (on the page's margin); the program must outlive each of them.
+  replay() {  # name keys...
+    local name=$1 token
+    shift
+    for token in "$@"; do
+      case "$token" in
+        type:*) act type --delay 20 -- "${token#type:}" ;;
+        click) act $margin click 1 ;;
+        *) hold_key "$token" ;;
+      esac
+      if ! kill -0 "$app_pid" 2>/dev/null; then
+        fail "$name: the program ended after [$token]: $(grep -v '^frame$' "$app_out" | tail -n 3)"
+        app_pid=
+        return 1
+      fi
+    done
+  }
+
+  # Ctrl+K, "abcdefghij", Escape (the box empties and lets the focus go),
+  # "xy" (which reaches no field), a click on the page, Ctrl+K, Delete and
+  # Ctrl+Z: the box shows what it showed after the first Ctrl+K, empty,
+  # never the letters that Escape emptied it of. Then the two sequences that
+  # once stopped the program, each after keys that the report leaves out, as
+  # a student might have typed them: a query that opened the page, then the
+  # search box taken again.
+  if start_app edit-keys --theme light; then
+    act $margin
+    hold_key ctrl+k
+    shoot edit_focused
+    replay edit-keys type:abcdefghij Escape type:xy click ctrl+k Delete ctrl+z &&
+      shoot edit_undone &&
+      expect_area edit_focused edit_undone "$search_box" fewer 60 "edit keys: Ctrl+Z after Escape brought back text" &&
+      replay edit-keys ctrl+k type:semi-empirical Return ctrl+k "type: mass" \
+        Escape Prior shift+Home type:CNOT01 alt+Return F1 ctrl+v alt+Return shift+Home click Down Prior ctrl+z \
+        Delete alt+Return ctrl+k Delete ctrl+z &&
+      replay edit-keys ctrl+k "type:thermal de broglie wavelength" Return \
+        ctrl+k Escape End ctrl+a type:wavelength F1 alt+Return Prior ctrl+Return ctrl+x "type:-273.149999 degC" \
+        ctrl+k ctrl+Return Delete space ctrl+c ctrl+z ctrl+z Delete space ctrl+k BackSpace ctrl+z ctrl+k &&
+      stop_app edit-keys
+  fi
+
+  # Input sent while the program is stopped reaches it at once, between two
+  # frames, as on a machine too busy to draw a frame between the keys.
+  all_at_once() {  # xdotool arguments...
+    quiet
+    kill -STOP "$app_pid"
+    xdotool "$@"
+    kill -CONT "$app_pid"
+    quiet
+  }
+
+  # A click on the ask box, Ctrl+A and a new question, all at once, then
+  # Enter: the page reads the new question whole, as the page of that
+  # question started with --ask shows it. Then Ctrl+K and a query at once:
+  # the box holds the query whole, as when it is typed key by key.
+  local question="Photon energy: lam = 405 nm" top=1320x150+0+0
+  if start_app edit-click-ref --theme light --ask "$question"; then
+    shoot_when edit_click_ref 128a5e 50
+    act mousemove 700 845
+    shoot edit_click_ref
+    stop_app edit-click-ref
+  fi
+  if start_app edit-click --theme light --ask "Photon energy: lam = 404 nm"; then
+    shoot_when edit_click 128a5e 50
+    all_at_once mousemove 600 23 click 1 key ctrl+a type --delay 0 "$question"
+    hold_key Return
+    act mousemove 700 845
+    shoot_when edit_click 128a5e 50
+    expect_area edit_click_ref edit_click "$top" fewer 30 "edit click: keys typed with the click did not all reach the ask box"
+    all_at_once key ctrl+k type --delay 0 "doppler"
+    hold_key Tab
+    shoot edit_query_fast
+    replay edit-click ctrl+k ctrl+a BackSpace type:doppler Tab &&
+      shoot edit_query_slow &&
+      expect_area edit_query_slow edit_query_fast "$search_box" fewer 60 "edit click: keys typed with Ctrl+K did not all reach the box" &&
+      stop_app edit-click
+  fi
+}
+
 # --- The groups, each a CTest test of its own (tests/desktop/deps.cmake) ---------------
-all_groups=(console start overview dark pages search ask tree units busy keys lists arrows about_copy dense)
+all_groups=(console start overview dark pages search ask tree units busy keys lists arrows about_copy dense editing)
 selected=("${@:3}")
 [ ${#selected[@]} -gt 0 ] || selected=("${all_groups[@]}")
 for name in "${selected[@]}"; do
