@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/answered.h"
+#include "bench/repeated_gate.h"
 #include "brellan/model.h"
 
 namespace {
@@ -19,15 +20,7 @@ void solve_request(benchmark::State& state, const std::string& request) {
   bench::time_solve(state, brellan::get_model().package, request);
 }
 
-// `gate` n times, each followed by a blank.
-std::string repeated(std::string_view gate, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) {
-    out += gate;
-    out += ' ';
-  }
-  return out;
-}
+using bench::repeated;
 
 struct List {
   const char* key;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/answered.h"
+#include "bench/repeated_gate.h"
 #include "brellan/model.h"
 #include "desktop/model/compute.h"
 #include "desktop/model/form.h"
@@ -25,15 +26,7 @@ void solve_request(benchmark::State& state, const std::string& request) {
   bench::time_solve(state, brellan::get_model().package, request, "SOLVED", true);
 }
 
-// `gate` n times, each followed by a blank.
-std::string repeated(std::string_view gate, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) {
-    out += gate;
-    out += ' ';
-  }
-  return out;
-}
+using bench::repeated;
 
 struct Row {
   std::string name;
