@@ -223,7 +223,8 @@ TEST_F(Editing, AFieldWhoseTextTheProgramWritesEditsTheNewText) {
 
 // Reset, and a page opened over another whose first field has the same
 // place and symbol (and the same worked example): the field's undo brings
-// back none of the texts written over.
+// back none of the texts written over (an undo step past the end of the new
+// page's text once stopped the program).
 TEST_F(Editing, UndoAfterResetOrANewPageKeepsTheTextShown) {
   App app = create("brellan/rest_energy");
   settle(app);
@@ -246,10 +247,11 @@ TEST_F(Editing, UndoAfterResetOrANewPageKeepsTheTextShown) {
   replay(app, {KeyStep{GLFW_KEY_Z, kCtrl}, KeyStep{GLFW_KEY_Z, kCtrl}, KeyStep{GLFW_KEY_Y, kCtrl}});
   EXPECT_EQ(*m, example);
 
-  // The field is left with an edit of its own; the new page's field is
-  // clicked (no other field is edited in between).
+  // The field is left with edits of its own past the end of the new page's
+  // text; the new page's field is clicked (no other field is edited in
+  // between).
   const ImGuiID m_id = edited(fields(app))->id;
-  replay(app, {TextStep{"0.7"}, ClickStep{}});
+  replay(app, {KeyStep{GLFW_KEY_END}, TextStep{" and a tail of twenty"}, ClickStep{}});
   open_capability(app, gui_, kModelId, "relativistic_momentum_energy", false);
   frame(app);
   m = &app.capability_page()->form.rows[0].value;

@@ -845,8 +845,9 @@ group_editing() {
   open_display 1600x1000x24 || return
   local margin="mousemove 340 500" search_box=300x22+14+60
 
-  # Keys as typed, one by one: an xdotool key, "type:" and a text, or "click"
-  # (on the page's margin); the program must outlive each of them.
+  # Keys as typed, one by one: an xdotool key, "type:" and a text, "click"
+  # (on the page's margin) or "mousemove x y" (a click there); the program
+  # must outlive each of them.
   replay() {  # name keys...
     local name=$1 token
     shift
@@ -854,7 +855,8 @@ group_editing() {
       case "$token" in
         type:*) act type --delay 20 -- "${token#type:}" ;;
         click) act $margin click 1 ;;
-        *) hold_key "$token" ;;
+        mousemove*) act $token click 1 ;;
+        *) act key "$token" ;;
       esac
       if ! kill -0 "$app_pid" 2>/dev/null; then
         fail "$name: the program ended after [$token]: $(grep -v '^frame$' "$app_out" | tail -n 3)"
@@ -885,6 +887,21 @@ group_editing() {
         ctrl+k Escape End ctrl+a type:wavelength F1 alt+Return Prior ctrl+Return ctrl+x "type:-273.149999 degC" \
         ctrl+k ctrl+Return Delete space ctrl+c ctrl+z ctrl+z Delete space ctrl+k BackSpace ctrl+z ctrl+k &&
       stop_app edit-keys
+  fi
+
+  # rest_energy's m edited past the end of the worked example, then the
+  # page of relativistic_momentum_energy (whose m field has the same place)
+  # opened from the topic tree, its m reached by Tab from a click above the
+  # form, End, and Ctrl+Z: the field keeps the text it shows.
+  if start_app edit-page --open brellan/rest_energy --theme light; then
+    shoot_when edit_page 128a5e 50
+    replay edit-page "mousemove 540 375" End "type: and a tail of twenty" "mousemove 340 500" \
+      "mousemove 135 443" "mousemove 340 120" Tab End &&
+      shoot edit_page_tabbed &&
+      replay edit-page ctrl+z ctrl+z &&
+      shoot edit_page_undone &&
+      expect_area edit_page_tabbed edit_page_undone 990x440+330+47 fewer 100 "edit page: Ctrl+Z changed the new page's field" &&
+      stop_app edit-page
   fi
 
   # Input sent while the program is stopped reaches it at once, between two
