@@ -13,8 +13,9 @@ namespace tamsel {
 
 // What one frame has taken so far.
 struct InputQueue::Frame {
-  std::vector<int> keys;  // that changed
-  bool pressed = false;   // some key went down
+  std::vector<int> keys;  // that changed (other than keys that only type)
+  bool pressed = false;   // one of them went down
+  bool acted = false;     // one that acts on the text (not a modifier) went down
   bool typed = false;
   bool ended = false;  // by a button or a window key, which stand alone
 
@@ -24,18 +25,27 @@ struct InputQueue::Frame {
 
 namespace {
 
-bool is_modifier(int key) {
+// Ctrl, Alt and Super: held, they make keys commands and characters nothing.
+bool is_command(int key) {
   switch (key) {
     case GLFW_KEY_LEFT_CONTROL:
     case GLFW_KEY_RIGHT_CONTROL:
-    case GLFW_KEY_LEFT_SHIFT:
-    case GLFW_KEY_RIGHT_SHIFT:
     case GLFW_KEY_LEFT_ALT:
     case GLFW_KEY_RIGHT_ALT:
     case GLFW_KEY_LEFT_SUPER:
     case GLFW_KEY_RIGHT_SUPER: return true;
     default: return false;
   }
+}
+
+bool is_modifier(int key) { return is_command(key) || key == GLFW_KEY_LEFT_SHIFT || key == GLFW_KEY_RIGHT_SHIFT; }
+
+// A key that brings a character (letters, digits, signs, the keypad's
+// digits and signs): without a command held, the toolkit reads nothing from
+// it but that character. (Space presses what the keyboard focus is on.)
+bool only_types(int key) {
+  return (key > GLFW_KEY_SPACE && key <= GLFW_KEY_GRAVE_ACCENT) || key == GLFW_KEY_WORLD_1 || key == GLFW_KEY_WORLD_2 ||
+         (key >= GLFW_KEY_KP_0 && key <= GLFW_KEY_KP_ADD) || key == GLFW_KEY_KP_EQUAL;
 }
 
 }  // namespace
@@ -80,13 +90,21 @@ void InputQueue::apply(const WindowKey& e, GuiContext& gui) {
 }
 
 bool InputQueue::take_key(const KeyChange& k, Frame& frame, ImGuiIO& io) {
-  if (frame.typed || frame.changed(k.key)) return false;
+  if (only_types(k.key) && !io.KeyCtrl && !io.KeyAlt && !io.KeySuper) {
+    apply(k, io);
+    return true;
+  }
   // A key pressed in this frame is seen with the modifiers held when it
-  // went down: no key is let go after it, no modifier pressed.
-  if (frame.pressed && (!k.down || is_modifier(k.key))) return false;
+  // went down: no key is let go after it, no modifier pressed; characters
+  // typed in it are seen without a command they were typed before.
+  if (frame.changed(k.key) || (frame.pressed && (!k.down || is_modifier(k.key))) ||
+      (frame.typed && is_command(k.key))) {
+    return false;
+  }
   apply(k, io);
   frame.keys.push_back(k.key);
   frame.pressed = frame.pressed || k.down;
+  frame.acted = frame.acted || (k.down && !is_modifier(k.key) && k.key != GLFW_KEY_SPACE);
   // Enter may open a page whose field asks for the focus a frame later.
   if (k.down && (k.key == GLFW_KEY_ENTER || k.key == GLFW_KEY_KP_ENTER)) {
     frame.ended = true;
@@ -106,7 +124,8 @@ void InputQueue::take_button(const ButtonChange& b) {
 bool InputQueue::take(const Event& event, Frame& frame, ImGuiIO& io, GuiContext& gui) {
   if (const auto* k = std::get_if<KeyChange>(&event)) return take_key(*k, frame, io);
   if (const auto* t = std::get_if<Typed>(&event)) {
-    if (!frame.keys.empty()) return false;
+    // The toolkit reads a frame's characters before its keys.
+    if (frame.acted) return false;
     io.AddInputCharacter(t->c);
     frame.typed = true;
     return true;

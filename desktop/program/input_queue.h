@@ -12,11 +12,14 @@
 //
 // Each frame therefore takes only what it can tell apart, in order: changes
 // of distinct keys (none let go, and no modifier pressed, after a key went
-// down), or a run of characters, or one mouse button's change, or one of
-// the window's own keys (Ctrl+K, Ctrl+Enter, Tab). The rest waits
-// for the next frames, and nothing is handed over while a text field that
-// asked for the focus has not taken it yet, nor in the frame after Enter or
-// a released button (which may open a page whose field asks for it).
+// down) and characters typed (not after a key that acts on the text, such
+// as BackSpace or Home, and not before Ctrl, Alt or Super goes down), or
+// one mouse button's change, or one of the window's own keys (Ctrl+K,
+// Ctrl+Enter, Tab). A key that only brings its character, pressed without
+// a command, is no change that needs a frame. The rest waits for the next
+// frames, and nothing is handed over while a text field that asked for the
+// focus has not taken it yet, nor in the frame after Enter or a released
+// button (which may open a page whose field asks for it).
 #pragma once
 
 #include <imgui.h>

@@ -63,8 +63,17 @@ TEST_F(QueueFrames, EachFrameTakesWhatItCanTellApart) {
   queue_.key(GLFW_KEY_A, GLFW_RELEASE, GLFW_MOD_CONTROL);
   queue_.key(GLFW_KEY_LEFT_CONTROL, GLFW_RELEASE, GLFW_MOD_CONTROL);
   for (const char c : std::string("Pho")) queue_.character(static_cast<unsigned char>(c));
-  EXPECT_EQ(frames_handed(4), (std::vector<std::string>{"ctrl a (ctrl) ", "", "Pho", ""}));
+  EXPECT_EQ(frames_handed(3), (std::vector<std::string>{"ctrl a (ctrl) ", "Pho", ""}));
   EXPECT_TRUE(queue_.empty());
+
+  // Letters typed with their keys: one frame.
+  for (const char c : std::string("qqz")) {
+    const int key = GLFW_KEY_A + (c - 'a');
+    queue_.key(key, GLFW_PRESS, 0);
+    queue_.character(static_cast<unsigned char>(c));
+    queue_.key(key, GLFW_RELEASE, 0);
+  }
+  EXPECT_EQ(frames_handed(2), (std::vector<std::string>{"qqz", ""}));
 
   // Ctrl held in a frame of its own, then V pressed and Ctrl let go before
   // V: V is seen with Ctrl held (a paste).
@@ -75,13 +84,14 @@ TEST_F(QueueFrames, EachFrameTakesWhatItCanTellApart) {
   queue_.key(GLFW_KEY_V, GLFW_RELEASE, 0);
   EXPECT_EQ(frames_handed(2), (std::vector<std::string>{"ctrl v (ctrl) ", ""}));
 
-  // Characters, then Home, then a character: Home acts between them.
+  // Characters, then Home, then a character: Home acts between them (the
+  // toolkit reads a frame's characters before its keys).
   queue_.character('a');
   queue_.character('b');
   queue_.key(GLFW_KEY_HOME, GLFW_PRESS, 0);
   queue_.key(GLFW_KEY_HOME, GLFW_RELEASE, 0);
   queue_.character('c');
-  EXPECT_EQ(frames_handed(4), (std::vector<std::string>{"ab", "home ", "", "c"}));
+  EXPECT_EQ(frames_handed(3), (std::vector<std::string>{"home ab", "c", ""}));
 
   // A click stands alone; what was typed in its frame follows it, after the
   // frame that may open a page from the released button.
@@ -98,8 +108,8 @@ TEST_F(QueueFrames, EachFrameTakesWhatItCanTellApart) {
   queue_.key(GLFW_KEY_ENTER, GLFW_PRESS, 0);
   queue_.key(GLFW_KEY_ENTER, GLFW_RELEASE, 0);
   queue_.character('y');
-  EXPECT_EQ(frames_handed(7),
-            (std::vector<std::string>{"ctrl (ctrl) ", "ctrl (ctrl) ctrl+k ", "enter ", "enter ", "", "y", ""}));
+  EXPECT_EQ(frames_handed(6),
+            (std::vector<std::string>{"ctrl (ctrl) ", "ctrl (ctrl) ctrl+k ", "enter ", "enter ", "y", ""}));
   EXPECT_TRUE(queue_.empty());
 }
 
