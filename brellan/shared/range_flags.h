@@ -5,12 +5,13 @@
 // its digits. The body then runs again on multiprecision numbers, whose
 // exponent has no such bound.
 //
-// The flag test relies on the order of the steps: the flags are read by
-// out-of-line calls, and every operation of a formula that can overflow or
-// underflow is the runtime's, out of line too (the notation inlines on
-// Floats only square roots and comparisons, which cannot, and the build
-// refuses link-time optimisation), so the compiler cannot move one across
-// the test. The flags the caller had raised before are kept.
+// The flag test relies on the order of the steps: the flags are cleared
+// before a run on doubles and read after it by out-of-line calls, around a
+// call of the body through a pointer to a function of another file (and the
+// build refuses link-time optimisation), so every step of the body, those
+// the notation inlines on doubles included, lies between the two and the
+// compiler cannot move one across them. The flags the caller had raised
+// before are kept.
 #pragma once
 
 namespace brellan {
