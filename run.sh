@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/deps.sh build
+source scripts/ccache_env.sh
 cmake -S . -B build/app -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DTAMSEL_TESTS=OFF -DTAMSEL_BENCH=OFF >/dev/null
 cmake --build build/app --target tamsel-brellan

@@ -19,10 +19,7 @@ bash tools/check_layers.sh
 bash scripts/deps.sh test
 phase_done "layer check and packages"
 
-# ccache (when installed) shares its cache between clones in other folders,
-# and caches the test files, which use a precompiled header.
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+source scripts/ccache_env.sh
 
 jobs=$(nproc)
 [ "$jobs" -ge 1 ] || jobs=2
@@ -30,12 +27,21 @@ jobs=$(nproc)
 echo "== optimised build"
 # The flags of the program ./run.sh ships (CMake's own for Release, -O3),
 # for the tests as well, so that no test passes only unoptimised; whatever
-# an earlier configuration of the folder chose is dropped (-U). A warning
-# fails this build.
+# an earlier configuration of the folder chose is dropped (-U). The
+# libraries' objects are then those ./run.sh made (ccache), and a warning
+# fails this build: it is read from the compilers' output, which ccache
+# gives again for an object it kept, rather than made an error by -Werror,
+# which would set the flags apart. A build that warned is cleaned, so that
+# the next one compiles (or takes from the cache) and warns again.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -U CMAKE_CXX_FLAGS_RELEASE -U CMAKE_C_FLAGS_RELEASE -U TAMSEL_TEST_OPTIONS \
-  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-cmake --build build/release -j "$jobs"
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF >/dev/null
+cmake --build build/release -j "$jobs" 2>&1 | tee build/release/build_output.txt
+if grep -E ': warning: .*\[-W' build/release/build_output.txt >/dev/null; then
+  echo "== the optimised build gave warnings (above); a warning fails it"
+  cmake --build build/release --target clean >/dev/null
+  exit 1
+fi
 phase_done "optimised build"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 phase_done "optimised tests"
