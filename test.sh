@@ -23,6 +23,12 @@ source scripts/ccache_env.sh
 
 jobs=$(nproc)
 [ "$jobs" -ge 1 ] || jobs=2
+# The window tests' groups spend most of their time waiting for frames and
+# for the window to settle, while the other tests compute: a group counts as
+# one processor and every other test as two (their PROCESSORS), and ctest is
+# given twice the machine's, so that the groups' waits overlap the others'
+# work.
+test_slots=$((2 * jobs))
 
 echo "== optimised build"
 # The flags of the program ./run.sh ships (CMake's own for Release, -O3),
@@ -43,7 +49,7 @@ if grep -E ': warning: .*\[-W' build/release/build_output.txt >/dev/null; then
   exit 1
 fi
 phase_done "optimised build"
-ctest --test-dir build/release --output-on-failure -j "$jobs"
+ctest --test-dir build/release --output-on-failure -j "$test_slots"
 phase_done "optimised tests"
 
 echo "== sanitizer build (ASan + UBSan)"
@@ -63,5 +69,5 @@ cmake --build build/asan -j "$jobs"
 phase_done "sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs"
+  ctest --test-dir build/asan --output-on-failure -j "$test_slots"
 phase_done "sanitizer tests"

@@ -9,7 +9,7 @@ if(TEST_NAME STREQUAL "test_desktop")
   set(TEST_COMMAND ${TEST_NAME} --gtest_brief=1 --gtest_filter=-RandomKeys.*)
   add_test(NAME test_desktop_window_random_keys COMMAND ${TEST_NAME} --gtest_brief=1 --gtest_filter=RandomKeys.*)
   # (24 s to 69 s in the sanitizer build on two cores.)
-  set_tests_properties(test_desktop_window_random_keys PROPERTIES TIMEOUT 300)
+  set_tests_properties(test_desktop_window_random_keys PROPERTIES TIMEOUT 300 PROCESSORS 2)
   # The window test's groups of checks, each a test of its own on a virtual
   # display of its own (window_test.sh), so that they run side by side, with
   # its timeout in seconds: three times or more the longest it took in the
