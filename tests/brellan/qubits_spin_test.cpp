@@ -625,9 +625,7 @@ TEST(SpinAndQubits, NumbersBeyondTheDoublesRefusedWithATrueReason) {
   };
   for (const auto& r : rows) EXPECT_EQ(message(ask(r.key, r.inputs)), r.message) << r.key << " " << r.inputs;
   // Phases no run holds a digit of: their sines are never formed (reducing
-  // 1e1000000 rad would take seconds), and the route refuses. So are phases
-  // from about 1e308 rad on, whose error bounds leave the doubles' range on
-  // every run.
+  // 1e1000000 rad would take seconds), and the route refuses.
   const struct {
     const char* key;
     const char* inputs;
@@ -638,9 +636,6 @@ TEST(SpinAndQubits, NumbersBeyondTheDoublesRefusedWithATrueReason) {
       {"larmor_precession", R"({"particle":"proton","B":"1e20000 T","t":1})"},
       {"larmor_precession", R"({"particle":"electron","B":1.3,"t":"1e1000000 s"})"},
       {"rabi_oscillation", R"({"Omega":"1e300000000 rad/s","Delta":"0 rad/s","t":"1 s"})"},
-      {"rabi_oscillation", R"({"Omega":1e200,"Delta":1e200,"t":1e200})"},
-      {"rabi_oscillation", R"({"Omega":"1e-200 rad/s","Delta":"1e200 rad/s","t":"1e200 s"})"},
-      {"larmor_precession", R"({"particle":"proton","B":"1e300 T","t":"1e300 s"})"},
   };
   for (const auto& r : beyond) {
     const std::string m = message(ask(r.key, r.inputs));

@@ -57,9 +57,9 @@ A refusal is right only where the inputs lie outside the domain (INVALID_INPUT
 with a reason of the capability's own, not one of the sentences that refuse a
 failed computation), where the asked output (the answer's `solved_for`) is
 beyond the doubles (INVALID_INPUT with the range reason), or where the reference
-raises `NeedsMoreDigits` (a phase beyond about 1e307 radians, whose error bound,
-a double in units of the run's last bit, lies beyond the doubles on every run:
-refused as needing more digits than the program computes with). INTERNAL_ERROR is never
+raises `NeedsMoreDigits` (a phase beyond 2^32768 radians, of which no run of the
+program's most bits holds a unit: refused as needing more digits than the
+program computes with). INTERNAL_ERROR is never
 right, and neither is a refusal of a finite number as "not a finite number" (kept
 for inf and nan, which these tests never send) or as "too close to zero", nor
 "these inputs need more digits than this program computes with" for inputs inside
@@ -170,26 +170,16 @@ class Domain(Exception):
     """The inputs lie outside the capability's domain: the answer must refuse."""
 
 
-class MayNeedMoreDigits(dict):
-    """A reference's expected outputs where the program may also refuse the
-    request as needing more digits than it computes with: the answer's error
-    bound, a double in units of the run's last bit, passes the doubles' range
-    on every run (an amplification of the inputs' rounding beyond about
-    1e300, as the README says). An answer is judged by the values; such a
-    refusal is right too."""
-
-    def __init__(self, values, why):
-        super().__init__(values)
-        self.why = why
-
-
-def refusal_allowed(want):
-    return isinstance(want, MayNeedMoreDigits)
-
-
 class NeedsMoreDigits(Exception):
     """The exact answer needs more digits than the program computes with (a
-    phase beyond 2^4000 radians): the answer must refuse with that sentence."""
+    phase beyond 2^MOST_BITS radians, of which no run holds a unit): the
+    answer must refuse with that sentence."""
+
+
+# The most bits a run of the program takes (brellan/route.h).
+MOST_BITS = 32768
+# The largest phase a run may hold to its units: beyond it, none does.
+MOST_PHASE = mpf(2) ** MOST_BITS
 
 
 class Near:
@@ -873,8 +863,6 @@ def judge(answer, expected, gate):
     if outcome != "SOLVED":
         if outcome == "INVALID_INPUT" and refused_for_range(answer, want):
             return None
-        if outcome == "INVALID_INPUT" and NEEDS_MORE_DIGITS in message and refusal_allowed(want):
-            return None
         return f"{outcome}: {message}"
     got = {row[0]: row[1] for row in answer.get("values", [])}
     missing = [s for s in got if s not in want]
@@ -932,8 +920,7 @@ def judge_forced(answer, expected):
     if route.get("bits", 0) >= FORCED_BITS:
         return None
     if not solved:
-        if (isinstance(forced, dict) and expected[0] == "values" and RANGE_REASON not in answer.get("message", "")
-                and not (refusal_allowed(expected[1]) and NEEDS_MORE_DIGITS in answer.get("message", ""))):
+        if isinstance(forced, dict) and expected[0] == "values" and RANGE_REASON not in answer.get("message", ""):
             return f"refused, where the run forced at 60 digits answers {show_forced(forced)}"
         return None
     if not isinstance(forced, dict):

@@ -20,8 +20,8 @@ from decimal import Decimal
 import mpmath
 
 import harness
-from harness import (DBL_MAX, SKIP, SUBNORMAL, Case, Domain, MayNeedMoreDigits, Near, NeedsMoreDigits, TypedList, at_digits, mp,
-                     mpf, typed, typed_list)
+from harness import (DBL_MAX, MOST_PHASE, SKIP, SUBNORMAL, Case, Domain, Near, NeedsMoreDigits, TypedList, at_digits,
+                     mp, mpf, typed, typed_list)
 
 PI_DOUBLE = mpf(math.pi)
 EPS = mpf(2) ** -52
@@ -35,16 +35,10 @@ def digits_above_one(angle):
     return max(0, int(mp.log10(abs(angle))) + 1) if angle else 0
 
 
-# The phases the program cannot bound: its error bounds are doubles in units
-# of the last bit, so a phase whose amplification of its inputs' rounding
-# passes the doubles' range is refused as needing more digits than it has.
-# A phase it forms from the inputs (a product, a difference, exactly) is that
-# once it is beyond the largest double: up to there the program answers (cos
-# of an azimuth of 1.797e308 rad, a Larmor phase of 8e307 rad). A gate's
-# phase is carried through every later gate of the list, whose bounds pass
-# the doubles' range from about 1e300 rad.
-MOST_PHASE = DBL_MAX
-MOST_GATE_PHASE = mpf(10) ** 300
+# The phases the program cannot bound (harness.MOST_PHASE): no run of its
+# most bits holds a unit of them, and it refuses them as needing more digits
+# than it has. A gate's phase is carried through every later gate of the
+# list alike.
 
 
 def beyond_phases(*phases):
@@ -230,26 +224,9 @@ def read_gates(text, pattern, record):
         pos = m.end()
     if len(out) > 500:
         raise Domain("more than 500 gates")
-    if any(p > MOST_GATE_PHASE for p in GATE_PHASES):
-        raise NeedsMoreDigits("a gate's phase beyond 1e300 rad")
+    if any(p > MOST_PHASE for p in GATE_PHASES):
+        raise NeedsMoreDigits("a gate's phase beyond the most bits")
     return out
-
-
-# A gate's phase from which the program may refuse a circuit as needing more
-# digits: the bounds of the amplitudes after it, in units of the run's last
-# bit, pass the doubles' range on the runs of many bits its digits take.
-LONG_GATE_PHASE = mpf(10) ** 140
-
-
-def long_gates_may_refuse(reference):
-    """The reference of a circuit, whose answer the program may refuse as
-    needing more digits where a gate's phase passes LONG_GATE_PHASE."""
-    def judged(x):
-        want = reference(x)
-        if any(p > LONG_GATE_PHASE for p in GATE_PHASES):
-            return MayNeedMoreDigits(want, "a gate's phase beyond 1e140 rad")
-        return want
-    return judged
 
 
 def single_gates(text):
@@ -640,10 +617,6 @@ def spin_half_measurement(x):
                 root, Near) else P
         low, high = largest_angle(x, ("theta", "phi", "theta_n", "phi_n"))
         out["expectation"] = zero_within_rounding(+(up - down), 2 * low, noise, 2 * high)
-        # an angle below 1e-300 rad beside others: a difference of cosines
-        # within it of each other amplifies their rounding beyond 1e300
-        if any(0 < abs(at_digits(x[s])) < mpf("1e-300") for s in ("theta", "phi", "theta_n", "phi_n")):
-            return MayNeedMoreDigits(out, "an angle below 1e-300 rad")
         return out
 
 
@@ -754,11 +727,6 @@ def qubit_state_bloch(x):
     z_ = rounded_zero((pa - pb) / n2, fractions.Fraction(1, 2))
     out = {"p0": as_mpf(pa / n2), "p1": as_mpf(pb / n2), "x": as_mpf(x_), "y": as_mpf(y_), "z": as_mpf(z_),
            "theta": 2 * mp.atan2(mp.sqrt(as_mpf(pb)), mp.sqrt(as_mpf(pa))), "phi": phi, "norm": mp.sqrt(as_mpf(n2))}
-    # amplitudes more than 1e300 apart: a product's share of a sum whose
-    # other term is 1e600 times larger passes the doubles' range
-    parts = [abs(v) for v in (ar, ai, br, bi) if v != 0]
-    if max(parts) > 10 ** 300 * min(parts):
-        return MayNeedMoreDigits(out, "amplitudes more than 1e300 apart")
     return out
 
 
@@ -823,7 +791,7 @@ def qubit_fidelity(x):
     noise = mpf(10) ** -40
     out = {"F": zero_within_rounding(F, 1, noise), "sqrt_F": zero_at_most(mp.sqrt(max(F, 0)), CHOP, noise),
            "trace_distance": mp.sqrt(sum((a - b) ** 2 for a, b in zip(r, s))) / 2}
-    return widely_spread(x["s"], widely_spread(x["r"], out))
+    return out
 
 
 def entropy_inputs(rng):
@@ -838,20 +806,6 @@ def qubit_entropy_purity(x):
     hi, lo = (1 + L) / 2, (1 - L) / 2
     S = -sum(p * mp.log(p, 2) for p in (hi, lo) if p > 0)
     out = {"length": L, "purity": (1 + L * L) / 2, "S_bits": S, "lambda_max": hi, "lambda_min": lo}
-    return widely_spread(x["r"], out)
-
-
-def widely_spread(vector, out):
-    """The outputs of a vector input, which the program may refuse as needing
-    more digits where a component is nonzero and below 1e-300 of the largest:
-    a list's bound is one, against its largest component, and such a
-    component's own passes the doubles' range."""
-    if isinstance(out, MayNeedMoreDigits):
-        return out
-    items = [abs(at_digits(c)) for c in (vector.items if isinstance(vector, TypedList) else vector)]
-    largest = max(items)
-    if any(0 < c < mpf("1e-300") * largest or (0 < c < mpf("1e-300") and largest > 0) for c in items):
-        return MayNeedMoreDigits(out, "a component below 1e-300 of the largest")
     return out
 
 
@@ -926,12 +880,7 @@ def chsh_bell_test(x):
         out = {"S": zero_within_rounding(+S, low, noise, high),
                "abs_S": zero_within_rounding(+abs(S), low, noise, high),
                "E_ab": E[0], "E_ab2": E[1], "E_a2b": E[2], "E_a2b2": E[3], "violates": violates}
-        # a phase beyond 1e300 rad that the program rounds (one of its angles
-        # typed, or read from a decimal no double holds) carries an error
-        # bound beyond the doubles' range in units of the run's last bit
-        rounded = [p for p, q in pairs if harness.WRITTEN.get(x[p]) is not None or harness.WRITTEN.get(x[q]) is not None
-                   if abs(a[p] - a[q]) > mpf("1e300")]
-        return MayNeedMoreDigits(out, "a rounded phase beyond 1e300 rad") if rounded else out
+        return out
 
 
 # ----- Rabi oscillation -----------------------------------------------------------
@@ -956,13 +905,12 @@ def rabi_oscillation(x):
         raise Domain("Omega > 0, t >= 0")
     W = mp.sqrt(Omega ** 2 + Delta ** 2)
     P_max = Omega ** 2 / W ** 2
-    shows_no_phase = False
-    if not (Delta == 0 and getattr(harness.WRITTEN.get(Omega), "unit", "") == "rpm"):
-        # a P_max below the subnormals shows P as 0 whatever the phase: the
-        # program may answer so, or refuse the phase it cannot bound
-        shows_no_phase = P_max < SUBNORMAL / 2 and abs(W * t) > MOST_PHASE
-        if not shows_no_phase:
-            beyond_phases(W * t)  # formed before it is halved; in rpm undetuned, a multiple of pi
+    # a P_max below the subnormals shows P as 0 whatever the phase
+    shows_no_phase = P_max < SUBNORMAL / 2 and abs(W * t) > MOST_PHASE
+    if not shows_no_phase and not (Delta == 0 and getattr(harness.WRITTEN.get(Omega), "unit", "") == "rpm"):
+        beyond_phases(W * t)  # formed before it is halved; in rpm undetuned, a multiple of pi
+    if shows_no_phase:
+        return {"P_excited": mpf(0), "W": W, "P_max": P_max, "period": 2 * mp.pi / W}
     # the phase of many radians formed again with the digits it takes
     with mp.workdps(phase_digits(W * t / 2)):
         O, D, T = at_digits(Omega), at_digits(Delta), at_digits(t)
@@ -975,15 +923,14 @@ def rabi_oscillation(x):
         P = shown if shown is SKIP or shown == 0 else +(O ** 2 / Wd ** 2 * sine ** 2)
         if isinstance(shown, Near):
             P = Near(P, noise_scale(noise ** 2))
-    out = {"P_excited": P, "W": W, "P_max": P_max, "period": 2 * mp.pi / W}
-    return MayNeedMoreDigits(out, "a phase beyond the largest double") if shows_no_phase else out
+    return {"P_excited": P, "W": W, "P_max": P_max, "period": 2 * mp.pi / W}
 
 
 CASES = [
-    Case("single_qubit_circuit", single_inputs, long_gates_may_refuse(single_qubit_circuit),
+    Case("single_qubit_circuit", single_inputs, single_qubit_circuit,
          pinned=[{"start": "0", "gates": "Rx(1" + "0" * 1000 + ")"}]),
-    Case("two_qubit_circuit", pair_inputs, long_gates_may_refuse(two_qubit_circuit)),
-    Case("gate_rotation_axis", rotation_inputs, long_gates_may_refuse(gate_rotation_axis)),
+    Case("two_qubit_circuit", pair_inputs, two_qubit_circuit),
+    Case("gate_rotation_axis", rotation_inputs, gate_rotation_axis),
     Case("spin_rotation_wigner_d", wigner_inputs, spin_rotation_wigner_d, typed_plain=False),
     Case("spin_half_measurement", spin_measurement_inputs, spin_half_measurement,
          pinned=[{"theta": typed("90 deg"), "phi": typed("1e18 deg"),       # turned into radians as a double
