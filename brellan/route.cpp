@@ -46,6 +46,7 @@ struct RunOutcome {
   bool decision_doubted = false;
   bound::Radius worst;
   std::uint64_t wanted = 0;
+  std::int64_t wanted_for = 0;
 
   // The outcome of the run in the present mode, which gave r.
   static RunOutcome of_run(ov::PyResult r) {
@@ -55,7 +56,8 @@ struct RunOutcome {
             Route::failure_doubted(),
             Route::decision_doubted(),
             Route::worst(),
-            Route::wanted()};
+            Route::wanted(),
+            Route::wanted_for()};
   }
 };
 
@@ -184,14 +186,34 @@ std::uint64_t first_bits(bound::Radius worst) {
 
 // The bits of the run after `run` of `bits` bits fell short: below the
 // most bits, twice as many up to them; and, where every bound that fell
-// short is finite, as many as they ask for where that is more, or as a step
-// asked for (a phase of 1e9000 rad), up to kLongestBits. No more than
-// `bits` where none asks for more: the run is the last.
+// short is finite, as many as they ask for where that is more (up to
+// kLongestBits), or as a step asked for (a phase of 1e3000 rad). No more
+// than `bits` where none asks for more: the run is the last.
 std::uint64_t next_bits(std::uint64_t bits, const RunOutcome& run, std::uint64_t most) {
-  const std::uint64_t by_bound = run.worst.finite() ? bits_for(run.worst) : 0;
-  const std::uint64_t asked = std::min(std::max(by_bound, (run.wanted + 63) / 64 * 64), kLongestBits);
+  const std::uint64_t by_bound = run.worst.finite() ? std::min(bits_for(run.worst), kLongestBits) : 0;
+  const std::uint64_t asked = std::max(by_bound, (run.wanted + 63) / 64 * 64);
   const std::uint64_t doubled = bits < most ? std::min(2 * bits, most) : bits;
   return std::max(doubled, asked);
+}
+
+// A whole number with its thousands apart: 63,232.
+std::string grouped(std::uint64_t n) {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+// The refusal of a run whose step asked for more than kLongestStepBits: a
+// phase of 2^top_bit rad or more, beyond 10^(top_bit log10 2) rounded down.
+ov::PyResult phase_beyond_steps(const RunOutcome& run) {
+  const auto decimal = static_cast<std::uint64_t>(static_cast<double>(run.wanted_for) * 0.30102999566398114);
+  return ov::PyResult(ov::err_value(std::string(kNeedsMoreDigits) + ": a phase beyond 1e" + std::to_string(decimal) +
+                                    " rad takes " + grouped(run.wanted) + " bits, and a step at most " +
+                                    grouped(kLongestStepBits)));
 }
 
 // The forced run of the proof check, as a JSON text.
@@ -214,22 +236,40 @@ std::uint64_t digits_of(std::string_view decimal) {
 
 // The most bits a run on these inputs takes: kMostBits, or enough to hold
 // every digit typed (each decimal digit 3.33 bits, and room beyond), up to
-// kLongestBits; whether those hold every digit typed.
+// kLongestBits; the input typed with the most digits, and how many.
 struct MostBits {
   std::uint64_t bits;
-  bool hold_typed;
+  std::string_view longest;
+  std::uint64_t digits;
+  // Whether those bits hold every digit typed.
+  bool hold_typed() const { return bits_for_digits(digits) <= kLongestBits; }
+  static std::uint64_t bits_for_digits(std::uint64_t digits) { return ((digits * 10 + 2) / 3 + 128 + 63) / 64 * 64; }
 };
 MostBits most_bits(const ProcedureEntry& proc, const ov::ArgMap& args) {
-  std::uint64_t digits = 0;
+  MostBits most{kMostBits, {}, 0};
+  const auto typed = [&](const InputDecl& in, std::uint64_t digits) {
+    if (digits <= most.digits) return;
+    most.digits = digits;
+    most.longest = in.symbol;
+  };
   for (const InputDecl& in : proc.declared()) {
     auto found = args.find(in.symbol);
     if (found == args.end()) continue;
     const ov::CoercedInput& input = found->second;
-    if (input.typed) digits = std::max(digits, digits_of(input.typed->number) + digits_of(input.typed->divisor));
-    for (const std::string& item : input.typed_items) digits = std::max(digits, digits_of(item));
+    if (input.typed) typed(in, digits_of(input.typed->number) + digits_of(input.typed->divisor));
+    for (const std::string& item : input.typed_items) typed(in, digits_of(item));
   }
-  const std::uint64_t held = ((digits * 10 + 2) / 3 + 128 + 63) / 64 * 64;
-  return {std::clamp<std::uint64_t>(held, kMostBits, kLongestBits), held <= kLongestBits};
+  most.bits = std::clamp<std::uint64_t>(MostBits::bits_for_digits(most.digits), kMostBits, kLongestBits);
+  return most;
+}
+
+// The refusal of a run at the most bits that leaves a digit in doubt: where
+// an input has more digits than those bits hold, it names it.
+ov::PyResult needs_more_digits(const MostBits& most) {
+  if (most.hold_typed()) return ov::PyResult(ov::err_value(kNeedsMoreDigits));
+  const std::uint64_t held = ((kLongestBits - 128) * 3) / 10;
+  return ov::PyResult(ov::err_value(std::string(kNeedsMoreDigits) + ": " + std::string(most.longest) + " has " +
+                                    grouped(most.digits) + " digits, and a run holds " + grouped(held)));
 }
 
 // A bound of at most this many units of 2^-bits at the most bits leaves a
@@ -248,9 +288,9 @@ constexpr double kTieUnits = 0x1p64;
 // bound decides, and either neighbour is as near it.
 ov::PyResult at_most_bits(RunOutcome run, const MostBits& most) {
   const bool half_unit = run.worst <= bound::Radius(kTieUnits);
-  if ((run.decision_doubted && !most.hold_typed) || (run.shown_doubted && !half_unit) ||
+  if ((run.decision_doubted && !most.hold_typed()) || (run.shown_doubted && !half_unit) ||
       (run.failure_doubted && !run.result.ok()))
-    return ov::PyResult(ov::err_value(kNeedsMoreDigits));
+    return needs_more_digits(most);
   return std::move(run.result);
 }
 
@@ -271,6 +311,7 @@ std::optional<ov::PyResult> settled(const ProcedureEntry& proc, const ov::ArgMap
     report.bits = bits;
     if (!run) return std::nullopt;
     if (!run->doubted || work_limit(run->result)) return std::move(run->result);
+    if (run->wanted > kLongestStepBits) return phase_beyond_steps(*run);
     // A run beyond the most bits is the last: a bound that asks again (one
     // that grows with the bits, a double's rounding on a run of more) would
     // ask for ever.

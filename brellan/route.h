@@ -25,10 +25,16 @@ namespace brellan {
 // whose inputs are doubles or typed decimals of up to a thousand digits;
 // inputs typed with more digits raise it to hold them all, so that two of
 // them that differ are never read as one. A run whose bounds leave only
-// shown digits in doubt, and ask for a number of bits (a phase of 1e19000
-// rad), takes that many. No run takes more than kLongestBits.
+// shown digits in doubt, and ask for a number of bits, takes that many. No
+// run takes more than kLongestBits.
 inline constexpr std::uint64_t kMostBits = 4096;
 inline constexpr std::uint64_t kLongestBits = 32768;
+// The most bits a step may ask for (the sine of a phase beyond about
+// 1e4900 rad asks for more): its library reduces such a phase at the cost of
+// its exponent's bits, and a body takes several (a spin measurement's four
+// azimuths near 1e9500 rad, at 32,000 bits, take 90 ms), so that more would
+// pass the time every request keeps to.
+inline constexpr std::uint64_t kLongestStepBits = 16384;
 
 // The refusal of inputs whose answer needs more than the most bits.
 inline constexpr const char* kNeedsMoreDigits = "these inputs need more digits than this program computes with";

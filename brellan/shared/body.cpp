@@ -403,7 +403,8 @@ bool notation::turns_lost(const ov::Value& x, bound::Radius e) {
   if (!(over >= 3 && e.times_pow2(over) >= 8.0)) return false;
   // A run holds a digit of the sine where |x| e 2^-bits is below 2^-64.
   const bound::Radius reach = e.times_pow2(mpfr_get_exp(m) - static_cast<long>(Route::bits()));
-  Route::want(Route::bits() + static_cast<std::uint64_t>(std::max<std::int64_t>(0, reach.top_bit() + 1)) + 64);
+  Route::want(Route::bits() + static_cast<std::uint64_t>(std::max<std::int64_t>(0, reach.top_bit() + 1)) + 64,
+              mpfr_get_exp(m) - 1);
   return true;
 }
 

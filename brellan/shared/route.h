@@ -26,6 +26,7 @@ class Route {
     bool replay = false;
     bound::Radius worst;
     std::uint64_t wanted = 0;
+    std::int64_t wanted_for = 0;
   };
 
  public:
@@ -65,11 +66,16 @@ class Route {
   static bound::Radius worst() noexcept { return state_.worst; }
   // Notes that a step needs `bits` bits to hold a digit of its result (a
   // sine of a phase of many turns, whose bound spans [-1, 1] on fewer): the
-  // bits a rerun takes.
-  static void want(std::uint64_t bits) noexcept {
-    if (bits > state_.wanted) state_.wanted = bits;
+  // bits a rerun takes. `top_bit` is the exponent of the phase, 2^top_bit
+  // <= |phase|.
+  static void want(std::uint64_t bits, std::int64_t top_bit) noexcept {
+    if (bits <= state_.wanted) return;
+    state_.wanted = bits;
+    state_.wanted_for = top_bit;
   }
   static std::uint64_t wanted() noexcept { return state_.wanted; }
+  // The exponent of the phase of the step that wanted the most bits.
+  static std::int64_t wanted_for() noexcept { return state_.wanted_for; }
 
   // A stretch of a run whose values only steer it (a search's samples of a
   // function, read as doubles and never shown nor decided on): they carry
@@ -89,7 +95,7 @@ class Route {
   class Run {
    public:
     explicit Run(bool exact, std::uint64_t bits = 53, bool replay = false) noexcept : outer_(state_) {
-      state_ = {exact, bits, unit_of(bits), false, false, false, false, false, replay, {}, 0};
+      state_ = {exact, bits, unit_of(bits), false, false, false, false, false, replay, {}, 0, 0};
     }
     ~Run() { state_ = outer_; }
     Run(const Run&) = delete;

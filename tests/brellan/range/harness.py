@@ -57,9 +57,9 @@ A refusal is right only where the inputs lie outside the domain (INVALID_INPUT
 with a reason of the capability's own, not one of the sentences that refuse a
 failed computation), where the asked output (the answer's `solved_for`) is
 beyond the doubles (INVALID_INPUT with the range reason), or where the reference
-raises `NeedsMoreDigits` (a phase beyond 2^32768 radians, of which no run of the
-program's most bits holds a unit: refused as needing more digits than the
-program computes with). INTERNAL_ERROR is never
+raises `NeedsMoreDigits` (a phase beyond about 2^16320 radians, whose sine
+takes more bits than the program gives a step: refused as needing more digits
+than the program computes with). INTERNAL_ERROR is never
 right, and neither is a refusal of a finite number as "not a finite number" (kept
 for inf and nan, which these tests never send) or as "too close to zero", nor
 "these inputs need more digits than this program computes with" for inputs inside
@@ -172,14 +172,18 @@ class Domain(Exception):
 
 class NeedsMoreDigits(Exception):
     """The exact answer needs more digits than the program computes with (a
-    phase beyond 2^MOST_BITS radians, of which no run holds a unit): the
-    answer must refuse with that sentence."""
+    phase beyond MOST_PHASE radians): the answer must refuse with that
+    sentence."""
 
 
-# The most bits a run of the program takes (brellan/route.h).
-MOST_BITS = 32768
-# The largest phase a run may hold to its units: beyond it, none does.
-MOST_PHASE = mpf(2) ** MOST_BITS
+# The most bits a step of the program may ask for (brellan/route.h): the
+# sine of a phase of 2^k rad asks for k + 65 and the bits of the phase's own
+# error bound in units of its last place (a few), so that the program
+# refuses phases from about 2^16310 rad on. The draws keep clear of the
+# phases within a factor 2^48 of this edge, where the bound's own size
+# decides.
+STEP_BITS = 16384
+MOST_PHASE = mpf(2) ** (STEP_BITS - 64)
 
 
 class Near:

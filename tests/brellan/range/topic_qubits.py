@@ -20,7 +20,7 @@ from decimal import Decimal
 import mpmath
 
 import harness
-from harness import (DBL_MAX, MOST_PHASE, SKIP, SUBNORMAL, Case, Domain, Near, NeedsMoreDigits, TypedList, at_digits,
+from harness import (DBL_MAX, MOST_PHASE, SKIP, SUBNORMAL, Case, Domain, Near, NeedsMoreDigits, Raw, TypedList, at_digits,
                      mp, mpf, typed, typed_list)
 
 PI_DOUBLE = mpf(math.pi)
@@ -39,6 +39,16 @@ def digits_above_one(angle):
 # most bits holds a unit of them, and it refuses them as needing more digits
 # than it has. A gate's phase is carried through every later gate of the
 # list alike.
+
+
+def far_exponent(rng, scale):
+    """A decimal exponent K for a phase of scale * 1eK rad, from 300 to 20,000
+    (log-uniformly), clear of the step's edge (MOST_PHASE) by 2^48 either way."""
+    edge = float(mp.log10(MOST_PHASE))
+    while True:
+        k = int(rng.log_uniform(300, 20000))
+        if abs(k + math.log10(scale) - edge) > 15:
+            return k
 
 
 def beyond_phases(*phases):
@@ -643,6 +653,11 @@ def larmor_inputs(rng):
         yield {"particle": particle, "B": B, "t": t}
         yield {"particle": particle, "B": B, "t": rng.choice((0.0, rng.log_uniform(1e-300, 1e-9)))}
         yield {"particle": particle, "B": rng.choice((0.0, -1.0, -1e-300, 1.0)), "t": rng.choice((-1.0, 1e-6))}
+        # a phase of 1e300 to 1e20000 rad, exact (typed), its cosine decided on
+        # the bits it takes, or refused beyond the step's edge
+        B = rng.log_uniform(1e-3, 1e3)
+        k = far_exponent(rng, float(GAMMA[particle]) * B)
+        yield {"particle": particle, "B": B, "t": typed(f"{rng.randint(1, 9)}e{k} s")}
 
 
 def larmor_precession(x):
@@ -772,12 +787,25 @@ def fidelity_inputs(rng):
         if rng.random() < 0.3:
             inside = hair_inside(rng)
             yield {"r": inside, "s": rng.choice((inside, hair_inside(rng), s))}
+        if rng.random() < 0.2:
+            # a pure state against a state typed along its axis: an exact
+            # tie of a half unit in the 12th digit of F, decided exactly
+            axis = rng.randrange(3)
+            pure, other = ["0", "0", "0"], ["0", "0", "0"]
+            pure[axis] = rng.choice(("1", "-1"))
+            other[axis] = rng.choice(("", "-")) + f"0.{rng.randint(0, 10 ** 12 - 1):012d}"
+            yield {"r": typed_list(", ".join(other)), "s": typed_list(", ".join(pure))}
+            yield {"r": tiny_components(rng), "s": rng.choice((typed_list("0, 0, 0.5"), typed_list(", ".join(pure))))}
 
 
 def within_unit(v):
     """The vector and its length; one longer than 1 by the accepted slack (1e-12) taken as length 1."""
+    # compared exactly: a component of 1e-330 beside one at the slack's edge
+    # moves the length by 1e-660 of it
+    with mp.workprec(4000):
+        beyond = sum(c * c for c in v) > mpf(1 + 1e-12) ** 2
     L = mp.sqrt(sum(c * c for c in v))
-    if L > mpf(1 + 1e-12):            # the runtime's sum of the Int 1 and the Float 1e-12: a double
+    if beyond:                        # the runtime's sum of the Int 1 and the Float 1e-12: a double
         raise Domain("a Bloch vector longer than 1")
     if L > 1:
         return [c / L for c in v], mpf(1)
@@ -794,11 +822,26 @@ def qubit_fidelity(x):
     return out
 
 
+def tiny_components(rng):
+    """A Bloch vector with a component from 1e-155 to 1e-330, whose square
+    leaves the normal doubles: typed, or as JSON numbers (below the
+    subnormals, those write a number no double holds), beside a zero or a
+    component of moderate size."""
+    tiny = f"{rng.randint(1, 9)}e-{rng.randint(155, 330)}"
+    items = [tiny, "0", rng.choice(("0", "0.5", "-0.123456789011"))]
+    rng.shuffle(items)
+    if rng.random() < 0.5:
+        return typed_list(", ".join(items))
+    return [Raw(item) if "e" in item else float(item) for item in items]
+
+
 def entropy_inputs(rng):
     while True:
         yield {"r": bloch_vector(rng)}
         if rng.random() < 0.3:
             yield {"r": hair_inside(rng)}
+        if rng.random() < 0.2:
+            yield {"r": tiny_components(rng)}
 
 
 def qubit_entropy_purity(x):
@@ -897,6 +940,9 @@ def rabi_inputs(rng):
                "t": rng.randint(1, 20) * 2 * math.pi / W * (1 + rng.signed_log(1e-16, 1e-4))}
         yield {"Omega": Omega, "Delta": Delta, "t": rng.choice((0.0, rng.log_uniform(1e-12, 1e-3) / W))}
         yield {"Omega": rng.choice((0.0, -1.0, 1.0)), "Delta": 0.0, "t": rng.choice((-1e-300, 1.0))}
+        # a generalised Rabi phase of 1e300 to 1e20000 rad, exact
+        t = rng.log_uniform(1e-6, 1e3)
+        yield {"Omega": typed(f"1e{far_exponent(rng, t / 2)} rad/s"), "Delta": 0.0, "t": t}
 
 
 def rabi_oscillation(x):
