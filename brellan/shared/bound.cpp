@@ -330,8 +330,9 @@ bool holds_product_exactly(const Value& a, const Value& b, const Value& r) {
 // rounding: the product or quotient keeps the other operand's bound alone.
 // (A double scaled into the subnormals rounds, and raises the underflow flag
 // that the route heeds; a whole number beyond 2^53 may hold more bits than r.)
+// (A zero's bound is absolute: scaled, it is scaled too.)
 bool scales_exactly(Operand b, Operand other, const Value& r) {
-  if (!b.e.zero() || !holds_as_it_is(other.v, r)) return false;
+  if (!b.e.zero() || (is_zero(other.v) && !other.e.zero()) || !holds_as_it_is(other.v, r)) return false;
   if (b.v.is_int()) {
     const std::uint64_t n = b.v.as_int() < 0 ? 0 - static_cast<std::uint64_t>(b.v.as_int())
                                              : static_cast<std::uint64_t>(b.v.as_int());
@@ -549,16 +550,26 @@ Radius sqrt_bound(Operand x, Radius dx, const Value& r, Radius own) {
 
 Radius exp_bound(Radius dx, Radius own) { return in_units(grown(in_numbers(dx))) + own; }
 
-// e^x - 1 moves by e^x (e^t - 1) = (1 + r) (e^t - 1): against r, |1 + 1/r|
-// (at most 2) where |r| >= 1, |1 + r| / |r| below.
+// e^x of a real x read as a double, rounded up (x's own rounding to the
+// double moves it by at most |x| 2^-53 of itself, within the margin up to
+// |x| = 2^10; beyond the doubles' range, a power of two above it).
+Radius exp_size(double x) {
+  if (std::fabs(x) < 700) return std::exp(x) * (1 + 0x1p-40);
+  if (!(std::fabs(x) < 0x1p60)) return x < 0 ? Radius() : kUnknown;
+  const double top = std::ceil(x * kInverseLn2 * (x < 0 ? 1 - 0x1p-50 : 1 + 0x1p-50)) + 1;
+  return Radius::pow2(static_cast<std::int64_t>(top));
+}
+
+// e^x - 1 moves by e^x (e^t - 1): against r, e^x / |r| (at most 2 where
+// |r| >= 1), with e^x read from x itself (1 + r cancels near r = -1).
 Radius expm1_bound(Operand x, Radius dx, const Value& r, Radius own) {
-  const double xv = signed_magnitude(x.v), rv = signed_magnitude(r);
+  const double xv = signed_magnitude(x.v);
   // Far below zero, within half of itself: e^(x + dx) is below the unit,
   // and -1 stands.
   if (xv < 0 && relative(x.e) < 0.5 && xv / 2 < -0.7 * static_cast<double>(Route::bits() + 2)) return own + 1.0;
+  if (!(std::fabs(xv) < 0x1p10)) return kUnknown;
   const Radius moved = in_units(grown(in_numbers(dx)));
-  if (std::fabs(rv) >= 1) return moved * (std::fabs(1 + 1 / rv) * (1 + 0x1p-50)) + own;
-  return moved * (std::fabs(1 + rv) * (1 + 0x1p-50)) / weight(r) * kRatioMargin + own;
+  return moved * exp_size(xv) / weight(r) * kRatioMargin + own;
 }
 
 // ln(x (1 + d)) = ln x + ln(1 + d): an absolute error of about d, times
