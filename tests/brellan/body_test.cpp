@@ -732,3 +732,32 @@ TEST(BodyNotation, ListBoundsOfDoublesAreThoseReckonedOnRadii) {
 
 }  // namespace
 }  // namespace brellan
+
+namespace brellan {
+namespace {
+
+// A run that keeps no bounds (the self-check's replay) and a stretch that
+// only steers a run (a search's samples) compute values of unknown error:
+// none of them is exact, however exact its operands, so that none decides
+// a digit of an answer.
+TEST(BodyNotation, ValuesOfRunsWithoutBoundsAreOfUnknownError) {
+  const auto steps = [] {
+    const Term x(Value::from_float(2.0), 0.0), y(ov::mpf_value(ov::MpFloat::from_double(3.0, 128)), 0.0);
+    return std::array<Term, 4>{x * x + x, sqrt(x), y * y - y, cos(y)};
+  };
+  {
+    const Route::Run replay(true, 128, true);
+    for (const Term& t : steps()) EXPECT_FALSE(t.radius().finite()) << show(t);
+  }
+  for (const bool exact : {false, true}) {
+    const Route::Run run(exact, exact ? 128 : 53);
+    const Route::Steering steering;
+    for (const Term& t : steps()) EXPECT_FALSE(t.radius().finite()) << show(t) << (exact ? " on 128 bits" : "");
+  }
+  // The same steps on a run that keeps bounds are bounded.
+  const Route::Run run(true, 128);
+  for (const Term& t : steps()) EXPECT_TRUE(t.radius().finite()) << show(t);
+}
+
+}  // namespace
+}  // namespace brellan
