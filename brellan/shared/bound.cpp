@@ -88,11 +88,27 @@ Radius ratio(const Value& a, const Value& b) { return weight(a) / weight(b) * kR
 // e * weight(a) / weight(b), whatever the sizes of e, a and b (a tiny error
 // of a zero against a tiny number, a huge number against a huge one). On a
 // run on doubles, of two doubles, as the doubles reckon it.
+// |v| of a double, or the largest of a list or tuple of doubles (a vector
+// on a run on doubles); false for any other value.
+bool size_of_doubles(const Value& v, double& size) {
+  if (v.is_float()) {
+    size = std::fabs(v.as_float());
+    return true;
+  }
+  if (!v.is_list() && !v.is_tuple()) return false;
+  size = 0;
+  for (const Value& item : v.seq_items()) {
+    if (!item.is_float()) return false;
+    size = std::max(size, std::fabs(item.as_float()));
+  }
+  return true;
+}
+
 Radius weighed(Radius e, const Value& a, const Value& b) {
   if (e.zero()) return Radius();
   if (!e.finite()) return e;
-  if (a.is_float() && b.is_float() && e.is_plain() && !Route::exact()) {
-    const double x = std::fabs(a.as_float()), y = std::fabs(b.as_float());
+  double x = 0, y = 0;
+  if (e.is_plain() && !Route::exact() && size_of_doubles(a, x) && size_of_doubles(b, y)) {
     const double r = e.plain() * ((x == 0 ? 1.0 : x) / (y == 0 ? 1.0 : y));
     if (std::isnormal(r)) return r;
   }
@@ -752,6 +768,15 @@ Radius hypot(Operand a, Operand b, const Value& r) {
     if (x != 0 && y != 0 && h != 0 && std::isfinite(h)) {
       const double p = x / h, q = y / h;
       return (p * p * a.e.plain() + q * q * b.e.plain()) * (1 + 0x1p-20) + own.plain();
+    }
+    // A zero z beside a number w, as below: |w|'s error and the least of z
+    // and z^2 / (2 |w|), against h, where each is a normal double.
+    if ((x == 0) != (y == 0) && std::isnormal(h)) {
+      const double w = std::fabs(x == 0 ? y : x), ew = x == 0 ? b.e.plain() : a.e.plain();
+      const double z = x == 0 ? a.e.plain() : b.e.plain();
+      const double bent = z * (z * 0x1p-53) / (2 * w), moves = w * ew + std::min(z, bent);
+      if (std::isnormal(bent) && std::isnormal(moves) && moves < 0x1p1000)
+        return moves / h * (1 + 0x1p-50) + own.plain();
     }
   }
   // hypot moves by at most the hypotenuse of its operands' moves, below
