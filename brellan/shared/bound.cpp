@@ -621,8 +621,8 @@ Radius arcsine_bound(Operand x, Radius dx, const Value& r, Radius own) {
   return against(dx / room * (1 + 0x1p-18), r, own);
 }
 
-// The slope 1/(1 + s^2) of atan at its least over |s - x| <= dx: at the
-// nearest s to zero.
+// The slope 1/(1 + s^2) of atan at its largest over |s - x| <= dx: at the
+// s nearest to zero.
 Radius atan_bound(Operand x, Radius dx, const Value& r, Radius own) {
   const double share = relative(x.e);
   if (!(share < 1)) return lipschitz(dx, 1, 3.2, r, own);
