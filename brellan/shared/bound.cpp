@@ -379,7 +379,27 @@ Radius general::sum(Operand a, Operand b, const Value& r) { return added(a, b, r
 
 Radius general::difference(Operand a, Operand b, const Value& r) { return added(a, b, r); }
 
+namespace {
+
+// The product of a zero (or two) on a run on doubles, as the rule below
+// reckons it, on doubles where each term is one: the zero's absolute error
+// times the other's size, and the product of the two errors. None where a
+// term leaves the normal doubles.
+std::optional<double> product_of_zero_on_doubles(Operand a, Operand b, const Value& r) {
+  double x = 0, y = 0;
+  if (Route::exact() || !r.is_float() || r.as_float() != 0 || !a.e.is_plain() || !b.e.is_plain() ||
+      !detail::plain_number(a.v, x) || !detail::plain_number(b.v, y) || (x != 0 && y != 0))
+    return std::nullopt;
+  const double ax = a.e.plain() * detail::weight_of(x), ay = b.e.plain() * detail::weight_of(y);
+  const double absolute = ax * std::fabs(y) + ay * std::fabs(x) + ax * (ay * 0x1p-53);
+  if (!(absolute == 0 || (std::isnormal(absolute) && absolute < 0x1p1000))) return std::nullopt;
+  return absolute * (1 + 0x1p-50);
+}
+
+}  // namespace
+
 Radius general::product(Operand a, Operand b, const Value& r) {
+  if (const std::optional<double> e = product_of_zero_on_doubles(a, b, r)) return *e;
   if (scales_exactly(b, a, r)) return a.e;
   if (scales_exactly(a, b, r)) return b.e;
   if (a.e.zero() && b.e.zero()) return holds_product_exactly(a.v, b.v, r) ? Radius() : arithmetic_rounding(r);
