@@ -467,6 +467,9 @@ Radius power(Operand a, Operand b, const Value& r) {
   const Radius own = function_rounding(r);
   if (a.e.zero() && b.e.zero()) return r.is_int() || r.is_bigint() || r.is_fraction() ? Radius() : own;
   if (!a.e.finite() || !b.e.finite()) return kUnknown;
+  // A negative base has a real power only at a whole exponent: one known
+  // only within a bound may be none.
+  if (!b.e.zero() && sign_of(a.v) < 0) return kUnknown;
   // A double to an exact power on doubles, as the step beside a literal
   // power reckons it in place.
   if (!Route::exact() && a.v.is_float() && a.v.as_float() != 0 && r.is_float() && b.e.plain() < 0x1p23) {

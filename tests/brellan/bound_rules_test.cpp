@@ -235,7 +235,7 @@ TEST(BoundRules, OperationsOfTwoHoldOverTheirOperandsWholeBounds) {
         {"pow",
          bound::power,
          std::bind(with_rndn, mpfr_pow, _1, _2, _3),
-         {{"2", "10"}, {"1.5", "200"}, {"10", "-3"}, {"0.5", "0.5"}, {"1e10", "2.5"}}},
+         {{"2", "10"}, {"1.5", "200"}, {"10", "-3"}, {"0.5", "0.5"}, {"1e10", "2.5"}, {"-2", "3"}, {"-1.5", "2"}, {"0", "2"}}},
         {"hypot",
          bound::hypot,
          std::bind(with_rndn, mpfr_hypot, _1, _2, _3),
