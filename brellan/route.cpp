@@ -43,7 +43,22 @@ struct RunOutcome {
   bool doubted = false;
   bool shown_doubted = false;
   bool failure_doubted = false;
-  double worst = 0;
+  bool decision_doubted = false;
+  bound::Radius worst;
+  std::uint64_t wanted = 0;
+  std::int64_t wanted_for = 0;
+
+  // The outcome of the run in the present mode, which gave r.
+  static RunOutcome of_run(ov::PyResult r) {
+    return {std::move(r),
+            Route::doubted(),
+            Route::shown_doubted(),
+            Route::failure_doubted(),
+            Route::decision_doubted(),
+            Route::worst(),
+            Route::wanted(),
+            Route::wanted_for()};
+  }
 };
 
 bool work_limit(const ov::PyResult& r) {
@@ -139,8 +154,7 @@ std::optional<RunOutcome> run_on_doubles(const ProcedureEntry& proc, const ov::A
   std::optional<ov::PyResult> r = call_body(proc, args, &held);
   if (!r) return std::nullopt;
   if (flags.raised()) Route::doubt();
-  return RunOutcome{std::move(*r), Route::doubted(), Route::shown_doubted(), Route::failure_doubted(),
-                    Route::worst()};
+  return RunOutcome::of_run(std::move(*r));
 }
 
 // One run on multiprecision numbers of `bits` bits.
@@ -150,19 +164,56 @@ std::optional<RunOutcome> run_exactly(const ProcedureEntry& proc, const ov::ArgM
   ov::set_precision(bits);
   std::optional<ov::PyResult> r = call_body(proc, args);
   if (!r) return std::nullopt;
-  return RunOutcome{std::move(*r), Route::doubted(), Route::shown_doubted(), Route::failure_doubted(),
-                    Route::worst()};
+  return RunOutcome::of_run(std::move(*r));
 }
 
-// The bits of the first run on multiprecision numbers: where the doubles'
-// bound fell short by `worst` units of 2^-53, as many bits again as that
-// bound takes, and 64 more for the digits to settle; 128 where it said
-// nothing.
-std::uint64_t first_bits(double worst) {
-  if (!(worst < 0x1p1000)) return 128;
-  const int above = std::max(0, std::ilogb(std::max(worst, 1.0)) + 1);
-  const std::uint64_t bits = (static_cast<std::uint64_t>(above) + 64 + 63) / 64 * 64;
-  return std::clamp<std::uint64_t>(bits, 128, kMostBits);
+// The bits a run needs where a bound of `worst` units of its rounding fell
+// short: as many as that bound takes, and 64 more for the digits to settle,
+// in whole words. (A bound that grows as the inputs' errors do keeps its
+// size in units of any run's rounding.)
+std::uint64_t bits_for(bound::Radius worst) {
+  const std::int64_t above = worst.zero() ? 0 : std::max<std::int64_t>(0, worst.top_bit() + 1);
+  return (static_cast<std::uint64_t>(above) + 64 + 63) / 64 * 64;
+}
+
+// The bits of the first run on multiprecision numbers: those the doubles'
+// bound asks for; 128 where it said nothing (or so little that the doubles
+// had left their range).
+std::uint64_t first_bits(bound::Radius worst) {
+  if (!(worst < bound::Radius(0x1p1000))) return 128;
+  return std::clamp<std::uint64_t>(bits_for(worst), 128, kMostBits);
+}
+
+// The bits of the run after `run` of `bits` bits fell short: below the
+// most bits, twice as many up to them; and, where every bound that fell
+// short is finite, as many as they ask for where that is more (up to
+// kLongestBits), or as a step asked for (a phase of 1e3000 rad). No more
+// than `bits` where none asks for more: the run is the last.
+std::uint64_t next_bits(std::uint64_t bits, const RunOutcome& run, std::uint64_t most) {
+  const std::uint64_t by_bound = run.worst.finite() ? std::min(bits_for(run.worst), kLongestBits) : 0;
+  const std::uint64_t asked = std::max(by_bound, (run.wanted + 63) / 64 * 64);
+  const std::uint64_t doubled = bits < most ? std::min(2 * bits, most) : bits;
+  return std::max(doubled, asked);
+}
+
+// A whole number with its thousands apart: 63,232.
+std::string grouped(std::uint64_t n) {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+// The refusal of a run whose step asked for more than kLongestStepBits: a
+// phase of 2^top_bit rad or more, beyond 10^(top_bit log10 2) rounded down.
+ov::PyResult phase_beyond_steps(const RunOutcome& run) {
+  const auto decimal = static_cast<std::uint64_t>(static_cast<double>(run.wanted_for) * 0.30102999566398114);
+  return ov::PyResult(ov::err_value(std::string(kNeedsMoreDigits) + ": a phase beyond 1e" + std::to_string(decimal) +
+                                    " rad takes " + grouped(run.wanted) + " bits, and a step at most " +
+                                    grouped(kLongestStepBits)));
 }
 
 // The forced run of the proof check, as a JSON text.
@@ -184,23 +235,64 @@ std::uint64_t digits_of(std::string_view decimal) {
 }
 
 // The most bits a run on these inputs takes: kMostBits, or enough to hold
-// every digit typed (each decimal digit 3.33 bits, and room beyond).
-std::uint64_t most_bits(const ProcedureEntry& proc, const ov::ArgMap& args) {
-  std::uint64_t digits = 0;
+// every digit typed (each decimal digit 3.33 bits, and room beyond), up to
+// kLongestBits; the input typed with the most digits, and how many.
+struct MostBits {
+  std::uint64_t bits;
+  std::string_view longest;
+  std::uint64_t digits;
+  // Whether those bits hold every digit typed.
+  bool hold_typed() const { return bits_for_digits(digits) <= kLongestBits; }
+  static std::uint64_t bits_for_digits(std::uint64_t digits) { return ((digits * 10 + 2) / 3 + 128 + 63) / 64 * 64; }
+};
+MostBits most_bits(const ProcedureEntry& proc, const ov::ArgMap& args) {
+  MostBits most{kMostBits, {}, 0};
+  const auto typed = [&](const InputDecl& in, std::uint64_t digits) {
+    if (digits <= most.digits) return;
+    most.digits = digits;
+    most.longest = in.symbol;
+  };
   for (const InputDecl& in : proc.declared()) {
     auto found = args.find(in.symbol);
     if (found == args.end()) continue;
     const ov::CoercedInput& input = found->second;
-    if (input.typed) digits = std::max(digits, digits_of(input.typed->number) + digits_of(input.typed->divisor));
-    for (const std::string& item : input.typed_items) digits = std::max(digits, digits_of(item));
+    if (input.typed) typed(in, digits_of(input.typed->number) + digits_of(input.typed->divisor));
+    for (const std::string& item : input.typed_items) typed(in, digits_of(item));
   }
-  const std::uint64_t held = (digits * 10 + 2) / 3 + 128;
-  return std::clamp<std::uint64_t>((held + 63) / 64 * 64, kMostBits, kLongestBits);
+  most.bits = std::clamp<std::uint64_t>(MostBits::bits_for_digits(most.digits), kMostBits, kLongestBits);
+  return most;
+}
+
+// The refusal of a run at the most bits that leaves a digit in doubt: where
+// an input has more digits than those bits hold, it names it.
+ov::PyResult needs_more_digits(const MostBits& most) {
+  if (most.hold_typed()) return ov::PyResult(ov::err_value(kNeedsMoreDigits));
+  const std::uint64_t held = ((kLongestBits - 128) * 3) / 10;
+  return ov::PyResult(ov::err_value(std::string(kNeedsMoreDigits) + ": " + std::string(most.longest) + " has " +
+                                    grouped(most.digits) + " digits, and a run holds " + grouped(held)));
 }
 
 // A bound of at most this many units of 2^-bits at the most bits leaves a
 // shown digit open only at a half unit of the 12th digit.
 constexpr double kTieUnits = 0x1p64;
+
+// The result of a run at the most bits that still left something in doubt.
+// A digit shown or a failure in doubt needs more: the run does not stand. A
+// decision left open (or an answer's zero) stands only where those bits
+// hold every digit typed: it is one between numbers that agree to all of
+// them, the numbers of exact inputs that tie (x <= y of two inputs typed
+// alike, an angle of 180 deg against pi). Where they do not, the tie may be
+// of the digits left out (a speed of 9,900 nines read as c). A shown digit
+// whose bound is a few units of those bits stands too: the value lies on a
+// half unit of its 12th digit (0.09375 u is 87.32757222375 MeV), where no
+// bound decides, and either neighbour is as near it.
+ov::PyResult at_most_bits(RunOutcome run, const MostBits& most) {
+  const bool half_unit = run.worst <= bound::Radius(kTieUnits);
+  if ((run.decision_doubted && !most.hold_typed()) || (run.shown_doubted && !half_unit) ||
+      (run.failure_doubted && !run.result.ok()))
+    return needs_more_digits(most);
+  return std::move(run.result);
+}
 
 std::optional<ov::PyResult> settled(const ProcedureEntry& proc, const ov::ArgMap& args) {
   std::uint64_t bits = 128;
@@ -212,26 +304,20 @@ std::optional<ov::PyResult> settled(const ProcedureEntry& proc, const ov::ArgMap
     bits = first_bits(run->worst);
   }
   report.on_doubles = false;
-  const std::uint64_t most = most_bits(proc, args);
+  const MostBits most = most_bits(proc, args);
   for (;;) {
     std::optional<RunOutcome> run = run_exactly(proc, args, bits);
     ++report.runs;
     report.bits = bits;
     if (!run) return std::nullopt;
     if (!run->doubted || work_limit(run->result)) return std::move(run->result);
-    // At the most bits, a digit shown or a failure still in doubt needs
-    // more; a decision left open is one between numbers that agree to all
-    // those bits (exact inputs that tie): it stands. So does a shown digit
-    // whose bound is a few units of those bits: the value lies on a half
-    // unit of its 12th digit (0.09375 u is 87.32757222375 MeV), where no
-    // bound decides, and either neighbour is as near it.
-    if (bits >= most) {
-      const bool tie = run->worst <= kTieUnits;
-      if ((run->shown_doubted && !tie) || (run->failure_doubted && !run->result.ok()))
-        return ov::PyResult(ov::err_value(kNeedsMoreDigits));
-      return std::move(run->result);
-    }
-    bits = std::min(2 * bits, most);
+    if (run->wanted > kLongestStepBits) return phase_beyond_steps(*run);
+    // A run beyond the most bits is the last: a bound that asks again (one
+    // that grows with the bits, a double's rounding on a run of more) would
+    // ask for ever.
+    const std::uint64_t next = next_bits(bits, *run, most.bits);
+    if (next <= bits || bits > most.bits) return at_most_bits(std::move(*run), most);
+    bits = next;
   }
 }
 

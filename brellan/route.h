@@ -4,10 +4,11 @@
 // doubles, and the bounds show every digit the answer shows and every
 // decision the body took certain. Otherwise it runs again on multiprecision
 // numbers read from the exact inputs, at the bits the doubles' bounds ask
-// for and twice as many each time they still fall short (Ziv's loop), and
-// each output is rounded once from the run that stands. A run that cannot
-// make a shown digit certain within kMostBits is refused: its inputs need
-// more digits than this program computes with.
+// for and twice as many each time they still fall short, or as many as
+// their bounds ask for where that is more (Ziv's loop), and each output is
+// rounded once from the run that stands. A run that cannot make a shown
+// digit certain within the most bits is refused: its inputs need more
+// digits than this program computes with.
 #pragma once
 
 #include <cstdint>
@@ -20,14 +21,22 @@
 
 namespace brellan {
 
-// The most bits a run takes: enough for any answer whose inputs are doubles
-// or typed decimals of up to a thousand digits; inputs typed with more
-// digits raise it to hold them all (up to kLongestBits), so that two of them
-// that differ are never read as one.
+// The most bits a run takes before it stops doubling: enough for any answer
+// whose inputs are doubles or typed decimals of up to a thousand digits;
+// inputs typed with more digits raise it to hold them all, so that two of
+// them that differ are never read as one. A run whose bounds leave only
+// shown digits in doubt, and ask for a number of bits, takes that many. No
+// run takes more than kLongestBits.
 inline constexpr std::uint64_t kMostBits = 4096;
 inline constexpr std::uint64_t kLongestBits = 32768;
+// The most bits a step may ask for (the sine of a phase beyond about
+// 1e4900 rad asks for more): its library reduces such a phase at the cost of
+// its exponent's bits, and a body takes several (a spin measurement's four
+// azimuths near 1e9500 rad, at 32,000 bits, take 90 ms), so that more would
+// pass the time every request keeps to.
+inline constexpr std::uint64_t kLongestStepBits = 16384;
 
-// The refusal of inputs whose answer needs more than kMostBits.
+// The refusal of inputs whose answer needs more than the most bits.
 inline constexpr const char* kNeedsMoreDigits = "these inputs need more digits than this program computes with";
 
 // The body's result on the route; none when a required input is missing.

@@ -24,18 +24,23 @@ namespace brellan {
 
 thread_local constinit Route::State Route::state_{};
 
-void Route::doubt(double error) noexcept {
+void Route::note(bound::Radius error) noexcept {
   state_.doubted = true;
-  if (!(error <= state_.worst)) state_.worst = error;
+  if (state_.worst < error || !error.finite()) state_.worst = error;
 }
 
-void Route::doubt_shown(double error) noexcept {
-  doubt(error);
+void Route::doubt(bound::Radius error) noexcept {
+  note(error);
+  state_.decision_doubted = true;
+}
+
+void Route::doubt_shown(bound::Radius error) noexcept {
+  note(error);
   state_.shown_doubted = true;
 }
 
 void Route::doubt_failure() noexcept {
-  doubt();
+  note(__builtin_huge_val());
   state_.failure_doubted = true;
 }
 thread_local constinit Body* Body::current_ = nullptr;
@@ -129,7 +134,7 @@ thread_local constinit std::size_t symbol_slots_used = 0;
 
 // A doubt of an output: of a number's digits, or of a zero, a truth value or
 // a text only as of a decision's.
-void doubt_output(const ov::Value& v, double e) {
+void doubt_output(const ov::Value& v, bound::Radius e) {
   // No number at all: no bound brings it nearer one (nor is it a tie).
   if ((v.is_float() && std::isnan(v.as_float())) || (v.is_mpf() && mpfr_nan_p(v.mpf().raw())))
     e = bound::kUnknown;
@@ -143,13 +148,13 @@ void doubt_output(const ov::Value& v, double e) {
 // A double output tidied in place (see tidy_double), its shown digits
 // doubted where its bound e does not make them certain. On doubles, the
 // usual output's rounding and the test of its digits come from one scaling.
-bool tidy_shown_double(double& x, double e) {
-  if (e != 0 && !Route::exact()) {
-    if (const std::optional<double> rounded = ov::round_to_stable_digits(x, e * 0x1p-53, kShownDigits))
+bool tidy_shown_double(double& x, bound::Radius e) {
+  if (!e.zero() && !Route::exact()) {
+    if (const std::optional<double> rounded = ov::round_to_stable_digits(x, e.plain() * 0x1p-53, kShownDigits))
       return take_rounded(x, *rounded);
   }
   const ov::Value v = ov::Value::from_float(x);
-  if (e != 0 && !shown_certain(v, e)) doubt_output(v, e);
+  if (!e.zero() && !shown_certain(v, e)) doubt_output(v, e);
   return tidy_double(x);
 }
 
@@ -185,6 +190,11 @@ ov::Value literal_str(const char* text) {
   return str;
 }
 
+void doubt_unless_decided(const Term& condition) {
+  if (!Route::bounded() || bound::truth_decided({condition.value(), condition.radius()})) return;
+  Route::doubt(condition.value().is_bool() ? condition.radius() : bound::Radius(bound::kUnknown));
+}
+
 void refuse_when(const Term& condition, std::string_view message) { refuse_if(condition, true, message); }
 void refuse_unless(const Term& condition, std::string_view message) { refuse_if(condition, false, message); }
 
@@ -203,17 +213,20 @@ bool charge_operations(std::uint64_t units) {
 ov::PyResult outputs(std::span<const Output> items) {
   if (Body::halted()) return Body::first_error();
   Route::check_outputs();
+  // A run that keeps no bounds (a replay) shows its outputs as they are.
+  const bool bounded = Route::bounded();
   std::vector<ov::DictPair> pairs = ov::pair_buffers::take(items.size());
   for (const Output& o : items) {
     const ov::Value& v = o.value.value();
+    const bound::Radius e = bounded ? o.value.radius() : bound::Radius();
     if (v.is_float()) {  // the usual output, tidied on its double
       double x = v.as_float();
-      if (!tidy_shown_double(x, o.value.bound())) [[unlikely]]
+      if (!tidy_shown_double(x, e)) [[unlikely]]
         return ov::work_limit_error();
       pairs.emplace_back(symbol_str(o.symbol), ov::Value::from_float(x));
       continue;
     }
-    if (o.value.bound() != 0 && !shown_certain(v, o.value.bound())) doubt_output(v, o.value.bound());
+    if (!e.zero() && !shown_certain(v, e)) doubt_output(v, e);
     ov::PyResult tidy = tidy_value(v);
     if (!tidy.ok()) [[unlikely]]
       return std::move(tidy).error();
@@ -305,8 +318,11 @@ Term decimal(std::string_view text) {
 
 Term with_error(Term v, double relative_error) {
   if (!v.ok() || relative_error == 0) return v;
-  const double units = std::ldexp(relative_error, static_cast<int>(std::min<std::uint64_t>(Route::bits(), 2000)));
-  v.set_bound(v.bound() + units);
+  if (!Route::exact()) {
+    v.set_bound(v.bound_on_doubles() + std::ldexp(relative_error, 53));
+    return v;
+  }
+  v.set_bound(v.radius() + bound::Radius(relative_error).times_pow2(static_cast<std::int64_t>(Route::bits())));
   return v;
 }
 
@@ -328,10 +344,10 @@ namespace {
   ov::MpFloat sum(ov::get_precision());
   mpfr_sum(sum.raw(), ptrs.data(), ptrs.size(), MPFR_RNDN);
   ov::Value r = ov::mpf_value(std::move(sum));
-  std::vector<bound::Arg> args;
+  std::vector<bound::Operand> args;
   args.reserve(terms.size());
-  for (const Term& t : terms) args.push_back({t.value(), t.bound()});
-  const double e = bound::sum_rounded_once(args, r);
+  for (const Term& t : terms) args.push_back({t.value(), t.radius()});
+  const bound::Radius e = bound::sum_rounded_once(args, r);
   return Term(std::move(r), e);
 }
 
@@ -349,7 +365,7 @@ std::optional<Term> double_sum_rounded_once(std::initializer_list<Term> terms) {
   const double r = ov::fsum_doubles(std::span(xs.data(), n));
   double absolute = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const double e = (terms.begin() + i)->bound();
+    const double e = (terms.begin() + i)->bound_on_doubles();
     if (e != 0) absolute += (xs[i] == 0 ? 1.0 : std::fabs(xs[i])) * e;
   }
   const double own = r == 0 ? 0.0 : 1.0;
@@ -379,16 +395,21 @@ ov::PyResult notation::Sum::of_mpf(const std::vector<ov::Value>& items) {
 
 ov::PyResult notation::mpf_of(const ov::Value& x) { return ov::mpmath_call("mpf", std::span(&x, 1)); }
 
-bool notation::turns_lost(const ov::Value& x, double e) {
+bool notation::turns_lost(const ov::Value& x, bound::Radius e) {
   const mpfr_srcptr m = x.mpf().raw();
   if (!mpfr_regular_p(m)) return false;
   // |x| e 2^-bits is at least e 2^over.
   const long over = static_cast<long>(mpfr_get_exp(m)) - 1 - static_cast<long>(Route::bits());
-  return over >= 3 && std::ldexp(e, static_cast<int>(std::min(over, 2000L))) >= 8;
+  if (!(over >= 3 && e.times_pow2(over) >= 8.0)) return false;
+  // A run holds a digit of the sine where |x| e 2^-bits is below 2^-64.
+  const bound::Radius reach = e.times_pow2(mpfr_get_exp(m) - static_cast<long>(Route::bits()));
+  Route::want(Route::bits() + static_cast<std::uint64_t>(std::max<std::int64_t>(0, reach.top_bit() + 1)) + 64,
+              mpfr_get_exp(m) - 1);
+  return true;
 }
 
 std::optional<std::int64_t> machine_int(const Term& n) {
-  if (n.ok() && bound::whole_part({n.value(), n.bound()}, n.value()) != 0) Route::doubt();
+  if (n.ok() && !bound::whole_part({n.value(), n.radius()}, n.value()).zero()) Route::doubt();
   return plain_step([&] { return ov::value_to_i64(n.value()); });
 }
 
@@ -417,14 +438,14 @@ bool surely_normal(const ov::Value& x) {
 
 }  // namespace
 
-double notation::read_rounding(const ov::Value& x, const ov::Value& r) {
-  if (r.is_mpf()) return 1;
+bound::Radius notation::read_rounding(const ov::Value& x, const ov::Value& r) {
+  if (r.is_mpf()) return 1.0;
   if (!surely_normal(x)) {
     const std::optional<mpq_class> q = ov::value_to_ratio(x);
     const double d = q ? ov::nearest_double(*q) : 0.0;
     if (!std::isnormal(d)) return bound::kUnknown;
   }
-  return Route::exact() ? std::ldexp(1.0, static_cast<int>(Route::bits()) - 53) : 1.0;
+  return Route::exact() ? bound::Radius::pow2(static_cast<std::int64_t>(Route::bits()) - 53) : 1.0;
 }
 
 ov::Value notation::widened_operand(const ov::Value& x) {

@@ -140,11 +140,15 @@ class Term {
   Term() noexcept : r_(ov::Value()) {}  // None
   Term(ov::Value v) noexcept : r_(std::move(v)), e_(bound::untracked(r_.value())) {}  // NOLINT: a runtime value
   Term(ov::Value v, double error) noexcept : r_(std::move(v)), e_(error) {}
+  Term(ov::Value v, bound::Radius error) noexcept : r_(std::move(v)), e_(kept(error)) {}
   Term(ov::PyResult r) : r_(std::move(r)) {  // NOLINT: a runtime operation's result
     if (!r_.ok()) Body::fail(r_.error());
     else e_ = bound::untracked(r_.value());
   }
   Term(ov::PyResult r, double error) : r_(std::move(r)), e_(error) {
+    if (!r_.ok()) Body::fail(r_.error());
+  }
+  Term(ov::PyResult r, bound::Radius error) : r_(std::move(r)), e_(kept(error)) {
     if (!r_.ok()) Body::fail(r_.error());
   }
   Term(int i) noexcept : r_(ov::Value::from_int(i)) {}      // NOLINT: an Int literal
@@ -159,10 +163,10 @@ class Term {
     if (!r_.ok()) Body::fail(r_.error());
     else e_ = bound::untracked(r_.value());
   }
-  // The same, its bound for the caller to set.
+  // The same, its bound unknown until the caller sets it.
   struct Unbounded {};
   template <class Op>
-  Term(Unbounded, Op&& op) : r_(op()) {
+  Term(Unbounded, Op&& op) : r_(op()), e_(bound::kUnknown) {
     if (!r_.ok()) [[unlikely]]
       Body::fail(r_.error());
   }
@@ -176,8 +180,14 @@ class Term {
   const ov::PyError& error() const& { return r_.error(); }
   ov::PyResult&& result() && { return std::move(r_); }
   // The bound of the value's error (bound.h).
-  double bound() const noexcept { return e_; }
+  bound::Radius radius() const noexcept { return e_; }
+  void set_bound(bound::Radius e) noexcept { e_ = kept(e); }
   void set_bound(double e) noexcept { e_ = e; }
+  // The same as a double, rounded up (infinite beyond the doubles), for code
+  // that reckons its bounds on doubles.
+  double bound() const noexcept { return e_.to_double(); }
+  // The bound on a run on doubles, where it is a double.
+  double bound_on_doubles() const noexcept { return e_.plain(); }
 
   // What a step holds once its body has failed.
   static Term stand_in() { return Term(Halted{}); }
@@ -185,8 +195,13 @@ class Term {
  private:
   struct Halted {};
   explicit Term(Halted) : r_(ov::PyError{}) {}
+  // A bound as the run keeps it: a double on doubles (whose bounds take no
+  // exponent), with its exponent on multiprecision numbers.
+  [[gnu::always_inline]] static bound::Radius kept(bound::Radius e) noexcept {
+    return e.is_plain() || Route::exact() ? e : bound::Radius(e.to_double());
+  }
   ov::PyResult r_;
-  double e_ = 0;
+  bound::Radius e_;
 };
 
 namespace notation {
@@ -239,9 +254,23 @@ template <class Fn>
 struct Rule {
   static bool widens(const ov::Value&) { return false; }
   static bool widens(const ov::Value&, const ov::Value&) { return false; }
-  static double of(bound::Arg x, const ov::Value& r) { return bound::unknown(x, r); }
-  static double of(bound::Arg a, bound::Arg b, const ov::Value& r) { return bound::unknown(a, b, r); }
+  static bound::Radius of(bound::Operand x, const ov::Value& r) { return bound::unknown(x, r); }
+  static bound::Radius of(bound::Operand a, bound::Operand b, const ov::Value& r) { return bound::unknown(a, b, r); }
 };
+
+// The bound of Fn's result r by its rule. A rule may still reckon on doubles
+// (of(bound::Arg ...) giving a double): its operands' bounds are then
+// rounded up to doubles, and its result taken as a radius.
+template <class Fn>
+bound::Radius rule_bound(bound::Operand x, const ov::Value& r) {
+  if constexpr (requires { { Rule<Fn>::of(x, r) } -> std::same_as<bound::Radius>; }) return Rule<Fn>::of(x, r);
+  else return Rule<Fn>::of(bound::Arg{x.v, x.e.to_double()}, r);
+}
+template <class Fn>
+bound::Radius rule_bound(bound::Operand a, bound::Operand b, const ov::Value& r) {
+  if constexpr (requires { { Rule<Fn>::of(a, b, r) } -> std::same_as<bound::Radius>; }) return Rule<Fn>::of(a, b, r);
+  else return Rule<Fn>::of(bound::Arg{a.v, a.e.to_double()}, bound::Arg{b.v, b.e.to_double()}, r);
+}
 
 // The kinds of real numbers a multiprecision number can take the place of.
 inline bool real_number(const ov::Value& x) {
@@ -267,8 +296,8 @@ inline const ov::Value& operand(const ov::Value& x, ov::Value& kept) {
 
 // The step's failure where an operand was not exact may not be the exact
 // inputs' failure: the run does not stand.
-inline Term failed_step(ov::PyResult r, double e1, double e2 = 0) {
-  if ((e1 != 0 || e2 != 0) && !(r.error().kind == ov::PyErrorKind::Unsupported)) Route::doubt_failure();
+inline Term failed_step(ov::PyResult r, bool inexact_operand) {
+  if (inexact_operand && !(r.error().kind == ov::PyErrorKind::Unsupported)) Route::doubt_failure();
   return Term(std::move(r));
 }
 
@@ -276,25 +305,26 @@ inline Term failed_step(ov::PyResult r, double e1, double e2 = 0) {
 // a fraction) that an operation read as the number of its result r (a
 // Float, or an Mpf): one unit, and none of its digits kept where a double
 // of it is not a normal double.
-[[gnu::cold, gnu::noinline]] double read_rounding(const ov::Value& x, const ov::Value& r);
+[[gnu::cold, gnu::noinline]] bound::Radius read_rounding(const ov::Value& x, const ov::Value& r);
 
 // The bound of an operand as the operation takes it: a whole number or a
 // fraction taken as a multiprecision number is rounded once, and so is one
 // the runtime reads as a double or a multiprecision number itself.
-[[gnu::always_inline]] inline double operand_bound(const Term& x, const ov::Value& taken, const ov::Value& r) {
+[[gnu::always_inline]] inline bound::Radius operand_bound(const Term& x, const ov::Value& taken,
+                                                           const ov::Value& r) {
   const ov::Value& v = x.value();
   if (v.is_float()) [[likely]]
-    return x.bound();
+    return x.radius();
   if (!(v.is_bigint() || v.is_fraction() || (v.is_int() && (v.as_int() > (1LL << 53) || v.as_int() < -(1LL << 53)))))
-    return x.bound();
-  if (&taken != &v) return x.bound() + 1;
-  return r.is_float() || r.is_mpf() ? x.bound() + read_rounding(v, r) : x.bound();
+    return x.radius();
+  if (&taken != &v) return x.radius() + 1.0;
+  return r.is_float() || r.is_mpf() ? x.radius() + read_rounding(v, r) : x.radius();
 }
 
 // Whether a sine or cosine of x says nothing: x a multiprecision number
 // whose error spans more than a turn (the library would reduce it at the
 // cost of its exponent's bits, a million for a phase of 1e300000).
-[[gnu::cold, gnu::noinline]] bool turns_lost(const ov::Value& x, double e);
+[[gnu::cold, gnu::noinline]] bool turns_lost(const ov::Value& x, bound::Radius e);
 template <class Fn>
 concept Periodic = requires { requires Rule<Fn>::periodic; };
 
@@ -303,20 +333,24 @@ concept Periodic = requires { requires Rule<Fn>::periodic; };
 template <class Fn>
 [[gnu::noinline]] Term step_widening(const Term& x) {
   if constexpr (Periodic<Fn>) {
-    if (x.value().is_mpf() && x.bound() != 0 && turns_lost(x.value(), x.bound())) [[unlikely]] {
+    // (A run that keeps no bounds computes the value a run that does
+    // computed: one whose turns were lost did not stand.)
+    if (x.value().is_mpf() && !x.radius().zero() && Route::bounded() && turns_lost(x.value(), x.radius()))
+        [[unlikely]] {
       // Any value within [-1, 1]: 1, its bound relative to it spanning them
       // all (a zero's absolute bound would vanish beside a long phase it is
       // divided by).
       const ov::Value one = ov::Value::from_float(1.0);
-      return Term(one, Rule<Fn>::of({x.value(), x.bound()}, one));
+      return Term(one, rule_bound<Fn>({x.value(), x.radius()}, one));
     }
   }
   ov::Value kept;
   const ov::Value& a = Rule<Fn>::widens(x.value()) ? operand(x.value(), kept) : x.value();
   ov::PyResult r = Fn::call(a);
   if (!r.ok()) [[unlikely]]
-    return failed_step(std::move(r), x.bound());
-  const double e = Rule<Fn>::of({a, operand_bound(x, a, r.value())}, r.value());
+    return failed_step(std::move(r), !x.radius().zero());
+  if (!Route::bounded()) return Term(std::move(r), bound::kUnknown);
+  const bound::Radius e = rule_bound<Fn>({a, operand_bound(x, a, r.value())}, r.value());
   return Term(std::move(r), e);
 }
 
@@ -330,8 +364,10 @@ template <class Fn>
   const ov::Value& b = widen ? operand(y.value(), kept_b) : y.value();
   ov::PyResult r = Fn::call(a, b);
   if (!r.ok()) [[unlikely]]
-    return failed_step(std::move(r), x.bound(), y.bound());
-  const double e = Rule<Fn>::of({a, operand_bound(x, a, r.value())}, {b, operand_bound(y, b, r.value())}, r.value());
+    return failed_step(std::move(r), !x.radius().zero() || !y.radius().zero());
+  if (!Route::bounded()) return Term(std::move(r), bound::kUnknown);
+  const bound::Radius e =
+      rule_bound<Fn>({a, operand_bound(x, a, r.value())}, {b, operand_bound(y, b, r.value())}, r.value());
   return Term(std::move(r), e);
 }
 
@@ -356,7 +392,7 @@ struct OfTwoDoubles {
 // result(), and its bound bound_of(r) where the run keeps bounds.
 template <class Result, class BoundOf>
 [[gnu::always_inline]] inline Term made_in_place(Result result, BoundOf bound_of) {
-  Term t(result(), 0.0);
+  Term t(result(), bound::kUnknown);
   if (Route::bounded()) [[likely]]
     t.set_bound(bound_of(t.value()));
   return t;
@@ -377,7 +413,7 @@ template <class Fn>
 }
 template <class Fn>
 [[gnu::always_inline]] inline Term double_step(const Term& x, const Term& y) {
-  return double_step<Fn>(x.value().as_float(), x.bound(), y.value().as_float(), y.bound());
+  return double_step<Fn>(x.value().as_float(), x.bound_on_doubles(), y.value().as_float(), y.bound_on_doubles());
 }
 
 // The runtime's +, - and * of two Ints whose result a machine integer
@@ -396,7 +432,7 @@ template <class Fn>
 }
 template <class Fn>
 [[gnu::always_inline]] inline Term int_step(const Term& x, const Term& y, std::int64_t r) {
-  return int_step<Fn>(x.value(), x.bound(), y.value(), y.bound(), r);
+  return int_step<Fn>(x.value(), x.bound_on_doubles(), y.value(), y.bound_on_doubles(), r);
 }
 
 // A double and a whole number a double holds, as the runtime reads the pair
@@ -422,8 +458,12 @@ struct OrderOfDoubles {
 template <class Fn>
 [[gnu::always_inline]] inline Term order_step(const Term& x, const Term& y, double a, double b) {
   return in_place_step([a, b] { return ov::Value::from_bool(OrderOfDoubles<Fn>::apply(a, b)); },
-                       [&](const ov::Value& r) {
-                         return Rule<Fn>::of({x.value(), x.bound()}, {y.value(), y.bound()}, r);
+                       [&](const ov::Value& r) -> bound::Radius {
+                         // Numbers the bounds read as doubles, as the rule reads them.
+                         double p, q;
+                         if (bound::detail::plain_number(x.value(), p) && bound::detail::plain_number(y.value(), q))
+                           return bound::decision_of_doubles(p, x.bound_on_doubles(), q, y.bound_on_doubles());
+                         return Rule<Fn>::of({x.value(), x.radius()}, {y.value(), y.radius()}, r);
                        });
 }
 
@@ -434,8 +474,8 @@ template <class Fn>
   Term t(Term::Unbounded{}, [&] { return Fn::call(x.value()); });
   if (Route::bounded()) [[likely]] {
     if (t.ok()) [[likely]]
-      t.set_bound(Rule<Fn>::of({x.value(), operand_bound(x, x.value(), t.value())}, t.value()));
-    else if (x.bound() != 0)
+      t.set_bound(rule_bound<Fn>({x.value(), operand_bound(x, x.value(), t.value())}, t.value()));
+    else if (!x.radius().zero())
       doubt_failure(t);
   }
   return t;
@@ -445,9 +485,9 @@ template <class Fn>
   Term t(Term::Unbounded{}, [&] { return Fn::call(x.value(), y.value()); });
   if (Route::bounded()) [[likely]] {
     if (t.ok()) [[likely]]
-      t.set_bound(Rule<Fn>::of({x.value(), operand_bound(x, x.value(), t.value())},
-                               {y.value(), operand_bound(y, y.value(), t.value())}, t.value()));
-    else if (x.bound() != 0 || y.bound() != 0)
+      t.set_bound(rule_bound<Fn>({x.value(), operand_bound(x, x.value(), t.value())},
+                                 {y.value(), operand_bound(y, y.value(), t.value())}, t.value()));
+    else if (!x.radius().zero() || !y.radius().zero())
       doubt_failure(t);
   }
   return t;
@@ -462,7 +502,7 @@ Term step_of_other_numbers(const Term& x, const Term& y) {
   }
   double a, b;
   if (double_and_whole(x.value(), y.value(), a, b) && OfTwoDoubles<Fn>::defined(b))
-    return double_step<Fn>(a, x.bound(), b, y.bound());
+    return double_step<Fn>(a, x.bound_on_doubles(), b, y.bound_on_doubles());
   return runtime_step<Fn>(x, y);
 }
 
@@ -483,7 +523,7 @@ template <class Fn>
   if constexpr (OfOneDouble<Fn>::known) {
     if (x.value().is_float()) [[likely]]
       return made_in_place([&] { return ov::Value::from_float(OfOneDouble<Fn>::apply(x.value().as_float())); },
-                           [&](const ov::Value&) { return x.bound(); });
+                           [&](const ov::Value&) { return x.bound_on_doubles(); });
   }
   return runtime_step<Fn>(x);
 }
@@ -559,7 +599,7 @@ template <class Fn>
 [[gnu::always_inline]] inline Term extreme_of_doubles(double a, double ea, double b, double eb) {
   const double r = ExtremeOfDoubles<Fn>::second(a, b) ? b : a;
   return in_place_step([r] { return ov::Value::from_float(r); }, [=](const ov::Value& v) {
-    return bound::extreme({ov::Value::from_float(a), ea}, {ov::Value::from_float(b), eb}, v);
+    return bound::extreme({ov::Value::from_float(a), ea}, {ov::Value::from_float(b), eb}, v).to_double();
   });
 }
 // The same of == (which charges no work).
@@ -607,13 +647,14 @@ struct Call;
 template <class Fn, class L>
 concept PowerWithLiteral = std::same_as<Fn, Call<&ov::value_pow>> && std::same_as<L, int>;
 inline Term power_of_double(const Term& x, int k, ov::PyResult& r) {
-  Term t(std::move(r), 0.0);
+  Term t(std::move(r), bound::kUnknown);
   if (Route::bounded()) [[likely]] {
-    // k times x's bound, and the result's own rounding (the general rule's
-    // reckoning, but for a zero x of some bound, which is left to it).
-    const double v = x.value().as_float(), e = x.bound(), own = t.value().as_float() == 0 ? 0.0 : 2.0;
+    // k times x's bound while that is small, and the result's own rounding
+    // (the general rule's reckoning; the others are left to it).
+    const double v = x.value().as_float(), e = x.bound_on_doubles(), own = t.value().as_float() == 0 ? 0.0 : 2.0;
+    std::optional<double> in_place;
     if (e == 0) t.set_bound(own);
-    else if (v != 0 && std::isfinite(e)) t.set_bound(k * e + own);
+    else if (v != 0 && (in_place = bound::detail::power_of_double(e, k, 0, own))) t.set_bound(*in_place);
     else t.set_bound(bound::power({x.value(), e}, {ov::Value::from_int(k), 0.0}, t.value()));
   }
   return t;
@@ -635,9 +676,9 @@ struct Operands {
   double eb;
   Operands(const ov::Value& literal, const Term& x)
       : a(LiteralFirst ? literal : x.value()),
-        ea(LiteralFirst ? 0.0 : x.bound()),
+        ea(LiteralFirst ? 0.0 : x.bound_on_doubles()),
         b(LiteralFirst ? x.value() : literal),
-        eb(LiteralFirst ? x.bound() : 0.0) {}
+        eb(LiteralFirst ? x.bound_on_doubles() : 0.0) {}
 };
 
 // The comparison of two Ints, in place: < and <= charge a unit of work, as
@@ -658,9 +699,9 @@ struct DoublePair {
   double a, ea, b, eb;
   DoublePair(L literal, const Term& x, double w)
       : a(LiteralFirst ? literal_double(literal) : w),
-        ea(LiteralFirst ? literal_bound(literal) : x.bound()),
+        ea(LiteralFirst ? literal_bound(literal) : x.bound_on_doubles()),
         b(LiteralFirst ? w : literal_double(literal)),
-        eb(LiteralFirst ? x.bound() : literal_bound(literal)) {}
+        eb(LiteralFirst ? x.bound_on_doubles() : literal_bound(literal)) {}
 };
 
 // The step of a literal and x (the literal first or second) where x is no
@@ -702,7 +743,7 @@ struct Binary {
       decltype(auto) y = run(b);
       if (!y.ok()) return y;
       if (in_place_with(y) && defined_for<Fn>(y.value().as_float())) [[likely]]
-        return literal_step<Fn>(literal_double(a), literal_bound(a), y.value().as_float(), y.bound());
+        return literal_step<Fn>(literal_double(a), literal_bound(a), y.value().as_float(), y.bound_on_doubles());
       return step_beside_literal<Fn, true>(a, y);
     } else if constexpr (PowerWithLiteral<Fn, B>) {
       decltype(auto) x = run(a);
@@ -717,7 +758,7 @@ struct Binary {
       decltype(auto) x = run(a);
       if (!x.ok()) return x;
       if (in_place_with(x) && defined_for<Fn>(literal_double(b))) [[likely]]
-        return literal_step<Fn>(x.value().as_float(), x.bound(), literal_double(b), literal_bound(b));
+        return literal_step<Fn>(x.value().as_float(), x.bound_on_doubles(), literal_double(b), literal_bound(b));
       return step_beside_literal<Fn, false>(b, x);
     } else {
       decltype(auto) x = run(a);
@@ -736,6 +777,7 @@ inline Term undecided(Term x) {
   return x;
 }
 
+
 // The script's `and` (IsAnd) or `or`. The deciding operand is the result;
 // where the left operand's truth is not certain, neither is the result.
 template <bool IsAnd, class A, class B>
@@ -746,7 +788,7 @@ struct Logic {
   Term eval() && {
     decltype(auto) x = run(a);
     if (!x.ok()) return x;
-    const bool certain = bound::truth_decided({x.value(), x.bound()});
+    const bool certain = bound::truth_decided({x.value(), x.radius()});
     if (truth(x.value()) != IsAnd) return certain ? Term(x) : undecided(x);
     Term y = run(b);
     return certain || !y.ok() ? y : undecided(std::move(y));
@@ -854,16 +896,17 @@ struct Rule<Math<F>> {
   static bool widens(const ov::Value& x) {
     return F != ov::MathFn::Isfinite && F != ov::MathFn::Isinf && F != ov::MathFn::Isnan && read_as_double(x);
   }
-  static double of(bound::Arg x, const ov::Value& r) {
+  static bound::Radius of(bound::Operand x, const ov::Value& r) {
     // The square root of a positive double on doubles, in place: half its
     // operand's relative error (which is small), and four units of its own.
     if constexpr (F == ov::MathFn::Sqrt) {
-      if (x.v.is_float() && r.is_float() && x.v.as_float() > 0 && x.e < 0x1p30 && !Route::exact()) [[likely]]
-        return x.e == 0 ? 4.0 : bound::root(x.e, 4.0);
+      if (x.v.is_float() && r.is_float() && x.v.as_float() > 0 && !Route::exact() && x.e.plain() < 0x1p30) [[likely]]
+        return x.e.plain() == 0 ? 4.0 : bound::root(x.e.plain(), 4.0);
     } else if constexpr (F == ov::MathFn::Sin || F == ov::MathFn::Cos || F == ov::MathFn::Exp ||
                          F == ov::MathFn::Log) {
       if (x.v.is_float() && r.is_float() && !Route::exact()) [[likely]]
-        if (std::optional<double> e = bound::function_of_double<F>(x.v.as_float(), x.e, r.as_float())) return *e;
+        if (std::optional<double> e = bound::function_of_double<F>(x.v.as_float(), x.e.plain(), r.as_float()))
+          return *e;
     }
     return bound::function(F, x, r);
   }
@@ -877,7 +920,7 @@ template <ov::CMathFn F>
 struct Rule<CMath<F>> {
   static bool widens(const ov::Value&) { return false; }
   static bool widens(const ov::Value&, const ov::Value&) { return false; }
-  static double of(bound::Arg z, const ov::Value& r) {
+  static bound::Radius of(bound::Operand z, const ov::Value& r) {
     if constexpr (F == ov::CMathFn::Exp) return bound::complex_exp(z, r);
     if constexpr (F == ov::CMathFn::Sqrt) return bound::complex_sqrt(z, r);
     return bound::complex_phase(z, r);
@@ -920,7 +963,7 @@ inline ov::PyResult Eq::call(const ov::Value& a, const ov::Value& b) {
 struct Comparison {
   static bool widens(const ov::Value&) { return false; }
   static bool widens(const ov::Value&, const ov::Value&) { return false; }
-  static double of(bound::Arg a, bound::Arg b, const ov::Value&) { return bound::decision(a, b); }
+  static bound::Radius of(bound::Operand a, bound::Operand b, const ov::Value&) { return bound::decision(a, b); }
 };
 template <>
 struct Rule<Eq> : Comparison {};
@@ -968,7 +1011,7 @@ template <ov::MathFn F>
 struct Rule<FiniteTest<F>> {
   static bool widens(const ov::Value&) { return false; }
   static bool widens(const ov::Value&, const ov::Value&) { return false; }
-  static double of(bound::Arg, const ov::Value&) { return 0; }
+  static bound::Radius of(bound::Operand, const ov::Value&) { return {}; }
 };
 // abs(x); of a multiprecision number exact, at its own precision, where
 // the runtime's rounds it to the working precision (a typed speed just below
@@ -990,9 +1033,9 @@ template <>
 struct Rule<Abs> {
   static bool widens(const ov::Value&) { return false; }
   static bool widens(const ov::Value&, const ov::Value&) { return false; }
-  static double of(bound::Arg x, const ov::Value& r) {
+  static bound::Radius of(bound::Operand x, const ov::Value& r) {
     // |z| of a complex number rounds.
-    return x.v.is_complex() ? x.e + bound::rounding(r) : x.e;
+    return x.v.is_complex() ? x.e + bound::own_rounding(r) : x.e;
   }
 };
 struct Not {
@@ -1002,7 +1045,9 @@ template <>
 struct Rule<Not> {
   static bool widens(const ov::Value&) { return false; }
   static bool widens(const ov::Value&, const ov::Value&) { return false; }
-  static double of(bound::Arg x, const ov::Value&) { return bound::truth_decided(x) ? 0.0 : bound::kUnknown; }
+  static bound::Radius of(bound::Operand x, const ov::Value&) {
+    return bound::truth_decided(x) ? 0.0 : bound::kUnknown;
+  }
 };
 template <bool WantMax>
 struct MinMax {
@@ -1028,24 +1073,24 @@ template <bool WantMax>
 struct Rule<MinMax<WantMax>> {
   static bool widens(const ov::Value&) { return false; }
   static bool widens(const ov::Value&, const ov::Value&) { return false; }
-  static double of(bound::Arg a, bound::Arg b, const ov::Value& r) { return bound::extreme(a, b, r); }
+  static bound::Radius of(bound::Operand a, bound::Operand b, const ov::Value& r) { return bound::extreme(a, b, r); }
 };
 
 // The rules of the runtime's arithmetic.
 template <>
 struct Rule<Call<&ov::value_add>> {
   static bool widens(const ov::Value& a, const ov::Value& b) { return with_double(a, b); }
-  static double of(bound::Arg a, bound::Arg b, const ov::Value& r) { return bound::sum(a, b, r); }
+  static bound::Radius of(bound::Operand a, bound::Operand b, const ov::Value& r) { return bound::sum(a, b, r); }
 };
 template <>
 struct Rule<Call<&ov::value_sub>> {
   static bool widens(const ov::Value& a, const ov::Value& b) { return with_double(a, b); }
-  static double of(bound::Arg a, bound::Arg b, const ov::Value& r) { return bound::difference(a, b, r); }
+  static bound::Radius of(bound::Operand a, bound::Operand b, const ov::Value& r) { return bound::difference(a, b, r); }
 };
 template <>
 struct Rule<Call<&ov::value_mul>> {
   static bool widens(const ov::Value& a, const ov::Value& b) { return with_double(a, b); }
-  static double of(bound::Arg a, bound::Arg b, const ov::Value& r) { return bound::product(a, b, r); }
+  static bound::Radius of(bound::Operand a, bound::Operand b, const ov::Value& r) { return bound::product(a, b, r); }
 };
 template <>
 struct Rule<Call<&ov::value_truediv>> {
@@ -1053,7 +1098,7 @@ struct Rule<Call<&ov::value_truediv>> {
   static bool widens(const ov::Value& a, const ov::Value& b) {
     return with_double(a, b) || (whole_number(a) && whole_number(b));
   }
-  static double of(bound::Arg a, bound::Arg b, const ov::Value& r) { return bound::quotient(a, b, r); }
+  static bound::Radius of(bound::Operand a, bound::Operand b, const ov::Value& r) { return bound::quotient(a, b, r); }
 };
 template <>
 struct Rule<Call<&ov::value_pow>> {
@@ -1063,12 +1108,12 @@ struct Rule<Call<&ov::value_pow>> {
     return with_double(a, b) || (real_number(a) && b.is_fraction()) ||
            (whole_number(a) && b.is_int() && b.as_int() < 0);
   }
-  static double of(bound::Arg a, bound::Arg b, const ov::Value& r) { return bound::power(a, b, r); }
+  static bound::Radius of(bound::Operand a, bound::Operand b, const ov::Value& r) { return bound::power(a, b, r); }
 };
 template <>
 struct Rule<Call<&ov::value_mod>> {
   static bool widens(const ov::Value& a, const ov::Value& b) { return with_double(a, b); }
-  static double of(bound::Arg a, bound::Arg b, const ov::Value& r) { return bound::modulo(a, b, r); }
+  static bound::Radius of(bound::Operand a, bound::Operand b, const ov::Value& r) { return bound::modulo(a, b, r); }
 };
 template <>
 struct OfOneDouble<Call<&ov::unary_minus>> {
@@ -1079,7 +1124,7 @@ template <>
 struct Rule<Call<&ov::unary_minus>> {
   static bool widens(const ov::Value&) { return false; }
   static bool widens(const ov::Value&, const ov::Value&) { return false; }
-  static double of(bound::Arg x, const ov::Value&) { return x.e; }
+  static bound::Radius of(bound::Operand x, const ov::Value&) { return x.e; }
 };
 // math.atan2(y, x) and math.hypot(a, b) of doubles; of a multiprecision
 // operand, the function at the working precision.
@@ -1102,24 +1147,24 @@ struct Hypot {
 template <>
 struct Rule<Atan2> {
   static bool widens(const ov::Value& a, const ov::Value& b) { return real_number(a) && real_number(b); }
-  static double of(bound::Arg y, bound::Arg x, const ov::Value& r) { return bound::atan2(y, x, r); }
+  static bound::Radius of(bound::Operand y, bound::Operand x, const ov::Value& r) { return bound::atan2(y, x, r); }
 };
 template <>
 struct Rule<Hypot> {
   static bool widens(const ov::Value& a, const ov::Value& b) { return real_number(a) && real_number(b); }
-  static double of(bound::Arg a, bound::Arg b, const ov::Value& r) { return bound::hypot(a, b, r); }
+  static bound::Radius of(bound::Operand a, bound::Operand b, const ov::Value& r) { return bound::hypot(a, b, r); }
 };
 template <>
 struct Rule<Call<&ov::builtin_float>> {
   static bool widens(const ov::Value&) { return false; }
   static bool widens(const ov::Value&, const ov::Value&) { return false; }
-  static double of(bound::Arg x, const ov::Value& r) { return bound::conversion(x, r); }
+  static bound::Radius of(bound::Operand x, const ov::Value& r) { return bound::conversion(x, r); }
 };
 template <>
 struct Rule<Call<&ov::attr_real>> {
   static bool widens(const ov::Value&) { return false; }
   static bool widens(const ov::Value&, const ov::Value&) { return false; }
-  static double of(bound::Arg z, const ov::Value& r) { return bound::part(z, r); }
+  static bound::Radius of(bound::Operand z, const ov::Value& r) { return bound::part(z, r); }
 };
 template <>
 struct Rule<Call<&ov::attr_imag>> : Rule<Call<&ov::attr_real>> {};
@@ -1133,13 +1178,13 @@ template <>
 struct Rule<Call<&mpf_of>> {
   static bool widens(const ov::Value&) { return false; }
   static bool widens(const ov::Value&, const ov::Value&) { return false; }
-  static double of(bound::Arg x, const ov::Value& r) { return bound::conversion(x, r); }
+  static bound::Radius of(bound::Operand x, const ov::Value& r) { return bound::conversion(x, r); }
 };
 template <>
 struct Rule<Call<&int_of_one>> {
   static bool widens(const ov::Value&) { return false; }
   static bool widens(const ov::Value&, const ov::Value&) { return false; }
-  static double of(bound::Arg x, const ov::Value& r) { return bound::whole_part(x, r); }
+  static bound::Radius of(bound::Operand x, const ov::Value& r) { return bound::whole_part(x, r); }
 };
 
 }  // namespace notation
@@ -1266,7 +1311,7 @@ template <>
 struct Rule<Sum> {
   static bool widens(const ov::Value&) { return false; }
   static bool widens(const ov::Value&, const ov::Value&) { return false; }
-  static double of(bound::Arg items, const ov::Value& r) { return bound::list_sum(items.v, items.e, r); }
+  static bound::Radius of(bound::Operand items, const ov::Value& r) { return bound::list_sum(items.v, items.e, r); }
 };
 
 // The items of a List as they are, or a snapshot of another iterable.
@@ -1301,12 +1346,12 @@ Term list_of(const Term& items, F f) {
     std::vector<ov::Value> out = ov::item_buffers::take(xs.size());
     bound::ListBound e;
     for (const ov::Value& x : xs) {
-      Term y = f(Term(x, bound::item_bound(items.bound(), items.value(), x)));
+      Term y = f(Term(x, bound::item_bound(items.radius(), items.value(), x)));
       if (!y.ok()) return y;
-      e.add(y.value(), y.bound());
+      e.add(y.value(), y.radius());
       out.push_back(std::move(y).result().value());
     }
-    return Term(ov::list_from_vec(std::move(out)), e.bound());
+    return Term(ov::list_from_vec(std::move(out)), e.radius());
   });
 }
 
@@ -1321,13 +1366,13 @@ Term pairwise(const Term& a, const Term& b, F f) {
       std::vector<ov::Value> out = ov::item_buffers::take(n);
       bound::ListBound e;
       for (std::size_t i = 0; i < n; ++i) {
-        Term z = f(Term(xs[i], bound::item_bound(a.bound(), a.value(), xs[i])),
-                   Term(ys[i], bound::item_bound(b.bound(), b.value(), ys[i])));
+        Term z = f(Term(xs[i], bound::item_bound(a.radius(), a.value(), xs[i])),
+                   Term(ys[i], bound::item_bound(b.radius(), b.value(), ys[i])));
         if (!z.ok()) return z;
-        e.add(z.value(), z.bound());
+        e.add(z.value(), z.radius());
         out.push_back(std::move(z).result().value());
       }
-      return Term(ov::list_from_vec(std::move(out)), e.bound());
+      return Term(ov::list_from_vec(std::move(out)), e.radius());
     });
   });
 }
@@ -1354,9 +1399,14 @@ std::optional<std::int64_t> machine_int(const Term& n);
 
 // The truth of a condition: false when it fails (the body has then failed).
 // A condition whose truth the bounds do not decide leaves the run in doubt.
+// Notes a doubt where a condition's bound leaves its truth open, on a run
+// that keeps bounds (a truth value's bound is then the one of its
+// comparison, which tells the bits a run needs).
+[[gnu::cold, gnu::noinline]] void doubt_unless_decided(const Term& condition);
 inline bool holds(const Term& condition) {
   if (!condition.ok()) return false;
-  if (condition.bound() != 0 && !bound::truth_decided({condition.value(), condition.bound()})) Route::doubt();
+  if (!condition.radius().zero()) [[unlikely]]
+    doubt_unless_decided(condition);
   return notation::truth(condition.value());
 }
 

@@ -21,7 +21,7 @@ namespace brellan {
 // formula around it.
 inline Term item(const Term& container, const Term& key) {
   Term x = notation::apply([&] { return ov::value_getitem(container.value(), key.value()); });
-  if (x.ok()) x.set_bound(bound::item_bound(container.bound(), container.value(), x.value()));
+  if (x.ok()) x.set_bound(bound::item_bound(container.radius(), container.value(), x.value()));
   return x;
 }
 // x[i] of a list or tuple that holds an item at i, read in place as the
@@ -31,7 +31,7 @@ inline Term item(const Term& x, int i) {
     const std::vector<ov::Value>& items = x.value().seq_items();
     if (i >= 0 && static_cast<std::size_t>(i) < items.size()) {
       const ov::Value& v = items[static_cast<std::size_t>(i)];
-      return Term(v, bound::item_bound(x.bound(), x.value(), v));
+      return Term(v, bound::item_bound(x.radius(), x.value(), v));
     }
   }
   return item(x, Term(i));
@@ -60,11 +60,13 @@ namespace notation {
 // The zero chop gives is exact where |x| and 1e-12 * scale lie apart
 // beyond their bounds; an x kept keeps its bound. Where they do not, either
 // answer may be the exact inputs'.
-double chop_bound(bound::Arg x, bound::Arg scale, const ov::Value& r);
+bound::Radius chop_bound(bound::Operand x, bound::Operand scale, const ov::Value& r);
 template <>
 struct Rule<Call<&chop_small>> {
   static bool widens(const ov::Value&, const ov::Value&) { return false; }
-  static double of(bound::Arg x, bound::Arg scale, const ov::Value& r) { return chop_bound(x, scale, r); }
+  static bound::Radius of(bound::Operand x, bound::Operand scale, const ov::Value& r) {
+    return chop_bound(x, scale, r);
+  }
 };
 }  // namespace notation
 
@@ -93,7 +95,7 @@ std::array<Term, N> unpack(const Term& row) {
     return out;
   }
   for (std::size_t i = 0; i < N && i < items.value().size(); ++i)
-    out[i] = Term(items.value()[i], bound::item_bound(row.bound(), row.value(), items.value()[i]));
+    out[i] = Term(items.value()[i], bound::item_bound(row.radius(), row.value(), items.value()[i]));
   return out;
 }
 

@@ -23,141 +23,25 @@ using ov::ValueKind;
 constexpr double kInverseLn2 = 1.4426950408889634;
 constexpr double kInverseLn10 = 0.4342944819032518;
 constexpr double kTwoOverSqrtPi = 1.1283791670955126;
+// A ratio of two sizes, each within 2^-52 of its number, is within this
+// factor of the ratio of the numbers.
+constexpr double kRatioMargin = 1 + 0x1p-50;
 
-double unit() { return Route::unit(); }
+std::int64_t run_bits() { return static_cast<std::int64_t>(Route::bits()); }
 
-// A positive number as a mantissa in [0.5, 1) and a binary exponent, so that
-// ratios of numbers beyond the doubles' range come out right.
-struct Scaled {
-  double m = 0;
-  long e = 0;
-};
+// A radius in units of the run's rounding as a number itself (e 2^-bits),
+// and back.
+Radius in_numbers(Radius e) { return e.times_pow2(-run_bits()); }
+Radius in_units(Radius x) { return x.times_pow2(run_bits()); }
 
-Scaled scaled_double(double x) {
-  int e = 0;
-  const double m = ov::split_binary(std::fabs(x), &e);
-  return {m, e};
+// `ulps` units of a double's last place: 2^(bits - 53) units of a run on
+// more bits each.
+Radius double_rounding(double ulps = 1) {
+  return Route::exact() ? Radius(ulps).times_pow2(run_bits() - 53) : Radius(ulps);
 }
 
-Scaled scaled_of(const Value& v) {
-  switch (v.kind()) {
-    case ValueKind::Float: return scaled_double(v.as_float());
-    case ValueKind::Int:
-    case ValueKind::Bool: return scaled_double(static_cast<double>(v.small_int()));
-    case ValueKind::Mpf: {
-      if (!mpfr_regular_p(v.mpf().raw())) return scaled_double(mpfr_get_d(v.mpf().raw(), MPFR_RNDN));
-      long e = 0;
-      const double m = mpfr_get_d_2exp(&e, v.mpf().raw(), MPFR_RNDN);
-      return {std::fabs(m), e};
-    }
-    case ValueKind::BigInt: {
-      long e = 0;
-      const double m = mpz_get_d_2exp(&e, v.as_bigint().get_mpz_t());
-      return {std::fabs(m), e};
-    }
-    case ValueKind::Fraction: {
-      long en = 0, ed = 0;
-      const double mn = mpz_get_d_2exp(&en, v.as_fraction().get_num_mpz_t());
-      const double md = mpz_get_d_2exp(&ed, v.as_fraction().get_den_mpz_t());
-      return Scaled{std::fabs(mn / md), en - ed};
-    }
-    case ValueKind::Complex: return scaled_double(std::hypot(v.complex_re(), v.complex_im()));
-    case ValueKind::List:
-    case ValueKind::Tuple: {
-      Scaled largest{0, 0};
-      for (const Value& item : v.seq_items()) {
-        const Scaled x = scaled_of(item);
-        if (largest.m == 0 || (x.m != 0 && (x.e > largest.e || (x.e == largest.e && x.m > largest.m)))) largest = x;
-      }
-      return largest;
-    }
-    default: return {0, 0};
-  }
-}
-
-// The weight of a value, scaled: |v|, or 1 for zero.
-Scaled scaled_weight(const Value& v) {
-  Scaled s = scaled_of(v);
-  if (s.m == 0 || !std::isfinite(s.m)) return s.m == 0 ? Scaled{0.5, 1} : s;
-  return s;
-}
-
-double to_double(Scaled s) {
-  const long e = std::clamp<long>(s.e, -2200, 2200);
-  return ov::scale_binary(s.m, static_cast<int>(e));
-}
-
-// weight(a) / weight(b), whatever their size.
-double ratio(const Value& a, const Value& b) {
-  if (a.is_float() && b.is_float()) {
-    const double x = std::fabs(a.as_float()), y = std::fabs(b.as_float());
-    return (x == 0 ? 1.0 : x) / (y == 0 ? 1.0 : y);
-  }
-  const Scaled x = scaled_weight(a), y = scaled_weight(b);
-  return to_double({x.m / y.m, x.e - y.e});
-}
-
-// Whether b is an exact power of two (of either sign) by which `other`, a
-// double or a number of the run's precision, scales into r without
-// rounding: the product or quotient keeps the other operand's bound alone.
-// (A double scaled into the subnormals rounds, and raises the underflow flag
-// that the route heeds; a whole number beyond 2^53 may hold more bits than r.)
-bool scales_exactly(Arg b, Arg other, const Value& r) {
-  if (b.e != 0) return false;
-  const bool small_whole = other.v.is_int() && other.v.as_int() <= (std::int64_t{1} << 53) &&
-                          other.v.as_int() >= -(std::int64_t{1} << 53);
-  const bool holds_other = ((other.v.is_float() || small_whole) && (r.is_float() || r.is_mpf())) ||
-                           (other.v.is_mpf() && r.is_mpf() &&
-                            static_cast<std::uint64_t>(mpfr_min_prec(other.v.mpf().raw())) <=
-                                std::min<std::uint64_t>(mpfr_get_prec(r.mpf().raw()), ov::get_precision()));
-  if (!holds_other) return false;
-  if (b.v.is_int()) {
-    const std::uint64_t n = b.v.as_int() < 0 ? 0 - static_cast<std::uint64_t>(b.v.as_int())
-                                             : static_cast<std::uint64_t>(b.v.as_int());
-    return n != 0 && (n & (n - 1)) == 0;
-  }
-  if (b.v.is_mpf()) return mpfr_regular_p(b.v.mpf().raw()) && mpfr_min_prec(b.v.mpf().raw()) == 1;
-  if (!b.v.is_float() || !std::isfinite(b.v.as_float())) return false;
-  int e = 0;
-  return std::fabs(ov::split_binary(b.v.as_float(), &e)) == 0.5;
-}
-
-// e * weight(a) / weight(b), whatever the sizes of e, a and b (a tiny
-// error of a zero against a tiny number, a huge number against a huge one):
-// the ratio of the weights alone may leave the doubles where the product
-// does not.
-double weighed(double e, const Value& a, const Value& b) {
-  if (e == 0) return 0;
-  if (a.is_float() && b.is_float()) {
-    const double r = e * ratio(a, b);
-    if (std::isnormal(r)) return r;
-  }
-  if (!std::isfinite(e)) return e;
-  const Scaled x = scaled_weight(a), y = scaled_weight(b);
-  int k = 0;
-  const double m = ov::split_binary(e, &k);
-  return to_double({m * x.m / y.m, x.e - y.e + k});
-}
-
-// An operand's error as a share of r: e * weight(a) / weight(r); none for an
-// exact operand, however small r is beside it (an angle of 1e310 against
-// its sine stays a double where the ratio alone would not).
-double share(Arg a, const Value& r) { return weighed(a.e, a.v, r); }
-
-// ln |v|, whatever its size (-inf for zero).
-double log_magnitude(const Value& v) {
-  const Scaled s = scaled_of(v);
-  if (s.m == 0 || !std::isfinite(s.m)) return std::log(s.m);
-  return std::log(s.m) + static_cast<double>(s.e) * 0.6931471805599453;
-}
-
-// Whether r is the number v itself (min and max give one of their operands).
-bool same_number(const Value& r, const Value& v) {
-  if (r.is_float() && v.is_float()) return r.as_float() == v.as_float();
-  if (r.is_mpf() && v.is_mpf()) return mpfr_equal_p(r.mpf().raw(), v.mpf().raw()) != 0;
-  if (r.is_int() && v.is_int()) return r.as_int() == v.as_int();
-  return false;
-}
+// |x| of a double, moved up by a unit of its last place where it was rounded.
+Radius rounded_up_size(double m, long e) { return Radius::scaled(std::fabs(m) * (1 + 0x1p-52), e); }
 
 bool is_zero(const Value& v) {
   switch (v.kind()) {
@@ -185,9 +69,7 @@ int sign_of(const Value& v) {
 }
 
 // Whether a kind holds inexact numbers.
-bool inexact_kind(const Value& v) {
-  return v.is_float() || v.is_mpf() || v.is_complex();
-}
+bool inexact_kind(const Value& v) { return v.is_float() || v.is_mpf() || v.is_complex(); }
 
 bool inexact_items(const Value& v) {
   if (inexact_kind(v)) return true;
@@ -197,84 +79,180 @@ bool inexact_items(const Value& v) {
   return false;
 }
 
-// A relative error where a first-order bound is no longer one (the result
-// of a nonlinear step whose operand is known only to a large share of
-// itself) says nothing.
-double checked(double e) { return e * unit() < 0x1p-20 ? e : kUnknown; }
-// Whether an operand's relative error is small enough for a first-order
-// bound of a nonlinear function of it.
-bool linear_enough(Arg x) { return x.e * unit() < 0x1p-20; }
+// v's number as a double, signed: infinite or zero where it leaves them.
+double signed_magnitude(const Value& v) { return magnitude(v) * (sign_of(v) < 0 ? -1 : 1); }
+
+// weight(a) / weight(b), whatever their size, rounded up.
+Radius ratio(const Value& a, const Value& b) { return weight(a) / weight(b) * kRatioMargin; }
+
+// e * weight(a) / weight(b), whatever the sizes of e, a and b (a tiny error
+// of a zero against a tiny number, a huge number against a huge one). On a
+// run on doubles, of two doubles, as the doubles reckon it.
+// |v| of a double, or the largest of a list or tuple of doubles (a vector
+// on a run on doubles); false for any other value.
+bool size_of_doubles(const Value& v, double& size) {
+  if (v.is_float()) {
+    size = std::fabs(v.as_float());
+    return true;
+  }
+  if (!v.is_list() && !v.is_tuple()) return false;
+  size = 0;
+  for (const Value& item : v.seq_items()) {
+    if (!item.is_float()) return false;
+    size = std::max(size, std::fabs(item.as_float()));
+  }
+  return true;
+}
+
+Radius weighed(Radius e, const Value& a, const Value& b) {
+  if (e.zero()) return Radius();
+  if (!e.finite()) return e;
+  double x = 0, y = 0;
+  if (e.is_plain() && !Route::exact() && size_of_doubles(a, x) && size_of_doubles(b, y)) {
+    const double r = e.plain() * ((x == 0 ? 1.0 : x) / (y == 0 ? 1.0 : y));
+    if (std::isnormal(r)) return r;
+  }
+  return e * ratio(a, b);
+}
+
+// An operand's error as a share of r: e * weight(a) / weight(r); none for an
+// exact operand, however small r is beside it.
+Radius share(Operand a, const Value& r) { return weighed(a.e, a.v, r); }
+
+// ln |v|, whatever its size (-inf for zero).
+double log_magnitude(const Value& v) {
+  const Radius s = size(v);
+  if (s.zero()) return -__builtin_huge_val();
+  if (!s.finite()) return __builtin_huge_val();
+  double m = 0;
+  std::int64_t e = 0;
+  s.split(m, e);
+  return std::log(m) + static_cast<double>(e) * 0.6931471805599453;
+}
+
+// Whether r is the number v itself (min and max give one of their operands).
+bool same_number(const Value& r, const Value& v) {
+  if (r.is_float() && v.is_float()) return r.as_float() == v.as_float();
+  if (r.is_mpf() && v.is_mpf()) return mpfr_equal_p(r.mpf().raw(), v.mpf().raw()) != 0;
+  if (r.is_int() && v.is_int()) return r.as_int() == v.as_int();
+  return false;
+}
+
+// Whether an operand's relative error is small enough for the bound of a
+// function that is nearly linear over it (the rules add a margin of 2^-19
+// for the rest).
+bool linear_enough(Radius e) { return relative(e) < 0x1p-20; }
 
 // The rounding of a function's result: a double's within two units of 2^-53
 // (the library's functions are within an ulp), a multiprecision one's within
 // two of its precision.
-double function_rounding(const Value& r, double ulps_of_double = 2) {
+Radius function_rounding(const Value& r, double ulps_of_double = 2) {
   // A zero result without a range flag is exact (an underflow to zero
   // raises one, which the route heeds).
-  if (is_zero(r)) return 0;
-  if (r.is_float()) return Route::exact() ? ulps_of_double * ov::scale_binary(1.0, static_cast<int>(Route::bits()) - 53)
-                                          : ulps_of_double;
-  if (r.is_mpf() || r.is_complex()) return 2;
-  return 0;
+  if (is_zero(r)) return Radius();
+  if (r.is_float() || r.is_complex()) return double_rounding(ulps_of_double);
+  if (r.is_mpf()) return 2.0;
+  return Radius();
 }
 
 // The square root of a zero within `dx` units of 2^-bits: it lies within
-// sqrt(dx 2^-bits), sqrt(dx) 2^(bits/2) units. (Route::unit() stops at
-// 2^-1022, which here would understate it.)
-double zero_root(double dx) {
-  const int bits = static_cast<int>(std::min<std::uint64_t>(Route::bits(), 4000));
-  return ov::scale_binary(std::sqrt(dx), (bits + 1) / 2);
-}
+// sqrt(dx 2^-bits), in units of 2^-bits.
+Radius zero_root(Radius dx) { return in_units(sqrt(in_numbers(dx))); }
 
 // The bound of `absolute_error` (units of u) against the weight of r, plus
 // r's rounding.
-double against(double absolute_error, const Value& r, double own_rounding) {
-  if (absolute_error == 0) return own_rounding;
-  return absolute_error / weight(r) + own_rounding;
+Radius against(Radius absolute_error, const Value& r, Radius own_rounding) {
+  if (absolute_error.zero()) return own_rounding;
+  return absolute_error / weight(r) * kRatioMargin + own_rounding;
 }
+
+// |e^t - 1| over |t| <= d (a number, not units): e^d - 1, rounded up;
+// infinite where e^d leaves the doubles.
+Radius grown(Radius d) {
+  if (d < 0x1p-30) return d * (1 + 0x1p-29);
+  const double x = d.to_double();
+  if (!(x < 700)) return kUnknown;
+  return std::expm1(x) * (1 + 0x1p-50);
+}
+
+// 1 - x of a double x in [0, 1], rounded down.
+double less_than_one_minus(double x) { return (1 - x) * (1 - 0x1p-52); }
 
 }  // namespace
 
 double untracked(const Value& v) { return inexact_items(v) ? kUnknown : 0.0; }
 
-double rounding(const Value& r) {
-  if (is_zero(r)) return 0;
-  if (r.is_float()) return Route::exact() ? ov::scale_binary(1.0, static_cast<int>(Route::bits()) - 53) : 1.0;
-  if (r.is_mpf() || r.is_complex()) return 1.0;
-  return 0.0;
+Radius own_rounding(const Value& r) {
+  if (is_zero(r)) return Radius();
+  if (r.is_float() || r.is_complex()) return double_rounding();
+  if (r.is_mpf()) return 1.0;
+  return Radius();
+}
+
+Radius size_of_number(const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::Float: return std::fabs(v.as_float());
+    case ValueKind::Int:
+    case ValueKind::Bool: {
+      const std::int64_t n = v.small_int();
+      const double x = std::fabs(static_cast<double>(n));
+      return x <= 0x1p53 ? Radius(x) : Radius(x * (1 + 0x1p-52));
+    }
+    case ValueKind::Mpf: {
+      const mpfr_srcptr m = v.mpf().raw();
+      if (mpfr_zero_p(m)) return Radius();
+      if (!mpfr_number_p(m)) return kUnknown;
+      long e = 0;
+      const double d = mpfr_get_d_2exp(&e, m, MPFR_RNDA);
+      return Radius::scaled(std::fabs(d), e);
+    }
+    case ValueKind::BigInt: {
+      long e = 0;
+      const double m = mpz_get_d_2exp(&e, v.as_bigint().get_mpz_t());
+      return rounded_up_size(m, e);
+    }
+    case ValueKind::Fraction: {
+      long en = 0, ed = 0;
+      const double mn = mpz_get_d_2exp(&en, v.as_fraction().get_num_mpz_t());
+      const double md = mpz_get_d_2exp(&ed, v.as_fraction().get_den_mpz_t());
+      if (mn == 0) return Radius();
+      // Each mantissa truncated: the quotient within two units of its own.
+      return Radius::scaled(std::fabs(mn / md) * (1 + 0x1p-50), en - ed);
+    }
+    case ValueKind::Complex: return std::hypot(v.complex_re(), v.complex_im()) * (1 + 0x1p-51);
+    case ValueKind::List:
+    case ValueKind::Tuple: {
+      Radius largest;
+      for (const Value& item : v.seq_items()) largest = max(largest, size(item));
+      return largest;
+    }
+    default: return Radius();
+  }
 }
 
 double magnitude(const Value& v) {
   if (v.is_float()) return std::fabs(v.as_float());
-  // A machine integer's double, as scaled_of reads it.
   if (v.is_int() || v.is_bool()) return std::fabs(static_cast<double>(v.small_int()));
-  return to_double(scaled_of(v));
+  return size(v).to_double();
 }
 
-double item_bound(double e, const Value& list, const Value& item) {
-  // Formed on exponents: an item far below the largest (4e-323 beside
-  // 1.7e-10) has a ratio beyond the doubles where its bound is not.
+Radius item_bound(Radius e, const Value& list, const Value& item) {
+  // Formed with exponents: an item far below the largest (4e-323 beside
+  // 1.7e-10, 1e-330 beside 0.5) has a ratio beyond the doubles.
   return weighed(e, list, item);
 }
 
-void ListBound::scale() {
-  scaled_ = true;
-  int k = 0;
-  if (items_) {
-    largest_mantissa_ = ov::split_binary(largest_, &k);
-    largest_exponent_ = k;
-  }
-  if (error_ != 0) {
-    error_mantissa_ = ov::split_binary(error_, &k);
-    error_exponent_ = k;
-  }
+void ListBound::widen() {
+  wide_ = true;
+  if (items_) largest_weight_ = largest_;
+  largest_error_ = error_;
 }
 
 bool ListBound::add_on_doubles(const Value& item, double e) {
   if (!item.is_float() || !std::isfinite(e)) return false;
   const double x = std::fabs(item.as_float());
-  // The same numbers as the mantissas and exponents below, compared and
-  // rounded alike: e w is their product of mantissas, scaled exactly.
+  // The same numbers as the radii below, compared and rounded alike: e w
+  // is their product, where it is a normal double.
   const double w = x == 0 ? 1.0 : x, err = e * w;
   if (!std::isfinite(x) || (e != 0 && !std::isnormal(err))) return false;
   if (!items_ || w > largest_) largest_ = w;
@@ -283,58 +261,33 @@ bool ListBound::add_on_doubles(const Value& item, double e) {
   return true;
 }
 
-void ListBound::add(const Value& item, double e) {
-  if (!scaled_) {
-    if (add_on_doubles(item, e)) [[likely]]
+void ListBound::add(const Value& item, Radius e) {
+  if (!wide_) {
+    if (e.is_plain() && add_on_doubles(item, e.plain())) [[likely]]
       return;
-    scale();
+    widen();
   }
-  const Scaled w = scaled_weight(item);
-  if (!items_ || w.m * ov::scale_binary(1.0, static_cast<int>(std::clamp<long>(w.e - largest_exponent_, -2000, 2000))) >
-                     largest_mantissa_) {
-    largest_mantissa_ = w.m;
-    largest_exponent_ = w.e;
-  }
+  const Radius w = weight(item);
+  if (!items_ || largest_weight_ < w) largest_weight_ = w;
   items_ = true;
-  if (e == 0) return;
+  if (e.zero()) return;
   // An item whose error is unknown leaves the list's unknown, whatever the
-  // others' (an infinite error weighed against a far larger one would
-  // compare as NaN, and be lost).
-  if (!std::isfinite(e) || !std::isfinite(error_mantissa_)) {
-    error_mantissa_ = kUnknown;
-    return;
-  }
-  int k = 0;
-  const double em = ov::split_binary(e, &k);
-  const Scaled err{em * w.m, w.e + k};
-  if (error_mantissa_ == 0 ||
-      err.m * ov::scale_binary(1.0, static_cast<int>(std::clamp<long>(err.e - error_exponent_, -2000, 2000))) >
-          error_mantissa_) {
-    error_mantissa_ = err.m;
-    error_exponent_ = err.e;
-  }
+  // others'.
+  const Radius error = e * w;
+  if (largest_error_ < error) largest_error_ = error;
 }
 
-double ListBound::bound() const {
-  if (!scaled_) {
-    if (error_ == 0) return 0;
+Radius ListBound::radius() const {
+  if (!wide_) {
+    if (error_ == 0) return Radius();
     if (const double r = error_ / largest_; std::isnormal(r)) return r;
-    ListBound scaled = *this;
-    scaled.scale();
-    return scaled.bound();
+    return Radius(error_) / Radius(largest_);
   }
-  if (error_mantissa_ == 0) return 0;
-  if (!std::isfinite(error_mantissa_)) return kUnknown;
-  // An error far below the largest item's stays an error: the least
-  // double rather than an exact zero.
-  const double e = to_double({error_mantissa_ / largest_mantissa_, error_exponent_ - largest_exponent_});
-  return std::max(e, std::numeric_limits<double>::denorm_min());
+  if (largest_error_.zero()) return Radius();
+  return largest_error_ / largest_weight_;
 }
 
-double weight(const Value& v) {
-  const double m = magnitude(v);
-  return m == 0 ? 1.0 : m;
-}
+namespace {
 
 // The bits a nonzero number spans: its exponent and that of its lowest set
 // bit (none for a zero or a number that is no finite number).
@@ -349,6 +302,12 @@ Span span_of(const Value& v) {
   return {top, top - static_cast<long>(mpfr_min_prec(m->raw())), true};
 }
 
+// The bits the runtime rounds a multiprecision result r to: the working
+// precision, whatever the precision r is kept at.
+long rounded_to(const Value& r) {
+  return static_cast<long>(std::min<std::uint64_t>(mpfr_get_prec(r.mpf().raw()), ov::get_precision()));
+}
+
 // Whether r, a multiprecision number, holds the sum or difference of two
 // exact operands exactly: its precision spans every bit of both (two JSON
 // doubles far apart, 1e308 - 1, on a run of more than 1100 bits). Their
@@ -360,54 +319,108 @@ bool holds_exactly(const Value& a, const Value& b, const Value& r) {
   if (!x.some && !y.some) return false;
   const long top = std::max(x.some ? x.top : y.top, y.some ? y.top : x.top) + 1;
   const long bottom = std::min(x.some ? x.bottom : y.bottom, y.some ? y.bottom : x.bottom);
-  // The runtime rounds to the working precision, whatever the precision the
-  // result is kept at.
-  const long rounded_to = static_cast<long>(std::min<std::uint64_t>(mpfr_get_prec(r.mpf().raw()), ov::get_precision()));
-  return top - bottom <= rounded_to;
+  return top - bottom <= rounded_to(r);
 }
 
-double sum_general(Arg a, Arg b, const Value& r) {
-  if (a.e == 0 && b.e == 0) return holds_exactly(a.v, b.v, r) ? 0.0 : rounding(r);
-  if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
-  // Each term's error weighed against the sum: of terms of one sign, never
-  // more than the larger bound, and far less where the term with it is far
-  // the smaller (1 + u of a tiny u known only to a share of itself).
-  return share(a, r) + share(b, r) + rounding(r);
+// Whether r, of the kind of a result, holds x as it is: a double or a whole
+// number below 2^53 in a double or a multiprecision number, a
+// multiprecision number in one of as many bits.
+bool holds_as_it_is(const Value& x, const Value& r) {
+  if (x.is_float() || (x.is_int() && x.as_int() <= (std::int64_t{1} << 53) && x.as_int() >= -(std::int64_t{1} << 53)))
+    return r.is_float() || r.is_mpf();
+  if (!x.is_mpf() || !r.is_mpf()) return false;
+  return !mpfr_regular_p(x.mpf().raw()) || mpfr_min_prec(x.mpf().raw()) <= rounded_to(r);
 }
 
-double difference_general(Arg a, Arg b, const Value& r) {
-  if (a.e == 0 && b.e == 0) return holds_exactly(a.v, b.v, r) ? 0.0 : rounding(r);
-  if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
-  return share(a, r) + share(b, r) + rounding(r);
+// The same for the product of two exact operands: its bits are at most the
+// sum of theirs (1 times 1, a component squared).
+bool holds_product_exactly(const Value& a, const Value& b, const Value& r) {
+  if (!r.is_mpf() || !mpfr_regular_p(r.mpf().raw())) return false;
+  const Span x = span_of(a), y = span_of(b);
+  if (!x.some || !y.some) return false;
+  return (x.top - x.bottom) + (y.top - y.bottom) <= rounded_to(r);
 }
 
-double product_general(Arg a, Arg b, const Value& r) {
-  const double own = r.is_complex() ? 4 * rounding(r) : rounding(r);
+// Whether b is an exact power of two (of either sign) by which `other`, a
+// double or a number of the run's precision, scales into r without
+// rounding: the product or quotient keeps the other operand's bound alone.
+// (A double scaled into the subnormals rounds, and raises the underflow flag
+// that the route heeds; a whole number beyond 2^53 may hold more bits than r.)
+// (A zero's bound is absolute: scaled, it is scaled too.)
+bool scales_exactly(Operand b, Operand other, const Value& r) {
+  if (!b.e.zero() || (is_zero(other.v) && !other.e.zero()) || !holds_as_it_is(other.v, r)) return false;
+  if (b.v.is_int()) {
+    const std::uint64_t n = b.v.as_int() < 0 ? 0 - static_cast<std::uint64_t>(b.v.as_int())
+                                             : static_cast<std::uint64_t>(b.v.as_int());
+    return n != 0 && (n & (n - 1)) == 0;
+  }
+  if (b.v.is_mpf()) return mpfr_regular_p(b.v.mpf().raw()) && mpfr_min_prec(b.v.mpf().raw()) == 1;
+  if (!b.v.is_float() || !std::isfinite(b.v.as_float())) return false;
+  int e = 0;
+  return std::fabs(ov::split_binary(b.v.as_float(), &e)) == 0.5;
+}
+
+// The bound of a sum or difference r of a and b: each term's error weighed
+// against r (of terms of one sign, never more than the larger bound, and
+// far less where the term with it is far the smaller), and r's rounding.
+Radius added(Operand a, Operand b, const Value& r) {
+  if (a.e.zero() && b.e.zero()) return holds_exactly(a.v, b.v, r) ? Radius() : own_rounding(r);
+  if (!a.e.finite() || !b.e.finite()) return kUnknown;
+  return share(a, r) + share(b, r) + own_rounding(r);
+}
+
+// A result's own rounding, four times over for a complex one (each part of
+// a product or quotient rounds more than once).
+Radius arithmetic_rounding(const Value& r) { return r.is_complex() ? own_rounding(r).times_pow2(2) : own_rounding(r); }
+
+}  // namespace
+
+Radius general::sum(Operand a, Operand b, const Value& r) { return added(a, b, r); }
+
+Radius general::difference(Operand a, Operand b, const Value& r) { return added(a, b, r); }
+
+namespace {
+
+// The product of a zero (or two) on a run on doubles, as the rule below
+// reckons it, on doubles where each term is one: the zero's absolute error
+// times the other's size, and the product of the two errors. None where a
+// term leaves the normal doubles.
+std::optional<double> product_of_zero_on_doubles(Operand a, Operand b, const Value& r) {
+  double x = 0, y = 0;
+  if (Route::exact() || !r.is_float() || r.as_float() != 0 || !a.e.is_plain() || !b.e.is_plain() ||
+      !detail::plain_number(a.v, x) || !detail::plain_number(b.v, y) || (x != 0 && y != 0))
+    return std::nullopt;
+  const double ax = a.e.plain() * detail::weight_of(x), ay = b.e.plain() * detail::weight_of(y);
+  const double absolute = ax * std::fabs(y) + ay * std::fabs(x) + ax * (ay * 0x1p-53);
+  if (!(absolute == 0 || (std::isnormal(absolute) && absolute < 0x1p1000))) return std::nullopt;
+  return absolute * (1 + 0x1p-50);
+}
+
+}  // namespace
+
+Radius general::product(Operand a, Operand b, const Value& r) {
+  if (const std::optional<double> e = product_of_zero_on_doubles(a, b, r)) return *e;
   if (scales_exactly(b, a, r)) return a.e;
   if (scales_exactly(a, b, r)) return b.e;
-  if (a.e == 0 && b.e == 0) return own;
-  // (1 + da)(1 + db) - 1 = da + db + da db, exactly; the product of the two
-  // bounds is taken after one is scaled to u, which keeps it finite for
-  // bounds past 1e154 units (a run of many bits far from its answer).
-  if (!is_zero(a.v) && !is_zero(b.v)) return a.e + b.e + a.e * (b.e * unit()) + own;
-  if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
+  if (a.e.zero() && b.e.zero()) return holds_product_exactly(a.v, b.v, r) ? Radius() : arithmetic_rounding(r);
+  const Radius own = arithmetic_rounding(r);
+  // (1 + da)(1 + db) - 1 = da + db + da db, exactly.
+  if (!is_zero(a.v) && !is_zero(b.v)) return a.e + b.e + a.e * in_numbers(b.e) + own;
+  if (!a.e.finite() || !b.e.finite()) return kUnknown;
   // A zero operand's bound is absolute: the product's is that times the
-  // other. A factor of zero counts as none at all, so that an operand beyond
-  // the doubles' range (whose size is inf as a double) times an exact zero
-  // is no NaN.
-  const auto times = [](double x, double y) { return x == 0 || y == 0 ? 0.0 : x * y; };
-  const double absolute_error = times(absolute(a), magnitude(b.v)) + times(absolute(b), magnitude(a.v)) +
-                                times(absolute(a), absolute(b) * unit());
-  return against(absolute_error, r, own);
+  // other (a factor of zero, an exact zero's size, counts as none at all).
+  const Radius absolute = absolute_error(a) * size(b.v) + absolute_error(b) * size(a.v) +
+                          absolute_error(a) * in_numbers(absolute_error(b));
+  return against(absolute, r, own);
 }
 
-double quotient_general(Arg a, Arg b, const Value& r) {
-  const double own = r.is_complex() ? 4 * rounding(r) : rounding(r);
+Radius general::quotient(Operand a, Operand b, const Value& r) {
   if (scales_exactly(b, a, r)) return a.e;
-  if (a.e == 0 && b.e == 0) return own;
-  if (is_zero(b.v) || b.e * unit() >= 0.5) return kUnknown;
+  const Radius own = arithmetic_rounding(r);
+  if (a.e.zero() && b.e.zero()) return own;
+  if (is_zero(b.v) || !(relative(b.e) < 0.5)) return kUnknown;
   // (1 + da)/(1 + db) - 1 = (da - db)/(1 + db), exactly.
-  const double shrink = 1 / (1 - b.e * unit());
+  const double shrink = 1 / less_than_one_minus(relative(b.e)) * (1 + 0x1p-52);
   if (!is_zero(a.v)) return (a.e + b.e) * shrink + own;
   // A zero's absolute error over |b|, as a ratio of the numbers themselves
   // (an exact zero over a b below the doubles' range is still exact).
@@ -416,265 +429,502 @@ double quotient_general(Arg a, Arg b, const Value& r) {
 
 double detail::product_with_zero(double x, double ex, double y, double ey, const Value& r) {
   if (exact_zero_product(x, ex, y, ey)) return 0;
-  return product_general({Value::from_float(x), ex}, {Value::from_float(y), ey}, r);
+  return general::product({Value::from_float(x), ex}, {Value::from_float(y), ey}, r).to_double();
 }
 
 double detail::quotient_of_zero_or_vague(double x, double ex, double y, double ey, const Value& r) {
   if (exact_zero_quotient(x, ex, y, ey)) return 0;
-  return quotient_general({Value::from_float(x), ex}, {Value::from_float(y), ey}, r);
+  return general::quotient({Value::from_float(x), ex}, {Value::from_float(y), ey}, r).to_double();
 }
 
-double power(Arg a, Arg b, const Value& r) {
-  const double own = function_rounding(r);
-  if (a.e == 0 && b.e == 0) return r.is_int() || r.is_bigint() || r.is_fraction() ? 0.0 : own;
-  if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
-  const double n = magnitude(b.v);
-  double e = 0;
-  if (a.e != 0) {
-    if (is_zero(a.v)) return n >= 1 ? against(std::pow(absolute(a) * unit(), n) / unit(), r, own) : kUnknown;
-    e += n * a.e;
+namespace {
+
+// Whether v is a whole number not below zero.
+bool whole_not_negative(const Value& v) {
+  if (v.is_int() || v.is_bool()) return v.small_int() >= 0;
+  if (v.is_bigint()) return mpz_sgn(v.as_bigint().get_mpz_t()) >= 0;
+  if (v.is_float()) return v.as_float() >= 0 && std::nearbyint(v.as_float()) == v.as_float();
+  if (v.is_mpf()) return mpfr_integer_p(v.mpf().raw()) && mpfr_sgn(v.mpf().raw()) >= 0;
+  return false;
+}
+
+// |(1 + t)^n - 1| over |t| <= d (numbers): for a whole n >= 0 at most
+// (1 + d)^n - 1, below e^(n d) - 1 and below (1 + d)^n, whatever d; for any
+// other n, where d < 1, at most e^(|n| ln(1/(1 - d))) - 1.
+Radius power_spread(Radius d, Radius n, bool whole) {
+  if (n.zero()) return Radius();
+  if (whole) return d < Radius(1.0) ? grown(n * d) : power(Radius(1.0) + d, n.to_double());
+  const double dd = d.to_double();
+  if (!(dd < 1)) return kUnknown;
+  // -ln(1 - d), rounded up: d (1 + d) for a small d.
+  const Radius log_spread = dd < 0x1p-30 ? d * (1 + 0x1p-29) : Radius(-std::log1p(-dd) * (1 + 0x1p-50));
+  return grown(n * log_spread);
+}
+
+}  // namespace
+
+Radius power(Operand a, Operand b, const Value& r) {
+  const Radius own = function_rounding(r);
+  if (a.e.zero() && b.e.zero()) return r.is_int() || r.is_bigint() || r.is_fraction() ? Radius() : own;
+  if (!a.e.finite() || !b.e.finite()) return kUnknown;
+  // A negative base has a real power only at a whole exponent: one known
+  // only within a bound may be none.
+  if (!b.e.zero() && sign_of(a.v) < 0) return kUnknown;
+  // A double to an exact power on doubles, as the step beside a literal
+  // power reckons it in place.
+  if (!Route::exact() && a.v.is_float() && a.v.as_float() != 0 && r.is_float() && b.e.plain() < 0x1p23) {
+    const double n = magnitude(b.v), eb = b.e.plain();
+    const double moved = eb == 0 ? 0.0 : std::fabs(std::log(std::fabs(a.v.as_float()))) * eb * (n == 0 ? 1 : n);
+    if (const auto e = detail::power_of_double(a.e.plain(), n, moved, own.plain())) return *e;
   }
-  if (b.e != 0) e += std::fabs(log_magnitude(a.v)) * absolute(b);
-  // e is relative to r already (weighed against r, a result beyond the
-  // doubles' range would make it inf/inf).
-  return e + own;
+  const Radius n = size(b.v);
+  if (!a.e.zero() && is_zero(a.v)) {
+    // |t|^n of a zero within |t| <= d, for n >= 1 (and b exact).
+    if (!b.e.zero() || !(Radius(1.0) <= n)) return kUnknown;
+    return against(in_units(power(in_numbers(absolute_error(a)), n.to_double())), r, own);
+  }
+  // a^(b + s) (1 + t)^(b + s) / a^b - 1 over the bounds: the base's spread
+  // at the exponent's largest size, times e^(s ln|a|).
+  Radius spread;
+  if (!a.e.zero())
+    spread = power_spread(in_numbers(a.e), n + in_numbers(absolute_error(b)), b.e.zero() && whole_not_negative(b.v));
+  if (!b.e.zero()) {
+    const Radius exponent_spread = grown(in_numbers(absolute_error(b)) * std::fabs(log_magnitude(a.v)));
+    spread = spread + exponent_spread + spread * exponent_spread;
+  }
+  return in_units(spread) + own;
 }
 
-double modulo(Arg a, Arg b, const Value& r) {
-  const double own = rounding(r);
-  if (a.e == 0 && b.e == 0) return own;
-  const double whole = std::floor(magnitude(a.v) / weight(b.v));
-  const double absolute_error = absolute(a) + whole * absolute(b);
-  // The whole multiple taken must not change within the bound.
-  const double near = std::min(magnitude(r), std::fabs(magnitude(b.v) - magnitude(r)));
-  if (!(near > absolute_error * unit() * (1 + 0x1p-40))) return kUnknown;
-  return against(absolute_error, r, own);
+namespace {
+
+// |b| - |r| of real numbers, rounded down (0 where it is not above 0).
+Radius gap_below(const Value& b, const Value& r) {
+  double p = 0, q = 0;
+  if (detail::plain_number(b, p) && detail::plain_number(r, q)) {
+    const double gap = (std::fabs(p) - std::fabs(q)) - std::fabs(p) * 0x1p-52;
+    return gap > 0 ? Radius(gap) : Radius();
+  }
+  const auto x = ov::value_to_mpf(b), y = ov::value_to_mpf(r);
+  if (!x || !y) return Radius();
+  ov::MpFloat gap(64);
+  if (mpfr_signbit(x->raw()) == mpfr_signbit(y->raw())) mpfr_sub(gap.raw(), x->raw(), y->raw(), MPFR_RNDN);
+  else mpfr_add(gap.raw(), x->raw(), y->raw(), MPFR_RNDN);
+  if (mpfr_signbit(x->raw())) mpfr_neg(gap.raw(), gap.raw(), MPFR_RNDN);
+  // Rounded to nearest at 64 bits: within 2^-64 of itself.
+  mpfr_mul_d(gap.raw(), gap.raw(), 1 - 0x1p-62, MPFR_RNDZ);
+  if (!(mpfr_sgn(gap.raw()) > 0) || !mpfr_number_p(gap.raw())) return Radius();
+  long e = 0;
+  const double m = mpfr_get_d_2exp(&e, gap.raw(), MPFR_RNDZ);
+  return Radius::scaled(m, e);
 }
 
-double extreme(Arg a, Arg b, const Value& r) {
-  if (a.e == 0 && b.e == 0) return 0;
-  if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
+}  // namespace
+
+Radius modulo(Operand a, Operand b, const Value& r) {
+  const Radius own = own_rounding(r);
+  if (a.e.zero() && b.e.zero()) return own;
+  if (!a.e.finite() || !b.e.finite()) return kUnknown;
+  // a - k b with k = floor(a / b): r moves by a's error and k times b's, and
+  // k stays where r stays within [0, b) (or (b, 0]): no farther towards 0
+  // than |r|, and clear of b as it moves, by one more of b's error.
+  const Radius whole = size(a.v) / weight(b.v) * kRatioMargin;
+  const Radius moved = absolute_error(a) + whole * absolute_error(b);
+  const Radius above_zero = gap_below(r, Value::from_int(0));
+  if (!(above_zero >= in_numbers(moved)) || !(gap_below(b.v, r) > in_numbers(moved + absolute_error(b))))
+    return kUnknown;
+  return against(moved, r, own);
+}
+
+Radius extreme(Operand a, Operand b, const Value& r) {
+  if (a.e.zero() && b.e.zero()) return Radius();
+  if (!a.e.finite() || !b.e.finite()) return kUnknown;
   // Operands apart beyond their bounds: the one taken is taken for every
   // value within them, and its bound is the result's.
   if (separated(a, b)) {
     if (same_number(r, a.v)) return a.e;
     if (same_number(r, b.v)) return b.e;
   }
-  return std::max(share(a, r), share(b, r));
+  // max and min move by no more than the larger of the operands' moves.
+  return max(share(a, r), share(b, r));
 }
 
-double function(ov::MathFn f, Arg x, const Value& r) {
-  using F = ov::MathFn;
+namespace {
+
+using F = ov::MathFn;
+
+// The distance of x from 1 as a double below it: 1 - |x| of |x| < 1, from
+// the number itself (a multiprecision x a little below 1 is no double).
+double room_below_one(const Value& x) {
+  if (x.is_mpf()) {
+    ov::mp_thread_init();
+    ov::MpFloat d(64);
+    mpfr_abs(d.raw(), x.mpf().raw(), MPFR_RNDN);
+    mpfr_ui_sub(d.raw(), 1, d.raw(), MPFR_RNDD);
+    return mpfr_get_d(d.raw(), MPFR_RNDD);
+  }
+  return less_than_one_minus(std::fabs(magnitude(x)));
+}
+
+// sqrt(1 + r^2), rounded up, whatever r's size.
+Radius hyperbolic_slope(const Value& r) {
+  const double rv = magnitude(r);
+  if (rv < 0x1p500) return std::sqrt(1 + rv * rv) * (1 + 0x1p-51);
+  return size(r) * (1 + 0x1p-50);
+}
+
+// The bound of x's function by its Lipschitz constant `slope` over the
+// whole of x's bound, and never more than the span of its values.
+Radius lipschitz(Radius dx, double slope, double span, const Value& r, Radius own) {
+  return against(min(dx * slope, in_units(span)), r, own);
+}
+
+Radius sqrt_bound(Operand x, Radius dx, const Value& r, Radius own) {
+  if (is_zero(x.v)) return zero_root(dx);
+  // sqrt(1 + d) - 1 lies within d/2 (and within |d| for |d| <= 1); and
+  // |sqrt(a) - sqrt(b)| <= sqrt(|a - b|), whatever their sizes.
+  if (linear_enough(x.e)) return x.e * (0.5 * (1 + 0x1p-19)) + own;
+  if (relative(x.e) <= 1) return x.e + own;
+  return against(zero_root(dx), r, own);
+}
+
+Radius exp_bound(Radius dx, Radius own) { return in_units(grown(in_numbers(dx))) + own; }
+
+// e^x of a real x read as a double, rounded up (x's own rounding to the
+// double moves it by at most |x| 2^-53 of itself, within the margin up to
+// |x| = 2^10; beyond the doubles' range, a power of two above it).
+Radius exp_size(double x) {
+  if (std::fabs(x) < 700) return std::exp(x) * (1 + 0x1p-40);
+  if (!(std::fabs(x) < 0x1p60)) return x < 0 ? Radius() : kUnknown;
+  const double top = std::ceil(x * kInverseLn2 * (x < 0 ? 1 - 0x1p-50 : 1 + 0x1p-50)) + 1;
+  return Radius::pow2(static_cast<std::int64_t>(top));
+}
+
+// e^x - 1 moves by e^x (e^t - 1): against r, e^x / |r| (at most 2 where
+// |r| >= 1), with e^x read from x itself (1 + r cancels near r = -1).
+Radius expm1_bound(Operand x, Radius dx, const Value& r, Radius own) {
+  const double xv = signed_magnitude(x.v);
+  // Far below zero, within half of itself: e^(x + dx) is below the unit,
+  // and -1 stands.
+  if (xv < 0 && relative(x.e) < 0.5 && xv / 2 < -0.7 * static_cast<double>(Route::bits() + 2)) return own + 1.0;
+  if (!(std::fabs(xv) < 0x1p10)) return kUnknown;
+  const Radius moved = in_units(grown(in_numbers(dx)));
+  return moved * exp_size(xv) / weight(r) * kRatioMargin + own;
+}
+
+// ln(x (1 + d)) = ln x + ln(1 + d): an absolute error of about d, times
+// `scale` (1 / ln 2 for log2, 1 / ln 10 for log10).
+Radius log_bound(Operand x, double scale, const Value& r, Radius own) {
+  if (is_zero(x.v) || !linear_enough(x.e)) return kUnknown;
+  return against(x.e * (scale * (1 + 0x1p-19)), r, own);
+}
+
+Radius log1p_bound(Operand x, Radius dx, const Value& r, Radius own) {
+  const double xv = signed_magnitude(x.v);
+  // From x = 1 on, x/(1 + x) < 1: the absolute error is below x's relative
+  // one, whatever x's size.
+  if (xv >= 1) return linear_enough(x.e) ? against(x.e * (1 + 0x1p-19), r, own) : kUnknown;
+  const double room = std::fabs(1 + xv) * (1 - 0x1p-52);
+  const Radius moved = dx / room;
+  return linear_enough(moved) ? against(moved * (1 + 0x1p-19), r, own) : kUnknown;
+}
+
+// tan(x + t) - tan x = tan t (1 + r^2) / (1 - r tan t).
+Radius tan_bound(Radius dx, const Value& r, Radius own) {
+  const Radius moved = dx * (Radius(1.0) + size(r) * size(r));
+  return linear_enough(moved) ? against(moved * (1 + 0x1p-19), r, own) : kUnknown;
+}
+
+// The slope 1/sqrt(1 - x^2) at most room (1 + 2^-19) away from the ends,
+// over the whole of the bound.
+Radius arcsine_bound(Operand x, Radius dx, const Value& r, Radius own) {
+  if (!(magnitude(x.v) < 1)) return kUnknown;
+  const double below = room_below_one(x.v);
+  const double room = std::sqrt(below * (1 + (1 - below)) * (1 - 0x1p-52)) * (1 - 0x1p-52);
+  if (!(room > 0) || !(in_numbers(dx) < Radius(0x1p-20 * room * room))) return kUnknown;
+  return against(dx / room * (1 + 0x1p-18), r, own);
+}
+
+// The slope 1/(1 + s^2) of atan at its largest over |s - x| <= dx: at the
+// s nearest to zero.
+Radius atan_bound(Operand x, Radius dx, const Value& r, Radius own) {
+  const double share = relative(x.e);
+  if (!(share < 1)) return lipschitz(dx, 1, 3.2, r, own);
+  const Radius nearest = size(x.v) * less_than_one_minus(share);
+  return against(dx / max(Radius(1.0), nearest * nearest), r, own);
+}
+
+// erfc's relative slope, 2/sqrt(pi) e^(-s^2) / erfc(s), is at most
+// s + sqrt(s^2 + 2) for s >= 0 (and below sqrt(2) for s < 0): at most its
+// value at x + dx over the bound.
+Radius erfc_bound(Operand x, Radius dx, const Value& r, Radius own) {
+  const double xv = signed_magnitude(x.v);
+  if (xv < 0) return lipschitz(dx, kTwoOverSqrtPi, 2, r, own);
+  const double far = (xv + in_numbers(dx).to_double()) * (1 + 0x1p-52);
+  const double slope = (far + std::sqrt(far * far + 2)) * (1 + 0x1p-50);
+  return in_units(grown(in_numbers(dx) * slope)) + own;
+}
+
+// |psi(s)| <= |ln s| + 1/s for s > 0, at most over [x - d, x + d] its
+// largest |ln s| and 1/(x - d).
+Radius gamma_bound(bool logarithm, Operand x, Radius dx, const Value& r, Radius own) {
+  const double xv = signed_magnitude(x.v), d = in_numbers(dx).to_double();
+  const double low = (xv - d) * (1 - 0x1p-52), high = (xv + d) * (1 + 0x1p-52);
+  if (!(xv > 0) || !(low > 0)) return kUnknown;
+  const double psi = (std::max(std::fabs(std::log(low)), std::fabs(std::log(high))) + 1 / low) * (1 + 0x1p-50);
+  if (logarithm) return against(dx * psi, r, own);
+  return in_units(grown(in_numbers(dx) * psi)) + own;
+}
+
+}  // namespace
+
+Radius function(ov::MathFn f, Operand x, const Value& r) {
   switch (f) {
     case F::Isfinite:
     case F::Isinf:
-    case F::Isnan: return 0;
+    case F::Isnan: return Radius();
     case F::Floor:
     case F::Ceil:
     case F::Trunc: return whole_part(x, r);
     case F::Fabs: return x.e;
     default: break;
   }
-  // e^x below the multiprecision numbers' range (2^-2^31) is their 0, within
-  // far less of it than any number shows, but not exactly: the least bound.
-  if (f == F::Exp && r.is_mpf() && is_zero(r)) return std::numeric_limits<double>::denorm_min();
-  const double own = function_rounding(r, f == F::Gamma || f == F::Lgamma ? 16 : 4);
-  if (x.e == 0) return own;
-  if (!std::isfinite(x.e)) return kUnknown;
-  const double dx = absolute(x);  // x's absolute error, units of u
-  const double xv = magnitude(x.v) * (sign_of(x.v) < 0 ? -1 : 1);
-  const double rv = magnitude(r) * (sign_of(r) < 0 ? -1 : 1);
+  // e^x below the multiprecision numbers' range (2^-2^31) is their 0: for an
+  // x within half of itself, e^(x/2) is below that too.
+  if (f == F::Exp && r.is_mpf() && is_zero(r))
+    return relative(x.e) < 0.5 ? Radius::pow2(mpfr_get_emin() / 2 + run_bits()) : kUnknown;
+  const Radius own = function_rounding(r, f == F::Gamma || f == F::Lgamma ? 16 : 4);
+  if (x.e.zero()) return own;
+  if (!x.e.finite()) return kUnknown;
+  const Radius dx = absolute_error(x);  // x's absolute error, units of u
   switch (f) {
-    // sqrt(1 + d) - 1 lies within d/2 (and within |d| for |d| <= 1).
-    case F::Sqrt:
-      if (is_zero(x.v)) return zero_root(dx);
-      if (linear_enough(x)) return root(x.e, own);
-      return x.e * unit() <= 1 ? x.e + own : kUnknown;
-    case F::Exp:
-      if (std::optional<double> e = detail::short_function_bound<F::Exp>(x.e, dx, is_zero(x.v), weight(r), own))
-        return *e;
-      return checked(std::expm1(dx * unit()) / unit() + own);
-    // dx |r + 1| / |r|, as 1 + 1/r where r may lie beyond the doubles, and
-    // against r's weight where it may lie below them.
-    case F::Expm1:
-      // Far below zero, within half of itself: e^(x + dx) is below the
-      // unit, and -1 stands.
-      if (xv < 0 && x.e * unit() < 0.5 && xv / 2 < -0.7 * static_cast<double>(Route::bits() + 2)) return own + 1;
-      if (std::fabs(rv) >= 1) return dx * std::fabs(1 + 1 / rv) + own;
-      return share(x, r) * std::fabs(rv + 1) + own;
-    case F::Log: return *detail::short_function_bound<F::Log>(x.e, dx, is_zero(x.v), weight(r), own);
-    case F::Log1p:
-      // From x = 1 on, x/(1 + x) < 1: the absolute error is below x's
-      // relative one, whatever x's size.
-      if (xv >= 1) return linear_enough(x) ? against(x.e * (1 + 0x1p-19), r, own) : kUnknown;
-      return dx * unit() < 0x1p-20 * std::fabs(1 + xv) ? against(dx / std::fabs(1 + xv) * (1 + 0x1p-19), r, own)
-                                                      : kUnknown;
-    case F::Log2: return linear_enough(x) ? against(x.e * kInverseLn2 * (1 + 0x1p-19), r, own) : kUnknown;
-    case F::Log10: return linear_enough(x) ? against(x.e * kInverseLn10 * (1 + 0x1p-19), r, own) : kUnknown;
-    // Lipschitz with constant 1: no higher order at all. An angle beyond the
-    // doubles' range has no absolute error as a double; its error as its
-    // share of r (a ratio of the numbers themselves) may still be one.
+    case F::Sqrt: return sqrt_bound(x, dx, r, own);
+    case F::Exp: return exp_bound(dx, own);
+    case F::Expm1: return expm1_bound(x, dx, r, own);
+    case F::Log: return log_bound(x, 1, r, own);
+    case F::Log2: return log_bound(x, kInverseLn2, r, own);
+    case F::Log10: return log_bound(x, kInverseLn10, r, own);
+    case F::Log1p: return log1p_bound(x, dx, r, own);
+    // Lipschitz with constant 1: no higher order at all.
     case F::Sin:
-    case F::Cos:
-      if (std::optional<double> e = detail::short_function_bound<F::Sin>(x.e, dx, is_zero(x.v), weight(r), own))
-        return *e;
-      return std::min(share(x, r), against(2 / unit(), r, 0)) + own;
-    case F::Tan:
-      if (!(dx * unit() * (1 + rv * rv) < 0x1p-20)) return kUnknown;
-      return against(dx * (1 + rv * rv) * (1 + 0x1p-19), r, own);
+    case F::Cos: return lipschitz(dx, 1, 2, r, own);
+    case F::Tan: return tan_bound(dx, r, own);
     case F::Asin:
-    case F::Acos: {
-      if (!(std::fabs(xv) < 1)) return kUnknown;
-      const double room = std::sqrt((1 - xv) * (1 + xv));
-      if (!(dx * unit() < 0x1p-20 * room * room)) return kUnknown;
-      return against(dx / room * (1 + 0x1p-18), r, own);
-    }
-    case F::Atan: return against(dx / (1 + xv * xv), r, own);
-    case F::Sinh: return linear_enough({x.v, dx}) ? against(dx * std::sqrt(1 + rv * rv) * (1 + 0x1p-19), r, own)
-                                                  : kUnknown;
-    case F::Cosh: return linear_enough({x.v, dx}) ? checked(dx * (1 + 0x1p-19) + own) : kUnknown;
-    case F::Tanh: return against(dx, r, own);
-    case F::Erf: return against(kTwoOverSqrtPi * dx, r, own);
-    case F::Erfc:
-      if (xv < 0) return against(kTwoOverSqrtPi * dx, r, own);
-      return checked((xv + std::sqrt(xv * xv + 2)) * dx + own);
+    case F::Acos: return arcsine_bound(x, dx, r, own);
+    case F::Atan: return atan_bound(x, dx, r, own);
+    // sinh moves by at most dx cosh(x + dx), cosh by dx sinh(|x| + dx):
+    // within 2^-19 of dx sqrt(1 + r^2) and dx cosh x for a small dx.
+    case F::Sinh:
+      if (!linear_enough(dx)) return kUnknown;
+      return against(dx * hyperbolic_slope(r) * (1 + 0x1p-19), r, own);
+    case F::Cosh: return linear_enough(dx) ? dx * (1 + 0x1p-19) + own : kUnknown;
+    case F::Tanh: return lipschitz(dx, 1, 2, r, own);
+    case F::Erf: return lipschitz(dx, kTwoOverSqrtPi, 2, r, own);
+    case F::Erfc: return erfc_bound(x, dx, r, own);
     case F::Gamma:
-    case F::Lgamma: {
-      if (!(xv > 0)) return kUnknown;
-      // |psi(x)| <= |ln x| + 1/x for x > 0.
-      const double psi = std::fabs(std::log(xv)) + 1 / xv;
-      return f == F::Gamma ? checked(psi * dx + own) : against(psi * dx, r, own);
-    }
+    case F::Lgamma: return gamma_bound(f == F::Lgamma, x, dx, r, own);
+    // x 180/pi or x pi/180: x's relative error, and the rounding of pi.
     case F::Degrees:
-    case F::Radians: return checked(x.e + 2 + own);
+    case F::Radians: return x.e + 2.0 + own;
     default: return kUnknown;
   }
 }
 
-double atan2(Arg y, Arg x, const Value& r) {
-  const double own = function_rounding(r);
-  if (y.e == 0 && x.e == 0) return own;
-  if (!std::isfinite(x.e) || !std::isfinite(y.e)) return kUnknown;
-  // dtheta <= (|x| dy + |y| dx) / (x^2 + y^2): with q = |y| / |x|, a ratio of
-  // the numbers themselves (any of them may lie beyond the doubles' range),
-  // (e_x + e_y) q / (1 + q^2) units of a radian; a zero operand's bound is
-  // absolute, and moves the angle by its share of the other.
+namespace {
+
+// The angle of a vector (x, y) moves by at most the angle its error subtends:
+// with x (1 + t) and y (1 + s), tan dtheta = x y (s - t) / (x x' + y y'),
+// at most (e_x + e_y) q / (1 + q^2) / (1 - max(d_x, d_y)) of q = |y| / |x|,
+// where neither relative bound reaches 1 (x x' + y y' stays positive).
+Radius turned(Operand y, Operand x, double dy, double dx) {
+  const Radius q = ratio(y.v, x.v);
+  const Radius lean = q <= Radius(1.0) ? q / (Radius(1.0) + q * q) : (Radius(1.0) / q) / (Radius(1.0) + Radius(1.0) / (q * q));
+  return (x.e + y.e) * lean / less_than_one_minus(std::max(dx, dy));
+}
+
+}  // namespace
+
+Radius atan2(Operand y, Operand x, const Value& r) {
+  const Radius own = function_rounding(r);
+  if (y.e.zero() && x.e.zero()) return own;
+  if (!x.e.finite() || !y.e.finite()) return kUnknown;
   const bool y_zero = is_zero(y.v), x_zero = is_zero(x.v);
   if (y_zero && x_zero) return kUnknown;
-  // Across the negative x axis the angle jumps from pi to -pi: where y's
-  // bound reaches zero and x may be negative, no first-order bound holds.
-  const bool y_spans_zero = y.e != 0 && (y_zero || y.e * unit() >= 1);
-  const bool x_may_be_negative = sign_of(x.v) < 0 || x_zero || x.e * unit() >= 1;
-  if (y_spans_zero && x_may_be_negative) return kUnknown;
-  double spread = 0;
-  if (y_zero) spread = share(y, x.v);
-  else if (x_zero) spread = share(x, y.v);
-  else {
-    const double q = ratio(y.v, x.v);
-    const double lean = q <= 1 ? q / (1 + q * q) : (1 / q) / (1 + 1 / (q * q));
-    spread = (x.e + y.e) * lean;
-  }
-  // An angle below the doubles' range is y/x itself (x > 0), within the
-  // operands' relative bounds.
-  if (!y_zero && !x_zero && magnitude(r) < 0x1p-1000) return x.e + y.e + own;
+  const double dy = relative(y.e), dx = relative(x.e);
+  // Either operand's sign, where its bound leaves it: a zero's bound is
+  // absolute, and a number within all of itself may be of either sign.
+  const bool y_settled = y.e.zero() || (!y_zero && dy < 1);
+  const bool x_settled = x.e.zero() ? !x_zero : (!x_zero && dx < 1);
+  // Across the negative x axis the angle jumps from pi to -pi: where y may
+  // be zero or of either sign and x may be negative, no bound holds. An
+  // exact zero y on either side of the axis is 0 or pi exactly, for every x
+  // of a settled sign.
+  if (y_zero && y.e.zero()) return x_settled ? own : kUnknown;
+  if (!y_settled && !(x_settled && sign_of(x.v) > 0)) return kUnknown;
+  // One operand u of no settled sign beside one v of a settled sign: the
+  // angle lies within atan((|u| + u's error) / |v'|) of v's axis, and the
+  // computed one within atan(|u| / |v|) of it.
+  const auto off_axis = [](Operand u, Operand v, double dv) {
+    return (absolute_error(u) + in_units(size(u.v)) * 2.0) / (size(v.v) * less_than_one_minus(dv));
+  };
+  Radius spread;
+  if (y_settled && x_settled) spread = turned(y, x, dy, dx);
+  else if (y_settled) spread = off_axis(x, y, dy);
+  else spread = off_axis(y, x, dx);
   return against(spread, r, own);
 }
 
-double hypot(Arg a, Arg b, const Value& r) {
-  // hypot(0, b) is |b|, rounded only where it is no double (a double holds
-  // a double's magnitude).
-  const auto magnitude_of = [&](Arg x) { return x.e + (x.v.is_float() && r.is_float() ? 0.0 : rounding(r)); };
-  if (a.e == 0 && is_zero(a.v)) return magnitude_of(b);
-  if (b.e == 0 && is_zero(b.v)) return magnitude_of(a);
-  const double own = function_rounding(r);
-  if (a.e == 0 && b.e == 0) return own;
-  if (!std::isfinite(a.e) || !std::isfinite(b.e)) return kUnknown;
-  // d hypot = (|a| da + |b| db) / r: each operand's relative error weighs
-  // by (|a| / r)^2, a ratio of the numbers themselves, which keeps a part
-  // beyond the doubles' range (1e-347 beside 1e-304) at its size.
-  // A zero operand's bound is absolute: hypot moves by no more than it, its
-  // share of r, which stays a double where the square of a zero's weight of
-  // 1 against a tiny r does not (a momentum of 1e-158 beside a zero known
-  // to 1e-316 units).
-  const auto part = [&](Arg x) {
-    if (x.e == 0) return 0.0;
-    const double q = ratio(x.v, r);
-    const double squared = q * q * x.e;
-    if (!is_zero(x.v)) return squared;
-    const double moved = share(x, r);
-    return moved < 1 ? std::min(moved, squared) : squared;
+Radius hypot(Operand a, Operand b, const Value& r) {
+  // hypot(0, b) is |b|, rounded only where r does not hold b (a double holds
+  // a double's magnitude, a number of the run's bits one of no more).
+  const auto size_of = [&](Operand x) { return x.e + (holds_as_it_is(x.v, r) ? Radius() : own_rounding(r)); };
+  if (a.e.zero() && is_zero(a.v)) return size_of(b);
+  if (b.e.zero() && is_zero(b.v)) return size_of(a);
+  const Radius own = function_rounding(r);
+  if (a.e.zero() && b.e.zero()) return own;
+  if (!a.e.finite() || !b.e.finite()) return kUnknown;
+  // Doubles, none of them zero, each within 2^-20 of itself, on doubles:
+  // the rule below on doubles, (1 + d/2) and the ratios' rounding within
+  // the margin.
+  if (!Route::exact() && a.v.is_float() && b.v.is_float() && r.is_float() && a.e.plain() < 0x1p33 &&
+      b.e.plain() < 0x1p33) {
+    const double x = a.v.as_float(), y = b.v.as_float(), h = r.as_float();
+    if (x != 0 && y != 0 && h != 0 && std::isfinite(h)) {
+      const double p = x / h, q = y / h;
+      return (p * p * a.e.plain() + q * q * b.e.plain()) * (1 + 0x1p-20) + own.plain();
+    }
+    // A zero z beside a number w, as below: |w|'s error and the least of z
+    // and z^2 / (2 |w|), against h, where each is a normal double.
+    if ((x == 0) != (y == 0) && std::isnormal(h)) {
+      const double w = std::fabs(x == 0 ? y : x), ew = x == 0 ? b.e.plain() : a.e.plain();
+      const double z = x == 0 ? a.e.plain() : b.e.plain();
+      const double bent = z * (z * 0x1p-53) / (2 * w), moves = w * ew + std::min(z, bent);
+      if (std::isnormal(bent) && std::isnormal(moves) && moves < 0x1p1000)
+        return moves / h * (1 + 0x1p-50) + own.plain();
+    }
+  }
+  // hypot moves by at most the hypotenuse of its operands' moves, below
+  // their sum; where neither is zero and both are known within themselves,
+  // by (a^2 d_a (1 + d_a/2) + b^2 d_b (1 + d_b/2)) / r of itself, each
+  // operand's relative error weighed by its share of r^2, which keeps a
+  // part far below the other at its size.
+  const auto part = [&](Operand x) {
+    if (x.e.zero()) return Radius();
+    const Radius q = ratio(x.v, r);
+    return q * q * x.e * (1 + relative(x.e) / 2);
   };
+  const Radius moves = absolute_error(a) + absolute_error(b);
+  if (is_zero(a.v) || is_zero(b.v)) {
+    // A zero z beside a number w moves it by z^2 / (2 |w|) at most, where
+    // that is below z.
+    const Operand zero = is_zero(a.v) ? a : b, other = is_zero(a.v) ? b : a;
+    const Radius z = absolute_error(zero);
+    const Radius bent = z * in_numbers(z) / (size(other.v) * 2);
+    return against(absolute_error(other) + min(z, bent), r, own);
+  }
+  if (!(relative(a.e) <= 1) || !(relative(b.e) <= 1)) return against(moves, r, own);
   return part(a) + part(b) + own;
 }
 
-double complex_exp(Arg z, const Value& r) {
-  (void)r;
-  if (z.e == 0) return 4;
-  const double dz = absolute(z);
-  if (dz * unit() < 0x1p-30) return dz * (1 + 0x1p-29) + 4;
-  return checked(std::expm1(dz * unit()) / unit() + 4);
-}
-
-double complex_sqrt(Arg z, const Value& r) {
-  if (z.e == 0) return 4;
-  if (is_zero(z.v)) return checked(zero_root(absolute(z)));
-  (void)r;
-  return checked(0.5 * z.e + 4);
-}
-
-double complex_phase(Arg z, const Value& r) {
-  if (z.e == 0) return function_rounding(r);
-  if (is_zero(z.v)) return kUnknown;
-  return against(z.e, r, function_rounding(r));
-}
-
-double part(Arg z, const Value& r) {
-  return share(z, r);
-}
-
-double conversion(Arg x, const Value& r) {
-  const double own = rounding(r);
-  if (x.e == 0) return (r.is_float() || r.is_mpf()) && !(x.v.is_float() && r.is_float()) ? own : 0.0;
-  return checked(x.e + own);
-}
-
-double list_sum(const Value& items, double e, const Value& r) {
-  if (!items.is_list() && !items.is_tuple()) return unknown(Arg{items, e}, r);
-  const std::vector<Value>& xs = items.seq_items();
-  const double own = rounding(r);
-  if (e == 0 && own == 0) return 0;
-  // n items each within e of the list's weight, and the roundings of n - 1
-  // additions of partial sums no larger than the sum of magnitudes, against
-  // the sum's weight.
-  const double n = static_cast<double>(xs.size());
-  double magnitudes = 0;
-  if (n > 1)
-    for (const Value& x : xs) magnitudes += is_zero(x) ? 0.0 : ratio(x, r);
-  return (e == 0 ? 0.0 : n * e * ratio(items, r)) + (n - 1) * own * magnitudes + own;
-}
-
-double sum_rounded_once(std::span<const Arg> terms, const Value& r) {
-  double e = 0;
-  for (const Arg& t : terms) {
-    if (t.e == 0) continue;
-    if (!std::isfinite(t.e)) return kUnknown;
-    e += weighed(t.e, t.v, r);
-  }
-  return e + rounding(r);
-}
-
-double unknown(Arg a, const Value& r) { return a.e == 0 && !inexact_items(r) ? 0 : kUnknown; }
-
-double unknown(Arg a, Arg b, const Value& r) {
-  return a.e == 0 && b.e == 0 && !inexact_items(r) ? 0 : kUnknown;
+Radius complex_exp(Operand z, const Value& r) {
+  const Radius own = own_rounding(r).times_pow2(2);
+  if (z.e.zero()) return own;
+  // e^(z + t) = e^z e^t, and |e^t - 1| <= e^|t| - 1.
+  return exp_bound(absolute_error(z), own);
 }
 
 namespace {
 
+// Whether z's disk of error stays clear of the branch cut of the square
+// root and the phase, the real axis below zero (a real z moves along its
+// axis, and a negative one stays negative within less than itself).
+bool clear_of_cut(Operand z) {
+  const double d = relative(z.e);
+  if (!(d < 1)) return false;
+  if (!z.v.is_complex()) return true;
+  if (z.v.complex_re() >= 0) return true;
+  return std::fabs(z.v.complex_im()) > magnitude(z.v) * d * (1 + 0x1p-50);
+}
+
+}  // namespace
+
+Radius complex_sqrt(Operand z, const Value& r) {
+  const Radius own = own_rounding(r).times_pow2(2);
+  if (z.e.zero()) return own;
+  if (is_zero(z.v)) return zero_root(absolute_error(z));
+  if (!clear_of_cut(z)) return kUnknown;
+  // |sqrt(1 + t) - 1| <= |t| / (1 + sqrt(1 - d)) for |t| <= d < 1.
+  if (linear_enough(z.e)) return z.e * (0.5 * (1 + 0x1p-19)) + own;
+  return z.e + own;
+}
+
+Radius complex_phase(Operand z, const Value& r) {
+  const Radius own = function_rounding(r);
+  if (z.e.zero()) return own;
+  if (is_zero(z.v) || !clear_of_cut(z)) return kUnknown;
+  // A real number's phase is 0 or pi, of a sign its bound keeps.
+  if (!z.v.is_complex()) return own;
+  // |arg(1 + t)| <= asin(d) for |t| <= d < 1.
+  const double d = relative(z.e);
+  const Radius turn = d < 0x1p-20 ? z.e * (1 + 0x1p-39) : in_units(std::asin(d) * (1 + 0x1p-50));
+  return against(turn, r, own);
+}
+
+Radius part(Operand z, const Value& r) { return share(z, r); }
+
+Radius conversion(Operand x, const Value& r) {
+  const Radius own = own_rounding(r);
+  if (x.e.zero()) return (r.is_float() || r.is_mpf()) && !(x.v.is_float() && r.is_float()) ? own : Radius();
+  return x.e + own;
+}
+
+Radius list_sum(const Value& items, Radius e, const Value& r) {
+  if (!items.is_list() && !items.is_tuple()) return unknown(Operand{items, e}, r);
+  const std::vector<Value>& xs = items.seq_items();
+  const Radius own = own_rounding(r);
+  if (e.zero() && own.zero()) return Radius();
+  // n items each within e of the list's weight, and the roundings of n - 1
+  // additions of partial sums no larger than the sum of magnitudes, against
+  // the sum's weight.
+  const double n = static_cast<double>(xs.size());
+  Radius magnitudes;
+  if (n > 1)
+    for (const Value& x : xs) magnitudes += is_zero(x) ? Radius() : ratio(x, r);
+  return (e.zero() ? Radius() : e * n * ratio(items, r)) + own * (n - 1) * magnitudes + own;
+}
+
+Radius sum_rounded_once(std::span<const Operand> terms, const Value& r) {
+  Radius e;
+  for (const Operand& t : terms) {
+    if (t.e.zero()) continue;
+    if (!t.e.finite()) return kUnknown;
+    e += weighed(t.e, t.v, r);
+  }
+  return e + own_rounding(r);
+}
+
+Radius unknown(Operand a, const Value& r) { return a.e.zero() && !inexact_items(r) ? Radius() : kUnknown; }
+
+Radius unknown(Operand a, Operand b, const Value& r) {
+  return a.e.zero() && b.e.zero() && !inexact_items(r) ? Radius() : kUnknown;
+}
+
+namespace {
+
+// e |v| 2^-bits (|v| read as 1 for a zero) at 64 bits, rounded up.
+void reach_of(mpfr_ptr out, mpfr_srcptr v, Radius e) {
+  double m = 0;
+  std::int64_t k = 0;
+  e.split(m, k);
+  if (mpfr_zero_p(v)) mpfr_set_ui(out, 1, MPFR_RNDU);
+  else mpfr_abs(out, v, MPFR_RNDU);
+  mpfr_mul_d(out, out, m, MPFR_RNDU);
+  mpfr_mul_2si(out, out, static_cast<long>(k - run_bits()), MPFR_RNDU);
+}
+
 // Whether a multiprecision x lies farther from the nearest whole number than
 // its error e |x| 2^-bits, both at 64 bits (the distance rounded down, the
 // error up).
-bool whole_distance_exceeds(Arg x) {
+bool whole_distance_exceeds(Operand x) {
   const ov::MpFloat& m = x.v.mpf();
   if (!mpfr_number_p(m.raw())) return false;
   ov::mp_thread_init();
@@ -682,30 +932,23 @@ bool whole_distance_exceeds(Arg x) {
   mpfr_rint(whole.raw(), m.raw(), MPFR_RNDN);
   mpfr_sub(d.raw(), m.raw(), whole.raw(), MPFR_RNDZ);
   mpfr_abs(d.raw(), d.raw(), MPFR_RNDZ);
-  if (mpfr_zero_p(m.raw())) mpfr_set_ui(limit.raw(), 1, MPFR_RNDU);
-  else mpfr_abs(limit.raw(), m.raw(), MPFR_RNDU);
-  mpfr_mul_d(limit.raw(), limit.raw(), x.e * (1 + 0x1p-40), MPFR_RNDU);
-  mpfr_mul_2si(limit.raw(), limit.raw(), -static_cast<long>(Route::bits()), MPFR_RNDU);
+  reach_of(limit.raw(), m.raw(), x.e * (1 + 0x1p-40));
   return mpfr_greater_p(d.raw(), limit.raw()) != 0;
 }
 
 }  // namespace
 
-double whole_part(Arg x, const Value& r) {
+Radius whole_part(Operand x, const Value& r) {
   (void)r;
-  if (x.e == 0) return 0;
-  if (!std::isfinite(x.e)) return kUnknown;
+  if (x.e.zero()) return Radius();
+  if (!x.e.finite()) return kUnknown;
   // The distance of x from the nearest whole number must exceed its error;
   // a multiprecision x's distance is its own (1 + 1e-18 is no double).
-  if (x.v.is_mpf()) return whole_distance_exceeds(x) ? 0 : kUnknown;
+  if (x.v.is_mpf()) return whole_distance_exceeds(x) ? Radius() : kUnknown;
   const double v = magnitude(x.v);
-  if (v >= 0x1p52) return 0;
+  if (v >= 0x1p52) return Radius();
   const double distance = std::fabs(v - std::nearbyint(v));
-  return distance > absolute(x) * unit() * (1 + 0x1p-40) ? 0 : kUnknown;
-}
-
-double relative(double e, std::uint64_t bits) {
-  return std::ldexp(e, -static_cast<int>(std::min<std::uint64_t>(bits, 4000)));
+  return distance > relative(absolute_error(x)) * (1 + 0x1p-40) ? Radius() : kUnknown;
 }
 
 namespace {
@@ -733,8 +976,8 @@ bool plain_nonzero(const Value& v) {
 // at a glance, as the weighing decides it: a finite a other than zero whose
 // reach is at most half of it stays clear of zero, and a zero within its
 // bound does not. None where they must be weighed.
-std::optional<bool> apart_from_exact_zero(Arg a, Arg zero) {
-  if (zero.e != 0 || !real_zero(zero.v)) return std::nullopt;
+std::optional<bool> apart_from_exact_zero(Operand a, Operand zero) {
+  if (!zero.e.zero() || !real_zero(zero.v)) return std::nullopt;
   if (is_zero(a.v)) return false;
   if (plain_nonzero(a.v) && relative(a.e) <= 0.5) return true;
   return std::nullopt;
@@ -769,14 +1012,16 @@ std::optional<double> moderate_double(const Value& v) {
 // the doubles stand within 2^-51 m of the numbers, and the reach, formed
 // from the doubles, within a few roundings of its own, or within 2^-1060
 // where it falls below the normal doubles.
-std::optional<bool> separated_on_doubles(Arg a, Arg b) {
-  if (!(a.e < 0x1p60) || !(b.e < 0x1p60)) return std::nullopt;
+std::optional<bool> separated_on_doubles(Operand a, Operand b) {
+  if (!(a.e < Radius(0x1p60)) || !(b.e < Radius(0x1p60))) return std::nullopt;
   const auto x = moderate_double(a.v), y = moderate_double(b.v);
   if (!x || !y) return std::nullopt;
   const double m = std::max(std::fabs(*x), std::fabs(*y));
   if (m == 0) return false;  // two zeros, one of them not exact
   // A zero reaches as far as its bound, a number its bound times itself.
-  const auto reach_of = [&](double v, double e) { return e == 0 ? 0.0 : e * (v == 0 ? 1 / m : std::fabs(v) / m); };
+  const auto reach_of = [&](double v, Radius e) {
+    return e.zero() ? Radius() : e * (v == 0 ? 1 / m : std::fabs(v) / m);
+  };
   const double reach = relative(reach_of(*x, a.e) + reach_of(*y, b.e));
   const double apart = std::fabs(*x - *y) / m;
   constexpr double kSlack = 0x1p-51, kTiny = 0x1p-1060;
@@ -787,18 +1032,18 @@ std::optional<bool> separated_on_doubles(Arg a, Arg b) {
 
 }  // namespace
 
-bool separated_general(Arg a, Arg b) {
-  if (a.e == 0 && b.e == 0) return true;
-  if (!std::isfinite(a.e) || !std::isfinite(b.e)) return false;
+bool separated_general(Operand a, Operand b) {
+  if (a.e.zero() && b.e.zero()) return true;
+  if (!a.e.finite() || !b.e.finite()) return false;
   if (const auto apart = apart_from_exact_zero(a, b)) return *apart;
   if (const auto apart = apart_from_exact_zero(b, a)) return *apart;
   if (const auto apart = separated_on_doubles(a, b)) return *apart;
   return separated_by_weighing(a, b);
 }
 
-bool separated_by_weighing(Arg a, Arg b) {
-  if (a.e == 0 && b.e == 0) return true;
-  if (!std::isfinite(a.e) || !std::isfinite(b.e)) return false;
+bool separated_by_weighing(Operand a, Operand b) {
+  if (a.e.zero() && b.e.zero()) return true;
+  if (!a.e.finite() || !b.e.finite()) return false;
   const auto x = ov::value_to_mpf(a.v), y = ov::value_to_mpf(b.v);
   if (!x || !y) return false;
   ov::mp_thread_init();
@@ -814,24 +1059,19 @@ bool separated_by_weighing(Arg a, Arg b) {
   ov::MpFloat limit(64), part(64);
   mpfr_set_zero(limit.raw(), 1);
   for (const auto& [v, e] : {std::pair{&*x, a.e}, std::pair{&*y, b.e}}) {
-    if (e == 0) continue;
-    if (mpfr_zero_p(v->raw())) mpfr_set_ui(part.raw(), 1, MPFR_RNDU);
-    else mpfr_abs(part.raw(), v->raw(), MPFR_RNDU);
-    mpfr_mul_d(part.raw(), part.raw(), e, MPFR_RNDU);
+    if (e.zero()) continue;
+    reach_of(part.raw(), v->raw(), e * (1 + 0x1p-40));
     mpfr_add(limit.raw(), limit.raw(), part.raw(), MPFR_RNDU);
   }
-  mpfr_mul_d(limit.raw(), limit.raw(), 1 + 0x1p-40, MPFR_RNDU);
-  mpfr_mul_2si(limit.raw(), limit.raw(), -static_cast<long>(Route::bits()), MPFR_RNDU);
   return mpfr_greater_p(d.raw(), limit.raw()) != 0;
 }
 
-bool truth_decided(Arg a) {
-  if (a.e == 0) return true;
+bool truth_of_inexact_decided(Operand a) {
   if (a.v.is_bool()) return false;
-  if (!std::isfinite(a.e)) return false;
+  if (!a.e.finite()) return false;
   if (is_zero(a.v)) return false;
   // A non-zero number with a relative bound below 1 is not zero.
-  return a.e * unit() < 1;
+  return relative(a.e) < 1;
 }
 
 }  // namespace brellan::bound

@@ -1,6 +1,7 @@
-// The error bound every value of the body notation carries: a first-order
-// running error analysis (each operation adds its operands' errors, scaled
-// by how the operation conditions them, and its own rounding).
+// The error bound every value of the body notation carries: a running error
+// analysis (each operation adds its operands' errors, scaled by how the
+// operation conditions them over the whole of their bounds, and its own
+// rounding).
 //
 // A value v with bound e lies within e * u * weight(v) of the value the same
 // formula has for the exact inputs and the constants' defining values, where
@@ -8,16 +9,24 @@
 // multiprecision numbers: brellan/shared/route.h) and weight(v) is |v|, or 1
 // where v is zero (a zero's bound is absolute). A bound of 0 is an exact
 // value; an infinite one says nothing. A truth value's bound is 0 where the
-// decision is certain and infinite where it is not. The bound of a list (or
+// decision is certain, and not 0 where it is not. The bound of a list (or
 // tuple) is normwise: each item lies within e * u * weight(list) of its
 // exact value, the list's weight being its largest item's; of a complex
 // number, against its modulus.
+//
+// A bound is a Radius (brellan/shared/radius.h): on multiprecision numbers
+// it keeps an exponent of its own, so that it holds however far the bound or
+// the numbers it weighs lie beyond the doubles; a run on doubles keeps it a
+// double. Each rule holds for the whole of its operands' bounds, not only to
+// first order: where a function is far from linear over them, the rule
+// bounds it over the whole interval or says nothing.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
 
+#include "brellan/shared/radius.h"
 #include "brellan/shared/route.h"
 #include "engine/script/math.h"
 #include "engine/script/value.h"
@@ -27,9 +36,9 @@ namespace brellan::bound {
 inline constexpr double kUnknown = __builtin_huge_val();
 
 // An operand: its value and its bound.
-struct Arg {
+struct Operand {
   const ov::Value& v;
-  double e;
+  Radius e;
 };
 
 // The bound of a value that no operation of the notation made: 0 for a kind
@@ -37,61 +46,68 @@ struct Arg {
 // value), unknown for a number that may have been rounded.
 double untracked(const ov::Value& v);
 
-// The rounding of a result of its kind: 0 for an exact kind, 1 for a double
-// or a multiprecision number of the run's precision; a double's in units of
-// a run on more bits is far more.
-double rounding(const ov::Value& r);
+// The rounding of a result of its kind: 0 for an exact kind, 1 for a
+// multiprecision number of the run's precision, and a unit of a double's
+// last place (2^(bits - 53) units of a run on more bits) for a double or a
+// complex number, whose parts are doubles.
+Radius own_rounding(const ov::Value& r);
 
-// |v| as a double (infinite or zero where it leaves them), and its weight
-// (a list's: its largest item's).
-double magnitude(const ov::Value& v);
-double weight(const ov::Value& v);
+// |v| (a list's: its largest item's), rounded up, and its weight: |v|, or 1
+// for a zero.
+Radius size_of_number(const ov::Value& v);
+inline Radius size(const ov::Value& v) { return v.is_float() ? Radius(__builtin_fabs(v.as_float())) : size_of_number(v); }
+inline Radius weight(const ov::Value& v) {
+  const Radius s = size(v);
+  return s.zero() ? Radius(1.0) : s;
+}
 // The absolute error of an operand, in units of the run's last bit: its
 // bound times its weight.
-inline double absolute(Arg a) { return a.e == 0 ? 0.0 : a.e * weight(a.v); }
+inline Radius absolute_error(Operand a) { return a.e.zero() ? Radius() : a.e * weight(a.v); }
 
 // The bound of an item of a list whose bound is e: e * weight(list) /
 // weight(item).
-double item_bound(double e, const ov::Value& list, const ov::Value& item);
+Radius item_bound(Radius e, const ov::Value& list, const ov::Value& item);
 
 // The bound of a list built item by item, each with its own bound.
 class ListBound {
  public:
-  void add(const ov::Value& item, double e);
-  double bound() const;
+  void add(const ov::Value& item, Radius e);
+  Radius radius() const;
 
  private:
   // Adds the item on the doubles below, where they hold it; false where
   // they do not (and nothing is added).
   bool add_on_doubles(const ov::Value& item, double e);
-  // Turns the doubles below into mantissas and exponents, exactly.
-  void scale();
+  // Turns the doubles below into radii, exactly.
+  void widen();
   // While every item is a finite double whose error weighs a normal double,
   // the largest weight and the largest error as doubles;
   double largest_ = 0;
   double error_ = 0;
-  bool scaled_ = false;
-  // from the first other item on, as mantissas and exponents.
-  double largest_mantissa_ = 0;
-  long largest_exponent_ = 0;
-  double error_mantissa_ = 0;
-  long error_exponent_ = 0;
+  bool wide_ = false;
+  // from the first other item on, as radii.
+  Radius largest_weight_;
+  Radius largest_error_;
   bool items_ = false;
+
+ public:
+  // The same with doubles, for code that reckons its bounds on doubles: an
+  // item's bound as a double, and the list's rounded up to one.
+  void add(const ov::Value& item, double e) { add(item, Radius(e)); }
+  double bound() const { return radius().to_double(); }
 };
 
-// The bounds of the arithmetic: r is the operation's result. Those of two
-// doubles on a run on doubles are inline (the common step of every body);
-// the others are out of line.
-double sum_general(Arg a, Arg b, const ov::Value& r);
-double difference_general(Arg a, Arg b, const ov::Value& r);
-double product_general(Arg a, Arg b, const ov::Value& r);
-double quotient_general(Arg a, Arg b, const ov::Value& r);
+// The bounds of the arithmetic: r is the operation's result. An exact
+// result of exact operands (a whole number, a fraction) is told inline; the
+// others out of line.
+namespace general {
+Radius sum(Operand a, Operand b, const ov::Value& r);
+Radius difference(Operand a, Operand b, const ov::Value& r);
+Radius product(Operand a, Operand b, const ov::Value& r);
+Radius quotient(Operand a, Operand b, const ov::Value& r);
+}  // namespace general
 
 namespace detail {
-// Whether a, b and r are doubles of a run on doubles.
-inline bool doubles(Arg a, Arg b, const ov::Value& r) {
-  return a.v.is_float() && b.v.is_float() && r.is_float() && !Route::exact();
-}
 // A double or a whole number a double holds, as a double.
 inline bool plain_number(const ov::Value& v, double& x) {
   if (v.is_float()) {
@@ -104,16 +120,20 @@ inline bool plain_number(const ov::Value& v, double& x) {
   }
   return false;
 }
-// Whether a and b are such numbers and r a double, on a run on doubles.
-inline bool plain_pair(Arg a, Arg b, const ov::Value& r, double& x, double& y) {
+// Whether a and b are such numbers and r a double, on a run on doubles
+// (whose bounds are doubles).
+inline bool plain_pair(Operand a, Operand b, const ov::Value& r, double& x, double& y) {
   return r.is_float() && !Route::exact() && plain_number(a.v, x) && plain_number(b.v, y);
 }
 // A whole number or a fraction the runtime made of exact operands: exact
 // itself, as the general rules find it.
-inline bool exact_result(Arg a, Arg b, const ov::Value& r) {
-  return (r.is_int() || r.is_bigint() || r.is_fraction()) && a.e == 0 && b.e == 0;
+inline bool exact_result(Operand a, Operand b, const ov::Value& r) {
+  return (r.is_int() || r.is_bigint() || r.is_fraction()) && a.e.zero() && b.e.zero();
 }
 inline double weight_of(double x) { return x == 0 ? 1.0 : __builtin_fabs(x); }
+// The steps of two doubles on a run on doubles, in place (brellan/body.h):
+// their bounds as doubles.
+//
 // x + y = s of doubles: each term's error weighed against the sum. Terms of
 // one sign weigh no more than it, so that the larger bound holds too, and
 // serves where the two are alike (within four times): the weighing, a
@@ -128,19 +148,6 @@ inline double added(double x, double ex, double y, double ey, double s) {
   }
   return (weight_of(x) * ex + weight_of(y) * ey) / weight_of(s) + own;
 }
-}  // namespace detail
-
-inline double sum(Arg a, Arg b, const ov::Value& r) {
-  double x, y;
-  if (!detail::plain_pair(a, b, r, x, y)) return detail::exact_result(a, b, r) ? 0.0 : sum_general(a, b, r);
-  return detail::added(x, a.e, y, b.e, r.as_float());
-}
-inline double difference(Arg a, Arg b, const ov::Value& r) {
-  double x, y;
-  if (!detail::plain_pair(a, b, r, x, y)) return detail::exact_result(a, b, r) ? 0.0 : difference_general(a, b, r);
-  return detail::added(x, a.e, -y, b.e, r.as_float());
-}
-namespace detail {
 // The product r of two doubles, neither zero, of bounds ea and eb:
 // (1 + da)(1 + db) - 1 = da + db + da db, exactly.
 inline double multiplied(double ea, double eb, double r) { return ea + eb + ea * eb * 0x1p-53 + (r == 0 ? 0.0 : 1.0); }
@@ -170,41 +177,66 @@ inline bool exact_zero_quotient(double x, double ex, double y, double ey) {
 [[gnu::noinline]] double quotient_of_zero_or_vague(double x, double ex, double y, double ey, const ov::Value& r);
 }  // namespace detail
 
-inline double product(Arg a, Arg b, const ov::Value& r) {
+// Those of doubles (and whole numbers a double holds) whose result is a
+// double on a run on doubles are reckoned on doubles, in place.
+inline Radius sum(Operand a, Operand b, const ov::Value& r) {
   double x, y;
-  if (!detail::plain_pair(a, b, r, x, y)) return detail::exact_result(a, b, r) ? 0.0 : product_general(a, b, r);
+  if (detail::plain_pair(a, b, r, x, y)) return detail::added(x, a.e.plain(), y, b.e.plain(), r.as_float());
+  return detail::exact_result(a, b, r) ? Radius() : general::sum(a, b, r);
+}
+inline Radius difference(Operand a, Operand b, const ov::Value& r) {
+  double x, y;
+  if (detail::plain_pair(a, b, r, x, y)) return detail::added(x, a.e.plain(), -y, b.e.plain(), r.as_float());
+  return detail::exact_result(a, b, r) ? Radius() : general::difference(a, b, r);
+}
+inline Radius product(Operand a, Operand b, const ov::Value& r) {
+  double x, y;
+  if (!detail::plain_pair(a, b, r, x, y)) return detail::exact_result(a, b, r) ? Radius() : general::product(a, b, r);
   if (x == 0 || y == 0) [[unlikely]]
-    return detail::exact_zero_product(x, a.e, y, b.e) ? 0.0 : product_general(a, b, r);
-  return detail::multiplied(a.e, b.e, r.as_float());
+    return detail::exact_zero_product(x, a.e.plain(), y, b.e.plain()) ? Radius() : general::product(a, b, r);
+  return detail::multiplied(a.e.plain(), b.e.plain(), r.as_float());
 }
-inline double quotient(Arg a, Arg b, const ov::Value& r) {
+inline Radius quotient(Operand a, Operand b, const ov::Value& r) {
   double x, y;
-  if (!detail::plain_pair(a, b, r, x, y)) return detail::exact_result(a, b, r) ? 0.0 : quotient_general(a, b, r);
-  if (x == 0 || !(b.e < 0x1p52)) [[unlikely]]
-    return detail::exact_zero_quotient(x, a.e, y, b.e) ? 0.0 : quotient_general(a, b, r);
-  return detail::divided(a.e, b.e, r.as_float());
+  if (!detail::plain_pair(a, b, r, x, y)) return detail::exact_result(a, b, r) ? Radius() : general::quotient(a, b, r);
+  if (x == 0 || !(b.e.plain() < 0x1p52)) [[unlikely]]
+    return detail::exact_zero_quotient(x, a.e.plain(), y, b.e.plain()) ? Radius() : general::quotient(a, b, r);
+  return detail::divided(a.e.plain(), b.e.plain(), r.as_float());
 }
-// The square root of a number of small relative error e (linear enough):
-// within e/2 of it, and its own rounding.
+// The square root of a double of small relative error e on a run on
+// doubles (linear enough): within e/2 of it, and its own rounding.
 inline double root(double e, double own) { return 0.5 * e * (1 + 0x1p-19) + own; }
-double power(Arg a, Arg b, const ov::Value& r);
-double modulo(Arg a, Arg b, const ov::Value& r);
+namespace detail {
+// x^n of a double x, not zero, of bound e on a run on doubles, n of size
+// `n` and `moved` = |ln x| times n's absolute error (units of 2^-53):
+// |(1 + t)^(n + s) e^(s ln x) - 1| over |t| <= d, |s| <= n's error, is at
+// most e^(n ln(1/(1 - d)) + |s ln x|) - 1, within 2^-28 of n d + |s ln x|
+// where each is below 2^-30 (and n's error below 2^-30 of n); none where
+// they are not.
+inline std::optional<double> power_of_double(double e, double n, double moved, double own) {
+  const double spread = n * e;
+  if (!(spread < 0x1p23) || !(e < 0x1p23) || !(moved < 0x1p23)) return std::nullopt;
+  return (spread + moved) * (1 + 0x1p-28) + own;
+}
+}  // namespace detail
+Radius power(Operand a, Operand b, const ov::Value& r);
+Radius modulo(Operand a, Operand b, const ov::Value& r);
 // min(a, b) or max(a, b).
-double extreme(Arg a, Arg b, const ov::Value& r);
+Radius extreme(Operand a, Operand b, const ov::Value& r);
 
 // A function of the math module (or its multiprecision form) at x.
-double function(ov::MathFn f, Arg x, const ov::Value& r);
+Radius function(ov::MathFn f, Operand x, const ov::Value& r);
 namespace detail {
 // The short ways of function() for the sine, cosine, exponential and
-// logarithm, on the doubles it reads: x's relative bound ex (finite, not
-// zero) and absolute error dx in units of the run, whether x is zero, the
+// logarithm of a double on a run on doubles: x's relative bound ex (finite,
+// not zero) and absolute error dx in units of 2^-53, whether x is zero, the
 // weight of r (1 for a zero) and r's own rounding. None where function()
 // takes a longer way.
 template <ov::MathFn F>
 inline std::optional<double> short_function_bound(double ex, double dx, bool x_zero, double weight, double own) {
   using enum ov::MathFn;
   static_assert(F == Sin || F == Cos || F == Exp || F == Log);
-  const double u = Route::unit();
+  constexpr double u = 0x1p-53;
   const auto against = [&](double error) { return error == 0 ? own : error / weight + own; };
   if constexpr (F == Sin || F == Cos) {
     // Lipschitz with constant 1, and never more than the span of the values.
@@ -233,45 +265,48 @@ inline std::optional<double> function_of_double(double x, double ex, double r) {
   const double dx = ex * (x == 0 ? 1.0 : __builtin_fabs(x));
   return detail::short_function_bound<F>(ex, dx, x == 0, r == 0 ? 1.0 : __builtin_fabs(r), own);
 }
-double atan2(Arg y, Arg x, const ov::Value& r);
-double hypot(Arg a, Arg b, const ov::Value& r);
+Radius atan2(Operand y, Operand x, const ov::Value& r);
+Radius hypot(Operand a, Operand b, const ov::Value& r);
 // e^z, the square root and the phase of a complex number.
-double complex_exp(Arg z, const ov::Value& r);
-double complex_sqrt(Arg z, const ov::Value& r);
-double complex_phase(Arg z, const ov::Value& r);
+Radius complex_exp(Operand z, const ov::Value& r);
+Radius complex_sqrt(Operand z, const ov::Value& r);
+Radius complex_phase(Operand z, const ov::Value& r);
 // The real or imaginary part of a complex number.
-double part(Arg z, const ov::Value& r);
+Radius part(Operand z, const ov::Value& r);
 // float(x), mpf(x): x again, rounded to the result's kind.
-double conversion(Arg x, const ov::Value& r);
+Radius conversion(Operand x, const ov::Value& r);
 // sum(items) of a list whose bound is e.
-double list_sum(const ov::Value& items, double e, const ov::Value& r);
+Radius list_sum(const ov::Value& items, Radius e, const ov::Value& r);
 // The sum r of the terms rounded once (no step's rounding): each term's
 // error weighed against r, and r's own rounding.
-double sum_rounded_once(std::span<const Arg> terms, const ov::Value& r);
+Radius sum_rounded_once(std::span<const Operand> terms, const ov::Value& r);
 // An operation without a rule of its own: exact where its operands and its
 // result are, unknown otherwise.
-double unknown(Arg a, const ov::Value& r);
-double unknown(Arg a, Arg b, const ov::Value& r);
+Radius unknown(Operand a, const ov::Value& r);
+Radius unknown(Operand a, Operand b, const ov::Value& r);
 // floor, ceil, trunc, int(): exact, unless a whole number lies within x's
 // bound, where the result may be one off.
-double whole_part(Arg x, const ov::Value& r);
+Radius whole_part(Operand x, const ov::Value& r);
 
 // A bound of e units of the rounding of a run of `bits` bits as a part of
-// the number it bounds: e 2^-bits, or 0 where that falls below the doubles
-// (Route::unit() stops at 2^-1022 instead).
-double relative(double e, std::uint64_t bits = Route::bits());
+// the number it bounds, e 2^-bits, as a double rounded up (the least
+// subnormal at least, for a bound that is not zero).
+inline double relative(Radius e, std::uint64_t bits = Route::bits()) {
+  if (bits == 53 && e.is_plain()) {
+    const double r = e.plain() * 0x1p-53;
+    if (r >= 0x1p-1022 || r == 0) return r;
+  }
+  return e.times_pow2_to_double(-static_cast<std::int64_t>(bits));
+}
 
 // Whether a comparison of a and b is decided: |a - b| is beyond both
 // bounds, or both are exact. A comparison with an exact zero, and one of
 // numbers of moderate size far apart or close together against their
 // bounds, is decided at a glance, as the weighing would decide it.
-bool separated_general(Arg a, Arg b);
+bool separated_general(Operand a, Operand b);
 // The same, with |a - b| and the bounds always weighed on multiprecision
 // numbers.
-bool separated_by_weighing(Arg a, Arg b);
-bool separated_by_bounds(Arg a, Arg b);
-// Exact operands at a glance (a typed input against a literal), in place.
-[[gnu::always_inline]] inline bool separated(Arg a, Arg b) { return (a.e == 0 && b.e == 0) || separated_by_bounds(a, b); }
+bool separated_by_weighing(Operand a, Operand b);
 // The same for doubles x and y of bounds ex and ey, on a run on doubles.
 inline bool doubles_separated(double x, double ex, double y, double ey) {
   if (!(ex < 0x1p900) || !(ey < 0x1p900)) return false;
@@ -279,18 +314,51 @@ inline bool doubles_separated(double x, double ex, double y, double ey) {
   const double reach = (detail::weight_of(x) * ex + detail::weight_of(y) * ey) * (1 + 0x1p-40);
   return __builtin_fabs(x - y) * (1 - 0x1p-52) > reach * 0x1p-53;
 }
-inline bool separated_by_bounds(Arg a, Arg b) {
+// Numbers read as doubles on a run on doubles (whose bounds are doubles)
+// as above, the others by separated_general.
+inline bool separated_by_bounds(Operand a, Operand b) {
   double x, y;
-  if (Route::exact() || !detail::plain_number(a.v, x) || !detail::plain_number(b.v, y)) return separated_general(a, b);
-  return doubles_separated(x, a.e, y, b.e);
+  if (Route::exact() || !detail::plain_number(a.v, x) || !detail::plain_number(b.v, y))
+    return separated_general(a, b);
+  return doubles_separated(x, a.e.plain(), y, b.e.plain());
 }
-// Whether the truth of a number (non-zero) is decided.
-bool truth_decided(Arg a);
-// The bound of a comparison's truth value.
-inline double decision(Arg a, Arg b) { return separated(a, b) ? 0.0 : kUnknown; }
+// Exact operands at a glance (a typed input against a literal), in place.
+[[gnu::always_inline]] inline bool separated(Operand a, Operand b) {
+  return (a.e.zero() && b.e.zero()) || separated_by_bounds(a, b);
+}
+// Whether the truth of a number (non-zero) is decided: at a glance where
+// it is exact.
+bool truth_of_inexact_decided(Operand a);
+inline bool truth_decided(Operand a) { return a.e.zero() || truth_of_inexact_decided(a); }
+// The bound of a comparison's truth value: 0 where it is decided, and
+// otherwise, where the operands' bounds are finite, the larger of them,
+// which tells the bits a run needs for them to decide it.
+inline Radius decision(Operand a, Operand b) {
+  if (separated(a, b)) return Radius();
+  return a.e.finite() && b.e.finite() ? max(a.e, b.e) : Radius(kUnknown);
+}
 // The same for doubles on a run on doubles.
 inline double decision_of_doubles(double x, double ex, double y, double ey) {
-  return (ex == 0 && ey == 0) || doubles_separated(x, ex, y, ey) ? 0.0 : kUnknown;
+  if ((ex == 0 && ey == 0) || doubles_separated(x, ex, y, ey)) return 0;
+  return ex < kUnknown && ey < kUnknown ? (ex < ey ? ey : ex) : kUnknown;
+}
+
+// ---- The same on doubles ----------------------------------------------------
+//
+// For code that reckons its bounds on doubles: an operand's bound as a
+// double, and results rounded up to doubles (infinite where they leave
+// them). New code takes the radii above.
+
+struct Arg {
+  const ov::Value& v;
+  double e;
+};
+// |v| as a double (infinite or zero where it leaves them).
+double magnitude(const ov::Value& v);
+inline double absolute(Arg a) { return absolute_error({a.v, a.e}).to_double(); }
+inline double rounding(const ov::Value& r) { return own_rounding(r).to_double(); }
+inline double sum_general(Arg a, Arg b, const ov::Value& r) {
+  return general::sum(Operand{a.v, a.e}, Operand{b.v, b.e}, r).to_double();
 }
 
 }  // namespace brellan::bound

@@ -163,28 +163,27 @@ ov::PyResult chop_small(const Value& x, const Value& scale) {
   return x;
 }
 
-double notation::chop_bound(bound::Arg x, bound::Arg scale, const Value& r) {
-  if (x.e == 0 && scale.e == 0) return 0;
+bound::Radius notation::chop_bound(bound::Operand x, bound::Operand scale, const Value& r) {
+  if (x.e.zero() && scale.e.zero()) return {};
   // |x| against 1e-12 scale: the product rounds once more.
   const ov::PyResult a = ov::builtin_abs(x.v);
   const ov::PyResult t = ov::value_mul(Value::from_float(1e-12), scale.v);
   if (!a.ok() || !t.ok()) return bound::kUnknown;
   // The threshold is the runtime's product of two doubles, whatever its
   // rounding: the chop compares with that double on every run.
-  const double threshold_bound = scale.e == 0 ? 0.0 : scale.e + 2;
+  const bound::Radius threshold_bound = scale.e.zero() ? bound::Radius() : scale.e + 2.0;
   if (!bound::separated({a.value(), x.e}, {t.value(), threshold_bound})) return bound::kUnknown;
   // A zero result is the chop's (the threshold is not negative, so a zero x
   // is chopped too): it is exact. A kept x keeps its bound.
-  return r.is_float() && r.as_float() == 0.0 ? 0.0 : x.e;
+  return r.is_float() && r.as_float() == 0.0 ? bound::Radius() : x.e;
 }
 
 void exact::half_whole_doubt(const Term& x) {
   // 2x against its nearest whole number, at the check's tolerance of 1e-9.
   const double v = bound::magnitude(x.value());
   const double off = std::fabs(2 * v - std::nearbyint(2 * v));
-  const double unit = std::ldexp(1.0, -static_cast<int>(std::min<std::uint64_t>(Route::bits(), 1074)));
-  const double reach = 2 * x.bound() * bound::weight(x.value()) * unit;
-  if (!std::isfinite(x.bound()) || std::fabs(off - 1e-9) <= reach) Route::doubt();
+  const double reach = 2 * bound::relative(bound::absolute_error({x.value(), x.radius()}));
+  if (!x.radius().finite() || std::fabs(off - 1e-9) <= reach) Route::doubt();
 }
 
 }  // namespace brellan

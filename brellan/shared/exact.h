@@ -69,7 +69,7 @@ auto whole(A&& x) {
 // tolerance: the run does not stand then.
 inline Term half_whole(const Term& x, const char* name) {
   if (Body::halted() || !x.ok()) return Term::stand_in();
-  if (x.bound() != 0) half_whole_doubt(x);
+  if (!x.radius().zero()) half_whole_doubt(x);
   return Term(require_half_integer(x.value(), ov::value_from_str(name)), 0.0);
 }
 

@@ -8,7 +8,8 @@
 
 #include <bit>
 #include <cstdint>
-#include <limits>
+
+#include "brellan/shared/radius.h"
 
 namespace brellan {
 
@@ -20,9 +21,12 @@ class Route {
     bool doubted = false;
     bool shown_doubted = false;
     bool failure_doubted = false;
+    bool decision_doubted = false;
     bool outputs_checked = false;
     bool replay = false;
-    double worst = 0;
+    bound::Radius worst;
+    std::uint64_t wanted = 0;
+    std::int64_t wanted_for = 0;
   };
 
  public:
@@ -34,16 +38,21 @@ class Route {
   // Whether the run keeps bounds: a replay of a run whose answer already
   // stands (the self-check's second run) computes the same values without.
   static bool bounded() noexcept { return !state_.replay; }
-  // The run's unit of rounding, 2^-bits (see unit_of).
+  // The run's unit of rounding as a double, 2^-bits, or the least normal
+  // double on runs of more bits than a double reaches (see unit_of): a
+  // tolerance for an algorithm that stops on it (a series, a search), never
+  // a bound's unit, which bound::relative reads at every size.
   static double unit() noexcept { return state_.unit; }
 
-  // Notes that an answer's digit, or a decision, may differ for the exact
-  // inputs: the run does not stand. `error` is the bound that fell short, in
-  // units of the run's rounding (the bits a rerun needs follow from it).
-  [[gnu::cold, gnu::noinline]] static void doubt(double error = std::numeric_limits<double>::infinity()) noexcept;
+  // Notes that a decision of the body (or, with the range flags, a step on
+  // doubles) may differ for the exact inputs: the run does not stand.
+  // `error` is the bound that fell short, in units of the run's rounding
+  // (the bits a rerun needs follow from it).
+  [[gnu::cold, gnu::noinline]] static void doubt(bound::Radius error = __builtin_huge_val()) noexcept;
   // The same for a digit an answer shows of a number that is not zero.
-  [[gnu::cold, gnu::noinline]] static void doubt_shown(double error) noexcept;
+  [[gnu::cold, gnu::noinline]] static void doubt_shown(bound::Radius error) noexcept;
   static bool doubted() noexcept { return state_.doubted; }
+  static bool decision_doubted() noexcept { return state_.decision_doubted; }
   // Notes that the run's outputs had their bounds checked (outputs() does);
   // a result that never passed that check stands on nothing.
   static void check_outputs() noexcept { state_.outputs_checked = true; }
@@ -54,7 +63,19 @@ class Route {
   [[gnu::cold, gnu::noinline]] static void doubt_failure() noexcept;
   static bool failure_doubted() noexcept { return state_.failure_doubted; }
   // The largest bound that fell short (infinite for a doubt without one).
-  static double worst() noexcept { return state_.worst; }
+  static bound::Radius worst() noexcept { return state_.worst; }
+  // Notes that a step needs `bits` bits to hold a digit of its result (a
+  // sine of a phase of many turns, whose bound spans [-1, 1] on fewer): the
+  // bits a rerun takes. `top_bit` is the exponent of the phase, 2^top_bit
+  // <= |phase|.
+  static void want(std::uint64_t bits, std::int64_t top_bit) noexcept {
+    if (bits <= state_.wanted) return;
+    state_.wanted = bits;
+    state_.wanted_for = top_bit;
+  }
+  static std::uint64_t wanted() noexcept { return state_.wanted; }
+  // The exponent of the phase of the step that wanted the most bits.
+  static std::int64_t wanted_for() noexcept { return state_.wanted_for; }
 
   // A stretch of a run whose values only steer it (a search's samples of a
   // function, read as doubles and never shown nor decided on): they carry
@@ -74,7 +95,7 @@ class Route {
   class Run {
    public:
     explicit Run(bool exact, std::uint64_t bits = 53, bool replay = false) noexcept : outer_(state_) {
-      state_ = {exact, bits, unit_of(bits), false, false, false, false, replay, 0};
+      state_ = {exact, bits, unit_of(bits), false, false, false, false, false, replay, {}, 0, 0};
     }
     ~Run() { state_ = outer_; }
     Run(const Run&) = delete;
@@ -85,12 +106,13 @@ class Route {
   };
 
  private:
-  // 2^-bits, or the smallest normal double for more bits than it reaches
-  // (which overstates only terms of a second order there).
+  // 2^-bits, or the smallest normal double for more bits than it reaches.
   static double unit_of(std::uint64_t bits) noexcept {
     const std::uint64_t b = bits < 1022 ? bits : 1022;
     return std::bit_cast<double>((1023 - b) << 52);
   }
+  // Notes a doubt of any kind, and the bound that fell short.
+  static void note(bound::Radius error) noexcept;
   static thread_local constinit State state_;
 };
 

@@ -20,20 +20,22 @@ namespace {
 // Whether a double with a bound of e units of 2^-bits (see bound.h) shows
 // as it does. A zero's bound is absolute: it shows as zero while it stays
 // below half the smallest subnormal, 2^-1075.
-bool double_certain(double x, double e, std::uint64_t bits) {
-  if (e == 0) return true;
-  if (!std::isfinite(e) || !std::isfinite(x)) return false;
-  if (x == 0) return std::ilogb(e) + 1 - static_cast<long>(bits) <= -1075;
+bool double_certain(double x, bound::Radius e, std::uint64_t bits) {
+  if (e.zero()) return true;
+  if (!e.finite() || !std::isfinite(x)) return false;
+  if (x == 0) return e.times_pow2(-static_cast<std::int64_t>(bits)) <= bound::Radius::pow2(-1075);
   if (!std::isnormal(x)) return false;
-  const double unit = bits == 53 ? 0x1p-53 : std::ldexp(1.0, -static_cast<int>(std::min<std::uint64_t>(bits, 2000)));
-  return ov::digits_stable(x, e * unit, kShownDigits);
+  return ov::digits_stable(x, bound::relative(e, bits), kShownDigits);
 }
 
 // x moved by `relative` * 2^-bits of itself, outward (RNDD or RNDU).
-ov::MpFloat moved(const ov::MpFloat& x, double relative, std::uint64_t bits, mpfr_rnd_t way) {
+ov::MpFloat moved(const ov::MpFloat& x, bound::Radius relative, std::uint64_t bits, mpfr_rnd_t way) {
   ov::MpFloat step(64);
-  mpfr_set_d(step.raw(), relative, MPFR_RNDU);
-  mpfr_mul_2si(step.raw(), step.raw(), -static_cast<long>(bits), MPFR_RNDU);
+  double m = 0;
+  std::int64_t k = 0;
+  relative.split(m, k);
+  mpfr_set_d(step.raw(), m, MPFR_RNDU);
+  mpfr_mul_2si(step.raw(), step.raw(), static_cast<long>(k - static_cast<std::int64_t>(bits)), MPFR_RNDU);
   ov::MpFloat r(x.prec() + 64);
   if (mpfr_zero_p(x.raw())) {
     mpfr_set(r.raw(), step.raw(), MPFR_RNDN);
@@ -53,16 +55,16 @@ ov::MpFloat moved(const ov::MpFloat& x, double relative, std::uint64_t bits, mpf
 // it allows lies within 2^-52 of x's nearest double, which is within 2^-53
 // of x; where all of those show the same digits, so does each end. False
 // where the ends must be shown.
-bool certain_by_its_double(const ov::MpFloat& x, double e, std::uint64_t bits) {
+bool certain_by_its_double(const ov::MpFloat& x, bound::Radius e, std::uint64_t bits) {
   if (!mpfr_regular_p(x.raw()) || bound::relative(e, bits) > 0x1p-60) return false;
   const double near = ov::mpf_to_f64(x);
   return std::isnormal(near) && ov::digits_stable(near, 0x1p-52, kShownDigits);
 }
 
 // Whether a multiprecision number within e units of 2^-bits shows as it does.
-bool mpf_certain(const ov::MpFloat& x, double e) {
-  if (e == 0) return true;
-  if (!std::isfinite(e) || !mpfr_number_p(x.raw())) return false;
+bool mpf_certain(const ov::MpFloat& x, bound::Radius e) {
+  if (e.zero()) return true;
+  if (!e.finite() || !mpfr_number_p(x.raw())) return false;
   const std::uint64_t bits = Route::bits();
   if (certain_by_its_double(x, e, bits)) return true;
   return shown_double(moved(x, e, bits, MPFR_RNDD)) == shown_double(moved(x, e, bits, MPFR_RNDU));
@@ -95,8 +97,8 @@ double shown_double(const ov::MpFloat& x) {
   return negative ? -v : v;
 }
 
-bool shown_certain(const ov::Value& v, double e) {
-  if (e == 0) return true;
+bool shown_certain(const ov::Value& v, bound::Radius e) {
+  if (e.zero()) return true;
   const std::uint64_t unit = Route::bits();
   if (v.is_float()) return double_certain(v.as_float(), e, unit);
   if (v.is_mpf()) return mpf_certain(v.mpf(), e);
@@ -107,10 +109,10 @@ bool shown_certain(const ov::Value& v, double e) {
   }
   if (v.is_complex()) {
     // Each part within the modulus's absolute error.
-    const double absolute = e * bound::weight(v);
+    const bound::Radius absolute = e * bound::weight(v);
     const double re = v.complex_re(), im = v.complex_im();
-    return double_certain(re, re == 0 ? absolute : absolute / std::fabs(re), unit) &&
-           double_certain(im, im == 0 ? absolute : absolute / std::fabs(im), unit);
+    const auto against = [&](double part) { return part == 0 ? absolute : absolute / std::fabs(part); };
+    return double_certain(re, against(re), unit) && double_certain(im, against(im), unit);
   }
   return false;
 }

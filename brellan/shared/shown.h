@@ -4,6 +4,7 @@
 // from all its bits.
 #pragma once
 
+#include "brellan/shared/radius.h"
 #include "engine/mp/mpfloat.h"
 #include "engine/script/value.h"
 
@@ -19,6 +20,6 @@ double shown_double(const ov::MpFloat& x);
 // Whether every value within the bound e of v (see bound.h) shows as v
 // does: each number of a list, each part of a complex number; a truth value,
 // a text or an exact number only with e = 0.
-bool shown_certain(const ov::Value& v, double e);
+bool shown_certain(const ov::Value& v, bound::Radius e);
 
 }  // namespace brellan

@@ -260,12 +260,12 @@ TEST(BodyNotation, InPlaceBoundsOfZerosAreTheGeneralRules) {
   for (const auto& [a, ea, b, eb] : cases) {
     const Value r = Value::from_float(a * b);
     EXPECT_EQ(Mul::bound(a, ea, b, eb, r),
-              bound::product_general({Value::from_float(a), ea}, {Value::from_float(b), eb}, r))
+              bound::general::product({Value::from_float(a), ea}, {Value::from_float(b), eb}, r).to_double())
         << a << " " << ea << " * " << b << " " << eb;
     if (b == 0) continue;
     const Value q = Value::from_float(a / b);
     EXPECT_EQ(Div::bound(a, ea, b, eb, q),
-              bound::quotient_general({Value::from_float(a), ea}, {Value::from_float(b), eb}, q))
+              bound::general::quotient({Value::from_float(a), ea}, {Value::from_float(b), eb}, q).to_double())
         << a << " " << ea << " / " << b << " " << eb;
   }
 }
@@ -282,17 +282,17 @@ TEST(BodyNotation, ExactNumbersStepExactlyByTheGeneralRules) {
   for (const Value& a : numbers) {
     for (const Value& b : numbers) {
       for (const double e : {0.0, 1.0}) {
-        const bound::Arg x{a, e}, y{b, 0.0};
+        const bound::Operand x{a, e}, y{b, 0.0};
         const auto same = [&](auto op, auto rule, auto general) {
           const PyResult r = op(a, b);
           ASSERT_TRUE(r.ok());
           if (r.value().is_float()) return;  // two Ints' quotient: the doubles' rule
           EXPECT_EQ(rule(x, y, r.value()), general(x, y, r.value())) << ov::value_repr(a) << " " << ov::value_repr(b);
         };
-        same(ov::value_add, bound::sum, bound::sum_general);
-        same(ov::value_sub, bound::difference, bound::difference_general);
-        same(ov::value_mul, bound::product, bound::product_general);
-        same(ov::value_truediv, bound::quotient, bound::quotient_general);
+        same(ov::value_add, bound::sum, bound::general::sum);
+        same(ov::value_sub, bound::difference, bound::general::difference);
+        same(ov::value_mul, bound::product, bound::general::product);
+        same(ov::value_truediv, bound::quotient, bound::general::quotient);
       }
     }
   }
@@ -325,7 +325,7 @@ TEST(BodyNotation, ComparisonsWithAnExactZeroAreDecidedAsWeighed) {
     for (const double e : {0.0, 1.0, half * 0.999, half, half * 1.001, half * 2, half * 3, 1e300, inf}) {
       for (const Value& v : numbers) {
         for (const Value& zero : zeros) {
-          const bound::Arg a{v, e}, z{zero, 0.0};
+          const bound::Operand a{v, e}, z{zero, 0.0};
           EXPECT_EQ(bound::separated_general(a, z), bound::separated_by_weighing(a, z))
               << ov::value_repr(v) << " within " << e << " at " << bits << " bits";
           EXPECT_EQ(bound::separated_general(z, a), bound::separated_by_weighing(z, a))
@@ -363,7 +363,7 @@ TEST(BodyNotation, ComparisonsAreDecidedAsWeighed) {
       mpfr_add_d(my.raw(), my.raw(), reach * unit(draw) * 0x1p-20, MPFR_RNDN);  // beyond the doubles' digits
       const Value a = draw() % 3 ? ov::mpf_value(mx) : Value::from_float(x);
       const Value b = draw() % 3 ? ov::mpf_value(my) : Value::from_float(y);
-      const bound::Arg p{a, e_a}, q{b, e_b};
+      const bound::Operand p{a, e_a}, q{b, e_b};
       ASSERT_EQ(bound::separated_general(p, q), bound::separated_by_weighing(p, q))
           << ov::value_repr(a) << " within " << e_a << ", " << ov::value_repr(b) << " within " << e_b << " at "
           << bits << " bits";
@@ -426,17 +426,23 @@ TEST(BodyNotation, DecimalsReadAgainReadTheSame) {
   }
 }
 
-// A search's samples only steer it: the steps within carry no bound, and
-// the run's bounds resume where the stretch ends.
+// A search's samples only steer it: the steps within keep no bound (their
+// values are of unknown error, never exact), and the run's bounds resume
+// where the stretch ends.
 TEST(BodyNotation, SamplesThatSteerCarryNoBound) {
   Body body;
-  const Route::Run run(false);
-  const Term x(Value::from_float(0.1), 1.0), y(Value::from_float(3.0), 1.0);
-  {
-    const Route::Steering steering;
-    EXPECT_EQ(Term(x * y).bound(), 0.0);
+  for (const bool exact : {false, true}) {
+    const Route::Run run(exact, exact ? 128 : 53);
+    const Term x(Value::from_float(0.1), 1.0), y(Value::from_float(3.0), 1.0), n(7), m(6);
+    {
+      const Route::Steering steering;
+      EXPECT_EQ(Term(x * y).bound(), bound::kUnknown) << exact;
+      EXPECT_EQ(Term(sqrt(x)).bound(), bound::kUnknown) << exact;
+      EXPECT_EQ(Term(n * m).bound(), bound::kUnknown) << exact;
+    }
+    EXPECT_GT(Term(x * y).bound(), 2.0);
+    EXPECT_TRUE(std::isfinite(Term(x * y).bound()));
   }
-  EXPECT_GT(Term(x * y).bound(), 2.0);
 }
 
 // A formula's result and the work it charged.
@@ -518,7 +524,8 @@ TEST(BodyNotation, FunctionsOfDoublesAreTheRuntimes) {
 }
 
 // The bounds of the functions of doubles reckoned on the doubles are those
-// of the general rule, for operands of every size and bound.
+// of the general rule, for operands of every size and bound, within the
+// rounding up of the general rule's radii.
 TEST(BodyNotation, BoundsOfFunctionsOfDoublesAreTheGeneralOnes) {
   const Route::Run run(false);
   std::mt19937_64 bits(83);
@@ -527,9 +534,10 @@ TEST(BodyNotation, BoundsOfFunctionsOfDoublesAreTheGeneralOnes) {
     const Value v = Value::from_float(x);
     const PyResult r = ov::math_fn(F, v);
     if (!r.ok() || !r.value().is_float()) return;
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(notation::Rule<notation::Math<F>>::of({v, e}, r.value())),
-              std::bit_cast<std::uint64_t>(bound::function(F, {v, e}, r.value())))
-        << ov::math_fn_name(F) << "(" << x << ") within " << e;
+    const double in_place = notation::Rule<notation::Math<F>>::of({v, e}, r.value()).to_double();
+    const double general = bound::function(F, {v, e}, r.value()).to_double();
+    if (in_place == general || (!std::isfinite(in_place) && !std::isfinite(general))) return;
+    EXPECT_LE(std::fabs(in_place - general), general * 0x1p-46) << ov::math_fn_name(F) << "(" << x << ") within " << e;
   };
   for (int i = 0; i < 20000; ++i) {
     // Doubles of every exponent, and a few of the edges.
@@ -699,10 +707,10 @@ TEST(BodyNotation, BoundsHoldBeyondTheDoubles) {
 }
 
 // A list of doubles is bounded on doubles while its items' errors weigh
-// normal doubles, and on mantissas and exponents otherwise: the same bound
-// to the bit as a list whose first item (a multiprecision number of the
-// same value) keeps it on mantissas throughout.
-TEST(BodyNotation, ListBoundsOfDoublesAreThoseReckonedOnMantissas) {
+// normal doubles, and on radii otherwise: the same bound, within the radii's
+// rounding up, as a list whose first item (a multiprecision number of the
+// same value) keeps it on radii throughout.
+TEST(BodyNotation, ListBoundsOfDoublesAreThoseReckonedOnRadii) {
   std::mt19937_64 draw(83);
   const auto pick = [&](std::initializer_list<double> xs) { return xs.begin()[draw() % xs.size()]; };
   for (int list = 0; list < 2000; ++list) {
@@ -715,9 +723,40 @@ TEST(BodyNotation, ListBoundsOfDoublesAreThoseReckonedOnMantissas) {
       on_doubles.add(Value::from_float(x), e);
       on_mantissas.add(i == 0 ? ov::mpf_value(ov::MpFloat::from_double(x, 53)) : Value::from_float(x), e);
     }
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(on_doubles.bound()), std::bit_cast<std::uint64_t>(on_mantissas.bound()))
-        << "list " << list << ": " << on_doubles.bound() << " against " << on_mantissas.bound();
+    // The radii round up: within a few units of the doubles' last place.
+    const double a = on_doubles.bound(), b = on_mantissas.bound();
+    if (a == b || (std::isinf(a) && std::isinf(b))) continue;
+    EXPECT_LE(std::fabs(a - b), std::max(a, b) * 0x1p-48) << "list " << list << ": " << a << " against " << b;
   }
+}
+
+}  // namespace
+}  // namespace brellan
+
+namespace brellan {
+namespace {
+
+// A run that keeps no bounds (the self-check's replay) and a stretch that
+// only steers a run (a search's samples) compute values of unknown error:
+// none of them is exact, however exact its operands, so that none decides
+// a digit of an answer.
+TEST(BodyNotation, ValuesOfRunsWithoutBoundsAreOfUnknownError) {
+  const auto steps = [] {
+    const Term x(Value::from_float(2.0), 0.0), y(ov::mpf_value(ov::MpFloat::from_double(3.0, 128)), 0.0);
+    return std::array<Term, 4>{x * x + x, sqrt(x), y * y - y, cos(y)};
+  };
+  {
+    const Route::Run replay(true, 128, true);
+    for (const Term& t : steps()) EXPECT_FALSE(t.radius().finite()) << show(t);
+  }
+  for (const bool exact : {false, true}) {
+    const Route::Run run(exact, exact ? 128 : 53);
+    const Route::Steering steering;
+    for (const Term& t : steps()) EXPECT_FALSE(t.radius().finite()) << show(t) << (exact ? " on 128 bits" : "");
+  }
+  // The same steps on a run that keeps bounds are bounded.
+  const Route::Run run(true, 128);
+  for (const Term& t : steps()) EXPECT_TRUE(t.radius().finite()) << show(t);
 }
 
 }  // namespace

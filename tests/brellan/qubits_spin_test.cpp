@@ -610,7 +610,6 @@ TEST(SpinAndQubits, AnswersForTheNumbersAsTyped) {
 
 // Numbers beyond the doubles refused, each with a reason true of them.
 TEST(SpinAndQubits, NumbersBeyondTheDoublesRefusedWithATrueReason) {
-  const std::string kMoreDigits = "these inputs need more digits than this program computes with.";
   const struct {
     const char* key;
     const char* inputs;
@@ -625,26 +624,29 @@ TEST(SpinAndQubits, NumbersBeyondTheDoublesRefusedWithATrueReason) {
   };
   for (const auto& r : rows) EXPECT_EQ(message(ask(r.key, r.inputs)), r.message) << r.key << " " << r.inputs;
   // Phases no run holds a digit of: their sines are never formed (reducing
-  // 1e1000000 rad would take seconds), and the route refuses. So are phases
-  // from about 1e308 rad on, whose error bounds leave the doubles' range on
-  // every run.
+  // 1e1000000 rad would take seconds), and the route refuses, naming the
+  // phase where a step asked for its bits.
   const struct {
     const char* key;
     const char* inputs;
+    const char* ending;
   } beyond[] = {
-      {"spin_rotation_wigner_d", R"({"j":0.5,"mp":0.5,"m":0.5,"beta":"1e20000 rad"})"},
-      {"spin_half_measurement", R"({"theta":1,"phi":"-1e20000 rad","theta_n":1,"phi_n":0})"},
-      {"chsh_bell_test", R"({"a":0,"a2":0,"b":"1e20000 rad","b2":0})"},
-      {"larmor_precession", R"({"particle":"proton","B":"1e20000 T","t":1})"},
-      {"larmor_precession", R"({"particle":"electron","B":1.3,"t":"1e1000000 s"})"},
-      {"rabi_oscillation", R"({"Omega":"1e300000000 rad/s","Delta":"0 rad/s","t":"1 s"})"},
-      {"rabi_oscillation", R"({"Omega":1e200,"Delta":1e200,"t":1e200})"},
-      {"rabi_oscillation", R"({"Omega":"1e-200 rad/s","Delta":"1e200 rad/s","t":"1e200 s"})"},
-      {"larmor_precession", R"({"particle":"proton","B":"1e300 T","t":"1e300 s"})"},
+      {"spin_rotation_wigner_d", R"({"j":0.5,"mp":0.5,"m":0.5,"beta":"1e20000 rad"})",
+       "a phase beyond 1e19999 rad takes 66,503 bits"},
+      {"spin_half_measurement", R"({"theta":1,"phi":"-1e20000 rad","theta_n":1,"phi_n":0})",
+       "computes with: a phase beyond 1e19999 rad takes 66,504 bits, and a step at most 16,384."},
+      {"chsh_bell_test", R"({"a":0,"a2":0,"b":"1e20000 rad","b2":0})", "a phase beyond 1e19999 rad takes 66,505 bits"},
+      {"larmor_precession", R"({"particle":"proton","B":"1e20000 T","t":1})",
+       "a phase beyond 1e20008 rad takes 66,533 bits"},
+      {"larmor_precession", R"({"particle":"electron","B":1.3,"t":"1e1000000 s"})", "a phase beyond 1e1000011 rad"},
+      {"rabi_oscillation", R"({"Omega":"1e300000000 rad/s","Delta":"0 rad/s","t":"1 s"})",
+       "a phase beyond 1e299999999 rad"},
   };
   for (const auto& r : beyond) {
     const std::string m = message(ask(r.key, r.inputs));
-    EXPECT_TRUE(m.ends_with(kMoreDigits)) << r.key << " " << r.inputs << ": " << m;
+    EXPECT_NE(m.find(": these inputs need more digits than this program computes with"), std::string::npos)
+        << r.key << " " << r.inputs << ": " << m;
+    EXPECT_NE(m.find(r.ending), std::string::npos) << r.key << " " << r.inputs << ": " << m;
   }
   // Angles of 1e308 rad that are exact (JSON doubles, typed decimals) and a
   // difference of them that a run of enough bits holds exactly: no rounding

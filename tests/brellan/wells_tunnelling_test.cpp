@@ -485,32 +485,34 @@ TEST(WellsTunnelling, BarrierPhaseOfNumbersTypedOutsideTheDoublesMatchesAReferen
   }
 }
 
-// A phase k a past the largest double: the bound of its sine, its error in
-// units of the run's last bit against its size, would pass the largest
-// double itself, so that no run shows the sine's digits certain, though R
-// and T depend on them. The route refuses such inputs (they once had answers
-// from a phase formed apart from the route: T = 1.0 and R =
-// 1.04927405728947e-202 for the first; 0.999999509803764 and
-// 4.90196236070287e-7, 0.0107624276421 and 0.989237572358 for the m typed
-// with 40 and 46 digits; 0.999878169994 and 0.00012183000603, 0.933599173553
-// and 0.0664008264468 for the last two).
-TEST(WellsTunnelling, BarrierPhasesBeyondTheDoublesAreRefused) {
-  const char* const rows[] = {
+// A phase k a past the largest double: its bound, which keeps an exponent of
+// its own, shows the sine's digits on a run of enough bits. Each reference
+// is the exact inputs' T and R at 900 digits.
+TEST(WellsTunnelling, BarrierPhasesBeyondTheDoublesAnswer) {
+  const struct {
+    const char* inputs;
+    const char* T;
+    const char* R;
+  } rows[] = {
       // E typed beyond the doubles in J; k a is 1.1e362 rad.
-      R"({"E":"8e388 J","V0":1.64080954543926e+288,"a":1.5076158388102656e+255,"m":3.5154144450938096e-244})",
+      {R"({"E":"8e388 J","V0":1.64080954543926e+288,"a":1.5076158388102656e+255,"m":3.5154144450938096e-244})",
+       "1.0", "1.04927405728947e-202"},
       // m typed with 40 and 46 significant digits; k a 1.8e531 rad.
-      R"({"E":3.6548860743817394e+43,"V0":3.646029470031962e+43,"a":1.7976931348623157e+308,)"
-      R"("m":"6.000000000000000000000000000000000000001e336 kg"})",
-      R"({"E":3.6548860743817394e+43,"V0":3.646029470031962e+43,"a":1.7976931348623157e+308,)"
-      R"("m":"6.000000000000000000000000000000000000000000001e336 kg"})",
+      {R"({"E":3.6548860743817394e+43,"V0":3.646029470031962e+43,"a":1.7976931348623157e+308,)"
+       R"("m":"6.000000000000000000000000000000000000001e336 kg"})",
+       "0.999999509803764", "4.90196236070287e-7"},
+      {R"({"E":3.6548860743817394e+43,"V0":3.646029470031962e+43,"a":1.7976931348623157e+308,)"
+       R"("m":"6.000000000000000000000000000000000000000000001e336 kg"})",
+       "0.0107624276421088", "0.989237572357891"},
       // k a of 1e484 and of 1e650 over the top.
-      R"({"E":2,"V0":1,"a":1e300,"m":1e300})",
-      R"({"E":2,"V0":1,"a":1.7e308,"m":1.7e308})",
+      {R"({"E":2,"V0":1,"a":1e300,"m":1e300})", "0.99987816999397", "0.000121830006029945"},
+      {R"({"E":2,"V0":1,"a":1.7e308,"m":1.7e308})", "0.933599173553208", "0.0664008264467918"},
   };
-  for (const char* inputs : rows) {
-    const ov::Json a = ask("barrier_transmission", inputs);
-    EXPECT_EQ(message(a), std::string("Transmission through a rectangular barrier: ") + brellan::kNeedsMoreDigits + ".")
-        << inputs;
+  for (const auto& r : rows) {
+    const ov::Json a = ask("barrier_transmission", r.inputs);
+    ASSERT_EQ(outcome(a), "SOLVED") << r.inputs << " " << message(a);
+    EXPECT_EQ(twelve_digits(number(a, "T")), twelve_digits(reference(r.T))) << r.inputs;
+    EXPECT_EQ(twelve_digits(number(a, "R")), twelve_digits(reference(r.R))) << r.inputs;
   }
 }
 

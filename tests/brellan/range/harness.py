@@ -57,9 +57,9 @@ A refusal is right only where the inputs lie outside the domain (INVALID_INPUT
 with a reason of the capability's own, not one of the sentences that refuse a
 failed computation), where the asked output (the answer's `solved_for`) is
 beyond the doubles (INVALID_INPUT with the range reason), or where the reference
-raises `NeedsMoreDigits` (a phase beyond about 1e307 radians, whose error bound,
-a double in units of the run's last bit, lies beyond the doubles on every run:
-refused as needing more digits than the program computes with). INTERNAL_ERROR is never
+raises `NeedsMoreDigits` (a phase beyond about 2^16320 radians, whose sine
+takes more bits than the program gives a step: refused as needing more digits
+than the program computes with). INTERNAL_ERROR is never
 right, and neither is a refusal of a finite number as "not a finite number" (kept
 for inf and nan, which these tests never send) or as "too close to zero", nor
 "these inputs need more digits than this program computes with" for inputs inside
@@ -170,26 +170,20 @@ class Domain(Exception):
     """The inputs lie outside the capability's domain: the answer must refuse."""
 
 
-class MayNeedMoreDigits(dict):
-    """A reference's expected outputs where the program may also refuse the
-    request as needing more digits than it computes with: the answer's error
-    bound, a double in units of the run's last bit, passes the doubles' range
-    on every run (an amplification of the inputs' rounding beyond about
-    1e300, as the README says). An answer is judged by the values; such a
-    refusal is right too."""
-
-    def __init__(self, values, why):
-        super().__init__(values)
-        self.why = why
-
-
-def refusal_allowed(want):
-    return isinstance(want, MayNeedMoreDigits)
-
-
 class NeedsMoreDigits(Exception):
     """The exact answer needs more digits than the program computes with (a
-    phase beyond 2^4000 radians): the answer must refuse with that sentence."""
+    phase beyond MOST_PHASE radians): the answer must refuse with that
+    sentence."""
+
+
+# The most bits a step of the program may ask for (brellan/route.h): the
+# sine of a phase of 2^k rad asks for k + 65 and the bits of the phase's own
+# error bound in units of its last place (a few), so that the program
+# refuses phases from about 2^16310 rad on. The draws keep clear of the
+# phases within a factor 2^48 of this edge, where the bound's own size
+# decides.
+STEP_BITS = 16384
+MOST_PHASE = mpf(2) ** (STEP_BITS - 64)
 
 
 class Near:
@@ -873,8 +867,6 @@ def judge(answer, expected, gate):
     if outcome != "SOLVED":
         if outcome == "INVALID_INPUT" and refused_for_range(answer, want):
             return None
-        if outcome == "INVALID_INPUT" and NEEDS_MORE_DIGITS in message and refusal_allowed(want):
-            return None
         return f"{outcome}: {message}"
     got = {row[0]: row[1] for row in answer.get("values", [])}
     missing = [s for s in got if s not in want]
@@ -932,8 +924,7 @@ def judge_forced(answer, expected):
     if route.get("bits", 0) >= FORCED_BITS:
         return None
     if not solved:
-        if (isinstance(forced, dict) and expected[0] == "values" and RANGE_REASON not in answer.get("message", "")
-                and not (refusal_allowed(expected[1]) and NEEDS_MORE_DIGITS in answer.get("message", ""))):
+        if isinstance(forced, dict) and expected[0] == "values" and RANGE_REASON not in answer.get("message", ""):
             return f"refused, where the run forced at 60 digits answers {show_forced(forced)}"
         return None
     if not isinstance(forced, dict):

@@ -20,8 +20,8 @@ from decimal import Decimal
 import mpmath
 
 import harness
-from harness import (DBL_MAX, SKIP, SUBNORMAL, Case, Domain, MayNeedMoreDigits, Near, NeedsMoreDigits, TypedList, at_digits, mp,
-                     mpf, typed, typed_list)
+from harness import (DBL_MAX, MOST_PHASE, SKIP, SUBNORMAL, Case, Domain, Near, NeedsMoreDigits, Raw, TypedList, at_digits,
+                     mp, mpf, typed, typed_list)
 
 PI_DOUBLE = mpf(math.pi)
 EPS = mpf(2) ** -52
@@ -35,16 +35,20 @@ def digits_above_one(angle):
     return max(0, int(mp.log10(abs(angle))) + 1) if angle else 0
 
 
-# The phases the program cannot bound: its error bounds are doubles in units
-# of the last bit, so a phase whose amplification of its inputs' rounding
-# passes the doubles' range is refused as needing more digits than it has.
-# A phase it forms from the inputs (a product, a difference, exactly) is that
-# once it is beyond the largest double: up to there the program answers (cos
-# of an azimuth of 1.797e308 rad, a Larmor phase of 8e307 rad). A gate's
-# phase is carried through every later gate of the list, whose bounds pass
-# the doubles' range from about 1e300 rad.
-MOST_PHASE = DBL_MAX
-MOST_GATE_PHASE = mpf(10) ** 300
+# The phases the program cannot bound (harness.MOST_PHASE): no run of its
+# most bits holds a unit of them, and it refuses them as needing more digits
+# than it has. A gate's phase is carried through every later gate of the
+# list alike.
+
+
+def far_exponent(rng, scale):
+    """A decimal exponent K for a phase of scale * 1eK rad, from 300 to 20,000
+    (log-uniformly), clear of the step's edge (MOST_PHASE) by 2^48 either way."""
+    edge = float(mp.log10(MOST_PHASE))
+    while True:
+        k = int(rng.log_uniform(300, 20000))
+        if abs(k + math.log10(scale) - edge) > 15:
+            return k
 
 
 def beyond_phases(*phases):
@@ -230,26 +234,9 @@ def read_gates(text, pattern, record):
         pos = m.end()
     if len(out) > 500:
         raise Domain("more than 500 gates")
-    if any(p > MOST_GATE_PHASE for p in GATE_PHASES):
-        raise NeedsMoreDigits("a gate's phase beyond 1e300 rad")
+    if any(p > MOST_PHASE for p in GATE_PHASES):
+        raise NeedsMoreDigits("a gate's phase beyond the most bits")
     return out
-
-
-# A gate's phase from which the program may refuse a circuit as needing more
-# digits: the bounds of the amplitudes after it, in units of the run's last
-# bit, pass the doubles' range on the runs of many bits its digits take.
-LONG_GATE_PHASE = mpf(10) ** 140
-
-
-def long_gates_may_refuse(reference):
-    """The reference of a circuit, whose answer the program may refuse as
-    needing more digits where a gate's phase passes LONG_GATE_PHASE."""
-    def judged(x):
-        want = reference(x)
-        if any(p > LONG_GATE_PHASE for p in GATE_PHASES):
-            return MayNeedMoreDigits(want, "a gate's phase beyond 1e140 rad")
-        return want
-    return judged
 
 
 def single_gates(text):
@@ -640,10 +627,6 @@ def spin_half_measurement(x):
                 root, Near) else P
         low, high = largest_angle(x, ("theta", "phi", "theta_n", "phi_n"))
         out["expectation"] = zero_within_rounding(+(up - down), 2 * low, noise, 2 * high)
-        # an angle below 1e-300 rad beside others: a difference of cosines
-        # within it of each other amplifies their rounding beyond 1e300
-        if any(0 < abs(at_digits(x[s])) < mpf("1e-300") for s in ("theta", "phi", "theta_n", "phi_n")):
-            return MayNeedMoreDigits(out, "an angle below 1e-300 rad")
         return out
 
 
@@ -670,6 +653,11 @@ def larmor_inputs(rng):
         yield {"particle": particle, "B": B, "t": t}
         yield {"particle": particle, "B": B, "t": rng.choice((0.0, rng.log_uniform(1e-300, 1e-9)))}
         yield {"particle": particle, "B": rng.choice((0.0, -1.0, -1e-300, 1.0)), "t": rng.choice((-1.0, 1e-6))}
+        # a phase of 1e300 to 1e20000 rad, exact (typed), its cosine decided on
+        # the bits it takes, or refused beyond the step's edge
+        B = rng.log_uniform(1e-3, 1e3)
+        k = far_exponent(rng, float(GAMMA[particle]) * B)
+        yield {"particle": particle, "B": B, "t": typed(f"{rng.randint(1, 9)}e{k} s")}
 
 
 def larmor_precession(x):
@@ -754,11 +742,6 @@ def qubit_state_bloch(x):
     z_ = rounded_zero((pa - pb) / n2, fractions.Fraction(1, 2))
     out = {"p0": as_mpf(pa / n2), "p1": as_mpf(pb / n2), "x": as_mpf(x_), "y": as_mpf(y_), "z": as_mpf(z_),
            "theta": 2 * mp.atan2(mp.sqrt(as_mpf(pb)), mp.sqrt(as_mpf(pa))), "phi": phi, "norm": mp.sqrt(as_mpf(n2))}
-    # amplitudes more than 1e300 apart: a product's share of a sum whose
-    # other term is 1e600 times larger passes the doubles' range
-    parts = [abs(v) for v in (ar, ai, br, bi) if v != 0]
-    if max(parts) > 10 ** 300 * min(parts):
-        return MayNeedMoreDigits(out, "amplitudes more than 1e300 apart")
     return out
 
 
@@ -804,12 +787,25 @@ def fidelity_inputs(rng):
         if rng.random() < 0.3:
             inside = hair_inside(rng)
             yield {"r": inside, "s": rng.choice((inside, hair_inside(rng), s))}
+        if rng.random() < 0.2:
+            # a pure state against a state typed along its axis: an exact
+            # tie of a half unit in the 12th digit of F, decided exactly
+            axis = rng.randrange(3)
+            pure, other = ["0", "0", "0"], ["0", "0", "0"]
+            pure[axis] = rng.choice(("1", "-1"))
+            other[axis] = rng.choice(("", "-")) + f"0.{rng.randint(0, 10 ** 12 - 1):012d}"
+            yield {"r": typed_list(", ".join(other)), "s": typed_list(", ".join(pure))}
+            yield {"r": tiny_components(rng), "s": rng.choice((typed_list("0, 0, 0.5"), typed_list(", ".join(pure))))}
 
 
 def within_unit(v):
     """The vector and its length; one longer than 1 by the accepted slack (1e-12) taken as length 1."""
+    # compared exactly: a component of 1e-330 beside one at the slack's edge
+    # moves the length by 1e-660 of it
+    with mp.workprec(4000):
+        beyond = sum(c * c for c in v) > mpf(1 + 1e-12) ** 2
     L = mp.sqrt(sum(c * c for c in v))
-    if L > mpf(1 + 1e-12):            # the runtime's sum of the Int 1 and the Float 1e-12: a double
+    if beyond:                        # the runtime's sum of the Int 1 and the Float 1e-12: a double
         raise Domain("a Bloch vector longer than 1")
     if L > 1:
         return [c / L for c in v], mpf(1)
@@ -823,7 +819,20 @@ def qubit_fidelity(x):
     noise = mpf(10) ** -40
     out = {"F": zero_within_rounding(F, 1, noise), "sqrt_F": zero_at_most(mp.sqrt(max(F, 0)), CHOP, noise),
            "trace_distance": mp.sqrt(sum((a - b) ** 2 for a, b in zip(r, s))) / 2}
-    return widely_spread(x["s"], widely_spread(x["r"], out))
+    return out
+
+
+def tiny_components(rng):
+    """A Bloch vector with a component from 1e-155 to 1e-330, whose square
+    leaves the normal doubles: typed, or as JSON numbers (below the
+    subnormals, those write a number no double holds), beside a zero or a
+    component of moderate size."""
+    tiny = f"{rng.randint(1, 9)}e-{rng.randint(155, 330)}"
+    items = [tiny, "0", rng.choice(("0", "0.5", "-0.123456789011"))]
+    rng.shuffle(items)
+    if rng.random() < 0.5:
+        return typed_list(", ".join(items))
+    return [Raw(item) if "e" in item else float(item) for item in items]
 
 
 def entropy_inputs(rng):
@@ -831,6 +840,8 @@ def entropy_inputs(rng):
         yield {"r": bloch_vector(rng)}
         if rng.random() < 0.3:
             yield {"r": hair_inside(rng)}
+        if rng.random() < 0.2:
+            yield {"r": tiny_components(rng)}
 
 
 def qubit_entropy_purity(x):
@@ -838,20 +849,6 @@ def qubit_entropy_purity(x):
     hi, lo = (1 + L) / 2, (1 - L) / 2
     S = -sum(p * mp.log(p, 2) for p in (hi, lo) if p > 0)
     out = {"length": L, "purity": (1 + L * L) / 2, "S_bits": S, "lambda_max": hi, "lambda_min": lo}
-    return widely_spread(x["r"], out)
-
-
-def widely_spread(vector, out):
-    """The outputs of a vector input, which the program may refuse as needing
-    more digits where a component is nonzero and below 1e-300 of the largest:
-    a list's bound is one, against its largest component, and such a
-    component's own passes the doubles' range."""
-    if isinstance(out, MayNeedMoreDigits):
-        return out
-    items = [abs(at_digits(c)) for c in (vector.items if isinstance(vector, TypedList) else vector)]
-    largest = max(items)
-    if any(0 < c < mpf("1e-300") * largest or (0 < c < mpf("1e-300") and largest > 0) for c in items):
-        return MayNeedMoreDigits(out, "a component below 1e-300 of the largest")
     return out
 
 
@@ -926,12 +923,7 @@ def chsh_bell_test(x):
         out = {"S": zero_within_rounding(+S, low, noise, high),
                "abs_S": zero_within_rounding(+abs(S), low, noise, high),
                "E_ab": E[0], "E_ab2": E[1], "E_a2b": E[2], "E_a2b2": E[3], "violates": violates}
-        # a phase beyond 1e300 rad that the program rounds (one of its angles
-        # typed, or read from a decimal no double holds) carries an error
-        # bound beyond the doubles' range in units of the run's last bit
-        rounded = [p for p, q in pairs if harness.WRITTEN.get(x[p]) is not None or harness.WRITTEN.get(x[q]) is not None
-                   if abs(a[p] - a[q]) > mpf("1e300")]
-        return MayNeedMoreDigits(out, "a rounded phase beyond 1e300 rad") if rounded else out
+        return out
 
 
 # ----- Rabi oscillation -----------------------------------------------------------
@@ -948,6 +940,9 @@ def rabi_inputs(rng):
                "t": rng.randint(1, 20) * 2 * math.pi / W * (1 + rng.signed_log(1e-16, 1e-4))}
         yield {"Omega": Omega, "Delta": Delta, "t": rng.choice((0.0, rng.log_uniform(1e-12, 1e-3) / W))}
         yield {"Omega": rng.choice((0.0, -1.0, 1.0)), "Delta": 0.0, "t": rng.choice((-1e-300, 1.0))}
+        # a generalised Rabi phase of 1e300 to 1e20000 rad, exact
+        t = rng.log_uniform(1e-6, 1e3)
+        yield {"Omega": typed(f"1e{far_exponent(rng, t / 2)} rad/s"), "Delta": 0.0, "t": t}
 
 
 def rabi_oscillation(x):
@@ -956,13 +951,12 @@ def rabi_oscillation(x):
         raise Domain("Omega > 0, t >= 0")
     W = mp.sqrt(Omega ** 2 + Delta ** 2)
     P_max = Omega ** 2 / W ** 2
-    shows_no_phase = False
-    if not (Delta == 0 and getattr(harness.WRITTEN.get(Omega), "unit", "") == "rpm"):
-        # a P_max below the subnormals shows P as 0 whatever the phase: the
-        # program may answer so, or refuse the phase it cannot bound
-        shows_no_phase = P_max < SUBNORMAL / 2 and abs(W * t) > MOST_PHASE
-        if not shows_no_phase:
-            beyond_phases(W * t)  # formed before it is halved; in rpm undetuned, a multiple of pi
+    # a P_max below the subnormals shows P as 0 whatever the phase
+    shows_no_phase = P_max < SUBNORMAL / 2 and abs(W * t) > MOST_PHASE
+    if not shows_no_phase and not (Delta == 0 and getattr(harness.WRITTEN.get(Omega), "unit", "") == "rpm"):
+        beyond_phases(W * t)  # formed before it is halved; in rpm undetuned, a multiple of pi
+    if shows_no_phase:
+        return {"P_excited": mpf(0), "W": W, "P_max": P_max, "period": 2 * mp.pi / W}
     # the phase of many radians formed again with the digits it takes
     with mp.workdps(phase_digits(W * t / 2)):
         O, D, T = at_digits(Omega), at_digits(Delta), at_digits(t)
@@ -975,15 +969,14 @@ def rabi_oscillation(x):
         P = shown if shown is SKIP or shown == 0 else +(O ** 2 / Wd ** 2 * sine ** 2)
         if isinstance(shown, Near):
             P = Near(P, noise_scale(noise ** 2))
-    out = {"P_excited": P, "W": W, "P_max": P_max, "period": 2 * mp.pi / W}
-    return MayNeedMoreDigits(out, "a phase beyond the largest double") if shows_no_phase else out
+    return {"P_excited": P, "W": W, "P_max": P_max, "period": 2 * mp.pi / W}
 
 
 CASES = [
-    Case("single_qubit_circuit", single_inputs, long_gates_may_refuse(single_qubit_circuit),
+    Case("single_qubit_circuit", single_inputs, single_qubit_circuit,
          pinned=[{"start": "0", "gates": "Rx(1" + "0" * 1000 + ")"}]),
-    Case("two_qubit_circuit", pair_inputs, long_gates_may_refuse(two_qubit_circuit)),
-    Case("gate_rotation_axis", rotation_inputs, long_gates_may_refuse(gate_rotation_axis)),
+    Case("two_qubit_circuit", pair_inputs, two_qubit_circuit),
+    Case("gate_rotation_axis", rotation_inputs, gate_rotation_axis),
     Case("spin_rotation_wigner_d", wigner_inputs, spin_rotation_wigner_d, typed_plain=False),
     Case("spin_half_measurement", spin_measurement_inputs, spin_half_measurement,
          pinned=[{"theta": typed("90 deg"), "phi": typed("1e18 deg"),       # turned into radians as a double

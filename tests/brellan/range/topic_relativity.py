@@ -2,7 +2,7 @@
 import decimal
 import math
 
-from harness import C, Case, Domain, MayNeedMoreDigits, Typed, mp, mpf, nudged, typed
+from harness import C, Case, Domain, Typed, mp, mpf, nudged, typed
 
 C_DOUBLE = 299792458.0
 V_TOP = math.nextafter(C_DOUBLE, 0.0)     # the fastest speed below c
@@ -406,14 +406,6 @@ def invariant_mass(x):
             raise Domain("a positive invariant mass")
         M = mp.sqrt(M2)
         out = {"M": M, "P": P, "beta_cm": P / E, "gamma_cm": E / M}
-    # A list's bound is one, against its largest component: a component
-    # nonzero and below 1e-300 of the largest has a bound of its own past the
-    # doubles' range, and the program may refuse the answer as needing more
-    # digits than it computes with.
-    for p in (x["p1"], x["p2"]):
-        largest = max(abs(c) for c in p)
-        if any(0 < abs(c) < mpf("1e-300") * largest for c in p):
-            return MayNeedMoreDigits(out, "a momentum component below 1e-300 of the largest")
     return out
 
 

@@ -3,7 +3,7 @@ import decimal
 import functools
 import math
 
-from harness import (DBL_MAX, DBL_MIN, SUBNORMAL, C, Case, Domain, NeedsMoreDigits, Typed, at_digits, mp, mpf, positive,
+from harness import (DBL_MAX, DBL_MIN, MOST_PHASE, SUBNORMAL, C, Case, Domain, NeedsMoreDigits, Typed, at_digits, mp, mpf, positive,
                      typed)
 
 PI = mp.pi
@@ -406,11 +406,10 @@ def barrier_transmission(x):
         u = V0 ** 2 * mp.sinh(x_) ** 2 / (4 * E * (V0 - E))
     else:
         regime, kappa_a = "over the barrier (E > V0)", 0
-        # The program's error bounds are doubles in units of the run's last
-        # bit: a phase beyond about 1e307 rad has a bound past them on every
-        # run, and R, where its digits show sin(k a), is refused.
-        if x_ > 1e307 and V0 ** 2 / (4 * E * (E - V0)) > SUBNORMAL:
-            raise NeedsMoreDigits("a phase k a beyond about 1e307 rad")
+        # A phase of which no run of the program's most bits holds a unit:
+        # R, where its digits show sin(k a), is refused.
+        if x_ > MOST_PHASE and V0 ** 2 / (4 * E * (E - V0)) > SUBNORMAL:
+            raise NeedsMoreDigits("a phase k a beyond the most bits")
         # sin(k a) needs k a to its last unit: carry the digits of its size,
         # hbar among them (h is exact), and the inputs as typed.
         with mp.workdps(60 + max(0, int(mp.log10(x_)))):
