@@ -1,5 +1,5 @@
 // The body notation's general operations beyond its arithmetic and
-// functions (brellan/body.h): subscripts, the parts of a complex number, the
+// functions (brellan/shared/body.h): subscripts, the parts of a complex number, the
 // clean-up of tiny values, reads of the per-thread tables and the unpacking
 // of a table row. Each charges what the runtime's operation charges.
 #pragma once

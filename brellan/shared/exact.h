@@ -1,7 +1,7 @@
 // Exact rational arithmetic in the body notation: Fraction(), the parts of a
 // fraction, a factorial of a whole exact number, quantum numbers as exact
 // halves and the decimal text of an exact fraction (int() and float() are
-// the notation's own, brellan/body.h).
+// the notation's own, brellan/shared/body.h).
 #pragma once
 
 #include <utility>
