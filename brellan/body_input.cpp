@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "brellan/shared/route.h"
+#include "brellan/shared/turns.h"
 #include "engine/core/bridge.h"
 #include "engine/core/typed_number.h"
 #include "engine/mp/mpfloat.h"
@@ -80,6 +81,8 @@ Term argument(const CoercedInput& input) {
       Term x = Route::exact() ? exact_input(input) : Term(ov::Value::from_float(input.as_number()), input.error);
       if (typed_zero(input)) [[unlikely]]
         x.set_bound(0);
+      // An angle typed in degrees or turns is an exact multiple of pi.
+      if (input.typed) x.set_pi_multiple(turns::of_typed(*input.typed));
       return x;
     }
     case CoercedInput::Kind::Vector: return vector_argument(input);

@@ -64,6 +64,7 @@
 #include "brellan/shared/bound.h"
 #include "brellan/shared/constants.h"
 #include "brellan/shared/route.h"
+#include "brellan/shared/turns.h"
 #include "engine/mp/mpfloat.h"
 #include "engine/script/arith.h"
 #include "engine/script/builtins.h"
@@ -182,11 +183,20 @@ class Term {
   // What a step holds once its body has failed.
   static Term stand_in() { return Term(Halted{}); }
 
+  // ---- An exact multiple of pi (brellan/shared/turns.h) ----
+  // q where the value is a rounding of exactly q pi (an angle typed in
+  // degrees or turns, a sum or a whole fraction of such angles); none for
+  // any other. A step keeps it only where the block "Angles that are exact
+  // fractions of a turn" below says.
+  turns::PiMultiple pi_multiple() const noexcept { return pi_; }
+  void set_pi_multiple(turns::PiMultiple q) noexcept { pi_ = q; }
+
  private:
   struct Halted {};
   explicit Term(Halted) : r_(ov::PyError{}) {}
   ov::PyResult r_;
   double e_ = 0;
+  turns::PiMultiple pi_;
 };
 
 namespace notation {
@@ -1431,5 +1441,134 @@ ov::PyResult outputs(std::span<const Output> items);
 inline ov::PyResult outputs(std::initializer_list<Output> items) {
   return outputs(std::span(items.begin(), items.size()));
 }
+
+// ---- Angles that are exact fractions of a turn (brellan/shared/turns.h) ----
+//
+// A named Term that carries its multiple of pi, and the steps below of such
+// Terms, carry it on: a sum or difference of two, a product with a whole
+// literal, a quotient by one. A comparison of two multiples of pi (the
+// literal 0 and PI are such) is the order of their fractions, exactly, on
+// every run; sin, cos and tan at a whole number of quarter turns are the
+// exact -1, 0 or 1. Each step is made as it would be without (its work
+// charged alike); only its result is the exact one.
+namespace notation {
+
+template <class Fn, class A, class B>
+struct TurnStep;
+template <class T>
+struct IsTurnStep : std::false_type {};
+template <class Fn, class A, class B>
+struct IsTurnStep<TurnStep<Fn, A, B>> : std::true_type {};
+
+// An operand that may carry a multiple of pi: a named Term, or a step above.
+template <class T>
+concept Angular = (std::same_as<std::remove_cvref_t<T>, Term> && std::is_lvalue_reference_v<T>) ||
+                  IsTurnStep<std::remove_cvref_t<T>>::value;
+template <class A, class B>
+concept TurnOrder = (Angular<A> && (Angular<B> || NumberLiteral<std::remove_cvref_t<B>>)) ||
+                    (NumberLiteral<std::remove_cvref_t<A>> && Angular<B>);
+template <class A, class B>
+concept TurnSum = Angular<A> && Angular<B>;
+template <class A, class B>
+concept TurnQuotient = Angular<A> && std::same_as<std::remove_cvref_t<B>, int>;
+template <class A, class B>
+concept TurnProduct = TurnQuotient<A, B> || TurnQuotient<B, A>;
+
+// An operand's multiple of pi, and the whole number a literal is.
+struct TurnSide {
+  turns::PiMultiple q;
+  std::optional<std::int64_t> whole;
+};
+inline TurnSide turn_side(const Term& x) { return {x.pi_multiple(), std::nullopt}; }
+inline TurnSide turn_side(int k) { return {k == 0 ? turns::kZero : turns::kNone, k}; }
+inline TurnSide turn_side(double x) { return {x == 0 ? turns::kZero : turns::kNone, std::nullopt}; }
+inline TurnSide turn_side(Constant c) { return {c.exact == &constants::pi ? turns::kOne : turns::kNone, std::nullopt}; }
+
+// A step's result t with its multiple of pi; of a comparison of two
+// multiples, the exact truth.
+template <class Fn>
+Term carried(Term t, TurnSide a, TurnSide b) {
+  if (!t.ok()) return t;
+  if constexpr (std::is_base_of_v<Comparison, Rule<Fn>>) {
+    if (!a.q.known() || !b.q.known()) return t;
+    return Term(ov::Value::from_bool(Order<Fn>::apply(turns::order(a.q, b.q), 0)), 0.0);
+  } else {
+    turns::PiMultiple q = turns::kNone;
+    if constexpr (std::same_as<Fn, Call<&ov::value_add>>) q = turns::sum(a.q, b.q);
+    if constexpr (std::same_as<Fn, Call<&ov::value_sub>>) q = turns::difference(a.q, b.q);
+    if constexpr (std::same_as<Fn, Call<&ov::value_mul>>)
+      q = b.whole ? turns::times(a.q, *b.whole) : (a.whole ? turns::times(b.q, *a.whole) : turns::kNone);
+    if constexpr (std::same_as<Fn, Call<&ov::value_truediv>>) q = b.whole ? turns::over(a.q, *b.whole) : turns::kNone;
+    t.set_pi_multiple(q);
+    return t;
+  }
+}
+
+// An operand as the step takes it: a literal as it is, a Term run.
+template <class T>
+decltype(auto) kept_operand(T& a) {
+  if constexpr (Literal<T>) return T(a);
+  else return run(a);
+}
+
+// A step of two operands made as Binary makes it, its result carried.
+template <class Fn, class A, class B>
+struct TurnStep {
+  using is_formula = void;
+  A a;
+  B b;
+  Term eval() && {
+    decltype(auto) x = kept_operand(a);
+    decltype(auto) y = kept_operand(b);
+    const TurnSide sx = turn_side(x), sy = turn_side(y);
+    return carried<Fn>(Binary<Fn, Held<decltype((x))>, Held<decltype((y))>>{x, y}.eval(), sx, sy);
+  }
+};
+
+// sin, cos or tan as Unary makes it; at a whole number of quarter turns its
+// exact value, of the kind the run makes.
+template <ov::MathFn F, class A>
+struct TurnFunction {
+  using is_formula = void;
+  A a;
+  Term eval() && {
+    decltype(auto) x = run(a);
+    if (!x.ok()) return x;
+    Term t = step<Math<F>>(x);
+    const std::optional<int> v = turns::whole_value(F, x.pi_multiple());
+    if (!v || !t.ok()) return t;
+    if (t.value().is_float()) return Term(ov::Value::from_float(*v), 0.0);
+    if (t.value().is_mpf()) return Term(ov::mpf_value(ov::MpFloat::from_double(*v, Route::bits())), 0.0);
+    return t;
+  }
+};
+
+}  // namespace notation
+
+#define BRELLAN_TURN_OPERATOR(OP, FN, KIND)                                                                     \
+  template <class A, class B>                                                                                 \
+    requires notation::Pair<A, B> && notation::KIND<A, B>                                                     \
+  auto operator OP(A&& a, B&& b) {                                                                            \
+    return notation::TurnStep<FN, notation::Held<A>, notation::Held<B>>{std::forward<A>(a), std::forward<B>(b)}; \
+  }
+BRELLAN_TURN_OPERATOR(+, notation::Call<&ov::value_add>, TurnSum)
+BRELLAN_TURN_OPERATOR(-, notation::Call<&ov::value_sub>, TurnSum)
+BRELLAN_TURN_OPERATOR(*, notation::Call<&ov::value_mul>, TurnProduct)
+BRELLAN_TURN_OPERATOR(/, notation::Call<&ov::value_truediv>, TurnQuotient)
+BRELLAN_TURN_OPERATOR(<, notation::Call<&ov::value_lt>, TurnOrder)
+BRELLAN_TURN_OPERATOR(<=, notation::Le, TurnOrder)
+BRELLAN_TURN_OPERATOR(==, notation::Eq, TurnOrder)
+#undef BRELLAN_TURN_OPERATOR
+
+#define BRELLAN_TURN_FUNCTION(NAME, FN)                                                  \
+  template <notation::TermLike A>                                                       \
+    requires notation::Angular<A>                                                       \
+  auto NAME(A&& a) {                                                                    \
+    return notation::TurnFunction<ov::MathFn::FN, notation::Held<A>>{std::forward<A>(a)}; \
+  }
+BRELLAN_TURN_FUNCTION(sin, Sin)
+BRELLAN_TURN_FUNCTION(cos, Cos)
+BRELLAN_TURN_FUNCTION(tan, Tan)
+#undef BRELLAN_TURN_FUNCTION
 
 }  // namespace brellan
