@@ -743,6 +743,7 @@ struct Binary {
 // the exact inputs.
 inline Term undecided(Term x) {
   x.set_bound(bound::kUnknown);
+  x.set_pi_multiple(turns::kNone);
   return x;
 }
 
@@ -1484,24 +1485,37 @@ inline TurnSide turn_side(int k) { return {k == 0 ? turns::kZero : turns::kNone,
 inline TurnSide turn_side(double x) { return {x == 0 ? turns::kZero : turns::kNone, std::nullopt}; }
 inline TurnSide turn_side(Constant c) { return {c.exact == &constants::pi ? turns::kOne : turns::kNone, std::nullopt}; }
 
-// A step's result t with its multiple of pi; of a comparison of two
-// multiples, the exact truth.
+// A step's result t given its multiple of pi; of a comparison of two
+// multiples that its bounds leave open, the exact truth.
 template <class Fn>
-Term carried(Term t, TurnSide a, TurnSide b) {
-  if (!t.ok()) return t;
+[[gnu::noinline]] void carry_known(Term& t, const TurnSide& a, const TurnSide& b) {
   if constexpr (std::is_base_of_v<Comparison, Rule<Fn>>) {
-    if (!a.q.known() || !b.q.known()) return t;
-    return Term(ov::Value::from_bool(Order<Fn>::apply(turns::order(a.q, b.q), 0)), 0.0);
-  } else {
-    turns::PiMultiple q = turns::kNone;
-    if constexpr (std::same_as<Fn, Call<&ov::value_add>>) q = turns::sum(a.q, b.q);
-    if constexpr (std::same_as<Fn, Call<&ov::value_sub>>) q = turns::difference(a.q, b.q);
-    if constexpr (std::same_as<Fn, Call<&ov::value_mul>>)
-      q = b.whole ? turns::times(a.q, *b.whole) : (a.whole ? turns::times(b.q, *a.whole) : turns::kNone);
-    if constexpr (std::same_as<Fn, Call<&ov::value_truediv>>) q = b.whole ? turns::over(a.q, *b.whole) : turns::kNone;
-    t.set_pi_multiple(q);
-    return t;
+    if (a.q.known() && b.q.known() && t.bound() != 0)
+      t = Term(ov::Value::from_bool(Order<Fn>::apply(turns::order(a.q, b.q), 0)), 0.0);
+  } else if constexpr (std::same_as<Fn, Call<&ov::value_add>>) {
+    t.set_pi_multiple(turns::sum(a.q, b.q));
+  } else if constexpr (std::same_as<Fn, Call<&ov::value_sub>>) {
+    t.set_pi_multiple(turns::difference(a.q, b.q));
+  } else if constexpr (std::same_as<Fn, Call<&ov::value_mul>>) {
+    t.set_pi_multiple(b.whole ? turns::times(a.q, *b.whole) : (a.whole ? turns::times(b.q, *a.whole) : turns::kNone));
+  } else if constexpr (std::same_as<Fn, Call<&ov::value_truediv>>) {
+    t.set_pi_multiple(b.whole ? turns::over(a.q, *b.whole) : turns::kNone);
   }
+}
+// Whether a step of a and b by Fn may carry a multiple or settle a
+// comparison: two multiples (a comparison, a sum, a difference), or one
+// beside a whole number (a product, a quotient by it).
+template <class Fn>
+[[gnu::always_inline]] inline bool may_carry(const TurnSide& a, const TurnSide& b) {
+  if constexpr (std::same_as<Fn, Call<&ov::value_mul>>)
+    return (a.q.known() && b.whole) || (b.q.known() && a.whole);
+  else if constexpr (std::same_as<Fn, Call<&ov::value_truediv>>) return a.q.known() && b.whole;
+  else return a.q.known() && b.q.known();
+}
+template <class Fn>
+[[gnu::always_inline]] inline void carry(Term& t, const TurnSide& a, const TurnSide& b) {
+  if (may_carry<Fn>(a, b) && t.ok()) [[unlikely]]
+    carry_known<Fn>(t, a, b);
 }
 
 // An operand as the step takes it: a literal as it is, a Term run.
@@ -1521,7 +1535,9 @@ struct TurnStep {
     decltype(auto) x = kept_operand(a);
     decltype(auto) y = kept_operand(b);
     const TurnSide sx = turn_side(x), sy = turn_side(y);
-    return carried<Fn>(Binary<Fn, Held<decltype((x))>, Held<decltype((y))>>{x, y}.eval(), sx, sy);
+    Term t = Binary<Fn, Held<decltype((x))>, Held<decltype((y))>>{x, y}.eval();
+    carry<Fn>(t, sx, sy);
+    return t;
   }
 };
 
@@ -1533,12 +1549,19 @@ struct TurnFunction {
   A a;
   Term eval() && {
     decltype(auto) x = run(a);
-    if (!x.ok()) return x;
-    Term t = step<Math<F>>(x);
-    const std::optional<int> v = turns::whole_value(F, x.pi_multiple());
-    if (!v || !t.ok()) return t;
-    if (t.value().is_float()) return Term(ov::Value::from_float(*v), 0.0);
-    if (t.value().is_mpf()) return Term(ov::mpf_value(ov::MpFloat::from_double(*v, Route::bits())), 0.0);
+    // On doubles, the sine and cosine of a double are made in place, without
+    // a unit of work: the exact value takes their place.
+    if constexpr (F == ov::MathFn::Sin || F == ov::MathFn::Cos) {
+      if (x.ok() && x.pi_multiple().known() && in_place_with(x)) [[unlikely]]
+        if (const std::optional<int> v = turns::whole_value(F, x.pi_multiple()))
+          return Term(ov::Value::from_float(*v), 0.0);
+    }
+    Term t = x.ok() ? step<Math<F>>(x) : Term(x);
+    if (x.pi_multiple().known() && t.ok()) [[unlikely]]
+      if (const std::optional<int> v = turns::whole_value(F, x.pi_multiple())) {
+        if (t.value().is_float()) t = Term(ov::Value::from_float(*v), 0.0);
+        else if (t.value().is_mpf()) t = Term(ov::mpf_value(ov::MpFloat::from_double(*v, Route::bits())), 0.0);
+      }
     return t;
   }
 };

@@ -1,7 +1,9 @@
 #include "brellan/shared/turns.h"
 
+#include <array>
 #include <cstddef>
 #include <limits>
+#include <numeric>
 #include <string_view>
 
 #include "engine/core/typed_number.h"
@@ -10,43 +12,30 @@ namespace brellan::turns {
 
 namespace {
 
-using Wide = __int128;
+constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
 
 // A fraction on the way to a multiple: numerator and denominator (above 0)
-// kept below 2^62 each, so that the product of two stays within 128 bits.
+// within 64 bits.
 struct Fraction {
-  Wide num = 0;
-  Wide den = 1;
+  std::int64_t num = 0;
+  std::int64_t den = 1;
 };
-constexpr Wide kWideLimit = Wide(1) << 62;
 
-Wide gcd(Wide a, Wide b) {
-  if (a < 0) a = -a;
-  while (b != 0) {
-    const Wide t = a % b;
-    a = b;
-    b = t;
-  }
-  return a;
+// f times n / d (d above 0), reduced only at the end (fitted); false where
+// a part leaves 64 bits.
+bool multiply(Fraction& f, std::int64_t n, std::int64_t d) {
+  return !__builtin_mul_overflow(f.num, n, &f.num) && !__builtin_mul_overflow(f.den, d, &f.den);
 }
 
-// f times n / d (|n| and d below the limit, d above 0), reduced; false
-// where a part leaves the limit.
-bool multiply(Fraction& f, Wide n, Wide d) {
-  const Wide g1 = gcd(f.num, d), g2 = gcd(n, f.den);
-  const Wide a = g1 == 0 ? 1 : g1, b = g2 == 0 ? 1 : g2;
-  const Wide num = (f.num / a) * (n / b), den = (f.den / b) * (d / a);
-  if (num >= kWideLimit || num <= -kWideLimit || den >= kWideLimit) return false;
-  f = {num, den};
-  return true;
-}
-
-// f times 10^k, for |k| up to 30.
+// f times 10^k, for |k| up to 18.
 bool scale_by_ten(Fraction& f, int k) {
-  if (k > 30 || k < -30) return false;
-  for (int i = 0; i < (k < 0 ? -k : k); ++i)
-    if (!(k > 0 ? multiply(f, 10, 1) : multiply(f, 1, 10))) return false;
-  return true;
+  static constexpr std::array<std::int64_t, 19> kTens = [] {
+    std::array<std::int64_t, 19> t{1};
+    for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
+    return t;
+  }();
+  if (k > 18 || k < -18) return false;
+  return k >= 0 ? multiply(f, kTens[k], 1) : multiply(f, 1, kTens[-k]);
 }
 
 // The digits of a plain decimal ("-12.5e-3") into f's numerator, and its
@@ -56,7 +45,7 @@ bool read_decimal(std::string_view text, Fraction& f) {
   std::size_t i = 0;
   const bool negative = i < text.size() && text[i] == '-';
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  Wide digits = 0;
+  std::int64_t digits = 0;
   int count = 0, power = 0;
   bool fraction = false, any = false;
   for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
@@ -92,46 +81,80 @@ bool multiply_by_power(Fraction& f, std::string_view decimal, int power) {
   Fraction d;
   if (power < -4 || power > 4 || !read_decimal(decimal, d) || d.num == 0) return false;
   // Its reciprocal d.den / d.num with the sign on top.
-  const Wide n = power > 0 ? d.num : (d.num < 0 ? -d.den : d.den), m = power > 0 ? d.den : (d.num < 0 ? -d.num : d.num);
+  const std::int64_t n = power > 0 ? d.num : (d.num < 0 ? -d.den : d.den);
+  const std::int64_t m = power > 0 ? d.den : (d.num < 0 ? -d.num : d.num);
   for (int k = 0; k < (power < 0 ? -power : power); ++k)
     if (!multiply(f, n, m)) return false;
   return true;
 }
 
-PiMultiple fitted(Fraction f) {
-  if (f.den == 0) return kNone;
-  if (f.den < 0) f = {-f.num, -f.den};
-  const Wide g = gcd(f.num, f.den);
-  if (g > 1) f = {f.num / g, f.den / g};
-  constexpr Wide kMax = std::numeric_limits<std::int32_t>::max();
-  if (f.num > kMax || f.num < -kMax || f.den > kMax) return kNone;
-  return {static_cast<std::int32_t>(f.num), static_cast<std::int32_t>(f.den)};
+PiMultiple fitted(std::int64_t num, std::int64_t den) {
+  if (den < 0) {
+    if (num == std::numeric_limits<std::int64_t>::min() || den == std::numeric_limits<std::int64_t>::min())
+      return kNone;
+    num = -num;
+    den = -den;
+  }
+  const std::int64_t g = den == 1 ? 1 : std::gcd(num, den);
+  if (g > 1) {
+    num /= g;
+    den /= g;
+  }
+  if (num > kMax32 || num < -kMax32 || den > kMax32) return kNone;
+  return {static_cast<std::int32_t>(num), static_cast<std::int32_t>(den)};
 }
 
-PiMultiple combined(PiMultiple a, PiMultiple b, int sign) {
-  if (!a.known() || !b.known()) return kNone;
-  return fitted({Wide(a.num) * b.den + sign * Wide(b.num) * a.den, Wide(a.den) * b.den});
+// a + sign b: each product below 2^62, their sum within 64 bits.
+// A decimal of at most nine digits and nothing else, as a whole number.
+std::optional<std::int64_t> small_whole(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  std::int64_t n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+// The multiple of a whole number of a unit whose factor is pi times a whole
+// number or over one ("deg": pi/180, "rev": 2 pi); none for another form.
+std::optional<PiMultiple> whole_units(const ov::TypedNumber& typed) {
+  const ov::ExactFactor& u = typed.factor;
+  if (!typed.divisor.empty() || u.count != 1 || u.ten.num != 0 || !u.decimals || u.parts[0].power.den != 1)
+    return std::nullopt;
+  const int power = u.parts[0].power.num;
+  const std::optional<std::int64_t> n = small_whole(typed.number), k = small_whole(u.parts[0].decimal);
+  if (!n || !k || *k == 0 || (power != 1 && power != -1)) return std::nullopt;
+  // Nine digits each: n / k as it is, n k within 64 bits.
+  return power == 1 ? fitted(*n * *k, 1) : PiMultiple{static_cast<std::int32_t>(*n), static_cast<std::int32_t>(*k)};
 }
 
 }  // namespace
 
-PiMultiple sum(PiMultiple a, PiMultiple b) { return combined(a, b, 1); }
-PiMultiple difference(PiMultiple a, PiMultiple b) { return combined(a, b, -1); }
-PiMultiple times(PiMultiple a, std::int64_t k) { return a.known() ? fitted({Wide(a.num) * k, a.den}) : kNone; }
-PiMultiple over(PiMultiple a, std::int64_t k) {
-  return a.known() && k != 0 ? fitted({Wide(a.num), Wide(a.den) * k}) : kNone;
+// Each product below 2^62, their sum within 64 bits.
+PiMultiple detail::combined(PiMultiple a, PiMultiple b, int sign) {
+  if (!a.known() || !b.known()) return kNone;
+  return fitted(std::int64_t{a.num} * b.den + sign * std::int64_t{b.num} * a.den, std::int64_t{a.den} * b.den);
 }
 
-int order(PiMultiple a, PiMultiple b) {
-  const Wide l = Wide(a.num) * b.den, r = Wide(b.num) * a.den;
-  return l < r ? -1 : (l > r ? 1 : 0);
+PiMultiple times(PiMultiple a, std::int64_t k) {
+  std::int64_t num;
+  if (!a.known() || __builtin_mul_overflow(std::int64_t{a.num}, k, &num)) return kNone;
+  if (num <= kMax32 && num >= -kMax32) return {static_cast<std::int32_t>(num), a.den};
+  return fitted(num, a.den);
+}
+PiMultiple over(PiMultiple a, std::int64_t k) {
+  std::int64_t den;
+  if (!a.known() || k == 0 || __builtin_mul_overflow(std::int64_t{a.den}, k, &den)) return kNone;
+  if (den > 0 && den <= kMax32) return {a.num, static_cast<std::int32_t>(den)};
+  return fitted(a.num, den);
 }
 
 std::optional<int> whole_value(ov::MathFn f, PiMultiple q) {
   if (!q.known()) return std::nullopt;
   // q pi as a whole number of quarter turns, taken modulo a turn.
-  if ((2 * Wide(q.num)) % q.den != 0) return std::nullopt;
-  const int quarters = static_cast<int>((2 * Wide(q.num) / q.den) % 4 + 4) % 4;
+  if ((2 * std::int64_t{q.num}) % q.den != 0) return std::nullopt;
+  const int quarters = static_cast<int>((2 * std::int64_t{q.num} / q.den) % 4 + 4) % 4;
   static constexpr int kSine[4] = {0, 1, 0, -1}, kCosine[4] = {1, 0, -1, 0};
   switch (f) {
     case ov::MathFn::Sin: return kSine[quarters];
@@ -144,15 +167,19 @@ std::optional<int> whole_value(ov::MathFn f, PiMultiple q) {
 PiMultiple of_typed(const ov::TypedNumber& typed) {
   const ov::ExactFactor& u = typed.factor;
   if (typed.offset != nullptr) return kNone;
-  if (!(u.pi.num == 1 && u.pi.den == 1)) return typed.zero() ? kZero : kNone;
-  if (!u.decimals || u.ten.den != 1 || typed.drops_turns()) return kNone;
+  if (!(u.pi.num == 1 && u.pi.den == 1)) return typed.zero() ? kZero : kNone;  // 0 is 0 pi in any unit
+  // The common form at a glance: whole degrees or turns ("90 deg", "2 rev").
+  if (const std::optional<PiMultiple> q = whole_units(typed)) return *q;
+  // (A fraction within 32 bits is an angle far below the 10^19 units from
+  // which a reading drops whole turns.)
+  if (!u.decimals || u.ten.den != 1) return kNone;
   Fraction f;
   if (!read_decimal(typed.number, f)) return kNone;
   if (!typed.divisor.empty() && !multiply_by_power(f, typed.divisor, -1)) return kNone;
   for (std::size_t i = 0; i < u.count; ++i)
     if (u.parts[i].power.den != 1 || !multiply_by_power(f, u.parts[i].decimal, u.parts[i].power.num)) return kNone;
   if (!scale_by_ten(f, u.ten.num)) return kNone;
-  return fitted(f);
+  return fitted(f.num, f.den);
 }
 
 }  // namespace brellan::turns

@@ -19,27 +19,47 @@ struct TypedNumber;
 
 namespace brellan::turns {
 
-// q = num / den in lowest terms (den above 0) where a number is exactly
-// q pi; den 0 where it is not known to be one.
+// q = num / den (den above 0, not always in lowest terms) where a number
+// is exactly q pi; den 0 where it is not known to be one.
 struct PiMultiple {
   std::int32_t num = 0;
   std::int32_t den = 0;
   bool known() const noexcept { return den != 0; }
-  friend bool operator==(const PiMultiple&, const PiMultiple&) = default;
 };
 inline constexpr PiMultiple kNone{};
 inline constexpr PiMultiple kZero{0, 1};
 inline constexpr PiMultiple kOne{1, 1};
 
+namespace detail {
+inline constexpr std::int64_t kMax = 0x7fffffff;
+// a + sign b of fractions over unlike denominators, reduced.
+PiMultiple combined(PiMultiple a, PiMultiple b, int sign);
+// a + sign b over their common denominator, where 32 bits hold it.
+inline PiMultiple combined_alike(PiMultiple a, PiMultiple b, int sign) {
+  const std::int64_t num = std::int64_t{a.num} + sign * std::int64_t{b.num};
+  if (num > kMax || num < -kMax) return combined(a, b, sign);
+  return {static_cast<std::int32_t>(num), a.den};
+}
+}  // namespace detail
+
 // a + b, a - b; a times and over a whole number: none where either is
 // unknown, or the fraction leaves 32 bits.
-PiMultiple sum(PiMultiple a, PiMultiple b);
-PiMultiple difference(PiMultiple a, PiMultiple b);
+inline PiMultiple sum(PiMultiple a, PiMultiple b) {
+  if (a.known() && a.den == b.den) return detail::combined_alike(a, b, 1);
+  return detail::combined(a, b, 1);
+}
+inline PiMultiple difference(PiMultiple a, PiMultiple b) {
+  if (a.known() && a.den == b.den) return detail::combined_alike(a, b, -1);
+  return detail::combined(a, b, -1);
+}
 PiMultiple times(PiMultiple a, std::int64_t k);
 PiMultiple over(PiMultiple a, std::int64_t k);
 
 // The sign of a - b (-1, 0 or 1), both known.
-int order(PiMultiple a, PiMultiple b);
+inline int order(PiMultiple a, PiMultiple b) {
+  const std::int64_t l = std::int64_t{a.num} * b.den, r = std::int64_t{b.num} * a.den;
+  return l < r ? -1 : (l > r ? 1 : 0);
+}
 
 // sin, cos or tan of q pi where it is a whole number: the sine and cosine
 // at whole quarter turns, the tangent at whole half turns; none elsewhere

@@ -20,6 +20,13 @@ namespace {
 
 using turns::PiMultiple;
 
+// Whether a and b are the same multiple (or both unknown), whatever their
+// terms.
+::testing::AssertionResult same(PiMultiple a, PiMultiple b) {
+  if (a.known() == b.known() && (!a.known() || turns::order(a, b) == 0)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << a.num << "/" << a.den << " is not " << b.num << "/" << b.den;
+}
+
 TEST(Turns, AnAngleTypedInAFractionOfATurnIsAnExactMultipleOfPi) {
   struct Case {
     const char* number;
@@ -50,7 +57,7 @@ TEST(Turns, AnAngleTypedInAFractionOfATurnIsAnExactMultipleOfPi) {
     const ov::Fallible<ov::Unit> unit = ov::read_unit(c.unit);
     ASSERT_TRUE(unit.ok()) << c.unit;
     const ov::TypedNumber typed{c.number, c.divisor, unit->exact, unit->offset_decimal, unit->two_turns};
-    EXPECT_EQ(turns::of_typed(typed), c.q) << c.number << " " << c.unit;
+    EXPECT_TRUE(same(turns::of_typed(typed), c.q)) << c.number << " " << c.unit;
   }
   const ov::Fallible<ov::Unit> celsius = ov::read_unit("degC");
   ASSERT_TRUE(celsius.ok());
@@ -60,10 +67,13 @@ TEST(Turns, AnAngleTypedInAFractionOfATurnIsAnExactMultipleOfPi) {
 
 TEST(Turns, MultiplesAddScaleAndCompareExactly) {
   const PiMultiple half{1, 2}, third{1, 3};
-  EXPECT_EQ(turns::sum(half, third), (PiMultiple{5, 6}));
-  EXPECT_EQ(turns::difference(third, half), (PiMultiple{-1, 6}));
-  EXPECT_EQ(turns::times(third, 6), (PiMultiple{2, 1}));
-  EXPECT_EQ(turns::over(half, -2), (PiMultiple{-1, 4}));
+  EXPECT_TRUE(same(turns::sum(half, third), {5, 6}));
+  EXPECT_TRUE(same(turns::difference(third, half), {-1, 6}));
+  EXPECT_TRUE(same(turns::difference(PiMultiple{1, 4}, PiMultiple{3, 4}), {-1, 2}));
+  EXPECT_TRUE(same(turns::sum(PiMultiple{2147483647, 2}, PiMultiple{1, 2}), {1073741824, 1}))
+      << "a sum beyond 32 bits over a common denominator is reduced";
+  EXPECT_TRUE(same(turns::times(third, 6), {2, 1}));
+  EXPECT_TRUE(same(turns::over(half, -2), {-1, 4}));
   EXPECT_FALSE(turns::over(half, 0).known());
   EXPECT_FALSE(turns::sum(half, turns::kNone).known());
   EXPECT_FALSE(turns::times(PiMultiple{2147483647, 1}, 2).known()) << "a numerator beyond 32 bits";
