@@ -1485,23 +1485,6 @@ inline TurnSide turn_side(int k) { return {k == 0 ? turns::kZero : turns::kNone,
 inline TurnSide turn_side(double x) { return {x == 0 ? turns::kZero : turns::kNone, std::nullopt}; }
 inline TurnSide turn_side(Constant c) { return {c.exact == &constants::pi ? turns::kOne : turns::kNone, std::nullopt}; }
 
-// A step's result t given its multiple of pi; of a comparison of two
-// multiples that its bounds leave open, the exact truth.
-template <class Fn>
-[[gnu::noinline]] void carry_known(Term& t, const TurnSide& a, const TurnSide& b) {
-  if constexpr (std::is_base_of_v<Comparison, Rule<Fn>>) {
-    if (a.q.known() && b.q.known() && t.bound() != 0)
-      t = Term(ov::Value::from_bool(Order<Fn>::apply(turns::order(a.q, b.q), 0)), 0.0);
-  } else if constexpr (std::same_as<Fn, Call<&ov::value_add>>) {
-    t.set_pi_multiple(turns::sum(a.q, b.q));
-  } else if constexpr (std::same_as<Fn, Call<&ov::value_sub>>) {
-    t.set_pi_multiple(turns::difference(a.q, b.q));
-  } else if constexpr (std::same_as<Fn, Call<&ov::value_mul>>) {
-    t.set_pi_multiple(b.whole ? turns::times(a.q, *b.whole) : (a.whole ? turns::times(b.q, *a.whole) : turns::kNone));
-  } else if constexpr (std::same_as<Fn, Call<&ov::value_truediv>>) {
-    t.set_pi_multiple(b.whole ? turns::over(a.q, *b.whole) : turns::kNone);
-  }
-}
 // Whether a step of a and b by Fn may carry a multiple or settle a
 // comparison: two multiples (a comparison, a sum, a difference), or one
 // beside a whole number (a product, a quotient by it).
@@ -1512,10 +1495,23 @@ template <class Fn>
   else if constexpr (std::same_as<Fn, Call<&ov::value_truediv>>) return a.q.known() && b.whole;
   else return a.q.known() && b.q.known();
 }
+// A comparison t of multiples a and b: the exact truth, where its bounds
+// leave it open.
+template <class Fn>
+[[gnu::cold, gnu::noinline]] void settle(Term& t, turns::PiMultiple a, turns::PiMultiple b) {
+  if (t.bound() != 0) t = Term(ov::Value::from_bool(Order<Fn>::apply(turns::order(a, b), 0)), 0.0);
+}
+// A step's result t given its multiple of pi, or of a comparison its truth.
 template <class Fn>
 [[gnu::always_inline]] inline void carry(Term& t, const TurnSide& a, const TurnSide& b) {
-  if (may_carry<Fn>(a, b) && t.ok()) [[unlikely]]
-    carry_known<Fn>(t, a, b);
+  if (!may_carry<Fn>(a, b) || !t.ok()) [[likely]]
+    return;
+  if constexpr (std::is_base_of_v<Comparison, Rule<Fn>>) settle<Fn>(t, a.q, b.q);
+  else if constexpr (std::same_as<Fn, Call<&ov::value_add>>) t.set_pi_multiple(turns::sum(a.q, b.q));
+  else if constexpr (std::same_as<Fn, Call<&ov::value_sub>>) t.set_pi_multiple(turns::difference(a.q, b.q));
+  else if constexpr (std::same_as<Fn, Call<&ov::value_mul>>)
+    t.set_pi_multiple(b.whole ? turns::times(a.q, *b.whole) : turns::times(b.q, *a.whole));
+  else if constexpr (std::same_as<Fn, Call<&ov::value_truediv>>) t.set_pi_multiple(turns::over(a.q, *b.whole));
 }
 
 // An operand as the step takes it: a literal as it is, a Term run.

@@ -31,27 +31,24 @@ inline constexpr PiMultiple kZero{0, 1};
 inline constexpr PiMultiple kOne{1, 1};
 
 namespace detail {
-inline constexpr std::int64_t kMax = 0x7fffffff;
 // a + sign b of fractions over unlike denominators, reduced.
 PiMultiple combined(PiMultiple a, PiMultiple b, int sign);
-// a + sign b over their common denominator, where 32 bits hold it.
-inline PiMultiple combined_alike(PiMultiple a, PiMultiple b, int sign) {
+// a + sign b: at a glance where one is zero or both have one denominator
+// (and 32 bits hold the sum).
+inline PiMultiple added(PiMultiple a, PiMultiple b, int sign) {
+  if (!a.known() || !b.known()) return kNone;
+  if (b.num == 0) return a;
+  if (a.num == 0) return {sign * b.num, b.den};
   const std::int64_t num = std::int64_t{a.num} + sign * std::int64_t{b.num};
-  if (num > kMax || num < -kMax) return combined(a, b, sign);
-  return {static_cast<std::int32_t>(num), a.den};
+  if (a.den == b.den && num <= INT32_MAX && num >= -INT32_MAX) return {static_cast<std::int32_t>(num), a.den};
+  return combined(a, b, sign);
 }
 }  // namespace detail
 
 // a + b, a - b; a times and over a whole number: none where either is
 // unknown, or the fraction leaves 32 bits.
-inline PiMultiple sum(PiMultiple a, PiMultiple b) {
-  if (a.known() && a.den == b.den) return detail::combined_alike(a, b, 1);
-  return detail::combined(a, b, 1);
-}
-inline PiMultiple difference(PiMultiple a, PiMultiple b) {
-  if (a.known() && a.den == b.den) return detail::combined_alike(a, b, -1);
-  return detail::combined(a, b, -1);
-}
+inline PiMultiple sum(PiMultiple a, PiMultiple b) { return detail::added(a, b, 1); }
+inline PiMultiple difference(PiMultiple a, PiMultiple b) { return detail::added(a, b, -1); }
 PiMultiple times(PiMultiple a, std::int64_t k);
 PiMultiple over(PiMultiple a, std::int64_t k);
 
