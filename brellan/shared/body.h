@@ -1446,12 +1446,11 @@ inline ov::PyResult outputs(std::initializer_list<Output> items) {
 // ---- Angles that are exact fractions of a turn (brellan/shared/turns.h) ----
 //
 // A named Term that carries its multiple of pi, and the steps below of such
-// Terms, carry it on: a sum or difference of two, a product with a whole
-// literal, a quotient by one. A comparison of two multiples of pi (the
-// literal 0 and PI are such) is the order of their fractions, exactly, on
-// every run; sin, cos and tan at a whole number of quarter turns are the
-// exact -1, 0 or 1. Each step is made as it would be without (its work
-// charged alike); only its result is the exact one.
+// Terms, carry it on: a sum or difference of two, a quotient by a whole
+// literal. Its comparison with PI is the order of their
+// fractions, exactly, on every run; sin, cos and tan at a whole number of
+// quarter turns are the exact -1, 0 or 1. Each step is made as it would be
+// without (its work charged alike); only its result is the exact one.
 namespace notation {
 
 template <class Fn, class A, class B>
@@ -1465,15 +1464,15 @@ struct IsTurnStep<TurnStep<Fn, A, B>> : std::true_type {};
 template <class T>
 concept Angular = (std::same_as<std::remove_cvref_t<T>, Term> && std::is_lvalue_reference_v<T>) ||
                   IsTurnStep<std::remove_cvref_t<T>>::value;
+// (A comparison with a number literal or another Term the bounds decide,
+// but at an exact tie: that of a typed angle with pi.)
 template <class A, class B>
-concept TurnOrder = (Angular<A> && (Angular<B> || NumberLiteral<std::remove_cvref_t<B>>)) ||
-                    (NumberLiteral<std::remove_cvref_t<A>> && Angular<B>);
+concept TurnOrder = (Angular<A> && std::same_as<std::remove_cvref_t<B>, Constant>) ||
+                    (std::same_as<std::remove_cvref_t<A>, Constant> && Angular<B>);
 template <class A, class B>
 concept TurnSum = Angular<A> && Angular<B>;
 template <class A, class B>
 concept TurnQuotient = Angular<A> && std::same_as<std::remove_cvref_t<B>, int>;
-template <class A, class B>
-concept TurnProduct = TurnQuotient<A, B> || TurnQuotient<B, A>;
 
 // An operand's multiple of pi, and the whole number a literal is.
 struct TurnSide {
@@ -1487,19 +1486,18 @@ inline TurnSide turn_side(Constant c) { return {c.exact == &constants::pi ? turn
 
 // Whether a step of a and b by Fn may carry a multiple or settle a
 // comparison: two multiples (a comparison, a sum, a difference), or one
-// beside a whole number (a product, a quotient by it).
+// over a whole number.
 template <class Fn>
 [[gnu::always_inline]] inline bool may_carry(const TurnSide& a, const TurnSide& b) {
-  if constexpr (std::same_as<Fn, Call<&ov::value_mul>>)
-    return (a.q.known() && b.whole) || (b.q.known() && a.whole);
-  else if constexpr (std::same_as<Fn, Call<&ov::value_truediv>>) return a.q.known() && b.whole;
+  if constexpr (std::same_as<Fn, Call<&ov::value_truediv>>) return a.q.known() && b.whole;
   else return a.q.known() && b.q.known();
 }
 // A comparison t of multiples a and b: the exact truth, where its bounds
-// leave it open.
+// leave it open or the run keeps none.
 template <class Fn>
 [[gnu::cold, gnu::noinline]] void settle(Term& t, turns::PiMultiple a, turns::PiMultiple b) {
-  if (t.bound() != 0) t = Term(ov::Value::from_bool(Order<Fn>::apply(turns::order(a, b), 0)), 0.0);
+  if (t.bound() != 0 || !Route::bounded())
+    t = Term(ov::Value::from_bool(Order<Fn>::apply(turns::order(a, b), 0)), 0.0);
 }
 // A step's result t given its multiple of pi, or of a comparison its truth.
 template <class Fn>
@@ -1509,8 +1507,6 @@ template <class Fn>
   if constexpr (std::is_base_of_v<Comparison, Rule<Fn>>) settle<Fn>(t, a.q, b.q);
   else if constexpr (std::same_as<Fn, Call<&ov::value_add>>) t.set_pi_multiple(turns::sum(a.q, b.q));
   else if constexpr (std::same_as<Fn, Call<&ov::value_sub>>) t.set_pi_multiple(turns::difference(a.q, b.q));
-  else if constexpr (std::same_as<Fn, Call<&ov::value_mul>>)
-    t.set_pi_multiple(b.whole ? turns::times(a.q, *b.whole) : turns::times(b.q, *a.whole));
   else if constexpr (std::same_as<Fn, Call<&ov::value_truediv>>) t.set_pi_multiple(turns::over(a.q, *b.whole));
 }
 
@@ -1527,12 +1523,11 @@ struct TurnStep {
   using is_formula = void;
   A a;
   B b;
-  Term eval() && {
+  [[gnu::always_inline]] Term eval() && {
     decltype(auto) x = kept_operand(a);
     decltype(auto) y = kept_operand(b);
-    const TurnSide sx = turn_side(x), sy = turn_side(y);
     Term t = Binary<Fn, Held<decltype((x))>, Held<decltype((y))>>{x, y}.eval();
-    carry<Fn>(t, sx, sy);
+    carry<Fn>(t, turn_side(x), turn_side(y));
     return t;
   }
 };
@@ -1572,7 +1567,6 @@ struct TurnFunction {
   }
 BRELLAN_TURN_OPERATOR(+, notation::Call<&ov::value_add>, TurnSum)
 BRELLAN_TURN_OPERATOR(-, notation::Call<&ov::value_sub>, TurnSum)
-BRELLAN_TURN_OPERATOR(*, notation::Call<&ov::value_mul>, TurnProduct)
 BRELLAN_TURN_OPERATOR(/, notation::Call<&ov::value_truediv>, TurnQuotient)
 BRELLAN_TURN_OPERATOR(<, notation::Call<&ov::value_lt>, TurnOrder)
 BRELLAN_TURN_OPERATOR(<=, notation::Le, TurnOrder)

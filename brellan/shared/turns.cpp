@@ -137,12 +137,6 @@ PiMultiple detail::combined(PiMultiple a, PiMultiple b, int sign) {
   return fitted(std::int64_t{a.num} * b.den + sign * std::int64_t{b.num} * a.den, std::int64_t{a.den} * b.den);
 }
 
-PiMultiple times(PiMultiple a, std::int64_t k) {
-  std::int64_t num;
-  if (!a.known() || __builtin_mul_overflow(std::int64_t{a.num}, k, &num)) return kNone;
-  if (num <= kMax32 && num >= -kMax32) return {static_cast<std::int32_t>(num), a.den};
-  return fitted(num, a.den);
-}
 PiMultiple over(PiMultiple a, std::int64_t k) {
   std::int64_t den;
   if (!a.known() || k == 0 || __builtin_mul_overflow(std::int64_t{a.den}, k, &den)) return kNone;

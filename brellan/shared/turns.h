@@ -45,11 +45,10 @@ inline PiMultiple added(PiMultiple a, PiMultiple b, int sign) {
 }
 }  // namespace detail
 
-// a + b, a - b; a times and over a whole number: none where either is
-// unknown, or the fraction leaves 32 bits.
+// a + b, a - b, a over a whole number: none where either is unknown, or
+// the fraction leaves 32 bits.
 inline PiMultiple sum(PiMultiple a, PiMultiple b) { return detail::added(a, b, 1); }
 inline PiMultiple difference(PiMultiple a, PiMultiple b) { return detail::added(a, b, -1); }
-PiMultiple times(PiMultiple a, std::int64_t k);
 PiMultiple over(PiMultiple a, std::int64_t k);
 
 // The sign of a - b (-1, 0 or 1), both known.

@@ -65,18 +65,16 @@ TEST(Turns, AnAngleTypedInAFractionOfATurnIsAnExactMultipleOfPi) {
       << "0 degC is no zero in SI";
 }
 
-TEST(Turns, MultiplesAddScaleAndCompareExactly) {
+TEST(Turns, MultiplesAddDivideAndCompareExactly) {
   const PiMultiple half{1, 2}, third{1, 3};
   EXPECT_TRUE(same(turns::sum(half, third), {5, 6}));
   EXPECT_TRUE(same(turns::difference(third, half), {-1, 6}));
   EXPECT_TRUE(same(turns::difference(PiMultiple{1, 4}, PiMultiple{3, 4}), {-1, 2}));
   EXPECT_TRUE(same(turns::sum(PiMultiple{2147483647, 2}, PiMultiple{1, 2}), {1073741824, 1}))
       << "a sum beyond 32 bits over a common denominator is reduced";
-  EXPECT_TRUE(same(turns::times(third, 6), {2, 1}));
   EXPECT_TRUE(same(turns::over(half, -2), {-1, 4}));
   EXPECT_FALSE(turns::over(half, 0).known());
   EXPECT_FALSE(turns::sum(half, turns::kNone).known());
-  EXPECT_FALSE(turns::times(PiMultiple{2147483647, 1}, 2).known()) << "a numerator beyond 32 bits";
   EXPECT_FALSE(turns::over(PiMultiple{1, 2147483647}, 2).known()) << "a denominator beyond 32 bits";
   EXPECT_EQ(turns::order(third, half), -1);
   EXPECT_EQ(turns::order(turns::kOne, PiMultiple{2, 2}), 0);
