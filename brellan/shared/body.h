@@ -1510,10 +1510,12 @@ template <class Fn>
   else if constexpr (std::same_as<Fn, Call<&ov::value_truediv>>) t.set_pi_multiple(turns::over(a.q, *b.whole));
 }
 
-// An operand as the step takes it: a literal as it is, a Term run.
+// An operand as the step takes it: a literal as it is, a named Term, a
+// formula run (in place).
 template <class T>
-decltype(auto) kept_operand(T& a) {
+[[gnu::always_inline]] inline decltype(auto) kept_operand(T& a) {
   if constexpr (Literal<T>) return T(a);
+  else if constexpr (Formula<T>) return Term(std::move(a).eval());
   else return run(a);
 }
 
@@ -1538,8 +1540,8 @@ template <ov::MathFn F, class A>
 struct TurnFunction {
   using is_formula = void;
   A a;
-  Term eval() && {
-    decltype(auto) x = run(a);
+  [[gnu::always_inline]] Term eval() && {
+    decltype(auto) x = kept_operand(a);
     // On doubles, the sine and cosine of a double are made in place, without
     // a unit of work: the exact value takes their place.
     if constexpr (F == ov::MathFn::Sin || F == ov::MathFn::Cos) {
