@@ -88,6 +88,7 @@ bool multiply_by_power(Fraction& f, std::string_view decimal, int power) {
   return true;
 }
 
+// num / den (den not 0) in lowest terms; none where 32 bits do not hold it.
 PiMultiple fitted(std::int64_t num, std::int64_t den) {
   if (den < 0) {
     if (num == std::numeric_limits<std::int64_t>::min() || den == std::numeric_limits<std::int64_t>::min())
@@ -104,7 +105,6 @@ PiMultiple fitted(std::int64_t num, std::int64_t den) {
   return {static_cast<std::int32_t>(num), static_cast<std::int32_t>(den)};
 }
 
-// a + sign b: each product below 2^62, their sum within 64 bits.
 // A decimal of at most nine digits and nothing else, as a whole number.
 std::optional<std::int64_t> small_whole(std::string_view text) {
   if (text.empty() || text.size() > 9) return std::nullopt;
