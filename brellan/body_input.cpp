@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "brellan/shared/route.h"
+#include "brellan/shared/turns.h"
 #include "engine/core/bridge.h"
 #include "engine/core/typed_number.h"
 #include "engine/mp/mpfloat.h"
@@ -78,8 +79,13 @@ Term argument(const CoercedInput& input) {
   switch (input.kind()) {
     case CoercedInput::Kind::Number: {
       Term x = Route::exact() ? exact_input(input) : Term(ov::Value::from_float(input.as_number()), input.error);
-      if (typed_zero(input)) [[unlikely]]
+      if (typed_zero(input)) [[unlikely]] {
         x.set_bound(0);
+        x.set_pi_multiple(turns::kZero);
+      } else if (input.typed && input.typed->factor.pi.num != 0) [[unlikely]] {
+        // An angle typed in degrees or turns is an exact multiple of pi.
+        x.set_pi_multiple(turns::of_typed(*input.typed));
+      }
       return x;
     }
     case CoercedInput::Kind::Vector: return vector_argument(input);

@@ -64,6 +64,7 @@
 #include "brellan/shared/bound.h"
 #include "brellan/shared/constants.h"
 #include "brellan/shared/route.h"
+#include "brellan/shared/turns.h"
 #include "engine/mp/mpfloat.h"
 #include "engine/script/arith.h"
 #include "engine/script/builtins.h"
@@ -192,6 +193,14 @@ class Term {
   // What a step holds once its body has failed.
   static Term stand_in() { return Term(Halted{}); }
 
+  // ---- An exact multiple of pi (brellan/shared/turns.h) ----
+  // q where the value is a rounding of exactly q pi (an angle typed in
+  // degrees or turns, a sum or a whole fraction of such angles); none for
+  // any other. A step keeps it only where the block "Angles that are exact
+  // fractions of a turn" below says.
+  turns::PiMultiple pi_multiple() const noexcept { return pi_; }
+  void set_pi_multiple(turns::PiMultiple q) noexcept { pi_ = q; }
+
  private:
   struct Halted {};
   explicit Term(Halted) : r_(ov::PyError{}) {}
@@ -202,6 +211,7 @@ class Term {
   }
   ov::PyResult r_;
   bound::Radius e_;
+  turns::PiMultiple pi_;
 };
 
 namespace notation {
@@ -774,6 +784,7 @@ struct Binary {
 // the exact inputs.
 inline Term undecided(Term x) {
   x.set_bound(bound::kUnknown);
+  x.set_pi_multiple(turns::kNone);
   return x;
 }
 
@@ -1481,5 +1492,148 @@ ov::PyResult outputs(std::span<const Output> items);
 inline ov::PyResult outputs(std::initializer_list<Output> items) {
   return outputs(std::span(items.begin(), items.size()));
 }
+
+// ---- Angles that are exact fractions of a turn (brellan/shared/turns.h) ----
+//
+// A named Term that carries its multiple of pi, and the steps below of such
+// Terms, carry it on: a sum or difference of two, a quotient by a whole
+// literal. Its comparison with PI is the order of their
+// fractions, exactly, on every run; sin, cos and tan at a whole number of
+// quarter turns are the exact -1, 0 or 1. Each step is made as it would be
+// without (its work charged alike); only its result is the exact one.
+namespace notation {
+
+template <class Fn, class A, class B>
+struct TurnStep;
+template <class T>
+struct IsTurnStep : std::false_type {};
+template <class Fn, class A, class B>
+struct IsTurnStep<TurnStep<Fn, A, B>> : std::true_type {};
+
+// An operand that may carry a multiple of pi: a named Term, or a step above.
+template <class T>
+concept Angular = (std::same_as<std::remove_cvref_t<T>, Term> && std::is_lvalue_reference_v<T>) ||
+                  IsTurnStep<std::remove_cvref_t<T>>::value;
+// (A comparison with a number literal or another Term the bounds decide,
+// but at an exact tie: that of a typed angle with pi.)
+template <class A, class B>
+concept TurnOrder = (Angular<A> && std::same_as<std::remove_cvref_t<B>, Constant>) ||
+                    (std::same_as<std::remove_cvref_t<A>, Constant> && Angular<B>);
+template <class A, class B>
+concept TurnSum = Angular<A> && Angular<B>;
+template <class A, class B>
+concept TurnQuotient = Angular<A> && std::same_as<std::remove_cvref_t<B>, int>;
+
+// An operand's multiple of pi, and the whole number a literal is.
+struct TurnSide {
+  turns::PiMultiple q;
+  std::optional<std::int64_t> whole;
+};
+inline TurnSide turn_side(const Term& x) { return {x.pi_multiple(), std::nullopt}; }
+inline TurnSide turn_side(int k) { return {k == 0 ? turns::kZero : turns::kNone, k}; }
+inline TurnSide turn_side(double x) { return {x == 0 ? turns::kZero : turns::kNone, std::nullopt}; }
+inline TurnSide turn_side(Constant c) { return {c.exact == &constants::pi ? turns::kOne : turns::kNone, std::nullopt}; }
+
+// Whether a step of a and b by Fn may carry a multiple or settle a
+// comparison: two multiples (a comparison, a sum, a difference), or one
+// over a whole number.
+template <class Fn>
+[[gnu::always_inline]] inline bool may_carry(const TurnSide& a, const TurnSide& b) {
+  if constexpr (std::same_as<Fn, Call<&ov::value_truediv>>) return a.q.known() && b.whole;
+  else return a.q.known() && b.q.known();
+}
+// A comparison t of multiples a and b: the exact truth, where its bounds
+// leave it open or the run keeps none.
+template <class Fn>
+[[gnu::cold, gnu::noinline]] void settle(Term& t, turns::PiMultiple a, turns::PiMultiple b) {
+  if (t.bound() != 0 || !Route::bounded())
+    t = Term(ov::Value::from_bool(Order<Fn>::apply(turns::order(a, b), 0)), 0.0);
+}
+// A step's result t given its multiple of pi, or of a comparison its truth.
+template <class Fn>
+[[gnu::always_inline]] inline void carry(Term& t, const TurnSide& a, const TurnSide& b) {
+  if (!may_carry<Fn>(a, b) || !t.ok()) [[likely]]
+    return;
+  if constexpr (std::is_base_of_v<Comparison, Rule<Fn>>) settle<Fn>(t, a.q, b.q);
+  else if constexpr (std::same_as<Fn, Call<&ov::value_add>>) t.set_pi_multiple(turns::sum(a.q, b.q));
+  else if constexpr (std::same_as<Fn, Call<&ov::value_sub>>) t.set_pi_multiple(turns::difference(a.q, b.q));
+  else if constexpr (std::same_as<Fn, Call<&ov::value_truediv>>) t.set_pi_multiple(turns::over(a.q, *b.whole));
+}
+
+// An operand as the step takes it: a literal as it is, a named Term, a
+// formula run (in place).
+template <class T>
+[[gnu::always_inline]] inline decltype(auto) kept_operand(T& a) {
+  if constexpr (Literal<T>) return T(a);
+  else if constexpr (Formula<T>) return Term(std::move(a).eval());
+  else return run(a);
+}
+
+// A step of two operands made as Binary makes it, its result carried.
+template <class Fn, class A, class B>
+struct TurnStep {
+  using is_formula = void;
+  A a;
+  B b;
+  [[gnu::always_inline]] Term eval() && {
+    decltype(auto) x = kept_operand(a);
+    decltype(auto) y = kept_operand(b);
+    Term t = Binary<Fn, Held<decltype((x))>, Held<decltype((y))>>{x, y}.eval();
+    carry<Fn>(t, turn_side(x), turn_side(y));
+    return t;
+  }
+};
+
+// sin, cos or tan as Unary makes it; at a whole number of quarter turns its
+// exact value, of the kind the run makes.
+template <ov::MathFn F, class A>
+struct TurnFunction {
+  using is_formula = void;
+  A a;
+  [[gnu::always_inline]] Term eval() && {
+    decltype(auto) x = kept_operand(a);
+    // On doubles, the sine and cosine of a double are made in place, without
+    // a unit of work: the exact value takes their place.
+    if constexpr (F == ov::MathFn::Sin || F == ov::MathFn::Cos) {
+      if (x.ok() && x.pi_multiple().known() && in_place_with(x)) [[unlikely]]
+        if (const std::optional<int> v = turns::whole_value(F, x.pi_multiple()))
+          return Term(ov::Value::from_float(*v), 0.0);
+    }
+    Term t = x.ok() ? step<Math<F>>(x) : Term(x);
+    if (x.pi_multiple().known() && t.ok()) [[unlikely]]
+      if (const std::optional<int> v = turns::whole_value(F, x.pi_multiple())) {
+        if (t.value().is_float()) t = Term(ov::Value::from_float(*v), 0.0);
+        else if (t.value().is_mpf()) t = Term(ov::mpf_value(ov::MpFloat::from_double(*v, Route::bits())), 0.0);
+      }
+    return t;
+  }
+};
+
+}  // namespace notation
+
+#define BRELLAN_TURN_OPERATOR(OP, FN, KIND)                                                                     \
+  template <class A, class B>                                                                                 \
+    requires notation::Pair<A, B> && notation::KIND<A, B>                                                     \
+  auto operator OP(A&& a, B&& b) {                                                                            \
+    return notation::TurnStep<FN, notation::Held<A>, notation::Held<B>>{std::forward<A>(a), std::forward<B>(b)}; \
+  }
+BRELLAN_TURN_OPERATOR(+, notation::Call<&ov::value_add>, TurnSum)
+BRELLAN_TURN_OPERATOR(-, notation::Call<&ov::value_sub>, TurnSum)
+BRELLAN_TURN_OPERATOR(/, notation::Call<&ov::value_truediv>, TurnQuotient)
+BRELLAN_TURN_OPERATOR(<, notation::Call<&ov::value_lt>, TurnOrder)
+BRELLAN_TURN_OPERATOR(<=, notation::Le, TurnOrder)
+BRELLAN_TURN_OPERATOR(==, notation::Eq, TurnOrder)
+#undef BRELLAN_TURN_OPERATOR
+
+#define BRELLAN_TURN_FUNCTION(NAME, FN)                                                  \
+  template <notation::TermLike A>                                                       \
+    requires notation::Angular<A>                                                       \
+  auto NAME(A&& a) {                                                                    \
+    return notation::TurnFunction<ov::MathFn::FN, notation::Held<A>>{std::forward<A>(a)}; \
+  }
+BRELLAN_TURN_FUNCTION(sin, Sin)
+BRELLAN_TURN_FUNCTION(cos, Cos)
+BRELLAN_TURN_FUNCTION(tan, Tan)
+#undef BRELLAN_TURN_FUNCTION
 
 }  // namespace brellan

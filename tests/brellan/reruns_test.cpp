@@ -107,15 +107,33 @@ TEST(Reruns, LongGateListsSettleInOneRunAtMost) {
   expect_routes(pins, std::size(pins));
 }
 
-// Waits for the precision loop to tell an exact edge from a tie.
-TEST(Reruns, DISABLED_ExactEdgesOfTheAberrationAreNoTies) {
+// Angles typed in degrees or turns at the edges of their domain: an exact
+// multiple of pi, whose comparison with pi, sine and cosine are exact on
+// every run, so that no rounding of both sides leaves a tie to rerun.
+TEST(Reruns, ExactEdgesOfTheAberrationAreNoTies) {
+  const char* why = "the angle is pi exactly: its comparison with pi and its half angle's cosine are exact";
   const Pin pins[] = {
       {"relativistic_aberration_180_deg",
-       request("relativistic_aberration", R"({"theta":"180 deg","v":"0.6 c"})"), 128, 1, true,
+       request("relativistic_aberration", R"({"theta":"180 deg","v":"0.6 c"})"), kDoubles, 0, false,
        "180 deg exactly is an edge with an exact answer, not a tie"},
       {"relativistic_aberration_half_rev",
-       request("relativistic_aberration", R"({"theta":"0.5 rev","v":"0.6 c"})"), 128, 1, true,
+       request("relativistic_aberration", R"({"theta":"0.5 rev","v":"0.6 c"})"), kDoubles, 0, false,
        "as for 180 deg"},
+      {"relativistic_aberration_180_deg_at_rest",
+       request("relativistic_aberration", R"({"theta":"180 deg","v":"0 c"})"), kDoubles, 0, false, why},
+      {"relativistic_aberration_180_deg_receding",
+       request("relativistic_aberration", R"({"theta":"180 deg","v":"-0.6 c"})"), kDoubles, 0, false, why},
+      {"compton_scattering_180_deg", request("compton_scattering", R"({"lam":"71 pm","theta":"180 deg"})"),
+       kDoubles, 0, false, why},
+      {"spin_half_measurement_180_deg",
+       request("spin_half_measurement", R"({"theta":"180 deg","phi":"0 deg","theta_n":"0 deg","phi_n":"0 deg"})"),
+       kDoubles, 0, false, why},
+      {"spin_rotation_wigner_d_180_deg",
+       request("spin_rotation_wigner_d", R"({"j":0.5,"mp":0.5,"m":0.5,"beta":"180 deg"})"), kDoubles, 0, false,
+       "cos(beta/2) is an exact zero at half a turn"},
+      {"chsh_bell_test_180_deg",
+       request("chsh_bell_test", R"({"a":"0 deg","a2":"90 deg","b":"180 deg","b2":"90 deg"})"), kDoubles, 0,
+       false, "the settings' differences are whole quarter turns, whose cosines are exact"},
   };
   expect_routes(pins, std::size(pins));
 }
