@@ -8,7 +8,7 @@
 #include "brellan/shared/body.h"
 #include "brellan/shared/constants.h"
 #include "brellan/shared/lorentz.h"
-#include "brellan/shared/route.h"
+#include "brellan/shared/run_state.h"
 
 namespace {
 

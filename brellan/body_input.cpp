@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "brellan/shared/route.h"
+#include "brellan/shared/run_state.h"
 #include "brellan/shared/turns.h"
 #include "engine/core/bridge.h"
 #include "engine/core/typed_number.h"

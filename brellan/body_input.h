@@ -1,6 +1,6 @@
 // The arguments a body receives for its inputs: on doubles, each number its
 // double with the bound of its rounding (brellan/shared/bound.h); on
-// multiprecision numbers (brellan/shared/route.h), each number read from
+// multiprecision numbers (brellan/shared/run_state.h), each number read from
 // what the request gave at the run's bits: the decimal typed times its
 // unit's defining factor, or the JSON number's double itself.
 #pragma once

@@ -11,7 +11,7 @@
 #include "brellan/body_input.h"
 #include "brellan/residual.h"
 #include "brellan/shared/range_flags.h"
-#include "brellan/shared/route.h"
+#include "brellan/shared/run_state.h"
 #include "engine/base/json.h"
 #include "engine/core/bridge.h"
 #include "engine/mp/mpfloat.h"

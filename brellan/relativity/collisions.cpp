@@ -3,7 +3,7 @@
 #include "brellan/shared/body_ops.h"
 #include "brellan/shared/checks.h"
 #include "brellan/relativity/procedures.h"
-#include "brellan/shared/route.h"
+#include "brellan/shared/run_state.h"
 
 namespace brellan {
 

@@ -22,7 +22,7 @@
 // Every Term carries a bound of its error (brellan/shared/bound.h), which
 // each operation of the notation carries on by its rule: an answer's digits
 // and a body's decisions are certain only where the bounds show it, and the
-// route (brellan/shared/route.h) runs the body again on more digits where
+// route (brellan/route.h) runs the body again on more digits where
 // they are not. A body says the physics alone: the same formula runs on
 // doubles and on multiprecision numbers, and a comparison reads the numbers
 // as they are.
@@ -63,7 +63,7 @@
 
 #include "brellan/shared/bound.h"
 #include "brellan/shared/constants.h"
-#include "brellan/shared/route.h"
+#include "brellan/shared/run_state.h"
 #include "brellan/shared/turns.h"
 #include "engine/mp/mpfloat.h"
 #include "engine/script/arith.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "brellan/shared/route.h"
+#include "brellan/shared/run_state.h"
 #include "engine/base/binary_scale.h"
 #include "engine/mp/mpfloat.h"
 

@@ -6,7 +6,7 @@
 // A value v with bound e lies within e * u * weight(v) of the value the same
 // formula has for the exact inputs and the constants' defining values, where
 // u is the run's unit of rounding (2^-53 on doubles, 2^-bits on
-// multiprecision numbers: brellan/shared/route.h) and weight(v) is |v|, or 1
+// multiprecision numbers: brellan/shared/run_state.h) and weight(v) is |v|, or 1
 // where v is zero (a zero's bound is absolute). A bound of 0 is an exact
 // value; an infinite one says nothing. A truth value's bound is 0 where the
 // decision is certain, and not 0 where it is not. The bound of a list (or
@@ -27,7 +27,7 @@
 #include <span>
 
 #include "brellan/shared/radius.h"
-#include "brellan/shared/route.h"
+#include "brellan/shared/run_state.h"
 #include "engine/script/math.h"
 #include "engine/script/value.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "brellan/shared/body.h"
-#include "brellan/shared/route.h"
+#include "brellan/shared/run_state.h"
 
 namespace brellan::constants {
 

@@ -7,7 +7,7 @@
 // formed from radii is never below the exact result of the operation.
 //
 // A radius of exponent 0 is its mantissa, a double. A run on doubles keeps
-// every bound so (brellan/shared/route.h) and reads it as that double; a
+// every bound so (brellan/shared/run_state.h) and reads it as that double; a
 // run on multiprecision numbers keeps the exponent.
 #pragma once
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "brellan/shared/bound.h"
-#include "brellan/shared/route.h"
+#include "brellan/shared/run_state.h"
 #include "engine/base/num.h"
 
 namespace brellan {

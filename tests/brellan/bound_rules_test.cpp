@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "brellan/shared/bound.h"
-#include "brellan/shared/route.h"
+#include "brellan/shared/run_state.h"
 #include "engine/mp/mpfloat.h"
 #include "engine/script/value.h"
 

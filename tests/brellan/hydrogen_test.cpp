@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "brellan/atomic/hydrogen.h"
-#include "brellan/shared/route.h"
+#include "brellan/shared/run_state.h"
 #include "brellan/dispatch.h"
 #include "brellan/model.h"
 #include "engine/ask/forms.h"

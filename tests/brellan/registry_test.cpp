@@ -1,7 +1,7 @@
 // The model record, the dispatcher and the wrapper, with test-only bodies.
 #include <gtest/gtest.h>
 
-#include "brellan/shared/route.h"
+#include "brellan/shared/run_state.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -16,7 +16,7 @@
 #include "brellan/residual.h"
 #include "brellan/route.h"
 #include "brellan/shared/procedure.h"
-#include "brellan/shared/route.h"
+#include "brellan/shared/run_state.h"
 #include "engine/core/typed_number.h"
 #include "engine/script/value.h"
 #include "engine/script/worklimit.h"

@@ -9,7 +9,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "brellan/shared/route.h"
+#include "brellan/shared/run_state.h"
 #include "engine/base/num.h"
 #include "engine/mp/mpfloat.h"
 #include "tests/xorshift.h"

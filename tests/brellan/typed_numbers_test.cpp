@@ -7,7 +7,7 @@
 #include <string>
 
 #include "brellan/body_input.h"
-#include "brellan/shared/route.h"
+#include "brellan/shared/run_state.h"
 #include "engine/mp/mpfloat.h"
 #include "tests/brellan/solve_cases.h"
 
