@@ -13,6 +13,7 @@
 #include "brellan/shared/range_flags.h"
 #include "brellan/shared/run_state.h"
 #include "engine/base/json.h"
+#include "engine/base/num.h"
 #include "engine/core/bridge.h"
 #include "engine/mp/mpfloat.h"
 
@@ -196,24 +197,13 @@ std::uint64_t next_bits(std::uint64_t bits, const RunOutcome& run, std::uint64_t
   return std::max(doubled, asked);
 }
 
-// A whole number with its thousands apart: 63,232.
-std::string grouped(std::uint64_t n) {
-  const std::string digits = std::to_string(n);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 // The refusal of a run whose step asked for more than kLongestStepBits: a
 // phase of 2^top_bit rad or more, beyond 10^(top_bit log10 2) rounded down.
 ov::PyResult phase_beyond_steps(const RunOutcome& run) {
   const auto decimal = static_cast<std::uint64_t>(static_cast<double>(run.wanted_for) * 0.30102999566398114);
   return ov::PyResult(ov::err_value(std::string(kNeedsMoreDigits) + ": a phase beyond 1e" + std::to_string(decimal) +
-                                    " rad takes " + grouped(run.wanted) + " bits, and a step at most " +
-                                    grouped(kLongestStepBits)));
+                                    " rad takes " + ov::group_digits(run.wanted) + " bits, and a step at most " +
+                                    ov::group_digits(kLongestStepBits)));
 }
 
 // The forced run of the proof check, as a JSON text.
@@ -269,7 +259,7 @@ ov::PyResult needs_more_digits(const MostBits& most) {
   if (most.hold_typed()) return ov::PyResult(ov::err_value(kNeedsMoreDigits));
   const std::uint64_t held = ((kLongestBits - 128) * 3) / 10;
   return ov::PyResult(ov::err_value(std::string(kNeedsMoreDigits) + ": " + std::string(most.longest) + " has " +
-                                    grouped(most.digits) + " digits, and a run holds " + grouped(held)));
+                                    ov::group_digits(most.digits) + " digits, and a run holds " + ov::group_digits(held)));
 }
 
 // A bound of at most this many units of 2^-bits at the most bits leaves a

@@ -10,20 +10,11 @@
 #include "desktop/look/widgets.h"
 #include "desktop/model/model_data.h"
 #include "desktop/version.h"
+#include "engine/base/num.h"
 
 namespace tamsel {
 
 // --- About --------------------------------------------------------------------------
-
-std::string group_digits(std::uint64_t n) {
-  const std::string digits = std::to_string(n);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
 
 std::string about_counts_line() {
   const std::vector<IndexModel>& rows = model_index();
@@ -32,11 +23,11 @@ std::string about_counts_line() {
     for (const IndexTopic& t : m.topics) capabilities += t.caps.size();
   }
   if (rows.size() == 1) {
-    return group_digits(capabilities) + " capabilities in " + std::to_string(rows.front().topics.size()) +
+    return ov::group_digits(capabilities) + " capabilities in " + std::to_string(rows.front().topics.size()) +
            " topics (model version " + rows.front().version +
            "). Further models are offered separately from this program.";
   }
-  return std::to_string(rows.size()) + " models, " + group_digits(capabilities) + " capabilities.";
+  return std::to_string(rows.size()) + " models, " + ov::group_digits(capabilities) + " capabilities.";
 }
 
 void about_window(ImU32 muted, ImU32 accent) {

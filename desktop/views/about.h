@@ -14,7 +14,4 @@ void about_window(ImU32 muted, ImU32 accent);
 // The counts line of the About window.
 std::string about_counts_line();
 
-// n in decimal with "," between groups of three digits from the right.
-std::string group_digits(std::uint64_t n);
-
 }  // namespace tamsel

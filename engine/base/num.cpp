@@ -401,4 +401,14 @@ std::optional<double> parse_float_text(std::string_view text) {
   return sign * *v;
 }
 
+std::string group_digits(std::uint64_t n) {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
 }  // namespace ov

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,10 @@ inline constexpr std::size_t kMaxFloatReprSize = 32;
 // float_repr(x) written at out, which has room for kMaxFloatReprSize
 // characters; returns the end of the text.
 char* write_float_repr(char* out, double x);
+
+// n in decimal with "," between groups of three digits from the right:
+// 63,232.
+std::string group_digits(std::uint64_t n);
 
 // C's "%g" with `digits` significant digits (0 behaves as 1; at most 65536),
 // rounded from the exact binary value, ties to even.

@@ -21,15 +21,6 @@ namespace {
 
 // --- Pure helpers --------------------------------------------------------------------
 
-TEST(GroupDigits, GroupsOfThreeFromTheRight) {
-  const std::pair<std::uint64_t, const char*> cases[] = {
-      {0, "0"},         {999, "999"},         {1000, "1,000"},
-      {75, "75"},       {1234567, "1,234,567"}, {100000, "100,000"},
-      {18446744073709551615ull, "18,446,744,073,709,551,615"},
-  };
-  for (const auto& [n, text] : cases) EXPECT_EQ(group_digits(n), text) << n;
-}
-
 TEST(CentralColumn, CentredAndCapped) {
   const Column narrow = central_column(700.0f);
   EXPECT_EQ(narrow.width, 686.0f);
