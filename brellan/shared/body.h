@@ -1452,10 +1452,13 @@ struct OutputSymbol {
 // every run.
 ov::Value symbol_str(OutputSymbol symbol);
 
-// One output of a body: its symbol and its value.
+// One output of a body: its symbol and its value, and for a list built item
+// by item the bound of each item, by which each shows its digits (the
+// list's own bound, weighed against its largest item, covers them all).
 struct Output {
   OutputSymbol symbol;
   Term value;
+  std::span<const bound::Radius> item_bounds = {};
 };
 // A measured or tabled number given as the decimal that defines it (a
 // nuclide's mass, a particle's lifetime): on doubles its double, within a
