@@ -244,6 +244,8 @@ double magnitude(const Value& v) {
   return size(v).to_double();
 }
 
+Radius item_bound(Radius e, const Value& list, const Value& item) { return weighed(e, list, item); }
+
 ItemBounds::ItemBounds(Radius e, const Value& list) : e_(e) {
   if (e.zero() || !e.finite()) return;
   doubles_ = e.is_plain() && !Route::exact() && size_of_doubles(list, size_);

@@ -80,10 +80,9 @@ class ItemBounds {
   bool doubles_ = false;
 };
 
-// The bound of one item of a list whose bound is e.
-inline Radius item_bound(Radius e, const ov::Value& list, const ov::Value& item) {
-  return ItemBounds(e, list).of(item);
-}
+// The bound of one item of a list whose bound is e, the list weighed for it
+// alone.
+Radius item_bound(Radius e, const ov::Value& list, const ov::Value& item);
 
 // The bound of a list built item by item, each with its own bound.
 class ListBound {
