@@ -103,7 +103,7 @@ bool size_of_doubles(const Value& v, double& size) {
 
 // e * weight(a) / weight(b) on doubles, a of size x: where b holds doubles
 // alone and the result is a normal double.
-std::optional<double> weighed_on_doubles(double e, double x, const Value& b) {
+[[gnu::always_inline]] inline std::optional<double> weighed_on_doubles(double e, double x, const Value& b) {
   double y = 0;
   if (!size_of_doubles(b, y)) return std::nullopt;
   const double r = e * ((x == 0 ? 1.0 : x) / (y == 0 ? 1.0 : y));
