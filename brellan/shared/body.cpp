@@ -145,6 +145,19 @@ void doubt_output(const ov::Value& v, bound::Radius e) {
     Route::doubt(e);
 }
 
+// Doubts an output whose bound e leaves a digit it shows in doubt; a list
+// with a bound for each item, each item by its own.
+void doubt_unless_certain(const ov::Value& v, bound::Radius e, std::span<const bound::Radius> item_bounds) {
+  if (item_bounds.empty() || !v.is_list() || v.seq_items().size() != item_bounds.size()) {
+    if (!shown_certain(v, e)) doubt_output(v, e);
+    return;
+  }
+  for (std::size_t i = 0; i < item_bounds.size(); ++i) {
+    const ov::Value& item = v.seq_items()[i];
+    if (!shown_certain(item, item_bounds[i])) doubt_output(item, item_bounds[i]);
+  }
+}
+
 // A double output tidied in place (see tidy_double), its shown digits
 // doubted where its bound e does not make them certain. On doubles, the
 // usual output's rounding and the test of its digits come from one scaling.
@@ -226,7 +239,7 @@ ov::PyResult outputs(std::span<const Output> items) {
       pairs.emplace_back(symbol_str(o.symbol), ov::Value::from_float(x));
       continue;
     }
-    if (!e.zero() && !shown_certain(v, e)) doubt_output(v, e);
+    if (!e.zero()) doubt_unless_certain(v, e, o.item_bounds);
     ov::PyResult tidy = tidy_value(v);
     if (!tidy.ok()) [[unlikely]]
       return std::move(tidy).error();

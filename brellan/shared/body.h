@@ -1356,8 +1356,9 @@ Term list_of(const Term& items, F f) {
   return notation::over_items(items, [&](const std::vector<ov::Value>& xs) -> Term {
     std::vector<ov::Value> out = ov::item_buffers::take(xs.size());
     bound::ListBound e;
+    const bound::ItemBounds bounds(items.radius(), items.value());
     for (const ov::Value& x : xs) {
-      Term y = f(Term(x, bound::item_bound(items.radius(), items.value(), x)));
+      Term y = f(Term(x, bounds.of(x)));
       if (!y.ok()) return y;
       e.add(y.value(), y.radius());
       out.push_back(std::move(y).result().value());
@@ -1376,9 +1377,9 @@ Term pairwise(const Term& a, const Term& b, F f) {
       const std::size_t n = xs.size() < ys.size() ? xs.size() : ys.size();
       std::vector<ov::Value> out = ov::item_buffers::take(n);
       bound::ListBound e;
+      const bound::ItemBounds a_bounds(a.radius(), a.value()), b_bounds(b.radius(), b.value());
       for (std::size_t i = 0; i < n; ++i) {
-        Term z = f(Term(xs[i], bound::item_bound(a.radius(), a.value(), xs[i])),
-                   Term(ys[i], bound::item_bound(b.radius(), b.value(), ys[i])));
+        Term z = f(Term(xs[i], a_bounds.of(xs[i])), Term(ys[i], b_bounds.of(ys[i])));
         if (!z.ok()) return z;
         e.add(z.value(), z.radius());
         out.push_back(std::move(z).result().value());
@@ -1462,10 +1463,13 @@ struct OutputSymbol {
 // every run.
 ov::Value symbol_str(OutputSymbol symbol);
 
-// One output of a body: its symbol and its value.
+// One output of a body: its symbol and its value, and for a list built item
+// by item the bound of each item, by which each shows its digits (the
+// list's own bound, weighed against its largest item, covers them all).
 struct Output {
   OutputSymbol symbol;
   Term value;
+  std::span<const bound::Radius> item_bounds = {};
 };
 // A measured or tabled number given as the decimal that defines it (a
 // nuclide's mass, a particle's lifetime): on doubles its double, within a

@@ -94,8 +94,9 @@ std::array<Term, N> unpack(const Term& row) {
     Body::fail(items.error());
     return out;
   }
+  const bound::ItemBounds bounds(row.radius(), row.value());
   for (std::size_t i = 0; i < N && i < items.value().size(); ++i)
-    out[i] = Term(items.value()[i], bound::item_bound(row.radius(), row.value(), items.value()[i]));
+    out[i] = Term(items.value()[i], bounds.of(items.value()[i]));
   return out;
 }
 

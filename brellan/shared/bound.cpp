@@ -85,9 +85,6 @@ double signed_magnitude(const Value& v) { return magnitude(v) * (sign_of(v) < 0 
 // weight(a) / weight(b), whatever their size, rounded up.
 Radius ratio(const Value& a, const Value& b) { return weight(a) / weight(b) * kRatioMargin; }
 
-// e * weight(a) / weight(b), whatever the sizes of e, a and b (a tiny error
-// of a zero against a tiny number, a huge number against a huge one). On a
-// run on doubles, of two doubles, as the doubles reckon it.
 // |v| of a double, or the largest of a list or tuple of doubles (a vector
 // on a run on doubles); false for any other value.
 bool size_of_doubles(const Value& v, double& size) {
@@ -104,14 +101,25 @@ bool size_of_doubles(const Value& v, double& size) {
   return true;
 }
 
+// e * weight(a) / weight(b) on doubles, a of size x: where b holds doubles
+// alone and the result is a normal double.
+[[gnu::always_inline]] inline std::optional<double> weighed_on_doubles(double e, double x, const Value& b) {
+  double y = 0;
+  if (!size_of_doubles(b, y)) return std::nullopt;
+  const double r = e * ((x == 0 ? 1.0 : x) / (y == 0 ? 1.0 : y));
+  if (std::isnormal(r)) return r;
+  return std::nullopt;
+}
+
+// e * weight(a) / weight(b), whatever the sizes of e, a and b (a tiny error
+// of a zero against a tiny number, a huge number against a huge one). On a
+// run on doubles, of two doubles, as the doubles reckon it.
 Radius weighed(Radius e, const Value& a, const Value& b) {
   if (e.zero()) return Radius();
   if (!e.finite()) return e;
-  double x = 0, y = 0;
-  if (e.is_plain() && !Route::exact() && size_of_doubles(a, x) && size_of_doubles(b, y)) {
-    const double r = e.plain() * ((x == 0 ? 1.0 : x) / (y == 0 ? 1.0 : y));
-    if (std::isnormal(r)) return r;
-  }
+  double x = 0;
+  if (e.is_plain() && !Route::exact() && size_of_doubles(a, x))
+    if (const std::optional<double> r = weighed_on_doubles(e.plain(), x, b)) return *r;
   return e * ratio(a, b);
 }
 
@@ -236,10 +244,21 @@ double magnitude(const Value& v) {
   return size(v).to_double();
 }
 
-Radius item_bound(Radius e, const Value& list, const Value& item) {
+Radius item_bound(Radius e, const Value& list, const Value& item) { return weighed(e, list, item); }
+
+ItemBounds::ItemBounds(Radius e, const Value& list) : e_(e) {
+  if (e.zero() || !e.finite()) return;
+  doubles_ = e.is_plain() && !Route::exact() && size_of_doubles(list, size_);
+  weight_ = doubles_ ? Radius(size_ == 0 ? 1.0 : size_) : weight(list);
+}
+
+Radius ItemBounds::of(const Value& item) const {
+  if (e_.zero() || !e_.finite()) return e_;
+  if (doubles_)
+    if (const std::optional<double> r = weighed_on_doubles(e_.plain(), size_, item)) return *r;
   // Formed with exponents: an item far below the largest (4e-323 beside
   // 1.7e-10, 1e-330 beside 0.5) has a ratio beyond the doubles.
-  return weighed(e, list, item);
+  return e_ * (weight_ / weight(item) * kRatioMargin);
 }
 
 void ListBound::widen() {

@@ -64,8 +64,24 @@ inline Radius weight(const ov::Value& v) {
 // bound times its weight.
 inline Radius absolute_error(Operand a) { return a.e.zero() ? Radius() : a.e * weight(a.v); }
 
-// The bound of an item of a list whose bound is e: e * weight(list) /
-// weight(item).
+// The bounds of the items of a list whose bound is e: e * weight(list) /
+// weight(item), the list weighed once for all of its items (none at all
+// where e is zero or unknown, which every item's bound is).
+class ItemBounds {
+ public:
+  ItemBounds(Radius e, const ov::Value& list);
+  Radius of(const ov::Value& item) const;
+
+ private:
+  Radius e_;
+  Radius weight_;
+  // The list's size as a double, where it holds doubles alone.
+  double size_ = 0;
+  bool doubles_ = false;
+};
+
+// The bound of one item of a list whose bound is e, the list weighed for it
+// alone.
 Radius item_bound(Radius e, const ov::Value& list, const ov::Value& item);
 
 // The bound of a list built item by item, each with its own bound.

@@ -103,8 +103,9 @@ bool shown_certain(const ov::Value& v, bound::Radius e) {
   if (v.is_float()) return double_certain(v.as_float(), e, unit);
   if (v.is_mpf()) return mpf_certain(v.mpf(), e);
   if (v.is_list() || v.is_tuple()) {
+    const bound::ItemBounds bounds(e, v);
     for (const ov::Value& item : v.seq_items())
-      if (!shown_certain(item, bound::item_bound(e, v, item))) return false;
+      if (!shown_certain(item, bounds.of(item))) return false;
     return true;
   }
   if (v.is_complex()) {

@@ -272,7 +272,14 @@ Term energy_eV(const Term& factor, const Term& z) { return factor * z * z; }
 constexpr double kWeakWell = 0x1p-27;
 
 // A List of energies, with its bound against the largest (each energy's
-// error within it).
+// error within it), and each energy's own bound, by which it shows its
+// digits.
+std::vector<bound::Radius> energy_bounds(const std::vector<Term>& energies) {
+  std::vector<bound::Radius> bounds;
+  bounds.reserve(energies.size());
+  for (const Term& E : energies) bounds.push_back(E.radius());
+  return bounds;
+}
 Term energy_list(const std::vector<Term>& energies) {
   if (Body::halted()) return Term::stand_in();
   std::vector<ov::Value> items;
@@ -315,7 +322,7 @@ ov::PyResult finite_square_well_body(const Term& V0, const Term& a, const Term& 
   if (Body::halted() || energies.empty()) return outputs({{"E1_eV", item(energy_list(energies), 0)}});
   return outputs({{"n_bound", Term(static_cast<double>(energies.size()))},
                   {"E1_eV", energies.front()},
-                  {"energies_eV", energy_list(energies)},
+                  {"energies_eV", energy_list(energies), energy_bounds(energies)},
                   {"z0", z0}});
 }
 

@@ -730,6 +730,30 @@ TEST(BodyNotation, ListBoundsOfDoublesAreThoseReckonedOnRadii) {
   }
 }
 
+// A list output with a bound for each item shows each item's digits by its
+// own bound; without them, by the list's, weighed against its largest item.
+// 1.03761173965499 lies 9.6e-15 of itself from a half unit of its 12th
+// digit: 31 units of 2^-53 (3.4e-15) leave it certain, the list's bound
+// weighed against 14.55 (14 times as much) and 200 units do not.
+TEST(BodyNotation, AListOutputsItemsShowTheirDigitsByTheirOwnBounds) {
+  const Value low = Value::from_float(1.03761173965499), high = Value::from_float(14.552641981425534);
+  const auto doubted = [&](double low_bound, bool by_items) {
+    const Route::Run run(false);
+    Body body;
+    bound::ListBound e;
+    e.add(low, low_bound);
+    e.add(high, 31.0);
+    const bound::Radius items[] = {low_bound, 31.0};
+    const Term list(ov::list_from_vec({low, high}), e.radius());
+    const PyResult r = by_items ? outputs({{"E", list, items}}) : outputs({{"E", list}});
+    EXPECT_TRUE(r.ok());
+    return Route::shown_doubted();
+  };
+  EXPECT_FALSE(doubted(31.0, true));
+  EXPECT_TRUE(doubted(31.0, false));
+  EXPECT_TRUE(doubted(200.0, true));
+}
+
 }  // namespace
 }  // namespace brellan
 

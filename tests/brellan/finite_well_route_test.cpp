@@ -42,11 +42,12 @@ Solved solved(const std::string& inputs) {
   return s;
 }
 
-// Each well settles on the run its digits need. On doubles the energies'
-// list carries one bound, weighed against its largest energy, so that the
-// lowest of a deep well is known to a share of itself as many times larger
-// as it is smaller than the highest; a rerun takes one of Newton's steps on
-// each root from the doubles' root, and stands at 128 bits.
+// Each well settles on the run its digits need. Each energy shows its
+// digits by its own bound, which its root's steps give (the list's own bound,
+// weighed against its largest energy, would leave the lowest of a deep well
+// known to a share of itself as many times larger as it is smaller than the
+// highest); a rerun takes one of Newton's steps on each root from the
+// doubles' root, and stands at 128 bits.
 TEST(FiniteWellRoute, EachWellSettlesWhereItsDigitsDo) {
   struct Case {
     const char* depth;
@@ -58,24 +59,26 @@ TEST(FiniteWellRoute, EachWellSettlesWhereItsDigitsDo) {
   };
   const Case cases[] = {
       {"10 eV", 3, true, 53, 0,
-       "the worked example: E1 0.961042905305 lies 4.3e-14 of itself from a half unit of its 12th digit, the "
-       "list's bound weighed against E3 3.4e-14 of it"},
-      {"22 eV", 4, true, 53, 0, "E1 lies 3.4e-13 of itself from a half unit of its 12th digit, the list's bound 5.7e-14"},
+       "the worked example: E1 0.961042905305 lies 4.3e-14 of itself from a half unit of its 12th digit, its own "
+       "bound 3.5e-15"},
+      {"22 eV", 4, true, 53, 0, "E1 lies 3.4e-13 of itself from a half unit of its 12th digit, its own bound 3.2e-15"},
       {"540 eV", 19, true, 53, 0,
-       "E1 lies 2.9e-12 of itself from a half unit of its 12th digit, the list's bound weighed against E19, 353 times "
-       "larger, 1.1e-12"},
-      {"15 eV", 4, false, 128, 1,
-       "E1 1.03761173965|499 lies 9.6e-15 of itself from a half unit of its 12th digit, the list's bound weighed "
-       "against E4 6.9e-14 of it"},
+       "E1 lies 2.9e-12 of itself from a half unit of its 12th digit, its own bound 2.9e-15"},
+      {"15 eV", 4, true, 53, 0,
+       "E1 1.03761173965|499 lies 9.6e-15 of itself from a half unit of its 12th digit, beyond its own bound "
+       "3.5e-15 (the list's, weighed against E4, 6.9e-14 of it)"},
       {"1000 eV", 26, false, 128, 1,
        "E26 950.813269923|50 lies 1.6e-15 of itself from a half unit of its 12th digit, within its own bound on "
        "doubles, 3.1e-15"},
       {"10000 eV", 82, false, 128, 1,
-       "the list's bound weighed against E82, 6700 times E1, reaches 1.9e-11 of E1, beyond a unit of its 12th digit"},
-      {"24140.656222651807 eV", 127, false, 128, 1,
-       "the list's bound weighed against E127, 16000 times E1, reaches 4.5e-11 of E1"},
-      {"3.898919609464237e-15 J", 128, false, 128, 1,
-       "the list's bound weighed against E128, 16000 times E1, reaches 4.8e-11 of E1"},
+       "E5 37.0222836759|50035 lies 9.5e-16 of itself from a half unit of its 12th digit, within its own bound on "
+       "doubles, 2.5e-15 (and E75 8296.96078466|49869, 1.6e-15 within 2.7e-15)"},
+      {"24140.656222651807 eV", 127, true, 53, 0,
+       "every energy beyond its own bound from a half unit of its 12th digit: 2.6e-15 of E1, 2.8e-15 of E127 (the "
+       "list's, weighed against E127, 16000 times E1, 4.5e-11 of E1)"},
+      {"3.898919609464237e-15 J", 128, true, 53, 0,
+       "every energy beyond its own bound from a half unit of its 12th digit: 2.7e-15 of E1, 3.0e-15 of E128 (the "
+       "list's, weighed against E128, 4.8e-11 of E1)"},
   };
   for (const Case& c : cases) {
     const Solved s = solved(electron_well(c.depth));

@@ -79,18 +79,22 @@ TEST(Reruns, EachRequestSettlesWhereItsDigitsNeed) {
   expect_routes(pins, std::size(pins));
 }
 
-// Wells whose energies list carries one bound, weighed against its highest
-// energy: the lowest energy's twelfth digit is in doubt on the doubles (its
-// error is inflated by E_max/E_1, about n^2), and one run on 128 bits, which
-// takes the doubles' roots on by one Newton step each, settles it.
-TEST(Reruns, DeepWellsSettleInOneRunOnRefinedRoots) {
-  const char* why = "the energies' list bound in doubt on the doubles; one step from each doubles' root on 128 bits";
+// Wells whose energies each show their digits by their own bound, which
+// their roots' steps give: a well settles on the doubles unless an energy
+// lies within its own bound of a half unit of its 12th digit, and then in
+// one run on 128 bits, which takes the doubles' roots on by one Newton step
+// each.
+TEST(Reruns, WellsSettleWhereTheirEnergiesOwnBoundsAllow) {
+  const char* beyond = "every energy lies beyond its own bound on doubles (about 3e-15) from a half unit of its 12th "
+                       "digit";
+  const char* within = "an energy lies within its own bound on doubles of a half unit of its 12th digit; one step "
+                       "from each doubles' root on 128 bits";
   const Pin pins[] = {
-      {"finite_square_well_4_states", well("15 eV"), 128, 1, false, why},
-      {"finite_square_well_26_states", well("1000 eV"), 128, 1, false, why},
-      {"finite_square_well_82_states", well("10000 eV"), 128, 1, false, why},
-      {"finite_square_well_127_states", well("24140.656222651807 eV"), 128, 1, false, why},
-      {"finite_square_well_128_states", well("24300 eV"), 128, 1, false, why},
+      {"finite_square_well_4_states", well("15 eV"), kDoubles, 0, false, beyond},
+      {"finite_square_well_26_states", well("1000 eV"), 128, 1, false, within},
+      {"finite_square_well_82_states", well("10000 eV"), 128, 1, false, within},
+      {"finite_square_well_127_states", well("24140.656222651807 eV"), kDoubles, 0, false, beyond},
+      {"finite_square_well_128_states", well("24300 eV"), kDoubles, 0, false, beyond},
   };
   expect_routes(pins, std::size(pins));
 }
