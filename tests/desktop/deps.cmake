@@ -3,8 +3,8 @@
 # server.
 set(TEST_DEPS tamsel_program)
 if(TEST_NAME STREQUAL "test_desktop")
-  # The seeded run of random editing keys over the window's fields
-  # (random_keys_test.cpp) is a test of its own, so that it runs beside the
+  # The run of random editing keys over the window's fields, drawn from a
+  # fixed start (random_keys_test.cpp), is a test of its own, so that it runs beside the
   # other tests of the program.
   set(TEST_COMMAND ${TEST_NAME} --gtest_brief=1 --gtest_filter=-RandomKeys.*)
   add_test(NAME test_desktop_window_random_keys COMMAND ${TEST_NAME} --gtest_brief=1 --gtest_filter=RandomKeys.*)

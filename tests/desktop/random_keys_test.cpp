@@ -1,5 +1,5 @@
-// A seeded random sequence of editing keys, clicks and typed texts over every
-// kind of field of the window: the search box, the ask box, and the form
+// A random sequence of editing keys, clicks and typed texts, drawn from a
+// fixed start, over every kind of field of the window: the search box, the ask box, and the form
 // fields of the capabilities it opens on the way (by the search box and by
 // questions asked). After every step the program still runs, the field being
 // edited shows the App's text, every other field keeps its text, and the
@@ -8,7 +8,7 @@
 // over.
 //
 // Run on its own by CTest (test_desktop_window_random_keys); a failure names
-// the seed, the step and the steps before it.
+// the start of the draws, the step and the steps before it.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -217,7 +217,7 @@ std::optional<std::string> edited_text(Act act, const std::string& typed, const 
 
 class RandomKeys : public EditingWindow {
  protected:
-  static constexpr std::uint64_t kSeed = 0x7a3e5c2b19d04f61u;
+  static constexpr std::uint64_t kFirstDraw = 0x7a3e5c2b19d04f61u;
   static constexpr int kSteps = 5200;
 
   // The next move: a planned one, else one drawn by the weights; with no
@@ -415,7 +415,7 @@ class RandomKeys : public EditingWindow {
     return out;
   }
 
-  ov::testing_random::Xorshift64 random_{kSeed};
+  ov::testing_random::Xorshift64 random_{kFirstDraw};
   std::deque<Move> planned_;
   std::map<ImGuiID, ImVec2> places_;               // where a click reaches a field
   std::map<ImGuiID, std::set<std::string>> seen_;  // texts each field showed
@@ -434,7 +434,7 @@ TEST_F(RandomKeys, EveryFieldKeepsWhatWasTypedAndTheProgramGoesOn) {
     trail_.push_back(std::to_string(i) + ": " + name(m.act) + (m.text.empty() ? "" : " \"" + m.text + "\""));
     if (trail_.size() > 24) trail_.pop_front();
     step(app, m);
-    ASSERT_FALSE(HasFatalFailure()) << "seed " << kSeed << ", after:" << trail();
+    ASSERT_FALSE(HasFatalFailure()) << "draws from " << kFirstDraw << ", after:" << trail();
     keys += m.act == Act::Type ? static_cast<int>(to_utf16(m.text).size()) : 1;
   }
   EXPECT_GE(keys, 5000);
