@@ -1,13 +1,13 @@
-// bench-deps: tamsel_platform
+// bench-deps: brellan
 // The requests whose answers once cost far more than a run on doubles: the
 // finite wells of 4 to 128 bound states, long gate lists (100 and 500 gates,
 // whose ratio shows whether the time grows linearly), aberration at the edge
-// of its angles, the worked examples whose reruns or sums cost most, and the
-// figures of one answer where every sample point is a solve. One command
-// shows a regression of any of them.
+// of its angles, and the worked examples whose reruns or sums cost most. One
+// command shows a regression of any of them; the figures of one answer, where
+// every sample point is a solve, are bench_figures_answer's rows
+// (--benchmark_filter='FiguresOfAnswer/(fermi_gas_chemical_potential|finite_square_well)/').
 #include <benchmark/benchmark.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,10 +15,6 @@
 #include "bench/answered.h"
 #include "bench/repeated_gate.h"
 #include "brellan/model.h"
-#include "desktop/model/compute.h"
-#include "desktop/model/form.h"
-#include "desktop/model/model_data.h"
-#include "desktop/platform/heap.h"
 
 namespace {
 
@@ -67,44 +63,11 @@ std::vector<Row> rows() {
   };
 }
 
-// The figures of one answer as the window gets them: the capability's
-// worked example computed, then its figures built and rasterised.
-void figures_of_answer(benchmark::State& state, const std::string& key) {
-  const std::optional<tamsel::CapabilityForm> form = tamsel::build_form(key);
-  if (!form) {
-    state.SkipWithError("no form");
-    return;
-  }
-  const tamsel::ModelEntry& entry = tamsel::models()[0];
-  // The first drawing on a thread sets up the figures' fonts: not timed.
-  {
-    tamsel::ComputeRun first = tamsel::run_capability(entry, *form);
-    if (!first.result.solved) {
-      state.SkipWithError("not solved");
-      return;
-    }
-    (void)tamsel::build_figures(entry, first.request, false, 2.0f);
-  }
-  std::size_t figures = 0;
-  for (auto _ : state) {
-    tamsel::ComputeRun run = tamsel::run_capability(entry, *form);
-    std::vector<tamsel::Figure> drawn = tamsel::build_figures(entry, run.request, false, 2.0f);
-    figures = drawn.size();
-    benchmark::DoNotOptimize(drawn);
-  }
-  state.counters["figures"] = static_cast<double>(figures);
-}
-
 int register_rows() {
-  tamsel::keep_figure_buffers_in_heap();  // as the program's main does
   for (const Row& row : rows()) {
     const std::string request = R"({"key":")" + row.key + R"(","inputs":)" + row.inputs + "}";
     benchmark::RegisterBenchmark(row.name.c_str(), solve_request, request)->Unit(benchmark::kMicrosecond);
   }
-  for (const char* key : {"fermi_gas_chemical_potential", "finite_square_well"})
-    benchmark::RegisterBenchmark((std::string("figures_of_") + key).c_str(), figures_of_answer, std::string(key))
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.05);
   return 0;
 }
 
