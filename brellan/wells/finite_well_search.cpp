@@ -102,30 +102,25 @@ double replayed_halving(Sampled& f, double lo, double hi, bool lo_negative, doub
 // The first argument of a call, None when there is none.
 Term first_argument(std::span<const ov::Value> args) { return args.empty() ? ov::Value::none() : args[0]; }
 
-// z sin z - sqrt(max(z0^2 - z^2, 0)) cos z.
-ov::PyResult even_state(const ov::Value& z0_value, std::span<const ov::Value> args) {
+// The state equation of a parity: z sin z - sqrt(max(z0^2 - z^2, 0)) cos z
+// for the even states, z cos z + sqrt(max(z0^2 - z^2, 0)) sin z for the odd
+// ones; the function of z that leads is taken first.
+template <bool kEven>
+ov::PyResult state_equation_at(const ov::Value& z0_value, std::span<const ov::Value> args) {
   Body body;
   const Term z0 = z0_value;
   const Term z = first_argument(args);
-  Term s = sin(z);
-  Term t = z * s;
+  Term lead;
+  if constexpr (kEven) lead = sin(z);
+  else lead = cos(z);
+  Term t = z * lead;
   Term d = z0 * z0 - z * z;
   Term r = sqrt(max(d, 0.0));
-  Term c = cos(z);
-  return as_result(t - r * c);
-}
-
-// z cos z + sqrt(max(z0^2 - z^2, 0)) sin z.
-ov::PyResult odd_state(const ov::Value& z0_value, std::span<const ov::Value> args) {
-  Body body;
-  const Term z0 = z0_value;
-  const Term z = first_argument(args);
-  Term c = cos(z);
-  Term t = z * c;
-  Term d = z0 * z0 - z * z;
-  Term r = sqrt(max(d, 0.0));
-  Term s = sin(z);
-  return as_result(t + r * s);
+  Term other;
+  if constexpr (kEven) other = cos(z);
+  else other = sin(z);
+  if constexpr (kEven) return as_result(t - r * other);
+  else return as_result(t + r * other);
 }
 
 // The running body's first error as a step's result: what a search returns
@@ -135,11 +130,11 @@ Term first_error() { return Term(ov::PyResult(Body::first_error())); }
 }  // namespace
 
 ov::Value even_state_equation(const ov::Value& z0) {
-  return ov::function_value([z0](std::span<const ov::Value> args) { return even_state(z0, args); });
+  return ov::function_value([z0](std::span<const ov::Value> args) { return state_equation_at<true>(z0, args); });
 }
 
 ov::Value odd_state_equation(const ov::Value& z0) {
-  return ov::function_value([z0](std::span<const ov::Value> args) { return odd_state(z0, args); });
+  return ov::function_value([z0](std::span<const ov::Value> args) { return state_equation_at<false>(z0, args); });
 }
 
 Term bisect_root(Term f, Term lo, Term hi) {
