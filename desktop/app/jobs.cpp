@@ -90,7 +90,7 @@ void warm_up_caches() {
 }
 
 // For the window tests only (a build with the tests): with
-// TAMSEL_COMPUTE_DELAY_MS set to a number of milliseconds (at most a minute),
+// TAMSEL_COMPUTE_DELAY_MS set to a number of milliseconds (at most ten minutes),
 // every compute job waits that long before it solves, so that a test sees the
 // page while a job runs.
 std::chrono::milliseconds compute_delay() {
@@ -100,7 +100,7 @@ std::chrono::milliseconds compute_delay() {
   unsigned ms = 0;
   const char* end = text + std::strlen(text);
   if (std::from_chars(text, end, ms).ec != std::errc()) return std::chrono::milliseconds(0);
-  return std::chrono::milliseconds(std::min(ms, 60'000u));
+  return std::chrono::milliseconds(std::min(ms, 600'000u));
 #else
   return std::chrono::milliseconds(0);
 #endif

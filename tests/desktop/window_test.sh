@@ -579,10 +579,11 @@ group_busy() {
     stop_app cancel
   fi
 
-  # A question whose solve is slow (and its job waits 20 s besides): the
-  # window keeps drawing (the spinner turns) and takes typing while the page
-  # computes it.
-  export TAMSEL_COMPUTE_DELAY_MS=20000
+  # A question whose solve is slow (and its job waits five minutes besides,
+  # so that it still runs however long the start took on a loaded machine):
+  # the window keeps drawing (the spinner turns) and takes typing while the
+  # page computes it.
+  export TAMSEL_COMPUTE_DELAY_MS=300000
   if start_app ask-slow --theme light --ask "Clebsch-Gordan coefficient: j1 = 5000, m1 = 0, j2 = 5000, m2 = 0, J = 5000, M = 0"; then
     # The spinner asks for a frame every 1/30 s.
     mark=$(frames)
