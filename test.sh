@@ -53,17 +53,15 @@ ctest --test-dir build/release --output-on-failure -j "$test_slots"
 phase_done "optimised tests"
 
 echo "== sanitizer build (ASan + UBSan)"
-# The code under test at -O1, as the sanitizers' documentation advises for
-# a reasonable speed: the suites run faster than at -O0 and every check
-# stays (an access whose value nothing uses may be left out, as it is in the
-# program ./run.sh ships). The test programs' own sources, the larger part
-# of what this build compiles, stay at -O0 (TAMSEL_TEST_OPTIONS), which
-# compiles them faster.
+# Everything at -O0: the sanitizers check every access as written (nothing
+# is optimised away), and the build costs a fifth less than at -O1 while
+# the suites take about a tenth longer (measured on two cores). Both are
+# CPU bound there, and the build is three times the suites.
 # The fuzz targets are built here too, each as a program that replays its
 # starting corpus and the inputs that once failed (tests fuzz_replay_*), so a
 # target that no longer compiles or an input that crashes again fails here.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DTAMSEL_TEST_OPTIONS=-O0 \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" -DTAMSEL_TEST_OPTIONS= \
   -DTAMSEL_SANITIZE=ON -DTAMSEL_BENCH=OFF -DTAMSEL_FUZZ_REPLAY=ON >/dev/null
 cmake --build build/asan -j "$jobs"
 phase_done "sanitizer build"
