@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "brellan/route.h"
 #include "engine/script/worklimit.h"
@@ -46,8 +47,9 @@ Solved solved(const std::string& inputs) {
 // digits by its own bound, which its root's steps give (the list's own bound,
 // weighed against its largest energy, would leave the lowest of a deep well
 // known to a share of itself as many times larger as it is smaller than the
-// highest); a rerun takes one of Newton's steps on each root from the
-// doubles' root, and stands at 128 bits.
+// highest); a rerun takes one of Newton's steps from the doubles' root on
+// each root whose energy the doubles left in doubt, takes the others as the
+// doubles found them, and stands at 128 bits.
 TEST(FiniteWellRoute, EachWellSettlesWhereItsDigitsDo) {
   struct Case {
     const char* depth;
@@ -86,6 +88,58 @@ TEST(FiniteWellRoute, EachWellSettlesWhereItsDigitsDo) {
     EXPECT_EQ(s.route.on_doubles, c.on_doubles) << c.depth << ": " << c.why;
     EXPECT_EQ(s.route.bits, c.bits) << c.depth << ": " << c.why;
     EXPECT_EQ(s.route.runs, c.runs) << c.depth << ": " << c.why;
+  }
+}
+
+// The energies of a well as JSON numbers, read as doubles.
+std::vector<double> energies(const ov::Json& list) {
+  std::vector<double> out;
+  if (list.is_array())
+    for (const ov::Json& E : list.items()) out.push_back(E.to_double().value_or(-1.0));
+  return out;
+}
+
+// Runs every solve's body once more at `bits` bits, forced, while it lives.
+class ProofCheck {
+ public:
+  explicit ProofCheck(std::uint64_t bits) : before_(proof_check_bits()) { set_proof_check(bits); }
+  ~ProofCheck() { set_proof_check(before_); }
+  ProofCheck(const ProofCheck&) = delete;
+  ProofCheck& operator=(const ProofCheck&) = delete;
+
+ private:
+  std::uint64_t before_;
+};
+
+// A rerun after the run on doubles takes on only the roots whose energies
+// that run left in doubt (E26 of the 1000 eV well; E5 and E75 of the 10000
+// eV one), and the other energies as it found them: it costs a small part of
+// a run on doubles of a well of as many states (the 1000 eV well 23,789 units
+// of work, the 1002 eV well 23,610), where taking every root on again cost
+// half as much again (34,949). Its
+// energies, both kinds, show what a run forced at 200 bits from the exact
+// inputs shows, which takes every root on from its search.
+TEST(FiniteWellRoute, ARerunTakesOnOnlyTheRootsInDoubt) {
+  // A well that reruns, and one of as many states that settles on doubles.
+  const std::pair<const char*, const char*> wells[] = {{"1000 eV", "1002 eV"}, {"10000 eV", "10001 eV"}};
+  for (const auto& [rerun, on_doubles] : wells) {
+    const Solved r = solved(electron_well(rerun));
+    const Solved d = solved(electron_well(on_doubles));
+    ASSERT_FALSE(r.route.on_doubles) << rerun;
+    ASSERT_TRUE(d.route.on_doubles) << on_doubles;
+    EXPECT_EQ(number(r.json, "n_bound"), number(d.json, "n_bound")) << rerun;
+    EXPECT_LT(static_cast<double>(r.work), 1.1 * static_cast<double>(d.work)) << rerun << " against " << on_doubles;
+  }
+  const ProofCheck check(200);
+  for (const auto& [rerun, on_doubles] : wells) {
+    const Solved r = solved(electron_well(rerun));
+    const ov::JsonParse forced = ov::parse_json(r.route.forced);
+    ASSERT_TRUE(forced.ok() && forced.value->find("energies_eV")) << r.route.forced;
+    const ov::JsonParse shown = ov::parse_json(output(r.json, "energies_eV"));
+    ASSERT_TRUE(shown.ok()) << r.answer;
+    const std::vector<double> got = energies(*shown.value);
+    EXPECT_EQ(got, energies(*forced.value->find("energies_eV"))) << rerun;
+    EXPECT_EQ(got.size(), static_cast<std::size_t>(number(r.json, "n_bound"))) << rerun;
   }
 }
 
