@@ -118,21 +118,30 @@ class ProofCheck {
 // of work, the 1002 eV well 23,610), where taking every root on again cost
 // half as much again (34,949). Its
 // energies, both kinds, show what a run forced at 200 bits from the exact
-// inputs shows, which takes every root on from its search.
+// inputs shows, which follows no run on doubles and takes every root on from
+// its search: its work is that of a whole run, not of a rerun's few roots.
 TEST(FiniteWellRoute, ARerunTakesOnOnlyTheRootsInDoubt) {
   // A well that reruns, and one of as many states that settles on doubles.
   const std::pair<const char*, const char*> wells[] = {{"1000 eV", "1002 eV"}, {"10000 eV", "10001 eV"}};
-  for (const auto& [rerun, on_doubles] : wells) {
+  std::uint64_t unchecked[2] = {}, whole_run[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const auto& [rerun, on_doubles] = wells[i];
     const Solved r = solved(electron_well(rerun));
     const Solved d = solved(electron_well(on_doubles));
+    unchecked[i] = r.work;
+    whole_run[i] = d.work;
     ASSERT_FALSE(r.route.on_doubles) << rerun;
     ASSERT_TRUE(d.route.on_doubles) << on_doubles;
     EXPECT_EQ(number(r.json, "n_bound"), number(d.json, "n_bound")) << rerun;
     EXPECT_LT(static_cast<double>(r.work), 1.1 * static_cast<double>(d.work)) << rerun << " against " << on_doubles;
   }
   const ProofCheck check(200);
-  for (const auto& [rerun, on_doubles] : wells) {
+  for (int i = 0; i < 2; ++i) {
+    const char* rerun = wells[i].first;
     const Solved r = solved(electron_well(rerun));
+    // A solve on doubles is two runs on doubles, the self-check's second one
+    // included; the rerun's roots in doubt cost a few hundred units.
+    EXPECT_GT(r.work - unchecked[i], whole_run[i] / 4) << rerun << ": the forced run's work";
     const ov::JsonParse forced = ov::parse_json(r.route.forced);
     ASSERT_TRUE(forced.ok() && forced.value->find("energies_eV")) << r.route.forced;
     const ov::JsonParse shown = ov::parse_json(output(r.json, "energies_eV"));
