@@ -284,12 +284,12 @@ void keep_found(const std::vector<Term>& energies, std::int64_t count) {
 }
 
 // The energy of each of `count` states as the run on doubles found it, on a
-// run after it, where that run showed its digits certain; none for the
-// others, and for all on any other run.
+// run after it, where that run showed its digits certain, and none for the
+// others; on any other run, none at all (an empty list).
 std::vector<std::optional<Term>> energies_found(std::int64_t count) {
-  std::vector<std::optional<Term>> taken(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
   const FoundOnDoubles& found = found_on_doubles;
-  if (!Route::after_doubles() || !found.whole || found.energies.size() != taken.size()) return taken;
+  if (!Route::after_doubles() || !found.whole || static_cast<std::int64_t>(found.energies.size()) != count) return {};
+  std::vector<std::optional<Term>> taken(found.energies.size());
   const std::int64_t finer = static_cast<std::int64_t>(Route::bits()) - 53;
   for (std::size_t i = 0; i < taken.size(); ++i) {
     Term E(ov::Value::from_float(found.energies[i].value), bound::Radius(found.energies[i].bound).times_pow2(finer));
@@ -298,17 +298,23 @@ std::vector<std::optional<Term>> energies_found(std::int64_t count) {
   return taken;
 }
 
-// The root z of each state in ascending order without an energy taken,
-// found on doubles and refined on the run's numbers. State k + 1 lies above
-// k pi/2 for each k below the count, which has decided so.
-std::vector<Term> state_roots(const std::vector<std::optional<Term>>& taken, const Term& z0) {
+// Whether state k + 1's energy was taken as the run on doubles found it.
+bool taken_at(const std::vector<std::optional<Term>>& taken, std::int64_t k) {
+  const auto at = static_cast<std::size_t>(k);
+  return at < taken.size() && taken[at];
+}
+
+// The root z of each of `count` states in ascending order, but those whose
+// energies were taken, found on doubles and refined on the run's numbers.
+// State k + 1 lies above k pi/2 for each k below the count, which has
+// decided so.
+std::vector<Term> state_roots(std::int64_t count, const std::vector<std::optional<Term>>& taken, const Term& z0) {
   std::vector<Term> zs;
   const double z0_double = nearest_double(z0);
   KeptSearch& kept = kept_search;
   if (!kept_for(kept, z0_double, Route::bits())) kept = KeptSearch{z0_double, {}};
-  const auto count = static_cast<std::int64_t>(taken.size());
   for (std::int64_t k = 0; k < count && !Body::halted(); ++k) {
-    if (taken[static_cast<std::size_t>(k)]) continue;
+    if (taken_at(taken, k)) continue;
     const std::optional<double> start = root_start(kept, k, z0_double);
     if (!start) break;
     zs.push_back(refined_root(z0, k, *start));
@@ -359,12 +365,12 @@ std::vector<Term> state_energies(const Term& V0, const Term& a, const Term& m, c
   }
   const std::int64_t count = machine_int(n).value_or(0);
   std::vector<std::optional<Term>> taken = energies_found(count);
-  const std::vector<Term> zs = state_roots(taken, z0);
+  const std::vector<Term> zs = state_roots(count, taken, z0);
   const Term factor = energy_factor(m, a);
   std::vector<Term> energies;
   std::size_t next_root = 0;
-  for (std::optional<Term>& E : taken) {
-    if (E) energies.push_back(std::move(*E));
+  for (std::int64_t k = 0; k < count; ++k) {
+    if (taken_at(taken, k)) energies.push_back(std::move(*taken[static_cast<std::size_t>(k)]));
     else if (next_root < zs.size()) energies.push_back(energy_eV(factor, zs[next_root++]));
     else break;
   }
