@@ -152,6 +152,24 @@ TEST(FiniteWellRoute, ARerunTakesOnOnlyTheRootsInDoubt) {
   }
 }
 
+// A run on doubles that left the doubles' normal range gives the rerun no
+// energies, whatever their bounds say: m a^2 of an electron-like mass in a
+// well 1e-146 m wide is subnormal on doubles (1e-323, within 1.2 % of
+// itself), and so is each energy's factor, which no bound there describes.
+// The rerun takes every root on and shows what the forced run shows (taking
+// the doubles' energies showed E1 3.29927016953e+274 for 3.26011209423e+274).
+TEST(FiniteWellRoute, ARunOnDoublesBeyondTheirRangeGivesTheRerunNothing) {
+  const ProofCheck check(200);
+  const Solved r = solved(R"({"V0":"3.55e258 J","a":"1e-146 m","m":"1e-31 kg"})");
+  ASSERT_FALSE(r.route.on_doubles) << r.answer;
+  const ov::JsonParse forced = ov::parse_json(r.route.forced);
+  ASSERT_TRUE(forced.ok() && forced.value->find("energies_eV")) << r.route.forced;
+  const ov::JsonParse shown = ov::parse_json(output(r.json, "energies_eV"));
+  ASSERT_TRUE(shown.ok()) << r.answer;
+  EXPECT_EQ(energies(*shown.value), energies(*forced.value->find("energies_eV")));
+  EXPECT_EQ(number(r.json, "E1_eV"), 3.26011209423e+274);
+}
+
 // A well solved again, after another well or after itself, answers as it
 // did the first time, on the same route, charging the same work: the run on
 // doubles takes kept roots only of its own strength, and a run that takes
