@@ -274,19 +274,23 @@ void forget_found() {
 }
 
 // Keeps the energies of `count` states that the run on doubles found.
-void keep_found(const std::vector<Term>& energies, std::int64_t count) {
+[[gnu::noinline]] void keep_found(const std::vector<Term>& energies, std::int64_t count) {
   if (!keeps_energies()) return;
   FoundOnDoubles& found = found_on_doubles;
   found.energies.clear();
   if (Body::halted() || static_cast<std::int64_t>(energies.size()) != count || range_flags_raised()) return;
-  for (const Term& E : energies) found.energies.push_back({nearest_double(E), E.bound_on_doubles()});
+  found.energies.reserve(energies.size());
+  for (const Term& E : energies) {
+    if (!E.value().is_float()) return;
+    found.energies.push_back({E.value().as_float(), E.bound_on_doubles()});
+  }
   found.whole = true;
 }
 
 // The energy of each of `count` states as the run on doubles found it, on a
 // run after it, where that run showed its digits certain, and none for the
 // others; on any other run, none at all (an empty list).
-std::vector<std::optional<Term>> energies_found(std::int64_t count) {
+[[gnu::noinline]] std::vector<std::optional<Term>> energies_found(std::int64_t count) {
   const FoundOnDoubles& found = found_on_doubles;
   if (!Route::after_doubles() || !found.whole || static_cast<std::int64_t>(found.energies.size()) != count) return {};
   std::vector<std::optional<Term>> taken(found.energies.size());
@@ -320,6 +324,21 @@ std::vector<Term> state_roots(std::int64_t count, const std::vector<std::optiona
     zs.push_back(refined_root(z0, k, *start));
   }
   return zs;
+}
+
+// The energies of the states in order: those taken, and between them the
+// energies of the roots taken on, in order, up to the first root not reached.
+[[gnu::noinline]] std::vector<Term> with_taken(std::vector<Term> of_roots,
+                                                std::vector<std::optional<Term>>& taken) {
+  std::vector<Term> energies;
+  energies.reserve(taken.size());
+  std::size_t next_root = 0;
+  for (std::optional<Term>& E : taken) {
+    if (E) energies.push_back(std::move(*E));
+    else if (next_root < of_roots.size()) energies.push_back(std::move(of_roots[next_root++]));
+    else break;
+  }
+  return energies;
 }
 
 // The well strength z0 = (a/2) sqrt(2 m V0)/hbar.
@@ -368,12 +387,8 @@ std::vector<Term> state_energies(const Term& V0, const Term& a, const Term& m, c
   const std::vector<Term> zs = state_roots(count, taken, z0);
   const Term factor = energy_factor(m, a);
   std::vector<Term> energies;
-  std::size_t next_root = 0;
-  for (std::int64_t k = 0; k < count; ++k) {
-    if (taken_at(taken, k)) energies.push_back(std::move(*taken[static_cast<std::size_t>(k)]));
-    else if (next_root < zs.size()) energies.push_back(energy_eV(factor, zs[next_root++]));
-    else break;
-  }
+  for (const Term& z : zs) energies.push_back(energy_eV(factor, z));
+  if (!taken.empty()) energies = with_taken(std::move(energies), taken);
   keep_found(energies, count);
   return energies;
 }
