@@ -158,9 +158,11 @@ std::optional<RunOutcome> run_on_doubles(const ProcedureEntry& proc, const ov::A
   return RunOutcome::of_run(std::move(*r));
 }
 
-// One run on multiprecision numbers of `bits` bits.
-std::optional<RunOutcome> run_exactly(const ProcedureEntry& proc, const ov::ArgMap& args, std::uint64_t bits) {
-  const Route::Run mode(true, bits);
+// One run on multiprecision numbers of `bits` bits; `after_doubles` where it
+// follows the request's run on doubles (Route::after_doubles).
+std::optional<RunOutcome> run_exactly(const ProcedureEntry& proc, const ov::ArgMap& args, std::uint64_t bits,
+                                      bool after_doubles = false) {
+  const Route::Run mode(true, bits, false, after_doubles);
   const ov::PrecisionScope precision;
   ov::set_precision(bits);
   std::optional<ov::PyResult> r = call_body(proc, args);
@@ -296,7 +298,7 @@ std::optional<ov::PyResult> settled(const ProcedureEntry& proc, const ov::ArgMap
   report.on_doubles = false;
   const MostBits most = most_bits(proc, args);
   for (;;) {
-    std::optional<RunOutcome> run = run_exactly(proc, args, bits);
+    std::optional<RunOutcome> run = run_exactly(proc, args, bits, held);
     ++report.runs;
     report.bits = bits;
     if (!run) return std::nullopt;

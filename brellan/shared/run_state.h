@@ -27,6 +27,7 @@ class Route {
     bound::Radius worst;
     std::uint64_t wanted = 0;
     std::int64_t wanted_for = 0;
+    bool after_doubles = false;
   };
 
  public:
@@ -38,6 +39,12 @@ class Route {
   // Whether the run keeps bounds: a replay of a run whose answer already
   // stands (the self-check's second run) computes the same values without.
   static bool bounded() noexcept { return !state_.replay; }
+  // Whether the run is one of the route's runs on more bits that follow the
+  // same request's run on doubles, which did not stand: a body may take on
+  // what that run found, where its bounds still cover it on this run. Not
+  // the proof check's forced run, nor a replay, nor a run on more bits of a
+  // request whose doubles did not hold it.
+  static bool after_doubles() noexcept { return state_.after_doubles; }
   // The run's unit of rounding as a double, 2^-bits, or the least normal
   // double on runs of more bits than a double reaches (see unit_of): a
   // tolerance for an algorithm that stops on it (a series, a search), never
@@ -94,8 +101,9 @@ class Route {
   // One run of a body in a mode; restores the mode it found when it ends.
   class Run {
    public:
-    explicit Run(bool exact, std::uint64_t bits = 53, bool replay = false) noexcept : outer_(state_) {
-      state_ = {exact, bits, unit_of(bits), false, false, false, false, false, replay, {}, 0, 0};
+    explicit Run(bool exact, std::uint64_t bits = 53, bool replay = false, bool after_doubles = false) noexcept
+        : outer_(state_) {
+      state_ = {exact, bits, unit_of(bits), false, false, false, false, false, replay, {}, 0, 0, after_doubles};
     }
     ~Run() { state_ = outer_; }
     Run(const Run&) = delete;

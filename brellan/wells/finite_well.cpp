@@ -1,7 +1,9 @@
 // The finite square well: its bound states as roots of the even- and
 // odd-parity conditions, found on doubles by the search of
 // finite_well_search.cpp, kept for the runs on more bits that follow, and
-// taken on by Newton's steps on each run's numbers.
+// taken on by Newton's steps on each run's numbers. A run on more bits after
+// the request's run on doubles takes on only the roots whose energies' digits
+// that run left in doubt, and the other energies as it found them.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +13,8 @@
 
 #include "brellan/shared/body_ops.h"
 #include "brellan/shared/constants.h"
+#include "brellan/shared/range_flags.h"
+#include "brellan/shared/shown.h"
 #include "brellan/wells/tunnelling.h"
 #include "engine/mp/numbers.h"
 #include "engine/script/worklimit.h"
@@ -240,21 +244,101 @@ std::optional<double> root_start(KeptSearch& kept, std::int64_t k, double z0) {
   return found.z;
 }
 
-// The root z of each state in ascending order, found on doubles and refined
-// on the run's numbers. State k + 1 lies above k pi/2 for each k below the
-// count, which has decided so.
-std::vector<Term> state_roots(const Term& n, const Term& z0) {
+// ---- The energies of the run on doubles, taken by the runs after it --------------
+
+// Each state's energy as the request's run on doubles found it, with its
+// bound in units of 2^-53, for the runs on more bits after it
+// (Route::after_doubles): where its digits were certain on doubles they are
+// as certain on any run, its value and bound being the same, and no run
+// takes its root on again.
+struct EnergyOnDoubles {
+  double value = 0;
+  double bound = bound::kUnknown;
+};
+struct FoundOnDoubles {
+  // The run reached every state's energy, without leaving the doubles'
+  // normal range (beyond which their bounds do not hold).
+  bool whole = false;
+  std::vector<EnergyOnDoubles> energies;
+};
+thread_local FoundOnDoubles found_on_doubles;
+
+// Whether the running run is the request's run on doubles that keeps
+// bounds (not the self-check's replay of it), whose energies are kept.
+bool keeps_energies() { return !Route::exact() && Route::bounded(); }
+
+// Forgets the energies found before: a run after this run on doubles takes
+// none of another request's.
+void forget_found() {
+  if (keeps_energies()) found_on_doubles.whole = false;
+}
+
+// Keeps the energies of `count` states that the run on doubles found.
+[[gnu::noinline]] void keep_found(const std::vector<Term>& energies, std::int64_t count) {
+  if (!keeps_energies()) return;
+  FoundOnDoubles& found = found_on_doubles;
+  found.energies.clear();
+  if (Body::halted() || static_cast<std::int64_t>(energies.size()) != count || range_flags_raised()) return;
+  found.energies.reserve(energies.size());
+  for (const Term& E : energies) {
+    if (!E.value().is_float()) return;
+    found.energies.push_back({E.value().as_float(), E.bound_on_doubles()});
+  }
+  found.whole = true;
+}
+
+// The energy of each of `count` states as the run on doubles found it, on a
+// run after it, where that run showed its digits certain, and none for the
+// others; on any other run, none at all (an empty list).
+[[gnu::noinline]] std::vector<std::optional<Term>> energies_found(std::int64_t count) {
+  const FoundOnDoubles& found = found_on_doubles;
+  if (!Route::after_doubles() || !found.whole || static_cast<std::int64_t>(found.energies.size()) != count) return {};
+  std::vector<std::optional<Term>> taken(found.energies.size());
+  const std::int64_t finer = static_cast<std::int64_t>(Route::bits()) - 53;
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    Term E(ov::Value::from_float(found.energies[i].value), bound::Radius(found.energies[i].bound).times_pow2(finer));
+    if (shown_certain(E.value(), E.radius())) taken[i] = std::move(E);
+  }
+  return taken;
+}
+
+// Whether state k + 1's energy was taken as the run on doubles found it.
+bool taken_at(const std::vector<std::optional<Term>>& taken, std::int64_t k) {
+  const auto at = static_cast<std::size_t>(k);
+  return at < taken.size() && taken[at];
+}
+
+// The root z of each of `count` states in ascending order, but those whose
+// energies were taken, found on doubles and refined on the run's numbers.
+// State k + 1 lies above k pi/2 for each k below the count, which has
+// decided so.
+std::vector<Term> state_roots(std::int64_t count, const std::vector<std::optional<Term>>& taken, const Term& z0) {
   std::vector<Term> zs;
-  const std::optional<std::int64_t> count = machine_int(n);
   const double z0_double = nearest_double(z0);
   KeptSearch& kept = kept_search;
   if (!kept_for(kept, z0_double, Route::bits())) kept = KeptSearch{z0_double, {}};
-  for (std::int64_t k = 0; count && k < *count && !Body::halted(); ++k) {
+  for (std::int64_t k = 0; k < count && !Body::halted(); ++k) {
+    if (taken_at(taken, k)) continue;
     const std::optional<double> start = root_start(kept, k, z0_double);
     if (!start) break;
     zs.push_back(refined_root(z0, k, *start));
   }
   return zs;
+}
+
+// The energies of the states in order: those taken, and between them the
+// energies of the roots taken on, in order, up to the first root not reached.
+[[gnu::noinline]] std::vector<Term> with_taken(std::vector<Term> of_roots,
+                                                std::vector<std::optional<Term>>& taken) {
+  std::vector<Term> energies;
+  energies.reserve(taken.size());
+  std::size_t next_root = 0;
+  for (std::optional<Term>& E : taken) {
+    if (E) energies.push_back(std::move(*E));
+    else if (next_root < of_roots.size()) energies.push_back(std::move(of_roots[next_root++]));
+    else break;
+  }
+  return energies;
 }
 
 // The well strength z0 = (a/2) sqrt(2 m V0)/hbar.
@@ -298,10 +382,14 @@ std::vector<Term> state_energies(const Term& V0, const Term& a, const Term& m, c
     const double z0_size = bound::magnitude(z0.value());
     return {with_error(V0 / EV, z0_size * z0_size)};
   }
-  const std::vector<Term> zs = state_roots(n, z0);
+  const std::int64_t count = machine_int(n).value_or(0);
+  std::vector<std::optional<Term>> taken = energies_found(count);
+  const std::vector<Term> zs = state_roots(count, taken, z0);
   const Term factor = energy_factor(m, a);
   std::vector<Term> energies;
   for (const Term& z : zs) energies.push_back(energy_eV(factor, z));
+  if (!taken.empty()) energies = with_taken(std::move(energies), taken);
+  keep_found(energies, count);
   return energies;
 }
 
@@ -309,6 +397,7 @@ std::vector<Term> state_energies(const Term& V0, const Term& a, const Term& m, c
 
 ov::PyResult finite_square_well_body(const Term& V0, const Term& a, const Term& m) {
   Body body;
+  forget_found();
   refuse_when(V0 <= 0 || a <= 0 || m <= 0, "the depth, width and mass must be positive");
   Term z0 = strength(V0, a, m);
   refuse_when(200 < z0, "the well holds more than 127 bound states; give a shallower or narrower well");

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "brellan/route.h"
 #include "engine/script/worklimit.h"
@@ -46,8 +47,9 @@ Solved solved(const std::string& inputs) {
 // digits by its own bound, which its root's steps give (the list's own bound,
 // weighed against its largest energy, would leave the lowest of a deep well
 // known to a share of itself as many times larger as it is smaller than the
-// highest); a rerun takes one of Newton's steps on each root from the
-// doubles' root, and stands at 128 bits.
+// highest); a rerun takes one of Newton's steps from the doubles' root on
+// each root whose energy the doubles left in doubt, takes the others as the
+// doubles found them, and stands at 128 bits.
 TEST(FiniteWellRoute, EachWellSettlesWhereItsDigitsDo) {
   struct Case {
     const char* depth;
@@ -87,6 +89,85 @@ TEST(FiniteWellRoute, EachWellSettlesWhereItsDigitsDo) {
     EXPECT_EQ(s.route.bits, c.bits) << c.depth << ": " << c.why;
     EXPECT_EQ(s.route.runs, c.runs) << c.depth << ": " << c.why;
   }
+}
+
+// The energies of a well as JSON numbers, read as doubles.
+std::vector<double> energies(const ov::Json& list) {
+  std::vector<double> out;
+  if (list.is_array())
+    for (const ov::Json& E : list.items()) out.push_back(E.to_double().value_or(-1.0));
+  return out;
+}
+
+// Runs every solve's body once more at `bits` bits, forced, while it lives.
+class ProofCheck {
+ public:
+  explicit ProofCheck(std::uint64_t bits) : before_(proof_check_bits()) { set_proof_check(bits); }
+  ~ProofCheck() { set_proof_check(before_); }
+  ProofCheck(const ProofCheck&) = delete;
+  ProofCheck& operator=(const ProofCheck&) = delete;
+
+ private:
+  std::uint64_t before_;
+};
+
+// A rerun after the run on doubles takes on only the roots whose energies
+// that run left in doubt (E26 of the 1000 eV well; E5 and E75 of the 10000
+// eV one), and the other energies as it found them: it costs a small part of
+// a run on doubles of a well of as many states (the 1000 eV well 23,789 units
+// of work, the 1002 eV well 23,610), where taking every root on again cost
+// half as much again (34,949). Its
+// energies, both kinds, show what a run forced at 200 bits from the exact
+// inputs shows, which follows no run on doubles and takes every root on from
+// its search: its work is that of a whole run, not of a rerun's few roots.
+TEST(FiniteWellRoute, ARerunTakesOnOnlyTheRootsInDoubt) {
+  // A well that reruns, and one of as many states that settles on doubles.
+  const std::pair<const char*, const char*> wells[] = {{"1000 eV", "1002 eV"}, {"10000 eV", "10001 eV"}};
+  std::uint64_t unchecked[2] = {}, whole_run[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const auto& [rerun, on_doubles] = wells[i];
+    const Solved r = solved(electron_well(rerun));
+    const Solved d = solved(electron_well(on_doubles));
+    unchecked[i] = r.work;
+    whole_run[i] = d.work;
+    ASSERT_FALSE(r.route.on_doubles) << rerun;
+    ASSERT_TRUE(d.route.on_doubles) << on_doubles;
+    EXPECT_EQ(number(r.json, "n_bound"), number(d.json, "n_bound")) << rerun;
+    EXPECT_LT(static_cast<double>(r.work), 1.1 * static_cast<double>(d.work)) << rerun << " against " << on_doubles;
+  }
+  const ProofCheck check(200);
+  for (int i = 0; i < 2; ++i) {
+    const char* rerun = wells[i].first;
+    const Solved r = solved(electron_well(rerun));
+    // A solve on doubles is two runs on doubles, the self-check's second one
+    // included; the rerun's roots in doubt cost a few hundred units.
+    EXPECT_GT(r.work - unchecked[i], whole_run[i] / 4) << rerun << ": the forced run's work";
+    const ov::JsonParse forced = ov::parse_json(r.route.forced);
+    ASSERT_TRUE(forced.ok() && forced.value->find("energies_eV")) << r.route.forced;
+    const ov::JsonParse shown = ov::parse_json(output(r.json, "energies_eV"));
+    ASSERT_TRUE(shown.ok()) << r.answer;
+    const std::vector<double> got = energies(*shown.value);
+    EXPECT_EQ(got, energies(*forced.value->find("energies_eV"))) << rerun;
+    EXPECT_EQ(got.size(), static_cast<std::size_t>(number(r.json, "n_bound"))) << rerun;
+  }
+}
+
+// A run on doubles that left the doubles' normal range gives the rerun no
+// energies, whatever their bounds say: m a^2 of an electron-like mass in a
+// well 1e-146 m wide is subnormal on doubles (1e-323, within 1.2 % of
+// itself), and so is each energy's factor, which no bound there describes.
+// The rerun takes every root on and shows what the forced run shows (taking
+// the doubles' energies showed E1 3.29927016953e+274 for 3.26011209423e+274).
+TEST(FiniteWellRoute, ARunOnDoublesBeyondTheirRangeGivesTheRerunNothing) {
+  const ProofCheck check(200);
+  const Solved r = solved(R"({"V0":"3.55e258 J","a":"1e-146 m","m":"1e-31 kg"})");
+  ASSERT_FALSE(r.route.on_doubles) << r.answer;
+  const ov::JsonParse forced = ov::parse_json(r.route.forced);
+  ASSERT_TRUE(forced.ok() && forced.value->find("energies_eV")) << r.route.forced;
+  const ov::JsonParse shown = ov::parse_json(output(r.json, "energies_eV"));
+  ASSERT_TRUE(shown.ok()) << r.answer;
+  EXPECT_EQ(energies(*shown.value), energies(*forced.value->find("energies_eV")));
+  EXPECT_EQ(number(r.json, "E1_eV"), 3.26011209423e+274);
 }
 
 // A well solved again, after another well or after itself, answers as it

@@ -82,13 +82,13 @@ TEST(Reruns, EachRequestSettlesWhereItsDigitsNeed) {
 // Wells whose energies each show their digits by their own bound, which
 // their roots' steps give: a well settles on the doubles unless an energy
 // lies within its own bound of a half unit of its 12th digit, and then in
-// one run on 128 bits, which takes the doubles' roots on by one Newton step
-// each.
+// one run on 128 bits, which takes the doubles' root of each such energy on
+// by one Newton step and the other energies as the doubles found them.
 TEST(Reruns, WellsSettleWhereTheirEnergiesOwnBoundsAllow) {
   const char* beyond = "every energy lies beyond its own bound on doubles (about 3e-15) from a half unit of its 12th "
                        "digit";
   const char* within = "an energy lies within its own bound on doubles of a half unit of its 12th digit; one step "
-                       "from each doubles' root on 128 bits";
+                       "from its doubles' root on 128 bits, the other energies as the doubles found them";
   const Pin pins[] = {
       {"finite_square_well_4_states", well("15 eV"), kDoubles, 0, false, beyond},
       {"finite_square_well_26_states", well("1000 eV"), 128, 1, false, within},
