@@ -3,7 +3,8 @@
 #include <gmpxx.h>
 #include <mpfr.h>
 
-#include <climits>
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -50,15 +51,6 @@ constexpr std::uint64_t kMoreBits = 64;
 // cost of its bits; the run's own functions serve it).
 constexpr mpfr_exp_t kLargestExponent = 20;
 
-// The cosine and sine on more bits, each with the reach of its exact value.
-struct OnMoreBits {
-  ov::MpFloat c, s, c_reach, s_reach;
-  explicit OnMoreBits(std::uint64_t bits) : c(bits), s(bits), c_reach(64), s_reach(64) {
-    mpfr_set_zero(c_reach.raw(), 1);
-    mpfr_set_zero(s_reach.raw(), 1);
-  }
-};
-
 // reach += a unit of v's last place, where v (or what made it) rounded:
 // false for a zero that rounded, whose unit is no guide.
 bool add_unit(ov::MpFloat& reach, const ov::MpFloat& v, int rounded) {
@@ -70,53 +62,74 @@ bool add_unit(ov::MpFloat& reach, const ov::MpFloat& v, int rounded) {
   return true;
 }
 
-// (cos, sin) of the angle q pi: cos(2 pi n / u) of n = the numerator
-// modulo u = twice the denominator, an exact argument. None where u passes
-// a machine word.
-std::optional<OnMoreBits> of_pi_multiple(const mpq_class& q, std::uint64_t bits) {
-  mpz_class u = 2 * q.get_den();
-  if (!mpz_fits_ulong_p(u.get_mpz_t())) return std::nullopt;
-  mpz_class n;
-  mpz_fdiv_r(n.get_mpz_t(), q.get_num().get_mpz_t(), u.get_mpz_t());
-  ov::MpFloat x(64);
-  mpfr_set_z(x.raw(), n.get_mpz_t(), MPFR_RNDN);  // exact: n < u fits 64 bits
-  OnMoreBits t(bits);
-  const unsigned long turn = mpz_get_ui(u.get_mpz_t());
-  const int c_rounded = mpfr_cosu(t.c.raw(), x.raw(), turn, MPFR_RNDN);
-  const int s_rounded = mpfr_sinu(t.s.raw(), x.raw(), turn, MPFR_RNDN);
-  if (!add_unit(t.c_reach, t.c, c_rounded) || !add_unit(t.s_reach, t.s, s_rounded)) return std::nullopt;
-  return t;
-}
-
-// (cos, sin) of the angle q radians, q rounded to the bits first: each
-// moves by at most as much as the angle did. None for an angle of 2^20
-// rad or more.
-std::optional<OnMoreBits> of_radians(const mpq_class& q, std::uint64_t bits) {
-  ov::MpFloat x(bits);
-  const int x_rounded = mpfr_set_q(x.raw(), q.get_mpq_t(), MPFR_RNDN);
-  if (mpfr_regular_p(x.raw()) && mpfr_get_exp(x.raw()) > kLargestExponent) return std::nullopt;
-  OnMoreBits t(bits);
-  const int c_rounded = mpfr_cos(t.c.raw(), x.raw(), MPFR_RNDN);
-  const int s_rounded = mpfr_sin(t.s.raw(), x.raw(), MPFR_RNDN);
-  if (!add_unit(t.c_reach, t.c, c_rounded) || !add_unit(t.s_reach, t.s, s_rounded) ||
-      !add_unit(t.c_reach, x, x_rounded) || !add_unit(t.s_reach, x, x_rounded))
-    return std::nullopt;
-  return t;
-}
-
-// (cos, sin) of an angle as an exact fraction q, of pi or of a radian, each
-// rounded once to the run's numbers; the run's cos and sin of its angle x
-// where that cannot be made.
-Amplitude trig_of(const Term& x, const mpq_class& q, bool of_pi) {
-  if (!x.ok()) return {cos(x), sin(x)};
-  const std::uint64_t bits = Route::bits() + kMoreBits;
-  std::optional<OnMoreBits> t = of_pi ? of_pi_multiple(q, bits) : of_radians(q, bits);
-  if (t) {
-    std::optional<Term> c = rounded_to_run(t->c, t->c_reach);
-    std::optional<Term> s = rounded_to_run(t->s, t->s_reach);
-    if (c && s) return {std::move(*c), std::move(*s)};
+// The angle q pi (of_pi) or q radians on `bits` bits, and the reach of the
+// exact angle from it: a multiple of pi less its whole turns, pi and the
+// product each rounded once (q < 2 times half a unit of pi, and half a unit
+// of the product, within a unit of each). None for an angle of 2^20 rad or
+// more.
+bool angle_on(ov::MpFloat& x, ov::MpFloat& reach, const mpq_class& q, bool of_pi) {
+  mpfr_set_zero(reach.raw(), 1);
+  if (!of_pi) {
+    const int rounded = mpfr_set_q(x.raw(), q.get_mpq_t(), MPFR_RNDN);
+    if (mpfr_regular_p(x.raw()) && mpfr_get_exp(x.raw()) > kLargestExponent) return false;
+    return add_unit(reach, x, rounded);
   }
-  return {cos(x), sin(x)};
+  // The even whole number at most q: 2 floor(q / 2).
+  mpz_class turns;
+  mpz_fdiv_q(turns.get_mpz_t(), q.get_num().get_mpz_t(), q.get_den().get_mpz_t());
+  mpz_fdiv_q_2exp(turns.get_mpz_t(), turns.get_mpz_t(), 1);
+  const mpq_class within = q - mpq_class(2 * turns);
+  ov::MpFloat pi(x.prec());
+  const int pi_rounded = mpfr_const_pi(pi.raw(), MPFR_RNDN);
+  const int rounded = mpfr_mul_q(x.raw(), pi.raw(), within.get_mpq_t(), MPFR_RNDN);
+  return add_unit(reach, pi, pi_rounded) && add_unit(reach, x, rounded);
+}
+
+// (cos, sin) of the angle, each rounded once to the run's numbers: each
+// moves by at most as much as the angle, and rounds on its own besides.
+std::optional<Amplitude> rounded_trig(const mpq_class& q, bool of_pi) {
+  const std::uint64_t bits = Route::bits() + kMoreBits;
+  ov::MpFloat x(bits), x_reach(64), c(bits), s(bits), c_reach(64), s_reach(64);
+  if (!angle_on(x, x_reach, q, of_pi)) return std::nullopt;
+  // MPFR's ternary of both: that of the sine plus 4 times that of the cosine.
+  const int rounded = mpfr_sin_cos(s.raw(), c.raw(), x.raw(), MPFR_RNDN);
+  mpfr_set(c_reach.raw(), x_reach.raw(), MPFR_RNDU);
+  mpfr_set(s_reach.raw(), x_reach.raw(), MPFR_RNDU);
+  if (!add_unit(c_reach, c, rounded >> 2) || !add_unit(s_reach, s, rounded & 3)) return std::nullopt;
+  std::optional<Term> cos_term = rounded_to_run(c, c_reach);
+  std::optional<Term> sin_term = rounded_to_run(s, s_reach);
+  if (!cos_term || !sin_term) return std::nullopt;
+  return Amplitude{std::move(*cos_term), std::move(*sin_term)};
+}
+
+// The last few made on this thread, by the angle's text, for the runs of a
+// solve (its run on doubles and its self-check's) and the solves after it
+// that take the angle again.
+struct KeptTrig {
+  AngleParts parts;
+  bool half = false;
+  std::uint64_t bits = 0;
+  Amplitude trig;
+};
+constexpr std::size_t kKeptTrig = 8;
+
+// (cos, sin) of the angle the parts write (of half of it), each rounded
+// once to the run's numbers from its exact fraction `exact()` (of pi for
+// `of_pi`, or of a radian); the run's cos and sin of its angle x where that
+// cannot be made.
+template <class Exact>
+Amplitude trig_of(const Term& x, const AngleParts& parts, bool half, bool of_pi, Exact exact) {
+  if (!x.ok()) return {cos(x), sin(x)};
+  thread_local std::array<std::optional<KeptTrig>, kKeptTrig> kept;
+  thread_local std::size_t next = 0;
+  for (const std::optional<KeptTrig>& k : kept)
+    if (k && k->bits == Route::bits() && k->half == half && k->parts == parts) return k->trig;
+  const std::optional<mpq_class> q = exact();
+  std::optional<Amplitude> made = q ? rounded_trig(*q, of_pi) : std::nullopt;
+  if (!made) return {cos(x), sin(x)};
+  kept[next] = KeptTrig{parts, half, Route::bits(), *made};
+  next = (next + 1) % kKeptTrig;
+  return std::move(*made);
 }
 
 // A decimal text as an exact fraction.
@@ -153,10 +166,11 @@ std::optional<mpq_class> exact_radians(const AngleParts& parts, bool half) {
   return q;
 }
 
-// (cos, sin) of m quarter turns, m an exact fraction: of m less whole turns
-// (m mod 4), exactly where that is a whole number of quarter turns (a
-// quarter turn's cosine is 0, which pi's rounding would not make it).
-Amplitude quarter_turns(const Term& m) {
+// (cos, sin) of m quarter turns, m an exact fraction (the angle the parts
+// write, or half of it): of m less whole turns (m mod 4), exactly where
+// that is a whole number of quarter turns (a quarter turn's cosine is 0,
+// which pi's rounding would not make it).
+Amplitude quarter_turns(const Term& m, const AngleParts& parts, bool half) {
   Term r = mod(m, 4);
   if (holds(exact::whole(r))) {
     static constexpr int kCos[] = {1, 0, -1, 0};
@@ -164,9 +178,11 @@ Amplitude quarter_turns(const Term& m) {
     return {Term(kCos[k]), Term(kCos[(k + 3) & 3])};
   }
   Term x = mpf(r) * PI / 2;
-  if (!r.ok()) return {cos(x), sin(x)};
-  const std::optional<mpq_class> q = ov::value_to_ratio(r.value());
-  return q ? trig_of(x, *q / 2, true) : Amplitude{cos(x), sin(x)};
+  return trig_of(x, parts, half, true, [&]() -> std::optional<mpq_class> {
+    std::optional<mpq_class> q = r.ok() ? ov::value_to_ratio(r.value()) : std::nullopt;
+    if (q) *q /= 2;
+    return q;
+  });
 }
 
 }  // namespace
@@ -180,10 +196,9 @@ void GateAngle::read() {
 
 const Amplitude& GateAngle::trig(bool half) {
   return (half ? half_ : whole_).get([&] {
-    if (!gates::is_none(turns())) return quarter_turns(half ? turns() : Term(2 * turns()));
+    if (!gates::is_none(turns())) return quarter_turns(half ? turns() : Term(2 * turns()), parts_, half);
     Term x = half ? Term(radians() / 2) : radians();
-    const std::optional<mpq_class> q = exact_radians(parts_, half);
-    return q ? trig_of(x, *q, false) : Amplitude{cos(x), sin(x)};
+    return trig_of(x, parts_, half, false, [&] { return exact_radians(parts_, half); });
   });
 }
 
