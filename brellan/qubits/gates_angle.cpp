@@ -86,8 +86,10 @@ bool angle_on(ov::MpFloat& x, ov::MpFloat& reach, const mpq_class& q, bool of_pi
 }
 
 // (cos, sin) of the angle, each rounded once to the run's numbers: each
-// moves by at most as much as the angle, and rounds on its own besides.
+// moves by at most as much as the angle, and rounds on its own besides. None
+// for a zero angle, whose sine keeps the sign its text gives it on the run.
 std::optional<Amplitude> rounded_trig(const mpq_class& q, bool of_pi) {
+  if (sgn(q) == 0) return std::nullopt;
   const std::uint64_t bits = Route::bits() + kMoreBits;
   ov::MpFloat x(bits), x_reach(64), c(bits), s(bits), c_reach(64), s_reach(64);
   if (!angle_on(x, x_reach, q, of_pi)) return std::nullopt;
