@@ -3,8 +3,10 @@
 #include <gmpxx.h>
 #include <mpfr.h>
 
-#include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
 #include <optional>
 #include <utility>
 
@@ -104,16 +106,25 @@ std::optional<Amplitude> rounded_trig(const mpq_class& q, bool of_pi) {
   return Amplitude{std::move(*cos_term), std::move(*sin_term)};
 }
 
-// The last few made on this thread, by the angle's text, for the runs of a
-// solve (its run on doubles and its self-check's) and the solves after it
-// that take the angle again.
-struct KeptTrig {
+// Those made on this thread, by the angle's text, its half and the run's
+// bits, for the runs of a solve (its run on doubles, the self-check's
+// replay of it) and the solves after it that take the angle again: enough
+// for the runs of two lists of distinct angles, and forgotten all at once
+// beyond.
+struct TrigKey {
   AngleParts parts;
   bool half = false;
   std::uint64_t bits = 0;
-  Amplitude trig;
+  bool operator==(const TrigKey&) const = default;
 };
-constexpr std::size_t kKeptTrig = 8;
+struct TrigKeyHash {
+  std::size_t operator()(const TrigKey& k) const noexcept {
+    const std::hash<std::string> text;
+    return text(k.parts.number) ^ (text(k.parts.denominator) * 31) ^ (k.bits * 0x9E3779B97F4A7C15ull) ^
+           (std::size_t{k.half} << 1) ^ std::size_t{k.parts.pi} ^ (std::size_t{k.parts.minus} << 2);
+  }
+};
+constexpr std::size_t kKeptTrig = 2048;
 
 // (cos, sin) of the angle the parts write (of half of it), each rounded
 // once to the run's numbers from its exact fraction `exact()` (of pi for
@@ -122,15 +133,14 @@ constexpr std::size_t kKeptTrig = 8;
 template <class Exact>
 Amplitude trig_of(const Term& x, const AngleParts& parts, bool half, bool of_pi, Exact exact) {
   if (!x.ok()) return {cos(x), sin(x)};
-  thread_local std::array<std::optional<KeptTrig>, kKeptTrig> kept;
-  thread_local std::size_t next = 0;
-  for (const std::optional<KeptTrig>& k : kept)
-    if (k && k->bits == Route::bits() && k->half == half && k->parts == parts) return k->trig;
+  thread_local std::unordered_map<TrigKey, Amplitude, TrigKeyHash> kept;
+  TrigKey key{parts, half, Route::bits()};
+  if (const auto found = kept.find(key); found != kept.end()) return found->second;
   const std::optional<mpq_class> q = exact();
   std::optional<Amplitude> made = q ? rounded_trig(*q, of_pi) : std::nullopt;
   if (!made) return {cos(x), sin(x)};
-  kept[next] = KeptTrig{parts, half, Route::bits(), *made};
-  next = (next + 1) % kKeptTrig;
+  if (kept.size() >= kKeptTrig) kept.clear();
+  kept.emplace(std::move(key), *made);
   return std::move(*made);
 }
 
