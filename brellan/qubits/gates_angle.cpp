@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
-#include <optional>
 #include <utility>
 
 #include "brellan/shared/exact.h"
