@@ -1,11 +1,35 @@
 #include "brellan/qubits/gate_action.h"
 
+#include <mpfr.h>
+
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "brellan/qubits/gates_ops.h"
+#include "brellan/shared/rounded.h"
+#include "engine/mp/mpfloat.h"
 
 namespace brellan {
+
+// Made on 64 bits more than the run's and rounded to them once; the last
+// one made on this thread is kept for the runs of its precision.
+Term inverse_root_two() {
+  if (Body::halted()) return Term::stand_in();
+  thread_local std::uint64_t kept_bits = 0;
+  thread_local std::optional<Term> kept;
+  if (kept_bits != Route::bits() || !kept) {
+    ov::MpFloat root(Route::bits() + 64), reach(64);
+    mpfr_set_ui_2exp(root.raw(), 1, -1, MPFR_RNDN);
+    mpfr_sqrt(root.raw(), root.raw(), MPFR_RNDN);  // inexact: a unit of its last place at most
+    mpfr_set_ui_2exp(reach.raw(), 1, mpfr_get_exp(root.raw()) - static_cast<mpfr_exp_t>(root.prec()), MPFR_RNDU);
+    kept = rounded_to_run(root, reach);
+    if (!kept) return sqrt(Term(0.5));
+    kept_bits = Route::bits();
+  }
+  return *kept;
+}
 
 namespace {
 

@@ -11,8 +11,10 @@
 
 namespace brellan {
 
-// 1/sqrt(2), the entry of H and the parts of T: formed once for a run.
-inline Term inverse_root_two() { return sqrt(Term(0.5)); }
+// 1/sqrt(2), the entry of H and the parts of T, rounded once to the run's
+// numbers (the double sqrt(0.5)), with a bound of its own rounding alone
+// (0.62 units of 2^-53 on doubles): formed once for a run.
+Term inverse_root_two();
 
 // (a0, a1) becomes M (a0, a1) for the matrix M of the one-qubit gate g;
 // r is inverse_root_two(). Returns the gate's own error: the pair it makes

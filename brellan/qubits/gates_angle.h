@@ -23,6 +23,8 @@ struct AngleParts {
   std::string number;
   bool pi = false;
   std::string denominator;
+
+  bool operator==(const AngleParts&) const = default;
 };
 
 // A value of a run made at its first use and kept for the others; each

@@ -37,10 +37,10 @@ double NormwiseBound::start_units(std::initializer_list<const Amplitude*> start)
 }
 
 // The norm of what the gate acted on is at most 1 + units u: its exact
-// value's, and the error.
+// value's, and the error (u the run's unit of rounding, at every size).
 void NormwiseBound::grow(double gate_error) {
   if (gate_error == 0) return;
-  units_ = (units_ + gate_error * (1 + units_ * Route::unit())) * kMargin;
+  units_ = (units_ + gate_error * (1 + bound::relative(bound::Radius(units_)))) * kMargin;
 }
 
 void NormwiseBound::hold(Amplitude& a) const {

@@ -51,21 +51,38 @@ void within_unit(Components& v, Term& length) {
   length = min(length, 1.0);
 }
 
+// An angle t of [-2 pi, 2 pi] moved by a whole turn into [0, 2 pi), on the
+// run's own numbers (the runtime's t % (2 pi) computes on doubles, whose
+// rounding no run of more bits could make smaller); an exact zero is +0.0,
+// as t % (2 pi) gives it. Where t is not known beside zero or a whole
+// turn, `decided` tells whether the side it lies on must be certain
+// (holds) or may be either (prefers: a caller that takes both sides alike).
+Term within_turn(const Term& t, bool decided) {
+  const auto side = [decided](const Term& condition) { return decided ? holds(condition) : prefers(condition); };
+  const Term turn = Term(2) * PI;
+  if (side(t < 0)) return t + turn;
+  if (side(turn <= t)) return t - turn;
+  if (side(t == 0)) return Term(0.0);
+  return t;
+}
+
 // The azimuth of beta relative to alpha in [0, 2 pi - 1e-12]; 0 when
 // either amplitude is zero. Near 0 (mod 2 pi) the difference of the two
 // phases has lost the digits of a small azimuth: there it is the phase of
-// conj(u) v of the unit phasors u = alpha/|alpha| and v = beta/|beta|.
+// conj(u) v of the unit phasors u = alpha/|alpha| and v = beta/|beta|, and
+// which side of zero that phase lies on decides the azimuth (just below
+// zero it is a whole turn, shown as 0).
 Term azimuth(const Amplitude& alpha, const Amplitude& beta) {
   Body body;
   Term phi = 0.0;
   if (!holds((alpha.re == 0 && alpha.im == 0) || (beta.re == 0 && beta.im == 0))) {
-    phi = mod(atan2(beta.im, beta.re) - atan2(alpha.im, alpha.re), Term(2) * PI);
+    phi = within_turn(atan2(beta.im, beta.re) - atan2(alpha.im, alpha.re), false);
     if (prefers(phi < 1e-3 || Term(2) * PI - 1e-3 < phi)) {
       Term size_alpha = modulus(alpha);
       Term size_beta = modulus(beta);
       const Amplitude u{alpha.re / size_alpha, alpha.im / size_alpha};
       const Amplitude v{beta.re / size_beta, beta.im / size_beta};
-      phi = mod(atan2(u.re * v.im - u.im * v.re, u.re * v.re + u.im * v.im), Term(2) * PI);
+      phi = within_turn(atan2(u.re * v.im - u.im * v.re, u.re * v.re + u.im * v.im), true);
     }
   }
   if (holds(Term(2) * PI - 1e-12 < phi)) phi = 0.0;

@@ -52,6 +52,15 @@ TEST(BeyondDoubles, EachRequestShowsItsRightDigits) {
        "P_up", "1.0", "an azimuth below the subnormals: P_up = 1 - 1.2e-745"},
       {"qubit_state_bloch", R"({"a_re":1,"a_im":0,"b_re":0,"b_im":"4e-335"})", "phi", "1.57079632679",
        "beta = 4e-335 i, whose square leaves the doubles: its phase is pi/2 all the same"},
+      {"qubit_state_bloch",
+       R"({"a_re":4.3875928971661357e+260,"a_im":5.576341817233037e-162,"b_re":1.7976931348623153e+308,)"
+       R"("b_im":1.4303518112022884})",
+       "phi", "7.95659605894e-309",
+       "a subnormal azimuth (the normalised b_im is 8e-309): the turn it is taken within is on the run's bits, "
+       "not a double's"},
+      {"qubit_state_bloch", R"({"a_re":0.0,"a_im":2.2590210566730458e-82,"b_re":"-1e-318","b_im":6.945341731514315e-10})",
+       "phi", "1.43981396259e-309",
+       "a typed b_re below the normal doubles: the azimuth b_re/b_im is subnormal, and so is its last turn"},
       {"two_level_thermodynamics", R"({"dE":"1e999 J","T":"6.5e214 K","g0":1,"g1":1})", "U_eV", "0.0",
        "x = dE/kT = 1.1e807: e^-x 1e999 is 0 in every double"},
       {"radioactive_decay_law", R"({"T_half":"1 s","N0":"1e301029996","t":"2e9 s"})", "N", "0.0",

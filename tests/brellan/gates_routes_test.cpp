@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brellan/qubits/gate_action.h"
@@ -19,6 +20,7 @@
 #include "brellan/route.h"
 #include "engine/mp/mpfloat.h"
 #include "engine/mp/numbers.h"
+#include "engine/base/num.h"
 #include "engine/script/arith.h"
 #include "engine/script/worklimit.h"
 #include "tests/brellan/solve_cases.h"
@@ -52,26 +54,36 @@ std::string gates_of(const std::string& start, const std::string& gates) {
 
 std::vector<RouteRow> route_rows() {
   return {
-      // A list of unitary gates: its error's norm grows by 7 to 12 units of
-      // the run a gate (Rx(1.5): 7.9, its rounding 2.7 and its entries' 5.2).
+      // A list of unitary gates: its error's norm grows by about 3 units of
+      // the run a gate: the rounding of its arithmetic (2 (|c| + |s|), at
+      // most 2.83) and its entries' (each rounded once from more bits: 0.2
+      // to 0.6). Rx(1.5): 3.23, Rz(1): 3.10, Rz(pi/2) and H: 3.44.
       {"gate_rotation_axis", gates_of("", times("Rx(1.5)", 500)), false, 128, 1,
-       "500 gates: about 3900 units of 2^-53 (4e-13) leave the 12th digit open; at 128 bits they are far below it"},
+       "500 gates: 1620 units (1.8e-13) in U, which the determinant's root and the quotients of the axis "
+       "carry into the angle and axis: a 12th digit is left open on the doubles; at 128 bits they are far below it"},
       {"gate_rotation_axis", gates_of("", times("Rx(1.5)", 100)), false, 128, 1,
-       "100 gates: about 790 units (9e-14) reach a half unit of a 12th digit this list shows"},
+       "100 gates: 323 units (3.6e-14) in U, grown as above, reach a half unit of a 12th digit this list shows"},
       {"gate_rotation_axis", gates_of("", times("Rx(1.5)", 10)), true, 53, 0,
-       "10 gates: about 80 units settle on the doubles, where the parts' own bounds did not"},
-      {"single_qubit_circuit", gates_of("0", times("Rz(1)", 500)), false, 128, 1,
-       "500 gates: 3700 units (4.1e-13) in each part pass the half unit below 1.0 (5e-13) in |alpha|"},
+       "10 gates: about 32 units settle on the doubles, where the parts' own bounds did not"},
+      {"single_qubit_circuit", gates_of("0", times("Rz(1)", 500)), true, 53, 0,
+       "500 gates: 1550 units (1.7e-13) leave |alpha| = 1.0 certain (its half unit below 1.0 is 5e-13), and beta "
+       "stays an exact 0"},
       {"single_qubit_circuit", gates_of("0", times("Rz(1)", 100)), true, 53, 0,
-       "100 gates: 740 units leave every digit of 1.0 and of the chopped zeros certain"},
+       "100 gates: 310 units leave every digit of 1.0 and of the chopped zeros certain"},
+      {"single_qubit_circuit", gates_of("+", times("Rz(1)", 500)), false, 128, 1,
+       "beta rephased by alpha's phase, formed of alpha's parts, carries several times the norm's bound: a 12th "
+       "digit of beta is open on the doubles"},
       {"single_qubit_circuit", gates_of("+i", times("Rx(1.5)", 500)), false, 128, 1, "500 gates, as above"},
-      {"two_qubit_circuit", gates_of("00", times("Rz0(pi/2)", 400)), false, 128, 1,
-       "400 gates of 12.4 units (the entries of pi/4 carry pi's rounding): 4950 units (5.5e-13) pass the half "
-       "unit below p00 = 1.0"},
+      {"two_qubit_circuit", gates_of("00", times("Rz0(pi/2)", 400)), true, 53, 0,
+       "400 gates of 3.44 units (the cosine and sine of pi/4 rounded once from more bits): 1380 units (1.5e-13) "
+       "leave p00 = 1.0 certain"},
       {"two_qubit_circuit", gates_of("00", times("Rz0(pi/2)", 100)), true, 53, 0,
-       "100 gates: 1240 units (1.4e-13) leave 1.0 and the zeros certain"},
+       "100 gates: 344 units leave 1.0 and the zeros certain"},
+      {"two_qubit_circuit", gates_of("00", times("H0 CX01", 250)), true, 53, 0,
+       "250 H of 3.44 units (1/sqrt 2 rounded once) and CNOTs that round nothing: 861 units leave 0.25, 0.5 "
+       "and the concurrence 1.0 certain"},
       {"two_qubit_circuit", gates_of("00", times("H0 CNOT01 Ry1(0.7)", 100)), false, 128, 1,
-       "200 gates that round, about 1400 units (1.6e-13), against p10 = 0.00300..., shown to units of 1e-14"},
+       "200 gates that round, about 630 units (7e-14), against p10 = 0.00300..., shown to units of 1e-14"},
       // Short lists settle on the doubles.
       {"single_qubit_circuit", gates_of("0", "H"), true, 53, 0, "the worked example"},
       {"two_qubit_circuit", gates_of("00", "H0 CNOT01"), true, 53, 0, "the worked example"},
@@ -173,8 +185,51 @@ TEST(GateRoutes, TheBoundOfEveryPartHoldsAgainstARunOfManyBits) {
       ASSERT_TRUE(d.ok());
       const double off = std::fabs(ov::value_to_f64(d.value()).value());
       EXPECT_LE(off, doubles.allowed[i]) << "part " << i << " of " << text.substr(0, 120);
-      // Linear in the gates: at most 16 units of 2^-53 a gate, and the start's.
-      EXPECT_LE(doubles.allowed[i], 16 * (n + 1) * 0x1p-53) << "part " << i << " of " << text.substr(0, 120);
+      // Linear in the gates: at most 4 units of 2^-53 a gate (2.83 of
+      // rounding, and entries rounded once), and the start's.
+      EXPECT_LE(doubles.allowed[i], 4 * (n + 1) * 0x1p-53) << "part " << i << " of " << text.substr(0, 120);
+    }
+  }
+}
+
+// ---- The entries of an angle gate ---------------------------------------------------------
+
+// The cosine and sine a gate takes of its angle, on doubles, against their
+// exact values: within their bounds, and (below 2^20 rad) rounded once,
+// within a unit of 2^-53 of themselves.
+TEST(GateRoutes, AnAnglesCosineAndSineAreRoundedOnceWithinTheirBounds) {
+  const struct {
+    const char* gate;
+    bool half;
+    const char* cos;
+    const char* sin;
+    bool once;
+  } rows[] = {
+      {"Rx(pi/4)", true, "0.9238795325112867561281832", "0.38268343236508977172846", true},
+      {"Ry(-3pi/7)", true, "0.7818314824680298087084445", "-0.6234898018587335305250049", true},
+      {"P(2pi/3)", false, "-0.5", "0.8660254037844386467637232", true},
+      {"Rz(1.5)", true, "0.7316888688738208863118388", "0.681638760023334166733242", true},
+      {"Rx(0.3)", true, "0.988771077936042286734981", "0.1494381324735992214977254", true},
+      {"Rx(-123456.789)", true, "-0.7251456862984154062335146", "-0.6885954789590185183142392", true},
+      {"P(7pi/1000003)", false, "0.9999999997581961430083738", "0.00002199108260010823749611678", true},
+      // 1.5e6 rad: past 2^20, the run's own cosine and sine of its angle.
+      {"Rx(3000000)", true, "-0.8595814760909294876216614", "0.5109987142462677641568205", false},
+  };
+  for (const auto& row : rows) {
+    const Route::Run mode(false);
+    Body body;
+    GateList gates = read_gates_single(Term(ov::value_from_str(row.gate)));
+    ASSERT_EQ(gates.gates.size(), 1u) << row.gate;
+    const Amplitude& trig = gates.gates[0].angle->trig(row.half);
+    const std::pair<const Term*, const char*> parts[] = {{&trig.re, row.cos}, {&trig.im, row.sin}};
+    for (const auto& [part, exact] : parts) {
+      ASSERT_TRUE(part->ok() && part->value().is_float()) << row.gate;
+      const double x = part->value().as_float(), e = part->bound();
+      const double off = std::fabs(x - ov::parse_decimal(exact).value());  // the reference's double, 2^-53 of it off
+      EXPECT_LE(off, (e + 1) * std::fabs(x) * 0x1p-53) << row.gate << " " << exact;
+      if (row.once) {
+        EXPECT_LE(e, 1 + 0x1p-20) << row.gate << " " << exact;
+      }
     }
   }
 }

@@ -99,14 +99,30 @@ TEST(Reruns, WellsSettleWhereTheirEnergiesOwnBoundsAllow) {
   expect_routes(pins, std::size(pins));
 }
 
+// A list of unitary gates carries a bound of its error's norm that grows by
+// about 3 units of the run a gate (its arithmetic's rounding, and its
+// entries rounded once from more bits): where its outputs' digits stand
+// beyond that bound as the read-out grows it, the list settles on the
+// doubles, and otherwise in one run on 128 bits, at every length.
 TEST(Reruns, LongGateListsSettleInOneRunAtMost) {
+  const char* axis = "the rotation's angle and axis are formed from U through its determinant's root, which carries "
+                     "the norm's bound (3.2 units a gate) past a half unit of a 12th digit: one run on 128 bits";
+  const char* rephased = "beta rephased by alpha's phase, formed of alpha's parts, carries several times the norm's "
+                         "bound (3.1 units a gate): a 12th digit of beta is open on the doubles, one run on 128 bits";
   const Pin pins[] = {
-      {"gate_rotation_axis_500_Rx", gates("gate_rotation_axis", "", "Rx(1.5)", 500), 128, 1, true,
-       "a product of unitary gates whose bound grows linearly with their count"},
-      {"single_qubit_circuit_500_Rz", gates("single_qubit_circuit", "+", "Rz(1)", 500), 128, 1, true,
-       "as for gate_rotation_axis"},
-      {"two_qubit_circuit_400_Rz0", gates("two_qubit_circuit", "00", "Rz0(pi/2)", 400), 128, 1, true,
-       "as for gate_rotation_axis"},
+      {"gate_rotation_axis_100_Rx", gates("gate_rotation_axis", "", "Rx(1.5)", 100), 128, 1, false, axis},
+      {"gate_rotation_axis_500_Rx", gates("gate_rotation_axis", "", "Rx(1.5)", 500), 128, 1, false, axis},
+      {"single_qubit_circuit_100_Rz", gates("single_qubit_circuit", "+", "Rz(1)", 100), 128, 1, false, rephased},
+      {"single_qubit_circuit_500_Rz", gates("single_qubit_circuit", "+", "Rz(1)", 500), 128, 1, false, rephased},
+      {"two_qubit_circuit_100_Rz0", gates("two_qubit_circuit", "00", "Rz0(pi/2)", 100), kDoubles, 0, false,
+       "3.44 units a gate (the cosine and sine of pi/4 rounded once): 344 units leave p00 = 1.0 and the zeros "
+       "certain"},
+      {"two_qubit_circuit_400_Rz0", gates("two_qubit_circuit", "00", "Rz0(pi/2)", 400), kDoubles, 0, false,
+       "1380 units (1.5e-13) leave p00 = 1.0 certain, whose half unit below is 5e-13 (its bound grew by 12.4 units "
+       "a gate when the entries carried pi's rounding and the sine's allowance, and the list ran again)"},
+      {"two_qubit_circuit_400_H0_CX01", gates("two_qubit_circuit", "00", "H0 CX01", 200), kDoubles, 0, false,
+       "200 H of 3.44 units (1/sqrt 2 rounded once) and exact CNOTs: 690 units leave 0.25, 0.5 and the "
+       "concurrence 1.0 certain"},
   };
   expect_routes(pins, std::size(pins));
 }
