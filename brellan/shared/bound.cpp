@@ -537,19 +537,42 @@ Radius gap_below(const Value& b, const Value& r) {
   return Radius::scaled(m, e);
 }
 
+// Whether a number's double is the number itself.
+bool held_by_double(const Value& v) {
+  if (v.is_float()) return true;
+  if (v.is_small_int()) return std::fabs(static_cast<double>(v.small_int())) <= 0x1p53;
+  if (!v.is_mpf()) return false;
+  const mpfr_srcptr m = v.mpf().raw();
+  if (!mpfr_regular_p(m)) return mpfr_zero_p(m);
+  return mpfr_min_prec(m) <= 53 && mpfr_get_exp(m) <= 1024 && mpfr_get_exp(m) >= -1021;
+}
+
+// An operand's absolute error in a remainder: the runtime takes the
+// remainder of numbers that are not both whole or both fractions on their
+// doubles, so an operand that is not one moves r by its rounding to a double
+// as by its error.
+Radius error_as_double(Operand a, const Value& r) {
+  const Radius e = absolute_error(a);
+  if (!r.is_float() || held_by_double(a.v)) return e;
+  return e + double_rounding() * weight(a.v);
+}
+
 }  // namespace
 
 Radius modulo(Operand a, Operand b, const Value& r) {
   const Radius own = own_rounding(r);
-  if (a.e.zero() && b.e.zero()) return own;
+  const Radius a_error = error_as_double(a, r);
+  const Radius b_error = error_as_double(b, r);
+  if (a_error.zero() && b_error.zero()) return own;
   if (!a.e.finite() || !b.e.finite()) return kUnknown;
-  // a - k b with k = floor(a / b): r moves by a's error and k times b's, and
-  // k stays where r stays within [0, b) (or (b, 0]): no farther towards 0
-  // than |r|, and clear of b as it moves, by one more of b's error.
-  const Radius whole = size(a.v) / weight(b.v) * kRatioMargin;
-  const Radius moved = absolute_error(a) + whole * absolute_error(b);
+  // a - k b with k = floor(a / b), |k| <= |a / b| + 1 (a = -1, b = 3 takes
+  // k = -1): r moves by a's error and k times b's, and k stays where r stays
+  // within [0, b) (or (b, 0]): no farther towards 0 than |r|, and clear of b
+  // as it moves, by one more of b's error.
+  const Radius whole = (size(a.v) / weight(b.v) + Radius(1.0)) * kRatioMargin;
+  const Radius moved = a_error + whole * b_error;
   const Radius above_zero = gap_below(r, Value::from_int(0));
-  if (!(above_zero >= in_numbers(moved)) || !(gap_below(b.v, r) > in_numbers(moved + absolute_error(b))))
+  if (!(above_zero >= in_numbers(moved)) || !(gap_below(b.v, r) > in_numbers(moved + b_error)))
     return kUnknown;
   return against(moved, r, own);
 }

@@ -16,6 +16,7 @@
 #include "brellan/shared/bound.h"
 #include "brellan/shared/run_state.h"
 #include "engine/mp/mpfloat.h"
+#include "engine/script/arith.h"
 #include "engine/script/value.h"
 
 namespace brellan::bound_rules_test {
@@ -223,6 +224,13 @@ int with_rndn(int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t), mpfr_ptr
   return f(r, a, b, MPFR_RNDN);
 }
 
+// a - b floor(a / b), the remainder the runtime's % takes (of b's sign).
+int floor_remainder(mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) {
+  const int inexact = mpfr_fmod(r, a, b, MPFR_RNDN);
+  if (!mpfr_zero_p(r) && mpfr_signbit(r) != mpfr_signbit(b)) return mpfr_add(r, r, b, MPFR_RNDN);
+  return inexact;
+}
+
 TEST(BoundRules, OperationsOfTwoHoldOverTheirOperandsWholeBounds) {
   for (const long bits : {53L, 128L}) {
     const EachRun run(bits);
@@ -256,6 +264,8 @@ TEST(BoundRules, OperationsOfTwoHoldOverTheirOperandsWholeBounds) {
          bound::difference,
          std::bind(with_rndn, mpfr_sub, _1, _2, _3),
          {{"3", "4"}, {"1", "0.999999"}, {"-5", "5"}}},
+        // -1 mod 3 takes one whole 3 though |a / b| is a third.
+        {"remainder", bound::modulo, floor_remainder, {{"-1", "3"}, {"-0.25", "1"}, {"7.5", "2"}, {"100", "7"}}},
     };
     const double shares[] = {0x1p-100, 1e-6, 0.1, 0.5, 0.99};
     constexpr int kSide = 8;
@@ -287,6 +297,23 @@ TEST(BoundRules, OperationsOfTwoHoldOverTheirOperandsWholeBounds) {
       }
     }
   }
+}
+
+// The runtime takes the remainder of a number on more bits on its double: an
+// exact operand that no double holds moves the result by its rounding.
+TEST(BoundRules, RemainderCountsItsOperandsRoundingToDoubles) {
+  const EachRun run(128);
+  const Value a = as_value(decimal("100000000000000000000.5", 128));
+  const Value b = Value::from_int(3);
+  const ov::PyResult r = ov::value_mod(a, b);
+  ASSERT_TRUE(r.ok());
+  ASSERT_TRUE(r.value().is_float());
+  MpFloat computed(128), truth(kTruth);
+  mpfr_set_d(computed.raw(), r.value().as_float(), MPFR_RNDN);
+  mpfr_set_d(truth.raw(), 1.5, MPFR_RNDN);  // 10^20 leaves 1 over threes
+  Worst worst;
+  worst.see(truth, computed, truth);
+  expect_holds(bound::modulo({a, bound::Radius()}, {b, bound::Radius()}, r.value()), computed, worst, "(1e20 + 0.5) % 3");
 }
 
 // The phase and the square root of a complex number whose disk of error
