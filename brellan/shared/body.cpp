@@ -290,21 +290,44 @@ struct ReadNumber : DecimalText {
   std::uint64_t bits = 0;
   ov::Value number;
 };
-constexpr std::size_t kReadDecimals = 32;
-thread_local ReadDouble read_doubles[kReadDecimals];
-thread_local ReadNumber read_numbers[kReadDecimals];
+// Sets of two slots, chosen by the text's address: a body's few decimals
+// whose addresses fall in one set (as a build may place them) are kept
+// both, rather than each reading the other out at every solve.
+constexpr std::size_t kDecimalSets = 16;
+template <class Slot>
+using DecimalSlots = std::array<std::array<Slot, 2>, kDecimalSets>;
+thread_local DecimalSlots<ReadDouble> read_doubles;
+thread_local DecimalSlots<ReadNumber> read_numbers;
 
 template <class Slot>
-Slot& read_decimal_slot(Slot (&slots)[kReadDecimals], std::string_view text) {
+std::array<Slot, 2>& decimal_set(DecimalSlots<Slot>& slots, std::string_view text) {
   const auto at = reinterpret_cast<std::uintptr_t>(text.data());
-  return slots[((at >> 3) ^ (at >> 9) ^ text.size()) % kReadDecimals];
+  return slots[((at >> 3) ^ (at >> 9) ^ text.size()) % kDecimalSets];
+}
+// The slot that holds the text; none where neither of its set does.
+template <class Slot>
+Slot* held_decimal(DecimalSlots<Slot>& slots, std::string_view text) {
+  std::array<Slot, 2>& set = decimal_set(slots, text);
+  if (set[0].holds(text)) return &set[0];
+  if (set[1].holds(text)) return &set[1];
+  return nullptr;
+}
+// The slot a text read anew takes: the first of its set, whose text moves
+// to the second (the one read longest ago leaves).
+template <class Slot>
+Slot& new_decimal(DecimalSlots<Slot>& slots, std::string_view text) {
+  std::array<Slot, 2>& set = decimal_set(slots, text);
+  set[1] = std::move(set[0]);
+  set[0] = Slot{};
+  return set[0];
 }
 
 // The decimal at the run's bits.
 Term exact_decimal(std::string_view text) {
-  ReadNumber& slot = read_decimal_slot(read_numbers, text);
-  if (slot.holds(text) && slot.bits == Route::bits()) return Term(slot.number, 1.0);
+  ReadNumber* held = held_decimal(read_numbers, text);
+  if (held && held->bits == Route::bits()) return Term(held->number, 1.0);
   ov::Value number = ov::mpf_value(ov::mpf_from_decimal(text, Route::bits()));
+  ReadNumber& slot = held ? *held : new_decimal(read_numbers, text);
   if (slot.take(text)) {
     slot.bits = Route::bits();
     slot.number = number;
@@ -317,12 +340,12 @@ Term exact_decimal(std::string_view text) {
 Term decimal(std::string_view text) {
   if (Body::halted()) return Term::stand_in();
   if (Route::exact()) return exact_decimal(text);
-  ReadDouble& slot = read_decimal_slot(read_doubles, text);
-  if (slot.holds(text)) return Term(ov::Value::from_float(slot.value), slot.bound);
+  if (const ReadDouble* held = held_decimal(read_doubles, text))
+    return Term(ov::Value::from_float(held->value), held->bound);
   bool exact = false;
   const std::optional<double> x = ov::parse_decimal(text, exact);
   const double value = x.value_or(0.0), bound = x && exact ? 0.0 : 1.0;
-  if (slot.take(text)) {
+  if (ReadDouble& slot = new_decimal(read_doubles, text); slot.take(text)) {
     slot.value = value;
     slot.bound = bound;
   }

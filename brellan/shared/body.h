@@ -800,9 +800,14 @@ struct Logic {
     decltype(auto) x = run(a);
     if (!x.ok()) return x;
     const bool certain = bound::truth_decided({x.value(), x.radius()});
-    if (truth(x.value()) != IsAnd) return certain ? Term(x) : undecided(x);
+    // (Each operand is returned as it is, moved where the formula made it.)
+    if (truth(x.value()) != IsAnd) {
+      if (certain) return x;
+      return undecided(std::move(x));
+    }
     Term y = run(b);
-    return certain || !y.ok() ? y : undecided(std::move(y));
+    if (certain || !y.ok()) return y;
+    return undecided(std::move(y));
   }
 };
 

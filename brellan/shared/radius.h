@@ -110,44 +110,44 @@ class Radius {
   std::int64_t x_ = 0;
 };
 
-// The operations of two radii of exponent 0 whose result is a normal double
-// of moderate size (neither operand then zero, infinite or NaN) round to
-// nearest and then up, in place; the others out of line.
+// A product or quotient whose mantissas give a normal double of moderate
+// size (neither operand then zero, infinite or NaN), and a sum or
+// comparison of two radii of one exponent (0 on a run on doubles), are made
+// in place: the mantissas' result rounded to nearest and then up, beside
+// the exponents' sum, difference or shared exponent. The others are made
+// out of line. (Both give the same numbers: the general steps scale the
+// mantissas by powers of two first, exactly.)
 inline Radius operator*(Radius a, Radius b) noexcept {
   // A factor of zero is none at all, whatever the other: an exact zero times
   // anything adds nothing.
   if (a.m_ == 0 || b.m_ == 0) return Radius();
-  if ((a.x_ | b.x_) == 0) {
-    const double m = a.m_ * b.m_;
-    if (m >= 0x1p-900 && m <= 0x1p900) [[likely]]
-      return Radius(Radius::up(m));
-  }
+  const double m = a.m_ * b.m_;
+  if (m >= 0x1p-900 && m <= 0x1p900) [[likely]]
+    return Radius(Radius::up(m), a.x_ + b.x_);
   return Radius::product(a, b);
 }
 
 inline Radius operator/(Radius a, Radius b) noexcept {
   if (a.m_ == 0) return Radius();
-  if ((a.x_ | b.x_) == 0) {
-    const double m = a.m_ / b.m_;
-    if (m >= 0x1p-900 && m <= 0x1p900) [[likely]]
-      return Radius(Radius::up(m));
-  }
+  const double m = a.m_ / b.m_;
+  if (m >= 0x1p-900 && m <= 0x1p900) [[likely]]
+    return Radius(Radius::up(m), a.x_ - b.x_);
   return Radius::quotient(a, b);
 }
 
 inline Radius operator+(Radius a, Radius b) noexcept {
   if (a.m_ == 0) return b;
   if (b.m_ == 0) return a;
-  if ((a.x_ | b.x_) == 0) {
+  if (a.x_ == b.x_) {
     const double m = a.m_ + b.m_;
     if (m >= 0x1p-900 && m <= 0x1p900) [[likely]]
-      return Radius(Radius::up(m));
+      return Radius(Radius::up(m), a.x_);
   }
   return Radius::sum(a, b);
 }
 
 inline int Radius::compare(Radius a, Radius b) noexcept {
-  if ((a.x_ | b.x_) == 0 && a.m_ == a.m_ && b.m_ == b.m_) return (a.m_ > b.m_) - (a.m_ < b.m_);
+  if (a.x_ == b.x_ && a.m_ == a.m_ && b.m_ == b.m_) return (a.m_ > b.m_) - (a.m_ < b.m_);
   return compare_widely(a, b);
 }
 

@@ -88,6 +88,10 @@ mpq_class beyond_a_turn(const mpq_class& r, const mpz_class& two_turns, bool neg
 // any other number.
 std::optional<DecimalParts> many_turns(std::string_view number, std::uint16_t two_turns) {
   if (two_turns == 0) return std::nullopt;
+  // A plain decimal of fewer than 20 characters has fewer than 20 digits
+  // before its point.
+  if (number.size() < 20 && std::none_of(number.begin(), number.end(), [](char c) { return c == 'e' || c == 'E'; }))
+    return std::nullopt;
   auto parts = decimal_parts(number);
   if (!parts || mpz_sgn(parts->digits.get_mpz_t()) == 0) return std::nullopt;
   const std::int64_t size = static_cast<std::int64_t>(mpz_sizeinbase(parts->digits.get_mpz_t(), 10)) + parts->ten;
