@@ -9,6 +9,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "engine/base/num.h"
 
@@ -18,9 +20,18 @@ namespace {
 // A step that rounds marks the reading inexact.
 void note(int ternary, bool& inexact) { inexact = inexact || ternary != 0; }
 
-// A decimal read at `bits` bits.
+// A decimal read at `bits` bits. A plain whole number below 2^64 (a count,
+// a unit's "3600") is set exactly where the bits hold it, as the reading of
+// its digits would set it.
 MpFloat decimal_at(std::string_view text, std::uint64_t bits, bool& inexact) {
   MpFloat r(bits);
+  unsigned long whole = 0;
+  const char* const last = text.data() + text.size();
+  if (const auto [end, ec] = std::from_chars(text.data(), last, whole);
+      !text.empty() && ec == std::errc() && end == last && bits >= 64) {
+    mpfr_set_ui(r.raw(), whole, MPFR_RNDN);
+    return r;
+  }
   std::string s(text);
   char* end = nullptr;
   note(mpfr_strtofr(r.raw(), s.c_str(), &end, 10, MPFR_RNDN), inexact);
@@ -132,6 +143,16 @@ void raise_to(MpFloat& x, Rational power, bool& inexact) {
   if (power.den != 1) note(mpfr_rootn_ui(x.raw(), x.raw(), static_cast<unsigned long>(power.den), MPFR_RNDN), inexact);
 }
 
+// 10^n of a prefix's n (at most 27) as 5^n, below 2^63, times 2^n: exact
+// where the bits hold 63 bits; false for any other.
+bool exact_power_of_ten(MpFloat& ten, unsigned long n) {
+  if (n > 27 || mpfr_get_prec(ten.raw()) < 64) return false;
+  unsigned long five = 1;
+  for (unsigned long i = 0; i < n; ++i) five *= 5;
+  mpfr_set_ui_2exp(ten.raw(), five, static_cast<mpfr_exp_t>(n), MPFR_RNDN);
+  return true;
+}
+
 // 10^power at `bits` bits, rounded once. A whole power whose 10^|power|
 // the bits hold exactly (a prefix's) is that whole number, or one divided
 // by it: the same rounding as the general power's, at a fraction of its
@@ -140,7 +161,7 @@ MpFloat power_of_ten(Rational power, std::uint64_t bits, bool& inexact) {
   MpFloat ten(bits);
   if (power.den == 1 && power.num >= -64 && power.num <= 64) {
     const unsigned long n = static_cast<unsigned long>(power.num < 0 ? -power.num : power.num);
-    if (mpfr_ui_pow_ui(ten.raw(), 10, n, MPFR_RNDN) == 0) {
+    if (exact_power_of_ten(ten, n) || mpfr_ui_pow_ui(ten.raw(), 10, n, MPFR_RNDN) == 0) {
       if (power.num < 0) note(mpfr_ui_div(ten.raw(), 1, ten.raw(), MPFR_RNDN), inexact);
       return ten;
     }
@@ -150,26 +171,43 @@ MpFloat power_of_ten(Rational power, std::uint64_t bits, bool& inexact) {
   return ten;
 }
 
+// A product of factors of one precision, from one: the first factor is
+// taken as it is (one times it is exact), the others multiplied in.
+class Product {
+ public:
+  explicit Product(std::uint64_t bits) : x_(bits) { mpfr_set_ui(x_.raw(), 1, MPFR_RNDN); }
+  void times(MpFloat part, bool& inexact) {
+    if (one_ && mpfr_get_prec(part.raw()) == mpfr_get_prec(x_.raw())) {
+      x_ = std::move(part);
+      one_ = false;
+      return;
+    }
+    note(mpfr_mul(x_.raw(), x_.raw(), part.raw(), MPFR_RNDN), inexact);
+    one_ = false;
+  }
+  MpFloat take() { return std::move(x_); }
+
+ private:
+  MpFloat x_;
+  bool one_ = true;
+};
+
 // The unit's factor at `bits` bits.
 MpFloat factor_at(const ExactFactor& f, std::uint64_t bits, bool& inexact) {
-  MpFloat x(bits);
-  mpfr_set_ui(x.raw(), 1, MPFR_RNDN);
+  Product x(bits);
   for (std::size_t i = 0; i < f.count; ++i) {
     MpFloat part = decimal_at(f.parts[i].decimal, bits, inexact);
     raise_to(part, f.parts[i].power.rational(), inexact);
-    note(mpfr_mul(x.raw(), x.raw(), part.raw(), MPFR_RNDN), inexact);
+    x.times(std::move(part), inexact);
   }
-  if (f.ten.num != 0) {
-    const MpFloat ten = power_of_ten(f.ten.rational(), bits, inexact);
-    note(mpfr_mul(x.raw(), x.raw(), ten.raw(), MPFR_RNDN), inexact);
-  }
+  if (f.ten.num != 0) x.times(power_of_ten(f.ten.rational(), bits, inexact), inexact);
   if (f.pi.num != 0) {
     MpFloat pi = mp_const_pi(bits);
     inexact = true;
     raise_to(pi, f.pi.rational(), inexact);
-    note(mpfr_mul(x.raw(), x.raw(), pi.raw(), MPFR_RNDN), inexact);
+    x.times(std::move(pi), inexact);
   }
-  return x;
+  return x.take();
 }
 
 // How many bits a sum of a and b lost to cancellation: the exponent of the

@@ -58,6 +58,38 @@ TEST(RoundedOnce, FromTheDecimalItself) {
   EXPECT_EQ(rounded_once(TypedNumber::plain("1", "3")), 1.0 / 3);
 }
 
+// A number in a prefixed unit or a unit of whole factor reads, at any
+// precision, as its SI decimal rounded once: exactly where that holds it
+// (error 0), within a unit of the last place otherwise.
+TEST(RoundedOnce, PrefixesAndWholeFactorsAtAnyPrecision) {
+  const struct {
+    const char* typed;
+    const char* unit;
+    const char* si;
+    bool exact;
+  } cases[] = {
+      {"1 us", "s", "1e-6", false}, {"3 fm", "m", "3e-15", false}, {"7 Gm", "m", "7e9", true},
+      {"2.5 km", "m", "2500", true}, {"2 h", "s", "7200", true},  {"90 min", "s", "5400", true},
+      {"0.1 h", "s", "360", false},
+  };
+  for (const auto& c : cases) {
+    const Kind kind{"quantity", c.unit, read_unit(c.unit)->dim, false};
+    const EngineValue text = EngineValue::text(c.typed);
+    auto read = quantity_input("x", text, kind);
+    ASSERT_TRUE(std::holds_alternative<NumberInput>(read)) << c.typed;
+    const NumberInput& in = std::get<NumberInput>(read);
+    ASSERT_TRUE(in.typed) << c.typed;
+    for (const std::uint64_t bits : {53u, 128u, 4096u}) {
+      const TypedNumber::Read r = in.typed->read(bits);
+      MpFloat want(bits);
+      mpfr_strtofr(want.raw(), c.si, nullptr, 10, MPFR_RNDN);
+      EXPECT_EQ(mpfr_cmp(r.value.raw(), want.raw()), 0) << c.typed << " at " << bits;
+      if (c.exact) EXPECT_EQ(r.error, 0) << c.typed << " at " << bits;
+      else EXPECT_LE(r.error, 1 + 0x1p-40) << c.typed << " at " << bits;
+    }
+  }
+}
+
 // A temperature in degrees Celsius is its number plus 273.15 exactly: at
 // absolute zero it is 0 K, a value held exactly rather than a number beyond
 // the range of the multiprecision numbers; just above it, the few kelvin
