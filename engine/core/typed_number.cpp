@@ -238,8 +238,13 @@ Guarded read_guarded(const TypedNumber& t, std::uint64_t w) {
     note(mpfr_div(g.value.raw(), g.value.raw(), d.raw(), MPFR_RNDN), g.inexact);
   }
   if (!t.factor.one()) {
-    const MpFloat f = factor_at(t.factor, w, g.inexact);
-    note(mpfr_mul(g.value.raw(), g.value.raw(), f.raw(), MPFR_RNDN), g.inexact);
+    MpFloat f = factor_at(t.factor, w, g.inexact);
+    // One of a unit ("1 us") is its factor, as their product is.
+    if (mpfr_regular_p(g.value.raw()) && mpfr_cmp_ui(g.value.raw(), 1) == 0 &&
+        mpfr_get_prec(g.value.raw()) == mpfr_get_prec(f.raw()))
+      g.value = std::move(f);
+    else
+      note(mpfr_mul(g.value.raw(), g.value.raw(), f.raw(), MPFR_RNDN), g.inexact);
   }
   if (t.offset) {
     const MpFloat offset = decimal_at(t.offset, w, g.inexact);
