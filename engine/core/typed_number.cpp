@@ -143,13 +143,21 @@ void raise_to(MpFloat& x, Rational power, bool& inexact) {
   if (power.den != 1) note(mpfr_rootn_ui(x.raw(), x.raw(), static_cast<unsigned long>(power.den), MPFR_RNDN), inexact);
 }
 
-// 10^n of a prefix's n (at most 27) as 5^n, below 2^63, times 2^n: exact
-// where the bits hold 63 bits; false for any other.
-bool exact_power_of_ten(MpFloat& ten, unsigned long n) {
+// 10^n or 10^-n of a prefix's n (at most 27) from 5^n, below 2^63, where
+// the bits hold 63 bits: 10^n is 5^n times 2^n, exactly; 10^-n is 1 / 5^n
+// rounded once, times 2^-n exactly, which is 1 / 10^n rounded once. False
+// for any other.
+bool prefix_power_of_ten(MpFloat& ten, unsigned long n, bool negative, bool& inexact) {
   if (n > 27 || mpfr_get_prec(ten.raw()) < 64) return false;
   unsigned long five = 1;
   for (unsigned long i = 0; i < n; ++i) five *= 5;
-  mpfr_set_ui_2exp(ten.raw(), five, static_cast<mpfr_exp_t>(n), MPFR_RNDN);
+  if (!negative) {
+    mpfr_set_ui_2exp(ten.raw(), five, static_cast<mpfr_exp_t>(n), MPFR_RNDN);
+    return true;
+  }
+  mpfr_set_ui(ten.raw(), 1, MPFR_RNDN);
+  note(mpfr_div_ui(ten.raw(), ten.raw(), five, MPFR_RNDN), inexact);
+  mpfr_div_2ui(ten.raw(), ten.raw(), n, MPFR_RNDN);
   return true;
 }
 
@@ -161,7 +169,8 @@ MpFloat power_of_ten(Rational power, std::uint64_t bits, bool& inexact) {
   MpFloat ten(bits);
   if (power.den == 1 && power.num >= -64 && power.num <= 64) {
     const unsigned long n = static_cast<unsigned long>(power.num < 0 ? -power.num : power.num);
-    if (exact_power_of_ten(ten, n) || mpfr_ui_pow_ui(ten.raw(), 10, n, MPFR_RNDN) == 0) {
+    if (prefix_power_of_ten(ten, n, power.num < 0, inexact)) return ten;
+    if (mpfr_ui_pow_ui(ten.raw(), 10, n, MPFR_RNDN) == 0) {
       if (power.num < 0) note(mpfr_ui_div(ten.raw(), 1, ten.raw(), MPFR_RNDN), inexact);
       return ten;
     }
