@@ -180,25 +180,26 @@ MpFloat power_of_ten(Rational power, std::uint64_t bits, bool& inexact) {
   return ten;
 }
 
-// A product of factors of one precision, from one: the first factor is
-// taken as it is (one times it is exact), the others multiplied in.
+// A product of numbers of one precision: while it is exactly one, the next
+// factor is taken as it is, as their product is; after, multiplied in.
 class Product {
  public:
-  explicit Product(std::uint64_t bits) : x_(bits) { mpfr_set_ui(x_.raw(), 1, MPFR_RNDN); }
-  void times(MpFloat part, bool& inexact) {
-    if (one_ && mpfr_get_prec(part.raw()) == mpfr_get_prec(x_.raw())) {
-      x_ = std::move(part);
-      one_ = false;
-      return;
-    }
-    note(mpfr_mul(x_.raw(), x_.raw(), part.raw(), MPFR_RNDN), inexact);
+  // One at `bits` bits, or a first factor.
+  explicit Product(std::uint64_t bits) : x_(bits), one_(true) { mpfr_set_ui(x_.raw(), 1, MPFR_RNDN); }
+  explicit Product(MpFloat first)
+      : x_(std::move(first)), one_(mpfr_regular_p(x_.raw()) && mpfr_cmp_ui(x_.raw(), 1) == 0) {}
+  void times(MpFloat factor, bool& inexact) {
+    if (one_ && mpfr_get_prec(factor.raw()) == mpfr_get_prec(x_.raw()))
+      x_ = std::move(factor);
+    else
+      note(mpfr_mul(x_.raw(), x_.raw(), factor.raw(), MPFR_RNDN), inexact);
     one_ = false;
   }
   MpFloat take() { return std::move(x_); }
 
  private:
   MpFloat x_;
-  bool one_ = true;
+  bool one_;
 };
 
 // The unit's factor at `bits` bits.
@@ -247,13 +248,10 @@ Guarded read_guarded(const TypedNumber& t, std::uint64_t w) {
     note(mpfr_div(g.value.raw(), g.value.raw(), d.raw(), MPFR_RNDN), g.inexact);
   }
   if (!t.factor.one()) {
-    MpFloat f = factor_at(t.factor, w, g.inexact);
-    // One of a unit ("1 us") is its factor, as their product is.
-    if (mpfr_regular_p(g.value.raw()) && mpfr_cmp_ui(g.value.raw(), 1) == 0 &&
-        mpfr_get_prec(g.value.raw()) == mpfr_get_prec(f.raw()))
-      g.value = std::move(f);
-    else
-      note(mpfr_mul(g.value.raw(), g.value.raw(), f.raw(), MPFR_RNDN), g.inexact);
+    // One of a unit ("1 us") is its factor.
+    Product value(std::move(g.value));
+    value.times(factor_at(t.factor, w, g.inexact), g.inexact);
+    g.value = value.take();
   }
   if (t.offset) {
     const MpFloat offset = decimal_at(t.offset, w, g.inexact);
