@@ -41,13 +41,19 @@ Components components(const Term& v) {
 Term length_of(const Components& v) { return hypot(hypot(v.x, v.y), v.z); }
 
 // A Bloch vector longer than 1 by no more than the accepted 1e-12 is taken
-// as the unit vector along it, and its length as 1. Either way gives the
-// same vector and length at a length of 1, so the test decides nothing: a
-// length of 1 as rounded may be a little longer or shorter than the exact
-// one, and its bound covers that.
+// as the unit vector along it, and its length as 1. A length that is 1
+// within its bound may be a little longer or shorter than 1: the vector is
+// then divided by max(length, 1), the vector as it is or the unit vector
+// along it as the length was rounded, with the length's bound. The two are
+// alike to the length's rounding, but a distance between two nearly equal
+// vectors (the trace distance) tells them apart far beyond it.
 void within_unit(Components& v, Term& length) {
-  if (!prefers(1 < length)) return;
-  v = {v.x / length, v.y / length, v.z / length};
+  const Term beyond = 1 < length;
+  if (!beyond.ok()) return;
+  const bool decided = bound::truth_decided({beyond.value(), beyond.radius()});
+  if (decided && !notation::truth(beyond.value())) return;
+  const Term scale = decided ? length : max(length, 1.0);
+  v = {v.x / scale, v.y / scale, v.z / scale};
   length = min(length, 1.0);
 }
 

@@ -267,6 +267,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"qubit_fidelity", R"({"r":[0,0,1.0000000000005],"s":[0,0,-0.9998675928274241]})",
              "F=6.62035862879e-05 sqrt_F=0.00813655862684 trace_distance=0.999933796414"},
         Case{"qubit_fidelity", R"({"r":[1e-200,0,0],"s":[0,0,0]})", "F=1.0 trace_distance=5e-201"},
+        // r longer than 1 by 2.9e-17, within a double's rounding of its length:
+        // it is taken as the unit vector along it, which moves the distance to
+        // a nearly equal s in its 8th digit.
+        Case{"qubit_fidelity",
+             R"({"r":[-0.6479507867851996,-0.4067439980802592,-0.6439868771412404],)"
+             R"("s":[-0.6479507864576015,-0.4067439980802561,-0.643986877141226]})",
+             "F=0.999999999894 trace_distance=1.63799020806e-10"},
         // Purity and entropy.
         Case{"qubit_entropy_purity", R"({"r":"0.6, 0, 0"})",
              "length=0.6 purity=0.68 S_bits=0.721928094887 lambda_max=0.8 lambda_min=0.2"},
