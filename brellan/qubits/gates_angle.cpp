@@ -14,6 +14,7 @@
 #include "brellan/shared/rounded.h"
 #include "brellan/qubits/gates_ops.h"
 #include "engine/mp/mpfloat.h"
+#include "engine/script/fraction.h"
 
 namespace brellan {
 
@@ -144,37 +145,25 @@ Amplitude trig_of(const Term& x, const AngleParts& parts, bool half, bool of_pi,
   return std::move(*made);
 }
 
-// A decimal text as an exact fraction.
-mpq_class decimal_fraction(const std::string& text) {
-  std::string digits;
-  std::size_t after_point = 0;
-  bool point = false;
-  for (const char ch : text) {
-    if (ch == '.') {
-      point = true;
-      continue;
-    }
-    digits += ch;
-    after_point += point;
-  }
-  mpz_class scale;
-  mpz_ui_pow_ui(scale.get_mpz_t(), 10, after_point);
-  mpq_class q(mpz_class(digits, 10), scale);
-  q.canonicalize();
-  return q;
+// A decimal text as an exact fraction (the runtime's Fraction reader).
+std::optional<mpq_class> decimal_fraction(const std::string& text) {
+  ov::PyResultOf<mpq_class> q = ov::fraction_from_text(text);
+  if (!q.ok()) return std::nullopt;
+  return std::move(q).value();
 }
 
 // The radians the parts write, as an exact fraction (halved for `half`);
 // none over a zero denominator.
 std::optional<mpq_class> exact_radians(const AngleParts& parts, bool half) {
-  mpq_class q = parts.number.empty() ? mpq_class(1) : decimal_fraction(parts.number);
+  std::optional<mpq_class> q = parts.number.empty() ? mpq_class(1) : decimal_fraction(parts.number);
+  if (!q) return std::nullopt;
   if (!parts.denominator.empty()) {
-    const mpq_class d = decimal_fraction(parts.denominator);
-    if (sgn(d) == 0) return std::nullopt;
-    q /= d;
+    const std::optional<mpq_class> d = decimal_fraction(parts.denominator);
+    if (!d || sgn(*d) == 0) return std::nullopt;
+    *q /= *d;
   }
-  if (half) q /= 2;
-  if (parts.minus) q = -q;
+  if (half) *q /= 2;
+  if (parts.minus) *q = -*q;
   return q;
 }
 
