@@ -154,8 +154,10 @@ class Term {
   }
   Term(int i) noexcept : r_(ov::Value::from_int(i)) {}      // NOLINT: an Int literal
   Term(double x) noexcept : r_(ov::Value::from_float(x)) {}  // NOLINT: a Float literal
+  // A constant whose double is its defining value (c) is exact on every run.
   Term(Constant c)  // NOLINT: a model constant
-      : r_(Route::exact() ? constant_value(c) : ov::Value::from_float(c.value)), e_(Route::exact() ? 1.0 : c.error) {}
+      : r_(Route::exact() ? constant_value(c) : ov::Value::from_float(c.value)),
+        e_(Route::exact() && c.error != 0 ? 1.0 : c.error) {}
   Term(const char* s) : r_(literal_str(s)) {}                // NOLINT: a Str literal
   // The result of op() (a PyResult or a Value), made in place; its bound is
   // unknown where its number may be rounded.

@@ -287,6 +287,49 @@ std::optional<std::string> offset_sum(const TypedNumber& t) {
   return sum.get_str() + "e" + std::string(exponent, end);
 }
 
+// The SI value of a number typed with a unit whose factor is a fraction (no
+// power of pi, no root, no offset) and of at most kFractionDigits digits and
+// powers of ten in all: number / divisor times the factor, exactly; none for
+// any other.
+constexpr std::int64_t kFractionDigits = 2000;
+std::optional<mpq_class> exact_fraction(const TypedNumber& t) {
+  const ExactFactor& f = t.factor;
+  if (t.offset || t.two_turns != 0 || f.pi.num != 0 || f.ten.den != 1) return std::nullopt;
+  std::int64_t size = std::abs(std::int64_t{f.ten.num});
+  mpq_class q(1);
+  // q times decimal^power; false where the decimal is not one, is a zero
+  // divided by, or the digits pass kFractionDigits.
+  const auto times = [&](std::string_view decimal, long power) {
+    const std::optional<DecimalParts> d = decimal_parts(decimal);
+    if (!d || (mpz_sgn(d->digits.get_mpz_t()) == 0 && power < 0)) return false;
+    size += (static_cast<std::int64_t>(mpz_sizeinbase(d->digits.get_mpz_t(), 10)) + std::abs(d->ten)) * std::abs(power);
+    if (size > kFractionDigits) return false;
+    mpz_class ten;
+    mpz_ui_pow_ui(ten.get_mpz_t(), 10, static_cast<unsigned long>(std::abs(d->ten)));
+    mpq_class x = d->ten >= 0 ? mpq_class(d->digits * ten) : mpq_class(d->digits, ten);
+    x.canonicalize();
+    for (long i = 0; i < std::abs(power); ++i) q = power > 0 ? mpq_class(q * x) : mpq_class(q / x);
+    return true;
+  };
+  if (!times(t.number, 1) || (!t.divisor.empty() && !times(t.divisor, -1))) return std::nullopt;
+  for (std::size_t i = 0; i < f.count; ++i) {
+    if (f.parts[i].power.den != 1 || !times(f.parts[i].decimal, f.parts[i].power.num)) return std::nullopt;
+  }
+  if (f.ten.num != 0 && !times("10", f.ten.num)) return std::nullopt;
+  return q;
+}
+
+// Whether a guarded reading may be a number of `bits` bits exactly, its
+// inexact steps aside: it lies within 2^-40 units of one (1079252848.8 km/h
+// read through 1 / 3.6 is 299792458 m/s).
+bool near_bits(const MpFloat& guarded, const MpFloat& rounded) {
+  if (!mpfr_regular_p(rounded.raw())) return false;
+  MpFloat d(mpfr_get_prec(guarded.raw()));
+  mpfr_sub(d.raw(), guarded.raw(), rounded.raw(), MPFR_RNDN);
+  return mpfr_zero_p(d.raw()) ||
+         mpfr_get_exp(d.raw()) < mpfr_get_exp(rounded.raw()) - static_cast<long>(mpfr_get_prec(rounded.raw())) - 40;
+}
+
 // The guard bits of a reading: its inexact steps, a dozen at most, then stay
 // below a unit of the last place kept.
 constexpr std::uint64_t kGuardBits = 64;
@@ -316,6 +359,13 @@ TypedNumber::Read TypedNumber::read(std::uint64_t bits) const {
   // Each guarded step is within 2^-w of its result: a dozen of them, and
   // the cancellation of an offset, stay below 2^-40 units of 2^-bits.
   r.error = (last != 0 ? 1.0 : 0.0) + (g.inexact ? 0x1p-40 : 0.0);
+  // A number whose inexact steps may have hidden that the bits hold it
+  // exactly is made exactly where it is a short fraction: a speed typed as c
+  // in km/h is c, and a decision against c is exact.
+  if (g.inexact && near_bits(g.value, r.value)) {
+    if (const std::optional<mpq_class> q = exact_fraction(*this))
+      r.error = mpfr_set_q(r.value.raw(), q->get_mpq_t(), MPFR_RNDN) != 0 ? 1.0 : 0.0;
+  }
   // Without an offset a zero is the typed number's own (a whole number of
   // turns less its turns): the inexact factor it was multiplied by changed
   // nothing of it.

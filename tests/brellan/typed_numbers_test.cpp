@@ -7,6 +7,7 @@
 #include <string>
 
 #include "brellan/body_input.h"
+#include "brellan/route.h"
 #include "brellan/shared/run_state.h"
 #include "engine/mp/mpfloat.h"
 #include "tests/brellan/solve_cases.h"
@@ -226,3 +227,32 @@ TEST(TypedNumbers, ARunOnMoreBitsReadsEachInputAsTyped) {
 }
 
 }  // namespace
+
+// Numbers typed in other units that are exactly c, and the decisions
+// against c they meet: each is exact, decided on the first run of more bits
+// rather than left open to the last (where no tie may stand).
+TEST(TypedNumbers, ExactlyTheSpeedOfLightIsNoTie) {
+  const struct {
+    const char* key;
+    const char* inputs;
+    const char* refusal;  // the message; none where u is answered
+    double u;
+  } rows[] = {
+      {"lorentz_factor", R"({"v":"1 c"})",
+       "Lorentz factor: the speed must be smaller than the speed of light (|v| < c).", 0},
+      // 1079252848.8 km/h is read through 1 / 3.6, yet is 299792458 m/s.
+      {"lorentz_factor", R"({"v":"1079252848.8 km/h"})",
+       "Lorentz factor: the speed must be smaller than the speed of light (|v| < c).", 0},
+      {"time_dilation", R"({"t0":1.381667659084624e-271,"v":"1079252848.8 km/h"})",
+       "Time dilation: the speed must be smaller than the speed of light (|v| < c).", 0},
+      // |u'| = c is allowed, and c it stays.
+      {"relativistic_velocity_addition", R"({"u_prime":"17987547480.0 m/min","v":-0.0})", nullptr, 299792458.0},
+      {"relativistic_velocity_addition", R"({"u_prime":-299792458.0,"v":-1.5e-323})", nullptr, -299792458.0},
+  };
+  for (const auto& r : rows) {
+    const ov::Json a = ask(r.key, r.inputs);
+    if (r.refusal) EXPECT_EQ(message(a), r.refusal) << r.inputs;
+    else EXPECT_EQ(number(a, "u"), r.u) << r.inputs << ": " << message(a);
+    EXPECT_LE(brellan::last_route_report().runs, 1) << r.key << " " << r.inputs;
+  }
+}
