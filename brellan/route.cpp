@@ -45,6 +45,7 @@ struct RunOutcome {
   bool shown_doubted = false;
   bool failure_doubted = false;
   bool decision_doubted = false;
+  bool zero_doubted = false;
   bound::Radius worst;
   std::uint64_t wanted = 0;
   std::int64_t wanted_for = 0;
@@ -56,6 +57,7 @@ struct RunOutcome {
             Route::shown_doubted(),
             Route::failure_doubted(),
             Route::decision_doubted(),
+            Route::zero_doubted(),
             Route::worst(),
             Route::wanted(),
             Route::wanted_for()};
@@ -269,9 +271,11 @@ ov::PyResult needs_more_digits(const MostBits& most) {
 constexpr double kTieUnits = 0x1p64;
 
 // The result of a run at the most bits that still left something in doubt.
-// A digit shown or a failure in doubt needs more: the run does not stand. A
-// decision left open (or an answer's zero) stands only where those bits
-// hold every digit typed: it is one between numbers that agree to all of
+// A digit shown, an answer's zero or a failure in doubt needs more: the run
+// does not stand (a zero whose bound does not keep it below the least double
+// may be a number that only lies below what the run can hold). A decision
+// left open stands only where those bits hold every digit typed: it is one
+// between numbers that agree to all of
 // them, the numbers of exact inputs that tie (x <= y of two inputs typed
 // alike, an angle of 180 deg against pi). Where they do not, the tie may be
 // of the digits left out (a speed of 9,900 nines read as c). A shown digit
@@ -280,7 +284,7 @@ constexpr double kTieUnits = 0x1p64;
 // bound decides, and either neighbour is as near it.
 ov::PyResult at_most_bits(RunOutcome run, const MostBits& most) {
   const bool half_unit = run.worst <= bound::Radius(kTieUnits);
-  if ((run.decision_doubted && !most.hold_typed()) || (run.shown_doubted && !half_unit) ||
+  if ((run.decision_doubted && !most.hold_typed()) || run.zero_doubted || (run.shown_doubted && !half_unit) ||
       (run.failure_doubted && !run.result.ok()))
     return needs_more_digits(most);
   return std::move(run.result);

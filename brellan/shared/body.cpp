@@ -39,6 +39,11 @@ void Route::doubt_shown(bound::Radius error) noexcept {
   state_.shown_doubted = true;
 }
 
+void Route::doubt_zero(bound::Radius error) noexcept {
+  note(error);
+  state_.zero_doubted = true;
+}
+
 void Route::doubt_failure() noexcept {
   note(__builtin_huge_val());
   state_.failure_doubted = true;
@@ -132,17 +137,16 @@ thread_local constinit std::size_t symbol_slots_used = 0;
   return str;
 }
 
-// A doubt of an output: of a number's digits, or of a zero, a truth value or
-// a text only as of a decision's.
+// A doubt of an output: of a number's digits, of a number shown as zero, or
+// of a truth value or a text as of a decision's.
 void doubt_output(const ov::Value& v, bound::Radius e) {
   // No number at all: no bound brings it nearer one (nor is it a tie).
   if ((v.is_float() && std::isnan(v.as_float())) || (v.is_mpf() && mpfr_nan_p(v.mpf().raw())))
     e = bound::kUnknown;
   const bool zero = (v.is_float() && v.as_float() == 0) || (v.is_mpf() && mpfr_zero_p(v.mpf().raw()));
-  if (!zero && (v.is_float() || v.is_mpf() || v.is_list() || v.is_tuple() || v.is_complex()))
-    Route::doubt_shown(e);
-  else
-    Route::doubt(e);
+  if (zero) Route::doubt_zero(e);
+  else if (v.is_float() || v.is_mpf() || v.is_list() || v.is_tuple() || v.is_complex()) Route::doubt_shown(e);
+  else Route::doubt(e);
 }
 
 // Doubts an output whose bound e leaves a digit it shows in doubt; a list

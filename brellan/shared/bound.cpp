@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <utility>
 
@@ -482,9 +483,54 @@ Radius power_spread(Radius d, Radius n, bool whole) {
 
 }  // namespace
 
+// 2^x as an absolute bound in units of the run's last bit: 2^k, k the whole
+// number above x (an exponent below -2^62 taken as -2^62; none above 2^62).
+Radius power_of_two_above(ov::MpFloat& x) {
+  mpfr_ceil(x.raw(), x.raw());
+  constexpr std::int64_t kMost = std::int64_t{1} << 62;
+  if (!mpfr_number_p(x.raw()) || mpfr_cmp_si(x.raw(), kMost) > 0) return kUnknown;
+  const std::int64_t k = mpfr_cmp_si(x.raw(), -kMost) < 0 ? -kMost : mpfr_get_si(x.raw(), MPFR_RNDU);
+  return Radius::pow2(k + run_bits());
+}
+
+// A power below the multiprecision numbers' range is their 0: |a'^b'| is
+// 2^(b' log2|a'|), which the operands' bounds keep within
+// (|b| + db) |log2(1 - da)| + db |log2|a|| of b log2|a|.
+Radius power_below_range(Operand a, Operand b) {
+  const double da = relative(a.e);
+  const std::optional<ov::MpFloat> x = ov::value_to_mpf(a.v), y = ov::value_to_mpf(b.v);
+  if (!(da < 1) || !x || !y || !mpfr_number_p(y->raw())) return kUnknown;
+  const Radius db = in_numbers(absolute_error(b));
+  const double log2_a = std::fabs(log_magnitude(a.v)) * std::numbers::log2e * (1 + 0x1p-40);
+  const Radius shift = (size(b.v) + db) * Radius(-std::log1p(-da) * std::numbers::log2e * (1 + 0x1p-40)) +
+                       db * Radius(log2_a);
+  if (!shift.finite()) return kUnknown;
+  // b log2|a| at 64 bits, moved up by 2^-60 of itself for its roundings.
+  ov::MpFloat top(64), margin(64);
+  mpfr_abs(top.raw(), x->raw(), MPFR_RNDN);
+  mpfr_log2(top.raw(), top.raw(), MPFR_RNDN);
+  mpfr_mul(top.raw(), top.raw(), y->raw(), MPFR_RNDN);
+  mpfr_abs(margin.raw(), top.raw(), MPFR_RNDU);
+  mpfr_mul_2si(margin.raw(), margin.raw(), -60, MPFR_RNDU);
+  mpfr_add(top.raw(), top.raw(), margin.raw(), MPFR_RNDU);
+  double m = 0;
+  std::int64_t e = 0;
+  shift.split(m, e);
+  mpfr_set_d(margin.raw(), m, MPFR_RNDU);
+  mpfr_mul_2si(margin.raw(), margin.raw(), static_cast<long>(e), MPFR_RNDU);
+  mpfr_add(top.raw(), top.raw(), margin.raw(), MPFR_RNDU);
+  mpfr_add_ui(top.raw(), top.raw(), 1, MPFR_RNDU);
+  return power_of_two_above(top);
+}
+
 Radius power(Operand a, Operand b, const Value& r) {
   const Radius own = function_rounding(r);
-  if (a.e.zero() && b.e.zero()) return r.is_int() || r.is_bigint() || r.is_fraction() ? Radius() : own;
+  // (a^b of a nonzero a is never zero.)
+  const bool underflowed = r.is_mpf() && is_zero(r) && !is_zero(a.v);
+  if (a.e.zero() && b.e.zero()) {
+    if (underflowed) return power_below_range(a, b);
+    return r.is_int() || r.is_bigint() || r.is_fraction() ? Radius() : own;
+  }
   if (!a.e.finite() || !b.e.finite()) return kUnknown;
   // A negative base has a real power only at a whole exponent: one known
   // only within a bound may be none.
@@ -511,7 +557,7 @@ Radius power(Operand a, Operand b, const Value& r) {
     const Radius exponent_spread = grown(in_numbers(absolute_error(b)) * std::fabs(log_magnitude(a.v)));
     spread = spread + exponent_spread + spread * exponent_spread;
   }
-  return in_units(spread) + own;
+  return underflowed ? power_below_range(a, b) : in_units(spread) + own;
 }
 
 namespace {
@@ -719,6 +765,22 @@ Radius gamma_bound(bool logarithm, Operand x, Radius dx, const Value& r, Radius 
 
 }  // namespace
 
+namespace {
+
+// e^x below the multiprecision numbers' range (2^-2^31) is their 0: an x'
+// within d < 1/2 of x (which is negative) has e^x' <= 2^(x (1 - d) log2 e).
+Radius exp_below_range(Operand x) {
+  const double d = relative(x.e);
+  const std::optional<ov::MpFloat> m = ov::value_to_mpf(x.v);
+  if (!(d < 0.5) || !m || !mpfr_number_p(m->raw()) || mpfr_sgn(m->raw()) >= 0) return kUnknown;
+  ov::MpFloat k(64);
+  mpfr_mul_d(k.raw(), m->raw(), std::nextafter(1 - d, 0.0), MPFR_RNDU);
+  mpfr_mul_d(k.raw(), k.raw(), std::nextafter(std::numbers::log2e, 0.0), MPFR_RNDU);
+  return power_of_two_above(k);
+}
+
+}  // namespace
+
 Radius function(ov::MathFn f, Operand x, const Value& r) {
   switch (f) {
     case F::Isfinite:
@@ -730,10 +792,7 @@ Radius function(ov::MathFn f, Operand x, const Value& r) {
     case F::Fabs: return x.e;
     default: break;
   }
-  // e^x below the multiprecision numbers' range (2^-2^31) is their 0: for an
-  // x within half of itself, e^(x/2) is below that too.
-  if (f == F::Exp && r.is_mpf() && is_zero(r))
-    return relative(x.e) < 0.5 ? Radius::pow2(mpfr_get_emin() / 2 + run_bits()) : kUnknown;
+  if (f == F::Exp && r.is_mpf() && is_zero(r)) return exp_below_range(x);
   const Radius own = function_rounding(r, f == F::Gamma || f == F::Lgamma ? 16 : 4);
   if (x.e.zero()) return own;
   if (!x.e.finite()) return kUnknown;

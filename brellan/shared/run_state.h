@@ -22,6 +22,7 @@ class Route {
     bool shown_doubted = false;
     bool failure_doubted = false;
     bool decision_doubted = false;
+    bool zero_doubted = false;
     bool outputs_checked = false;
     bool replay = false;
     bound::Radius worst;
@@ -58,8 +59,12 @@ class Route {
   [[gnu::cold, gnu::noinline]] static void doubt(bound::Radius error = __builtin_huge_val()) noexcept;
   // The same for a digit an answer shows of a number that is not zero.
   [[gnu::cold, gnu::noinline]] static void doubt_shown(bound::Radius error) noexcept;
+  // The same for an output shown as zero whose bound does not keep it
+  // below half the least double: no tie of exact numbers, at any bits.
+  [[gnu::cold, gnu::noinline]] static void doubt_zero(bound::Radius error) noexcept;
   static bool doubted() noexcept { return state_.doubted; }
   static bool decision_doubted() noexcept { return state_.decision_doubted; }
+  static bool zero_doubted() noexcept { return state_.zero_doubted; }
   // Notes that the run's outputs had their bounds checked (outputs() does);
   // a result that never passed that check stands on nothing.
   static void check_outputs() noexcept { state_.outputs_checked = true; }
@@ -103,7 +108,7 @@ class Route {
    public:
     explicit Run(bool exact, std::uint64_t bits = 53, bool replay = false, bool after_doubles = false) noexcept
         : outer_(state_) {
-      state_ = {exact, bits, unit_of(bits), false, false, false, false, false, replay, {}, 0, 0, after_doubles};
+      state_ = {exact, bits, unit_of(bits), false, false, false, false, false, false, replay, {}, 0, 0, after_doubles};
     }
     ~Run() { state_ = outer_; }
     Run(const Run&) = delete;

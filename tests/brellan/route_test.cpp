@@ -29,7 +29,14 @@ ov::PyResult refusing_square_over_body(Term x, Term y) {
   return outputs({{"q", square / y}});
 }
 
+// x 2^-y.
+ov::PyResult scaled_down_body(Term x, Term y) {
+  Body body;
+  return outputs({{"q", x * pow(2.0, -y)}});
+}
+
 constexpr ProcedureEntry kSquareOver = procedure<&square_over_body>("square_over", {"x", "y"});
+constexpr ProcedureEntry kScaledDown = procedure<&scaled_down_body>("scaled_down", {"x", "y"});
 constexpr ProcedureEntry kRefusing = procedure<&refusing_square_over_body>("refusing_square_over", {"x", "y"});
 
 ov::ArgMap numbers(ov::CoercedInput x, ov::CoercedInput y) {
@@ -107,6 +114,21 @@ TEST(Route, InputsBeyondTheDoublesAreReadAsTyped) {
                                          ov::CoercedInput::number(0.0, ov::TypedNumber::plain("1e-790"), ov::kNotHeldError)));
   EXPECT_EQ(r.q, 1e-10) << r.refusal;
   EXPECT_FALSE(r.report.on_doubles);
+}
+
+TEST(Route, APowerBelowTheNumbersRangeIsNoExactZero) {
+  // 2^-2147483700 lies below the least multiprecision number (2^-2^31),
+  // which makes it 0; times 1e646456900 it is about 6.6e-110, which no run
+  // holds: refused, never an exact 0.
+  const auto scaled = [](const char* x, double y) {
+    return run(kScaledDown, numbers(ov::CoercedInput::number(0.0, ov::TypedNumber::plain(x), ov::kNotHeldError),
+                                    ov::CoercedInput::number(y)));
+  };
+  const Outcome near_one = scaled("1e646456900", 2147483700.0);
+  EXPECT_TRUE(std::isnan(near_one.q)) << near_one.q;
+  EXPECT_EQ(near_one.refusal, kNeedsMoreDigits);
+  // Times 1e600000000 it is below the least double: 0.0 is its every digit.
+  EXPECT_EQ(scaled("1e600000000", 2147483700.0).q, 0.0);
 }
 
 }  // namespace
