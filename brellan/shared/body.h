@@ -63,6 +63,7 @@
 
 #include "brellan/shared/bound.h"
 #include "brellan/shared/constants.h"
+#include "brellan/shared/exact_inputs.h"
 #include "brellan/shared/run_state.h"
 #include "brellan/shared/turns.h"
 #include "engine/mp/mpfloat.h"
@@ -977,11 +978,17 @@ inline ov::PyResult Eq::call(const ov::Value& a, const ov::Value& b) {
   return ov::Value::from_bool(ov::value_eq(a, b));
 }
 // The truth of a comparison is certain where the bounds keep its operands
-// apart.
+// apart, and on more bits where they are inputs read rounded (or exact
+// numbers) whose exact values order as the numbers read do.
 struct Comparison {
   static bool widens(const ov::Value&) { return false; }
   static bool widens(const ov::Value&, const ov::Value&) { return false; }
-  static bound::Radius of(bound::Operand a, bound::Operand b, const ov::Value&) { return bound::decision(a, b); }
+  static bound::Radius of(bound::Operand a, bound::Operand b, const ov::Value&) {
+    const bound::Radius e = bound::decision(a, b);
+    if (e.zero() || !Route::exact()) [[likely]]
+      return e;
+    return exact_inputs::order_kept(a.v, a.e, b.v, b.e) ? bound::Radius() : e;
+  }
 };
 template <>
 struct Rule<Eq> : Comparison {};
@@ -1103,7 +1110,13 @@ struct Rule<Call<&ov::value_add>> {
 template <>
 struct Rule<Call<&ov::value_sub>> {
   static bool widens(const ov::Value& a, const ov::Value& b) { return with_double(a, b); }
-  static bound::Radius of(bound::Operand a, bound::Operand b, const ov::Value& r) { return bound::difference(a, b, r); }
+  // (Two inputs typed alike differ by an exact zero on more bits.)
+  static bound::Radius of(bound::Operand a, bound::Operand b, const ov::Value& r) {
+    const bound::Radius e = bound::difference(a, b, r);
+    if (e.zero() || !Route::exact()) [[likely]]
+      return e;
+    return exact_inputs::equal_difference(a.v, b.v, r) ? bound::Radius() : e;
+  }
 };
 template <>
 struct Rule<Call<&ov::value_mul>> {

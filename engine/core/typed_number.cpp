@@ -363,7 +363,7 @@ TypedNumber::Read TypedNumber::read(std::uint64_t bits) const {
   // exactly is made exactly where it is a short fraction: a speed typed as c
   // in km/h is c, and a decision against c is exact.
   if (g.inexact && near_bits(g.value, r.value)) {
-    if (const std::optional<mpq_class> q = exact_fraction(*this))
+    if (const std::optional<mpq_class> q = fraction())
       r.error = mpfr_set_q(r.value.raw(), q->get_mpq_t(), MPFR_RNDN) != 0 ? 1.0 : 0.0;
   }
   // Without an offset a zero is the typed number's own (a whole number of
@@ -379,6 +379,8 @@ TypedNumber::Read TypedNumber::read(std::uint64_t bits) const {
   }
   return r;
 }
+
+std::optional<mpq_class> TypedNumber::fraction() const { return exact_fraction(*this); }
 
 bool TypedNumber::drops_turns() const { return divisor.empty() && many_turns(number, two_turns).has_value(); }
 

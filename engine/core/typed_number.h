@@ -9,7 +9,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include <gmpxx.h>
 
 #include "engine/core/units.h"
 #include "engine/mp/mpfloat.h"
@@ -45,6 +48,10 @@ struct TypedNumber {
   };
   Read read(std::uint64_t bits) const;
   MpFloat exact(std::uint64_t bits = kTypedBits) const { return read(bits).value; }
+  // The number's exact SI value where its unit's factor is a fraction (no
+  // power of pi, no root, no offset) and its digits and powers of ten are a
+  // few thousand at most; none for any other.
+  std::optional<mpq_class> fraction() const;
   // Whether the typed number is zero (its digits are all zero).
   bool zero() const;
   // Whether reading it drops whole turns: an angle of at least 10^19 units

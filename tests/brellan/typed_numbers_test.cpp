@@ -256,3 +256,29 @@ TEST(TypedNumbers, ExactlyTheSpeedOfLightIsNoTie) {
     EXPECT_LE(brellan::last_route_report().runs, 1) << r.key << " " << r.inputs;
   }
 }
+
+// Inputs typed alike that no binary number holds ("400 nm" and "400 nm")
+// are read alike on more bits: a comparison of them, or their difference,
+// is exact there, decided on the first run of more bits rather than left
+// open to the last.
+TEST(TypedNumbers, InputsTypedAlikeAreNoTie) {
+  const struct {
+    const char* key;
+    const char* inputs;
+    const char* refusal;  // the message; none where the request is solved
+  } rows[] = {
+      {"blackbody_band_fraction", R"({"lam1":"400 nm","lam2":"400 nm","T":"5778 K"})",
+       "Fraction of blackbody radiation in a wavelength band: need 0 < lambda1 < lambda2 and T > 0."},
+      {"bose_einstein_occupation", R"({"E":"0.01 eV","mu":"0.01 eV","T":"300 K"})",
+       "Bose-Einstein occupation of a mode: a Bose-Einstein occupation needs E > mu."},
+      // E <= V0 of a step, and the barrier's V0 - E, at E = V0.
+      {"step_potential", R"({"E":"3 eV","V0":"3 eV"})", nullptr},
+      {"barrier_transmission", R"({"E":"2 eV","V0":"2 eV","a":"0.5 nm","m":"9.1093837139e-31 kg"})", nullptr},
+  };
+  for (const auto& r : rows) {
+    const ov::Json a = ask(r.key, r.inputs);
+    if (r.refusal) EXPECT_EQ(message(a), r.refusal) << r.inputs;
+    else EXPECT_EQ(outcome(a), "SOLVED") << r.inputs << ": " << message(a);
+    EXPECT_LE(brellan::last_route_report().runs, 1) << r.key << " " << r.inputs;
+  }
+}
