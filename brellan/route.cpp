@@ -343,8 +343,10 @@ std::optional<ov::PyResult> settled(const ProcedureEntry& proc, const ov::ArgMap
     const std::uint64_t next = next_bits(bits, *run, most.bits);
     if (next <= bits || bits > most.bits) return at_most_bits(std::move(*run), most);
     // The bits a step asked for serve its long phase; the sines and cosines
-    // take those the run would have taken otherwise.
-    const std::uint64_t otherwise = bits_by_bounds(bits, *run, most.bits);
+    // take those the run would have taken otherwise, and at least the most
+    // bits doubling reaches, which a tie of exact angles beside the phase
+    // may need (the run is the last).
+    const std::uint64_t otherwise = std::max(bits_by_bounds(bits, *run, most.bits), kMostBits);
     periodic_bits = otherwise < next ? otherwise : 0;
     bits = next;
   }

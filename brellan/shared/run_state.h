@@ -54,10 +54,10 @@ class Route {
   static double unit() noexcept { return state_.unit; }
   // The most bits a sine or cosine takes: the run's, or, on a run whose
   // bits a step asked for (a phase of many turns, which takes them to hold
-  // its last turn), the bits the run would have taken otherwise. The rest
-  // serve to form the long phase: an exact angle beside it (a polar angle
-  // beside a long azimuth) needs none of them, nor does the sine of the
-  // phase once it is formed.
+  // its last turn), fewer (brellan/route.cpp says how many). The rest serve
+  // to form the long phase: an exact angle beside it (a polar angle beside
+  // a long azimuth) needs none of them, nor does the sine of the phase once
+  // it is formed.
   static std::uint64_t periodic_bits() noexcept { return state_.periodic_bits; }
 
   // Notes that a decision of the body (or, with the range flags, a step on
