@@ -30,6 +30,9 @@ struct Settled {
   const ov::ArgMap* args = nullptr;
   bool on_doubles = true;
   std::uint64_t bits = 53;
+  // The most bits its sines and cosines took (Route::periodic_bits); 0 where
+  // they took its bits.
+  std::uint64_t periodic_bits = 0;
 };
 thread_local Settled last_settled;
 
@@ -128,7 +131,7 @@ std::optional<ov::PyResult> call_body(const ProcedureEntry& proc, const ov::ArgM
 // of it where they are still its own.
 [[gnu::always_inline]] inline std::optional<ov::PyResult> replayed(const ProcedureEntry& proc, const ov::ArgMap& args,
                                                                    const Settled& run) {
-  const Route::Run mode(!run.on_doubles, run.bits, true);
+  const Route::Run mode(!run.on_doubles, run.bits, true, false, run.periodic_bits);
   const ov::PrecisionScope precision;
   if (precision.saved() != run.bits) ov::set_precision(run.bits);
   if (KeptArguments& kept = kept_of(!run.on_doubles); kept.of(run)) {
@@ -161,10 +164,11 @@ std::optional<RunOutcome> run_on_doubles(const ProcedureEntry& proc, const ov::A
 }
 
 // One run on multiprecision numbers of `bits` bits; `after_doubles` where it
-// follows the request's run on doubles (Route::after_doubles).
+// follows the request's run on doubles (Route::after_doubles), and its sines
+// and cosines on at most `periodic_bits` (0: its bits).
 std::optional<RunOutcome> run_exactly(const ProcedureEntry& proc, const ov::ArgMap& args, std::uint64_t bits,
-                                      bool after_doubles = false) {
-  const Route::Run mode(true, bits, false, after_doubles);
+                                      bool after_doubles = false, std::uint64_t periodic_bits = 0) {
+  const Route::Run mode(true, bits, false, after_doubles, periodic_bits);
   const ov::PrecisionScope precision;
   ov::set_precision(bits);
   std::optional<ov::PyResult> r = call_body(proc, args);
@@ -189,24 +193,51 @@ std::uint64_t first_bits(bound::Radius worst) {
   return std::clamp<std::uint64_t>(bits_for(worst), 128, kMostBits);
 }
 
-// The bits of the run after `run` of `bits` bits fell short: below the
-// most bits, twice as many up to them; and, where every bound that fell
-// short is finite, as many as they ask for where that is more (up to
-// kLongestBits), or as a step asked for (a phase of 1e3000 rad). No more
-// than `bits` where none asks for more: the run is the last.
-std::uint64_t next_bits(std::uint64_t bits, const RunOutcome& run, std::uint64_t most) {
+// The bits of the run after `run` of `bits` bits fell short, but for a
+// step's ask: below the most bits, twice as many up to them; and, where every
+// bound that fell short is finite, as many as they ask for where that is
+// more (up to kLongestBits).
+std::uint64_t bits_by_bounds(std::uint64_t bits, const RunOutcome& run, std::uint64_t most) {
   const std::uint64_t by_bound = run.worst.finite() ? std::min(bits_for(run.worst), kLongestBits) : 0;
-  const std::uint64_t asked = std::max(by_bound, (run.wanted + 63) / 64 * 64);
   const std::uint64_t doubled = bits < most ? std::min(2 * bits, most) : bits;
-  return std::max(doubled, asked);
+  return std::max(doubled, by_bound);
+}
+
+// The same, or as many as a step asked for where that is more (a phase of
+// 1e3000 rad). No more than `bits` where none asks for more: the run is the
+// last.
+std::uint64_t next_bits(std::uint64_t bits, const RunOutcome& run, std::uint64_t most) {
+  return std::max(bits_by_bounds(bits, run, most), (run.wanted + 63) / 64 * 64);
+}
+
+// The inputs that can take a phase beyond the bits of any run: those beyond
+// the doubles' range (a number, or a list's component, whose double is
+// infinite), as "B, t: "; empty where none is.
+std::string beyond_the_doubles(const ProcedureEntry& proc, const ov::ArgMap& args) {
+  std::string names;
+  for (const InputDecl& in : proc.declared()) {
+    const auto found = args.find(in.symbol);
+    if (found == args.end()) continue;
+    const ov::CoercedInput& input = found->second;
+    bool beyond = false;
+    if (input.kind() == ov::CoercedInput::Kind::Number) beyond = std::isinf(input.as_number());
+    if (input.kind() == ov::CoercedInput::Kind::Vector)
+      beyond = std::ranges::any_of(input.as_vector(), [](double x) { return std::isinf(x); });
+    if (!beyond) continue;
+    if (!names.empty()) names += ", ";
+    names += in.symbol;
+  }
+  return names.empty() ? names : names + ": ";
 }
 
 // The refusal of a run whose step asked for more than kLongestStepBits: a
-// phase of 2^top_bit rad or more, beyond 10^(top_bit log10 2) rounded down.
-ov::PyResult phase_beyond_steps(const RunOutcome& run) {
+// phase of 2^top_bit rad or more, beyond 10^(top_bit log10 2) rounded down,
+// named by the inputs that take it there.
+ov::PyResult phase_beyond_steps(const RunOutcome& run, const ProcedureEntry& proc, const ov::ArgMap& args) {
   const auto decimal = static_cast<std::uint64_t>(static_cast<double>(run.wanted_for) * 0.30102999566398114);
-  return ov::PyResult(ov::err_value(std::string(kNeedsMoreDigits) + ": a phase beyond 1e" + std::to_string(decimal) +
-                                    " rad takes " + ov::group_digits(run.wanted) + " bits, and a step at most " +
+  return ov::PyResult(ov::err_value(std::string(kNeedsMoreDigits) + ": " + beyond_the_doubles(proc, args) +
+                                    "a phase beyond 1e" + std::to_string(decimal) + " rad takes " +
+                                    ov::group_digits(run.wanted) + " bits, and a run at most " +
                                     ov::group_digits(kLongestStepBits)));
 }
 
@@ -290,7 +321,9 @@ ov::PyResult at_most_bits(RunOutcome run, const MostBits& most) {
   return std::move(run.result);
 }
 
-std::optional<ov::PyResult> settled(const ProcedureEntry& proc, const ov::ArgMap& args) {
+// The result of the run that stood (or the refusal); `periodic_bits` the most
+// bits its sines and cosines took, 0 where they took its own.
+std::optional<ov::PyResult> settled(const ProcedureEntry& proc, const ov::ArgMap& args, std::uint64_t& periodic_bits) {
   std::uint64_t bits = 128;
   bool held = true;
   if (std::optional<RunOutcome> run = run_on_doubles(proc, args, held); held) {
@@ -302,17 +335,23 @@ std::optional<ov::PyResult> settled(const ProcedureEntry& proc, const ov::ArgMap
   report.on_doubles = false;
   const MostBits most = most_bits(proc, args);
   for (;;) {
-    std::optional<RunOutcome> run = run_exactly(proc, args, bits, held);
+    std::optional<RunOutcome> run = run_exactly(proc, args, bits, held, periodic_bits);
     ++report.runs;
     report.bits = bits;
     if (!run) return std::nullopt;
     if (!run->doubted || work_limit(run->result)) return std::move(run->result);
-    if (run->wanted > kLongestStepBits) return phase_beyond_steps(*run);
+    if (run->wanted > kLongestStepBits) return phase_beyond_steps(*run, proc, args);
     // A run beyond the most bits is the last: a bound that asks again (one
     // that grows with the bits, a double's rounding on a run of more) would
     // ask for ever.
     const std::uint64_t next = next_bits(bits, *run, most.bits);
     if (next <= bits || bits > most.bits) return at_most_bits(std::move(*run), most);
+    // The bits a step asked for serve its long phase; the sines and cosines
+    // take those the run would have taken otherwise, and at least the most
+    // bits doubling reaches, which a tie of exact angles beside the phase
+    // may need (the run is the last).
+    const std::uint64_t otherwise = std::max(bits_by_bounds(bits, *run, most.bits), kMostBits);
+    periodic_bits = otherwise < next ? otherwise : 0;
     bits = next;
   }
 }
@@ -339,8 +378,9 @@ std::optional<ov::PyResult> run_on_route(const ProcedureEntry& proc, const ov::A
   report = RouteReport{};
   report.ran = true;
   doubles_found.reset();
-  std::optional<ov::PyResult> r = settled(proc, args);
-  last_settled = Settled{&proc, &args, report.on_doubles, report.bits};
+  std::uint64_t periodic_bits = 0;
+  std::optional<ov::PyResult> r = settled(proc, args, periodic_bits);
+  last_settled = Settled{&proc, &args, report.on_doubles, report.bits, periodic_bits};
   if (const std::uint64_t bits = check_bits.load(std::memory_order_relaxed); bits && r)
     report.forced = forced_run(proc, args, bits);
   return r;

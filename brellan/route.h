@@ -26,15 +26,17 @@ namespace brellan {
 // inputs typed with more digits raise it to hold them all, so that two of
 // them that differ are never read as one. A run whose bounds leave only
 // shown digits in doubt, and ask for a number of bits, takes that many. No
-// run takes more than kLongestBits.
+// run takes more than kLongestBits, unless a step asks for more (below).
 inline constexpr std::uint64_t kMostBits = 4096;
 inline constexpr std::uint64_t kLongestBits = 32768;
 // The most bits a step may ask for (the sine of a phase beyond about
-// 1e4900 rad asks for more): its library reduces such a phase at the cost of
-// its exponent's bits, and a body takes several (a spin measurement's four
-// azimuths near 1e9500 rad, at 32,000 bits, take 90 ms), so that more would
-// pass the time every request keeps to.
-inline constexpr std::uint64_t kLongestStepBits = 16384;
+// 1e19700 rad asks for more). The run takes them to form the phase to its
+// last turn, while its sines and cosines take only the bits their results
+// are worth (Route::periodic_bits, notation::phase_worth): the sine of a
+// phase of 1e19000 rad takes 0.4 ms, where on all 63,232 bits it took 29.
+// Bounds and typed digits keep to kLongestBits: a run of a finite well on
+// 65,536 bits takes 0.9 s, where every step takes them all.
+inline constexpr std::uint64_t kLongestStepBits = 65536;
 
 // The refusal of inputs whose answer needs more than the most bits.
 inline constexpr const char* kNeedsMoreDigits = "these inputs need more digits than this program computes with";

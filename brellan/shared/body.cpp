@@ -448,6 +448,20 @@ bool notation::turns_lost(const ov::Value& x, bound::Radius e) {
   return true;
 }
 
+std::uint64_t notation::phase_worth(const ov::Value& x, bound::Radius e) {
+  const mpfr_srcptr m = x.mpf().raw();
+  if (!mpfr_regular_p(m) || !e.finite()) return 0;
+  const auto bits = static_cast<std::int64_t>(Route::bits());
+  auto worth = static_cast<std::int64_t>(Route::periodic_bits());
+  if (!e.zero()) {
+    // |x| e 2^-bits is below 2^(exponent + top_bit(e) + 1 - bits).
+    const std::int64_t held = bits - static_cast<std::int64_t>(mpfr_get_exp(m)) - e.top_bit() - 1;
+    worth = std::min(worth, std::max<std::int64_t>(held + 64, static_cast<std::int64_t>(kLeastPhaseBits)));
+  }
+  const std::int64_t words = (worth + 63) / 64 * 64;
+  return 2 * words <= bits ? static_cast<std::uint64_t>(words) : 0;
+}
+
 std::optional<std::int64_t> machine_int(const Term& n) {
   if (n.ok() && !bound::whole_part({n.value(), n.radius()}, n.value()).zero()) Route::doubt();
   return plain_step([&] { return ov::value_to_i64(n.value()); });

@@ -338,23 +338,56 @@ inline Term failed_step(ov::PyResult r, bool inexact_operand) {
 // whose error spans more than a turn (the library would reduce it at the
 // cost of its exponent's bits, a million for a phase of 1e300000).
 [[gnu::cold, gnu::noinline]] bool turns_lost(const ov::Value& x, bound::Radius e);
+// The bits a sine or cosine of a multiprecision x within e units of the run
+// is worth: those its absolute error |x| e 2^-bits leaves, and 64 more, at
+// least kLeastPhaseBits, and no more than Route::periodic_bits(); 0 where
+// that is not at most half the run's bits (the run's own bits then serve).
+// The library reduces a long phase at the cost of its exponent's bits and
+// the result's: a phase of 1e19000 rad known to 2^-83 rad takes 0.4 ms to a
+// result of 147 bits, and 29 ms to one of 63,232.
+[[gnu::noinline]] std::uint64_t phase_worth(const ov::Value& x, bound::Radius e);
+inline constexpr std::uint64_t kLeastPhaseBits = 128;
 template <class Fn>
 concept Periodic = requires { requires Rule<Fn>::periodic; };
+
+// A sine or cosine of x made on `bits` bits, fewer than the run's: its bound
+// is the rule's and the result's own rounding to those bits, 2 2^-bits of
+// itself at most. A run that keeps no bounds makes it so too, at the bits an
+// exact x, or one within a unit of the run, would take: the value of the run
+// that stood, within the rounding of those bits.
+template <class Fn>
+[[gnu::noinline]] Term periodic_on_fewer_bits(const Term& x, std::uint64_t bits) {
+  ov::PyResult r = [&] {
+    const ov::PrecisionScope precision;
+    ov::set_precision(bits);
+    return Fn::call(x.value());
+  }();
+  if (!r.ok()) [[unlikely]]
+    return failed_step(std::move(r), !x.radius().zero());
+  if (!Route::bounded()) return Term(std::move(r), bound::kUnknown);
+  const std::int64_t fewer = static_cast<std::int64_t>(Route::bits()) - static_cast<std::int64_t>(bits);
+  const bound::Radius e = rule_bound<Fn>({x.value(), x.radius()}, r.value()) + bound::Radius::pow2(fewer + 1);
+  return Term(std::move(r), e);
+}
 
 // A step on multiprecision numbers, its operands widened first where the
 // operation asks for it.
 template <class Fn>
 [[gnu::noinline]] Term step_widening(const Term& x) {
   if constexpr (Periodic<Fn>) {
-    // (A run that keeps no bounds computes the value a run that does
-    // computed: one whose turns were lost did not stand.)
-    if (x.value().is_mpf() && !x.radius().zero() && Route::bounded() && turns_lost(x.value(), x.radius()))
-        [[unlikely]] {
-      // Any value within [-1, 1]: 1, its bound relative to it spanning them
-      // all (a zero's absolute bound would vanish beside a long phase it is
-      // divided by).
-      const ov::Value one = ov::Value::from_float(1.0);
-      return Term(one, rule_bound<Fn>({x.value(), x.radius()}, one));
+    if (x.value().is_mpf()) {
+      // (A run that keeps no bounds computes the value a run that does
+      // computed: one whose turns were lost did not stand.)
+      if (!x.radius().zero() && Route::bounded() && turns_lost(x.value(), x.radius())) [[unlikely]] {
+        // Any value within [-1, 1]: 1, its bound relative to it spanning
+        // them all (a zero's absolute bound would vanish beside a long
+        // phase it is divided by).
+        const ov::Value one = ov::Value::from_float(1.0);
+        return Term(one, rule_bound<Fn>({x.value(), x.radius()}, one));
+      }
+      const bound::Radius e = Route::bounded() || x.radius().zero() ? x.radius() : bound::Radius(1.0);
+      if (const std::uint64_t bits = phase_worth(x.value(), e)) [[unlikely]]
+        return periodic_on_fewer_bits<Fn>(x, bits);
     }
   }
   ov::Value kept;

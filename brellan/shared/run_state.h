@@ -6,6 +6,7 @@
 // and what it left uncertain are the thread's, one run at a time.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -29,6 +30,7 @@ class Route {
     std::uint64_t wanted = 0;
     std::int64_t wanted_for = 0;
     bool after_doubles = false;
+    std::uint64_t periodic_bits = 53;
   };
 
  public:
@@ -51,6 +53,13 @@ class Route {
   // tolerance for an algorithm that stops on it (a series, a search), never
   // a bound's unit, which bound::relative reads at every size.
   static double unit() noexcept { return state_.unit; }
+  // The most bits a sine or cosine takes: the run's, or, on a run whose
+  // bits a step asked for (a phase of many turns, which takes them to hold
+  // its last turn), fewer (brellan/route.cpp says how many). The rest serve
+  // to form the long phase: an exact angle beside it (a polar angle beside
+  // a long azimuth) needs none of them, nor does the sine of the phase once
+  // it is formed.
+  static std::uint64_t periodic_bits() noexcept { return state_.periodic_bits; }
 
   // Notes that a decision of the body (or, with the range flags, a step on
   // doubles) may differ for the exact inputs: the run does not stand.
@@ -106,9 +115,12 @@ class Route {
   // One run of a body in a mode; restores the mode it found when it ends.
   class Run {
    public:
-    explicit Run(bool exact, std::uint64_t bits = 53, bool replay = false, bool after_doubles = false) noexcept
+    // `periodic_bits` 0: the run's bits.
+    explicit Run(bool exact, std::uint64_t bits = 53, bool replay = false, bool after_doubles = false,
+                 std::uint64_t periodic_bits = 0) noexcept
         : outer_(state_) {
-      state_ = {exact, bits, unit_of(bits), false, false, false, false, false, false, replay, {}, 0, 0, after_doubles};
+      state_ = {exact, bits, unit_of(bits), false, false, false, false, false, false, replay, {}, 0, 0, after_doubles,
+                periodic_bits == 0 ? bits : std::min(periodic_bits, bits)};
     }
     ~Run() { state_ = outer_; }
     Run(const Run&) = delete;

@@ -31,6 +31,18 @@ TEST(BeyondDoubles, EachRequestShowsItsRightDigits) {
        "a phase of 2.7e309 rad, beyond the doubles: its cosine is decided on a run of the bits its size takes"},
       {"larmor_precession", R"({"particle":"proton","B":"1e1000 T","t":"1 us"})", "P_plus_x", "0.202410526173",
        "a field beyond the doubles: omega_L is refused as a number, the phase of 2.7e1002 rad is not"},
+      {"larmor_precession", R"({"particle":"proton","B":"1 T","t":"1e19000 s"})", "P_plus_x", "0.208796713313",
+       "a phase of 2.7e19008 rad, formed on 63,232 bits to 2^-83 rad: its cosines take the bits that leaves"},
+      {"larmor_precession", R"({"particle":"proton","B":"1e19000 T","t":"1 s"})", "P_plus_x", "0.208796713313",
+       "the same phase from a field beyond the doubles"},
+      {"rabi_oscillation", R"({"Omega":"1e19690 rad/s","Delta":"3e19689 rad/s","t":"1 s"})", "P_excited",
+       "0.114140202028", "a generalised phase of 5.2e19689 rad, near the most bits a step may ask for"},
+      {"spin_half_measurement", R"({"theta":"1 rad","phi":"2e19000 rad","theta_n":"2 rad","phi_n":"-3e19000 rad"})",
+       "P_up", "0.236966971303",
+       "two long azimuths and two exact polar angles: the polar angles' sines and cosines take the bits the "
+       "answer needs, not the 63,232 the azimuths are formed on"},
+      {"chsh_bell_test", R"({"a":"1e19700 rad","a2":"2e19700 rad","b":"-3e19700 rad","b2":"4e19700 rad"})", "S",
+       "-0.872324660151", "four differences of settings near 1e19700 rad, each a phase of its own"},
       {"rabi_oscillation", R"({"Omega":"1e1200 rad/s","Delta":"0 rad/s","t":"1 us"})", "P_excited",
        "0.216234147972", "a phase of 5e1193 rad"},
       {"qubit_entropy_purity", R"({"r":"1e-155, 0, 0"})", "S_bits", "1.0",
@@ -85,10 +97,14 @@ TEST(BeyondDoubles, RefusedWhereTheDigitsNeedMoreBitsThanARunTakes) {
     const char* message;
     const char* why;
   } rows[] = {
-      {"larmor_precession", R"({"particle":"proton","B":"1 T","t":"1e19000 s"})",
-       "Larmor precession of a spin-1/2: these inputs need more digits than this program computes with: a phase "
-       "beyond 1e19008 rad takes 63,211 bits, and a step at most 16,384.",
-       "its sine takes the phase to 63,000 bits: beyond the bits a step may take"},
+      {"larmor_precession", R"({"particle":"electron","B":"1 T","t":"1e19700 s"})",
+       "Larmor precession of a spin-1/2: these inputs need more digits than this program computes with: t: a "
+       "phase beyond 1e19711 rad takes 65,546 bits, and a run at most 65,536.",
+       "a phase of 1.8e19711 rad: its last turn takes a few bits more than a step may ask for"},
+      {"larmor_precession", R"({"particle":"proton","B":"1e10000 T","t":"1e10000 s"})",
+       "Larmor precession of a spin-1/2: these inputs need more digits than this program computes with: B, t: a "
+       "phase beyond 1e20008 rad takes 66,534 bits, and a run at most 65,536.",
+       "both inputs beyond the doubles take the phase there: both are named"},
       {"lorentz_factor", R"({"v":")" + nines + R"("})",
        "Lorentz factor: these inputs need more digits than this program computes with: v has 9,901 digits, and "
        "a run holds 9,792.",

@@ -641,7 +641,7 @@ TEST(SpinAndQubits, NumbersBeyondTheDoublesRefusedWithATrueReason) {
       {"spin_rotation_wigner_d", R"({"j":0.5,"mp":0.5,"m":0.5,"beta":"1e20000 rad"})",
        "a phase beyond 1e19999 rad takes 66,503 bits"},
       {"spin_half_measurement", R"({"theta":1,"phi":"-1e20000 rad","theta_n":1,"phi_n":0})",
-       "computes with: a phase beyond 1e19999 rad takes 66,504 bits, and a step at most 16,384."},
+       "computes with: phi: a phase beyond 1e19999 rad takes 66,504 bits, and a run at most 65,536."},
       {"chsh_bell_test", R"({"a":0,"a2":0,"b":"1e20000 rad","b2":0})", "a phase beyond 1e19999 rad takes 66,505 bits"},
       {"larmor_precession", R"({"particle":"proton","B":"1e20000 T","t":1})",
        "a phase beyond 1e20008 rad takes 66,533 bits"},

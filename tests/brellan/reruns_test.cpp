@@ -79,6 +79,18 @@ TEST(Reruns, EachRequestSettlesWhereItsDigitsNeed) {
   expect_routes(pins, std::size(pins));
 }
 
+// A phase of many turns: the run that forms it takes the bits its step asks
+// for, once, and its sines and cosines only those their results are worth.
+TEST(Reruns, ALongPhaseSettlesOnTheBitsItsStepAsksFor) {
+  const Pin pins[] = {
+      {"larmor_precession_1e19000_s",
+       request("larmor_precession", R"({"particle":"proton","B":"1 T","t":"1e19000 s"})"), 63232, 2, false,
+       "no double holds t: on 128 bits the phase of 2.7e19008 rad loses its turns and its step asks for 63,211 "
+       "bits, whose run forms it to 2^-83 rad and stands"},
+  };
+  expect_routes(pins, std::size(pins));
+}
+
 // Wells whose energies each show their digits by their own bound, which
 // their roots' steps give: a well settles on the doubles unless an energy
 // lies within its own bound of a half unit of its 12th digit, and then in

@@ -57,7 +57,7 @@ A refusal is right only where the inputs lie outside the domain (INVALID_INPUT
 with a reason of the capability's own, not one of the sentences that refuse a
 failed computation), where the asked output (the answer's `solved_for`) is
 beyond the doubles (INVALID_INPUT with the range reason), or where the reference
-raises `NeedsMoreDigits` (a phase beyond about 2^16320 radians, whose sine
+raises `NeedsMoreDigits` (a phase beyond about 2^65472 radians, whose sine
 takes more bits than the program gives a step: refused as needing more digits
 than the program computes with). INTERNAL_ERROR is never
 right, and neither is a refusal of a finite number as "not a finite number" (kept
@@ -179,10 +179,10 @@ class NeedsMoreDigits(Exception):
 # The most bits a step of the program may ask for (brellan/route.h): the
 # sine of a phase of 2^k rad asks for k + 65 and the bits of the phase's own
 # error bound in units of its last place (a few), so that the program
-# refuses phases from about 2^16310 rad on. The draws keep clear of the
+# refuses phases from about 2^65462 rad on. The draws keep clear of the
 # phases within a factor 2^48 of this edge, where the bound's own size
 # decides.
-STEP_BITS = 16384
+STEP_BITS = 65536
 MOST_PHASE = mpf(2) ** (STEP_BITS - 64)
 
 
