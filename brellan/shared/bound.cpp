@@ -342,6 +342,50 @@ bool holds_exactly(const Value& a, const Value& b, const Value& r) {
   return top - bottom <= rounded_to(r);
 }
 
+// Whether r, a multiprecision number, is the quotient a / b of two exact
+// operands exactly (600 of 3.79e-130 / 6.32e-133): r b, made exactly, is a.
+bool holds_quotient_exactly(const Value& a, const Value& b, const Value& r) {
+  if (!r.is_mpf() || !mpfr_regular_p(r.mpf().raw())) return false;
+  const auto x = ov::value_to_mpf(a), y = ov::value_to_mpf(b);
+  if (!x || !y || !mpfr_regular_p(y->raw())) return false;
+  ov::MpFloat back(mpfr_get_prec(r.mpf().raw()) + mpfr_get_prec(y->raw()));
+  mpfr_mul(back.raw(), r.mpf().raw(), y->raw(), MPFR_RNDN);
+  return mpfr_equal_p(back.raw(), x->raw()) != 0;
+}
+
+// Whether r, a multiprecision number, is the square root of an exact x
+// exactly (sqrt(100) = 10): r r, made exactly, is x.
+bool holds_root_exactly(const Value& x, const Value& r) {
+  if (!r.is_mpf() || !mpfr_regular_p(r.mpf().raw())) return false;
+  const auto m = ov::value_to_mpf(x);
+  if (!m) return false;
+  ov::MpFloat back(2 * mpfr_get_prec(r.mpf().raw()));
+  mpfr_sqr(back.raw(), r.mpf().raw(), MPFR_RNDN);
+  return mpfr_equal_p(back.raw(), m->raw()) != 0;
+}
+
+// Whether r, a multiprecision number, is hypot(a, b) of two exact operands
+// exactly (hypot(6, 8) = 10): r r is a a + b b, each made exactly.
+bool holds_hypot_exactly(const Value& a, const Value& b, const Value& r) {
+  if (!r.is_mpf() || !mpfr_regular_p(r.mpf().raw())) return false;
+  const auto x = ov::value_to_mpf(a), y = ov::value_to_mpf(b);
+  if (!x || !y || !mpfr_regular_p(x->raw()) || !mpfr_regular_p(y->raw())) return false;
+  const auto square = [](const ov::MpFloat& v) {
+    ov::MpFloat q(2 * mpfr_get_prec(v.raw()));
+    mpfr_sqr(q.raw(), v.raw(), MPFR_RNDN);
+    return q;
+  };
+  const ov::MpFloat xx = square(*x), yy = square(*y), rr = square(r.mpf());
+  // The sum exactly: its bits span both squares' and one more.
+  const long top = std::max(mpfr_get_exp(xx.raw()), mpfr_get_exp(yy.raw())) + 1;
+  const long bottom = std::min(mpfr_get_exp(xx.raw()) - static_cast<long>(mpfr_get_prec(xx.raw())),
+                               mpfr_get_exp(yy.raw()) - static_cast<long>(mpfr_get_prec(yy.raw())));
+  if (top - bottom > (1L << 20)) return false;
+  ov::MpFloat sum(static_cast<mpfr_prec_t>(top - bottom));
+  mpfr_add(sum.raw(), xx.raw(), yy.raw(), MPFR_RNDN);
+  return mpfr_equal_p(sum.raw(), rr.raw()) != 0;
+}
+
 // Whether r, of the kind of a result, holds x as it is: a double or a whole
 // number below 2^53 in a double or a multiprecision number, a
 // multiprecision number in one of as many bits.
@@ -437,7 +481,7 @@ Radius general::product(Operand a, Operand b, const Value& r) {
 Radius general::quotient(Operand a, Operand b, const Value& r) {
   if (scales_exactly(b, a, r)) return a.e;
   const Radius own = arithmetic_rounding(r);
-  if (a.e.zero() && b.e.zero()) return own;
+  if (a.e.zero() && b.e.zero()) return holds_quotient_exactly(a.v, b.v, r) ? Radius() : own;
   if (is_zero(b.v) || !(relative(b.e) < 0.5)) return kUnknown;
   // (1 + da)/(1 + db) - 1 = (da - db)/(1 + db), exactly.
   const double shrink = 1 / less_than_one_minus(relative(b.e)) * (1 + 0x1p-52);
@@ -794,7 +838,7 @@ Radius function(ov::MathFn f, Operand x, const Value& r) {
   }
   if (f == F::Exp && r.is_mpf() && is_zero(r)) return exp_below_range(x);
   const Radius own = function_rounding(r, f == F::Gamma || f == F::Lgamma ? 16 : 4);
-  if (x.e.zero()) return own;
+  if (x.e.zero()) return f == F::Sqrt && holds_root_exactly(x.v, r) ? Radius() : own;
   if (!x.e.finite()) return kUnknown;
   const Radius dx = absolute_error(x);  // x's absolute error, units of u
   switch (f) {
@@ -881,7 +925,7 @@ Radius hypot(Operand a, Operand b, const Value& r) {
   if (a.e.zero() && is_zero(a.v)) return size_of(b);
   if (b.e.zero() && is_zero(b.v)) return size_of(a);
   const Radius own = function_rounding(r);
-  if (a.e.zero() && b.e.zero()) return own;
+  if (a.e.zero() && b.e.zero()) return holds_hypot_exactly(a.v, b.v, r) ? Radius() : own;
   if (!a.e.finite() || !b.e.finite()) return kUnknown;
   // Doubles, none of them zero, each within 2^-20 of itself, on doubles:
   // the rule below on doubles, (1 + d/2) and the ratios' rounding within
