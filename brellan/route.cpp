@@ -305,14 +305,16 @@ constexpr double kTieUnits = 0x1p64;
 // A digit shown, an answer's zero or a failure in doubt needs more: the run
 // does not stand (a zero whose bound does not keep it below the least double
 // may be a number that only lies below what the run can hold). A decision
-// left open stands only where those bits hold every digit typed: it is one
-// between numbers that agree to all of
-// them, the numbers of exact inputs that tie (x <= y of two inputs typed
-// alike, an angle of 180 deg against pi). Where they do not, the tie may be
-// of the digits left out (a speed of 9,900 nines read as c). A shown digit
-// whose bound is a few units of those bits stands too: the value lies on a
-// half unit of its 12th digit (0.09375 u is 87.32757222375 MeV), where no
-// bound decides, and either neighbour is as near it.
+// left open stands only where those bits hold every digit typed: inputs
+// typed alike, exact numbers and the multiples of pi are decided exactly
+// before, so that what is left is a tie of numbers made from the exact
+// inputs that agree to all of those bits (the azimuth between amplitudes
+// of one phase, a rotation by whole turns). Where they do not hold every
+// digit, the tie may be of the digits left out (a speed of 9,900 nines read
+// as c). A shown digit whose bound is a few units of those bits stands too:
+// the value lies on a half unit of its 12th digit (0.09375 u is
+// 87.32757222375 MeV), where no bound decides, and either neighbour is as
+// near it.
 ov::PyResult at_most_bits(RunOutcome run, const MostBits& most) {
   const bool half_unit = run.worst <= bound::Radius(kTieUnits);
   if ((run.decision_doubted && !most.hold_typed()) || run.zero_doubted || (run.shown_doubted && !half_unit) ||
