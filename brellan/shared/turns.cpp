@@ -4,7 +4,10 @@
 #include <cstddef>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <string_view>
+
+#include <gmpxx.h>
 
 #include "engine/core/typed_number.h"
 
@@ -129,6 +132,17 @@ std::optional<PiMultiple> whole_units(const ov::TypedNumber& typed) {
   return power == 1 ? fitted(*n * *k, 1) : PiMultiple{static_cast<std::int32_t>(*n), static_cast<std::int32_t>(*k)};
 }
 
+// The typed number as it is read, into f: an angle of many turns less the
+// whole multiples of two turns its reading drops (1.7976931348623157e308
+// rev is read as 2 rev); false where f does not hold it.
+bool first_number(const ov::TypedNumber& typed, Fraction& f) {
+  if (!typed.drops_turns()) return read_decimal(typed.number, f);
+  const std::optional<mpq_class> left = typed.within_two_turns();
+  if (!left || !mpz_fits_slong_p(left->get_num_mpz_t()) || !mpz_fits_slong_p(left->get_den_mpz_t())) return false;
+  f = {mpz_get_si(left->get_num_mpz_t()), mpz_get_si(left->get_den_mpz_t())};
+  return true;
+}
+
 }  // namespace
 
 // Each product below 2^62, their sum within 64 bits.
@@ -168,7 +182,7 @@ PiMultiple of_typed(const ov::TypedNumber& typed) {
   // which a reading drops whole turns.)
   if (!u.decimals || u.ten.den != 1) return kNone;
   Fraction f;
-  if (!read_decimal(typed.number, f)) return kNone;
+  if (!first_number(typed, f)) return kNone;
   if (!typed.divisor.empty() && !multiply_by_power(f, typed.divisor, -1)) return kNone;
   for (std::size_t i = 0; i < u.count; ++i)
     if (u.parts[i].power.den != 1 || !multiply_by_power(f, u.parts[i].decimal, u.parts[i].power.num)) return kNone;

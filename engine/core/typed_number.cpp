@@ -382,6 +382,11 @@ TypedNumber::Read TypedNumber::read(std::uint64_t bits) const {
 
 std::optional<mpq_class> TypedNumber::fraction() const { return exact_fraction(*this); }
 
+std::optional<mpq_class> TypedNumber::within_two_turns() const {
+  if (!divisor.empty()) return std::nullopt;
+  return less_whole_turns(number, two_turns);
+}
+
 bool TypedNumber::drops_turns() const { return divisor.empty() && many_turns(number, two_turns).has_value(); }
 
 bool TypedNumber::zero() const {

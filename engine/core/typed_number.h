@@ -57,6 +57,10 @@ struct TypedNumber {
   // Whether reading it drops whole turns: an angle of at least 10^19 units
   // of a unit with turns.
   bool drops_turns() const;
+  // The number, in its unit, less the whole multiples of two turns that
+  // reading it drops (beyond two turns, of its sign); none where reading
+  // drops none.
+  std::optional<mpq_class> within_two_turns() const;
 
   friend bool operator==(const TypedNumber&, const TypedNumber&) = default;
 };

@@ -48,7 +48,7 @@ TEST(Turns, AnAngleTypedInAFractionOfATurnIsAnExactMultipleOfPi) {
       {"0.000", "", "m", {0, 1}},
       {"3.14159", "", "rad", {}},    // a radian is no fraction of a turn
       {"1", "", "mrad", {}},
-      {"1e19", "", "deg", {}},       // whole turns dropped as it is read
+      {"1e19", "", "deg", {68, 9}},  // read less whole pairs of turns: 1360 deg
       {"123456789012", "", "deg", {}},  // beyond the fraction's 32 bits
       {"180.00000000000000001", "", "deg", {}},
       {"1e-40", "", "deg", {}},

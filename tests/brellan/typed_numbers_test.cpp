@@ -286,12 +286,19 @@ TEST(TypedNumbers, InputsTypedAlikeAreNoTie) {
 // A quotient, square root or hypotenuse of exact numbers that a run of more
 // bits holds exactly is exact there: 3.794343814211695e-130 / 6.323906357019492e-133
 // is 600, the Debye body's edge, and |(6, 0, 8)| is 10, a pair's total
-// energy; each is decided on the first run of more bits.
+// energy; so is a rotation by whole turns. Each is decided on the first run
+// of more bits.
 TEST(TypedNumbers, ExactResultsOfExactNumbersAreNoTie) {
   const ov::Json debye = ask("debye_heat_capacity", R"({"T":6.323906357019492e-133,"theta_D":3.794343814211695e-130})");
   EXPECT_EQ(number(debye, "C_molar"), 8.99893606745e-06) << message(debye);
   EXPECT_LE(brellan::last_route_report().runs, 1);
   const ov::Json pair = ask("invariant_mass", R"({"E1":5,"p1":"3, 0, 4","E2":5,"p2":"3, 0, 4"})");
   EXPECT_EQ(message(pair), "Invariant mass of two particles: the pair has no rest frame (zero invariant mass).");
+  EXPECT_LE(brellan::last_route_report().runs, 1);
+  // An angle of many whole turns is read as the turns left, 2 rev, an exact
+  // multiple of pi: the element of a rotation by it is an exact 0.
+  const ov::Json turned =
+      ask("spin_rotation_wigner_d", R"({"j":7.5,"mp":-7.5,"m":7.5,"beta":"-1.7976931348623157e+308 rev"})");
+  EXPECT_EQ(number(turned, "d"), 0.0) << message(turned);
   EXPECT_LE(brellan::last_route_report().runs, 1);
 }
