@@ -324,7 +324,15 @@ std::optional<mpq_class> exact_fraction(const TypedNumber& t) {
 // read through 1 / 3.6 is 299792458 m/s).
 bool near_bits(const MpFloat& guarded, const MpFloat& rounded) {
   if (!mpfr_regular_p(rounded.raw())) return false;
-  MpFloat d(mpfr_get_prec(guarded.raw()));
+  const mpfr_prec_t w = mpfr_get_prec(guarded.raw()), bits = mpfr_get_prec(rounded.raw());
+  if (w - bits == GMP_NUMB_BITS && bits % GMP_NUMB_BITS == 0) {
+    // The guard bits are the lowest limb of the guarded digits, a unit of
+    // the bits 2^64 of it: within 2^24 of a whole number of units.
+    constexpr mp_limb_t kNear = mp_limb_t{1} << 24;
+    const mp_limb_t guard = guarded.raw()->_mpfr_d[0];
+    return guard < kNear || guard > ~mp_limb_t{0} - kNear;
+  }
+  MpFloat d(w);
   mpfr_sub(d.raw(), guarded.raw(), rounded.raw(), MPFR_RNDN);
   return mpfr_zero_p(d.raw()) ||
          mpfr_get_exp(d.raw()) < mpfr_get_exp(rounded.raw()) - static_cast<long>(mpfr_get_prec(rounded.raw())) - 40;
