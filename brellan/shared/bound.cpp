@@ -353,17 +353,6 @@ bool holds_quotient_exactly(const Value& a, const Value& b, const Value& r) {
   return mpfr_equal_p(back.raw(), x->raw()) != 0;
 }
 
-// Whether r, a multiprecision number, is the square root of an exact x
-// exactly (sqrt(100) = 10): r r, made exactly, is x.
-bool holds_root_exactly(const Value& x, const Value& r) {
-  if (!r.is_mpf() || !mpfr_regular_p(r.mpf().raw())) return false;
-  const auto m = ov::value_to_mpf(x);
-  if (!m) return false;
-  ov::MpFloat back(2 * mpfr_get_prec(r.mpf().raw()));
-  mpfr_sqr(back.raw(), r.mpf().raw(), MPFR_RNDN);
-  return mpfr_equal_p(back.raw(), m->raw()) != 0;
-}
-
 // Whether r, a multiprecision number, is hypot(a, b) of two exact operands
 // exactly (hypot(6, 8) = 10): r r is a a + b b, each made exactly.
 bool holds_hypot_exactly(const Value& a, const Value& b, const Value& r) {
@@ -571,14 +560,12 @@ Radius power(Operand a, Operand b, const Value& r) {
   const Radius own = function_rounding(r);
   // (a^b of a nonzero a is never zero.)
   const bool underflowed = r.is_mpf() && is_zero(r) && !is_zero(a.v);
-  if (a.e.zero() && b.e.zero()) {
-    if (underflowed) return power_below_range(a, b);
-    return r.is_int() || r.is_bigint() || r.is_fraction() ? Radius() : own;
-  }
+  if (a.e.zero() && b.e.zero() && !underflowed) return r.is_int() || r.is_bigint() || r.is_fraction() ? Radius() : own;
   if (!a.e.finite() || !b.e.finite()) return kUnknown;
   // A negative base has a real power only at a whole exponent: one known
   // only within a bound may be none.
   if (!b.e.zero() && sign_of(a.v) < 0) return kUnknown;
+  if (underflowed) return power_below_range(a, b);
   // A double to an exact power on doubles, as the step beside a literal
   // power reckons it in place.
   if (!Route::exact() && a.v.is_float() && a.v.as_float() != 0 && r.is_float() && b.e.plain() < 0x1p23) {
@@ -601,7 +588,7 @@ Radius power(Operand a, Operand b, const Value& r) {
     const Radius exponent_spread = grown(in_numbers(absolute_error(b)) * std::fabs(log_magnitude(a.v)));
     spread = spread + exponent_spread + spread * exponent_spread;
   }
-  return underflowed ? power_below_range(a, b) : in_units(spread) + own;
+  return in_units(spread) + own;
 }
 
 namespace {
@@ -838,7 +825,8 @@ Radius function(ov::MathFn f, Operand x, const Value& r) {
   }
   if (f == F::Exp && r.is_mpf() && is_zero(r)) return exp_below_range(x);
   const Radius own = function_rounding(r, f == F::Gamma || f == F::Lgamma ? 16 : 4);
-  if (x.e.zero()) return f == F::Sqrt && holds_root_exactly(x.v, r) ? Radius() : own;
+  // (The square root r of x is exact where x / r is r exactly: sqrt(100).)
+  if (x.e.zero()) return f == F::Sqrt && holds_quotient_exactly(x.v, r, r) ? Radius() : own;
   if (!x.e.finite()) return kUnknown;
   const Radius dx = absolute_error(x);  // x's absolute error, units of u
   switch (f) {

@@ -56,11 +56,11 @@ std::optional<mpq_class> exact_value(const ov::Value& v) {
   return ov::value_to_ratio(v);
 }
 
-// The exact value of an operand: its typed number's where it is a reading
-// noted, its own where its bound is zero.
-std::optional<mpq_class> exact_of(const ov::Value& v, bound::Radius e) {
+// The exact value of an operand whose number is `read`: its typed number's
+// where it is a reading noted, the number read where its bound is zero.
+std::optional<mpq_class> exact_of(const ov::Value& v, bound::Radius e, const std::optional<mpq_class>& read) {
   if (const ov::TypedNumber* typed = typed_of(v)) return typed->fraction();
-  if (e.zero()) return exact_value(v);
+  if (e.zero()) return read;
   return std::nullopt;
 }
 
@@ -75,10 +75,10 @@ void note(const ov::Value& read, const ov::TypedNumber& typed) {
 
 bool order_kept(const ov::Value& a, bound::Radius ea, const ov::Value& b, bound::Radius eb) {
   if (noted == 0) return false;
-  const std::optional<mpq_class> x = exact_of(a, ea), y = exact_of(b, eb);
-  if (!x || !y) return false;
   const std::optional<mpq_class> ra = exact_value(a), rb = exact_value(b);
   if (!ra || !rb) return false;
+  const std::optional<mpq_class> x = exact_of(a, ea, ra), y = exact_of(b, eb, rb);
+  if (!x || !y) return false;
   const auto sign = [](int c) { return (c > 0) - (c < 0); };
   return sign(cmp(*x, *y)) == sign(cmp(*ra, *rb));
 }
