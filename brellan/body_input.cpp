@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "brellan/shared/exact_inputs.h"
+#include "brellan/shared/exact_values.h"
 #include "brellan/shared/run_state.h"
 #include "brellan/shared/turns.h"
 #include "engine/core/bridge.h"
@@ -109,7 +109,7 @@ std::optional<std::size_t> body_arguments(const ProcedureEntry& proc, const ov::
                                           BodyArguments& values, bool* held) {
   std::size_t n = 0;
   if (held != nullptr) *held = true;
-  exact_inputs::clear();
+  exact_values::clear();
   for (const InputDecl& in : proc.declared()) {
     auto found = args.find(in.symbol);
     if (found != args.end()) {
@@ -117,7 +117,7 @@ std::optional<std::size_t> body_arguments(const ProcedureEntry& proc, const ov::
       if (held != nullptr && !holds_number(input)) *held = false;
       values[n++] = argument(input);
       if (Route::exact() && input.kind() == CoercedInput::Kind::Number && input.typed)
-        exact_inputs::note(values[n - 1].value(), *input.typed);
+        exact_values::note(values[n - 1].value(), *input.typed);
     } else if (in.optional) {
       values[n++] = Term(ov::value_from_str(in.default_text));
     } else {

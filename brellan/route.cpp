@@ -302,22 +302,20 @@ ov::PyResult needs_more_digits(const MostBits& most) {
 constexpr double kTieUnits = 0x1p64;
 
 // The result of a run at the most bits that still left something in doubt.
-// A digit shown, an answer's zero or a failure in doubt needs more: the run
-// does not stand (a zero whose bound does not keep it below the least double
-// may be a number that only lies below what the run can hold). A decision
-// left open stands only where those bits hold every digit typed: inputs
-// typed alike, exact numbers and the multiples of pi are decided exactly
-// before, so that what is left is a tie of numbers made from the exact
-// inputs that agree to all of those bits (the azimuth between amplitudes
-// of one phase, a rotation by whole turns). Where they do not hold every
-// digit, the tie may be of the digits left out (a speed of 9,900 nines read
-// as c). A shown digit whose bound is a few units of those bits stands too:
-// the value lies on a half unit of its 12th digit (0.09375 u is
-// 87.32757222375 MeV), where no bound decides, and either neighbour is as
-// near it.
+// A digit shown, a decision, an answer's zero or a failure in doubt needs
+// more: the run does not stand (a zero whose bound does not keep it below
+// the least double may be a number that only lies below what the run can
+// hold). Ties of exact numbers never come here: inputs and their sums,
+// differences, products and quotients are known as fractions on every run
+// of more bits, and the multiples of pi as such, so that a comparison of
+// two of them is exact on the first. What is left open is a tie of numbers
+// that no fraction holds, which no number of bits decides. A shown digit
+// whose bound is a few units of those bits stands: the value lies on a half
+// unit of its 12th digit (0.09375 u is 87.32757222375 MeV), where no bound
+// decides, and either neighbour is as near it.
 ov::PyResult at_most_bits(RunOutcome run, const MostBits& most) {
   const bool half_unit = run.worst <= bound::Radius(kTieUnits);
-  if ((run.decision_doubted && !most.hold_typed()) || run.zero_doubted || (run.shown_doubted && !half_unit) ||
+  if (run.decision_doubted || run.zero_doubted || (run.shown_doubted && !half_unit) ||
       (run.failure_doubted && !run.result.ok()))
     return needs_more_digits(most);
   return std::move(run.result);

@@ -75,20 +75,18 @@ Term within_turn(const Term& t, bool decided) {
 // The azimuth of beta relative to alpha in [0, 2 pi - 1e-12]; 0 when
 // either amplitude is zero. Near 0 (mod 2 pi) the difference of the two
 // phases has lost the digits of a small azimuth: there it is the phase of
-// conj(u) v of the unit phasors u = alpha/|alpha| and v = beta/|beta|, and
+// conj(alpha) beta, whose parts are sums of products of the amplitudes as
+// typed (exact on more bits: amplitudes of one phase give an exact 0), and
 // which side of zero that phase lies on decides the azimuth (just below
-// zero it is a whole turn, shown as 0).
+// zero it is a whole turn, shown as 0). (Amplitudes whose products leave
+// the doubles are taken on more bits.)
 Term azimuth(const Amplitude& alpha, const Amplitude& beta) {
   Body body;
   Term phi = 0.0;
   if (!holds((alpha.re == 0 && alpha.im == 0) || (beta.re == 0 && beta.im == 0))) {
     phi = within_turn(atan2(beta.im, beta.re) - atan2(alpha.im, alpha.re), false);
     if (prefers(phi < 1e-3 || Term(2) * PI - 1e-3 < phi)) {
-      Term size_alpha = modulus(alpha);
-      Term size_beta = modulus(beta);
-      const Amplitude u{alpha.re / size_alpha, alpha.im / size_alpha};
-      const Amplitude v{beta.re / size_beta, beta.im / size_beta};
-      phi = within_turn(atan2(u.re * v.im - u.im * v.re, u.re * v.re + u.im * v.im), true);
+      phi = within_turn(atan2(alpha.re * beta.im - alpha.im * beta.re, alpha.re * beta.re + alpha.im * beta.im), true);
     }
   }
   if (holds(Term(2) * PI - 1e-12 < phi)) phi = 0.0;

@@ -371,6 +371,14 @@ namespace {
 // The terms' sum rounded once at the working precision, and its bound; none
 // where one of them is no real number. Out of line: the run on doubles
 // takes the other way.
+// The exact sum of terms each known exactly on more bits, rounded once.
+std::optional<exact_values::Rounded> exactly_summed(std::initializer_list<Term> terms) {
+  exact_values::Sum sum;
+  for (const Term& t : terms)
+    if (!sum.add(t.value(), t.radius())) return std::nullopt;
+  return sum.rounded(Route::bits());
+}
+
 [[gnu::cold, gnu::noinline]] std::optional<Term> mpf_sum_rounded_once(std::initializer_list<Term> terms) {
   std::vector<ov::MpFloat> xs;
   xs.reserve(terms.size());
@@ -388,6 +396,8 @@ namespace {
   args.reserve(terms.size());
   for (const Term& t : terms) args.push_back({t.value(), t.radius()});
   const bound::Radius e = bound::sum_rounded_once(args, r);
+  if (!e.zero() && Route::exact())
+    if (std::optional<exact_values::Rounded> exact = exactly_summed(terms)) return Term(std::move(exact->value), exact->exact ? 0.0 : 1.0);
   return Term(std::move(r), e);
 }
 

@@ -63,7 +63,7 @@
 
 #include "brellan/shared/bound.h"
 #include "brellan/shared/constants.h"
-#include "brellan/shared/exact_inputs.h"
+#include "brellan/shared/exact_values.h"
 #include "brellan/shared/run_state.h"
 #include "brellan/shared/turns.h"
 #include "engine/mp/mpfloat.h"
@@ -370,6 +370,9 @@ template <class Fn>
   return Term(std::move(r), e);
 }
 
+template <auto F>
+struct Call;
+
 // A step on multiprecision numbers, its operands widened first where the
 // operation asks for it.
 template <class Fn>
@@ -395,10 +398,23 @@ template <class Fn>
   ov::PyResult r = Fn::call(a);
   if (!r.ok()) [[unlikely]]
     return failed_step(std::move(r), !x.radius().zero());
+  // (The negation of a number known exactly is known exactly.)
+  if constexpr (std::same_as<Fn, Call<&ov::unary_minus>>)
+    if (!x.radius().zero()) exact_values::negated(x.value(), x.radius(), r.value());
   if (!Route::bounded()) return Term(std::move(r), bound::kUnknown);
   const bound::Radius e = rule_bound<Fn>({a, operand_bound(x, a, r.value())}, r.value());
   return Term(std::move(r), e);
 }
+
+// The four rational steps and the comparisons: on more bits, where both
+// operands are known exactly (brellan/shared/exact_values.h), the result is
+// the exact one, rounded once, and a comparison's its exact truth.
+template <class Fn>
+struct ExactStep {
+  static constexpr bool known = false;
+};
+template <class Fn>
+[[gnu::noinline]] void settle_exactly(Term& t, const Term& x, const Term& y);
 
 template <class Fn>
 [[gnu::noinline]] Term step_widening(const Term& x, const Term& y) {
@@ -411,10 +427,15 @@ template <class Fn>
   ov::PyResult r = Fn::call(a, b);
   if (!r.ok()) [[unlikely]]
     return failed_step(std::move(r), !x.radius().zero() || !y.radius().zero());
-  if (!Route::bounded()) return Term(std::move(r), bound::kUnknown);
   const bound::Radius e =
-      rule_bound<Fn>({a, operand_bound(x, a, r.value())}, {b, operand_bound(y, b, r.value())}, r.value());
-  return Term(std::move(r), e);
+      Route::bounded()
+          ? rule_bound<Fn>({a, operand_bound(x, a, r.value())}, {b, operand_bound(y, b, r.value())}, r.value())
+          : bound::kUnknown;
+  Term t(std::move(r), e);
+  // (A run that keeps no bounds settles them as the run that did.)
+  if constexpr (ExactStep<Fn>::known)
+    if (!e.zero()) settle_exactly<Fn>(t, x, y);
+  return t;
 }
 
 // The doubt of a step that failed with an operand not known exactly.
@@ -1011,17 +1032,11 @@ inline ov::PyResult Eq::call(const ov::Value& a, const ov::Value& b) {
   return ov::Value::from_bool(ov::value_eq(a, b));
 }
 // The truth of a comparison is certain where the bounds keep its operands
-// apart, and on more bits where they are inputs read rounded (or exact
-// numbers) whose exact values order as the numbers read do.
+// apart (and on more bits where both are known exactly: ExactStep below).
 struct Comparison {
   static bool widens(const ov::Value&) { return false; }
   static bool widens(const ov::Value&, const ov::Value&) { return false; }
-  static bound::Radius of(bound::Operand a, bound::Operand b, const ov::Value&) {
-    const bound::Radius e = bound::decision(a, b);
-    if (e.zero() || !Route::exact()) [[likely]]
-      return e;
-    return exact_inputs::order_kept(a.v, a.e, b.v, b.e) ? bound::Radius() : e;
-  }
+  static bound::Radius of(bound::Operand a, bound::Operand b, const ov::Value&) { return bound::decision(a, b); }
 };
 template <>
 struct Rule<Eq> : Comparison {};
@@ -1143,13 +1158,7 @@ struct Rule<Call<&ov::value_add>> {
 template <>
 struct Rule<Call<&ov::value_sub>> {
   static bool widens(const ov::Value& a, const ov::Value& b) { return with_double(a, b); }
-  // (Two inputs typed alike differ by an exact zero on more bits.)
-  static bound::Radius of(bound::Operand a, bound::Operand b, const ov::Value& r) {
-    const bound::Radius e = bound::difference(a, b, r);
-    if (e.zero() || !Route::exact()) [[likely]]
-      return e;
-    return exact_inputs::equal_difference(a.v, b.v, r) ? bound::Radius() : e;
-  }
+  static bound::Radius of(bound::Operand a, bound::Operand b, const ov::Value& r) { return bound::difference(a, b, r); }
 };
 template <>
 struct Rule<Call<&ov::value_mul>> {
@@ -1164,6 +1173,49 @@ struct Rule<Call<&ov::value_truediv>> {
   }
   static bound::Radius of(bound::Operand a, bound::Operand b, const ov::Value& r) { return bound::quotient(a, b, r); }
 };
+
+// The steps known exactly where their operands are (ExactStep above).
+template <exact_values::Step S>
+struct RationalStep {
+  static constexpr bool known = true;
+  static constexpr bool order = false;
+  static constexpr exact_values::Step step = S;
+};
+struct OrderStep {
+  static constexpr bool known = true;
+  static constexpr bool order = true;
+};
+template <>
+struct ExactStep<Call<&ov::value_add>> : RationalStep<exact_values::Step::Sum> {};
+template <>
+struct ExactStep<Call<&ov::value_sub>> : RationalStep<exact_values::Step::Difference> {};
+template <>
+struct ExactStep<Call<&ov::value_mul>> : RationalStep<exact_values::Step::Product> {};
+template <>
+struct ExactStep<Call<&ov::value_truediv>> : RationalStep<exact_values::Step::Quotient> {};
+template <>
+struct ExactStep<Call<&ov::value_lt>> : OrderStep {};
+template <>
+struct ExactStep<Le> : OrderStep {};
+template <>
+struct ExactStep<Eq> : OrderStep {};
+
+// t, the step Fn of x and y on more bits, the exact result where both are
+// known exactly: a number of the run's kind, exact (bound zero) or rounded
+// once; a truth, certain.
+template <class Fn>
+void settle_exactly(Term& t, const Term& x, const Term& y) {
+  if constexpr (ExactStep<Fn>::order) {
+    if (!t.value().is_bool()) return;
+    if (const std::optional<int> o = exact_values::order(x.value(), x.radius(), y.value(), y.radius()))
+      t = Term(ov::Value::from_bool(Order<Fn>::apply(*o, 0)), 0.0);
+  } else {
+    if (!t.value().is_mpf()) return;
+    if (std::optional<exact_values::Rounded> r = exact_values::rational(
+            ExactStep<Fn>::step, x.value(), x.radius(), y.value(), y.radius(), Route::bits()))
+      t = Term(std::move(r->value), r->exact ? 0.0 : 1.0);
+  }
+}
 template <>
 struct Rule<Call<&ov::value_pow>> {
   // A whole number to a negative power, or anything to a fraction's, is a

@@ -176,10 +176,10 @@ PiMultiple of_typed(const ov::TypedNumber& typed) {
   const ov::ExactFactor& u = typed.factor;
   if (typed.offset != nullptr) return kNone;
   if (!(u.pi.num == 1 && u.pi.den == 1)) return typed.zero() ? kZero : kNone;  // 0 is 0 pi in any unit
-  // The common form at a glance: whole degrees or turns ("90 deg", "2 rev").
+  // The common form at a glance: whole degrees or turns ("90 deg", "2 rev"),
+  // of at most nine digits: below the 10^9 units from which a reading drops
+  // whole turns.
   if (const std::optional<PiMultiple> q = whole_units(typed)) return *q;
-  // (A fraction within 32 bits is an angle far below the 10^19 units from
-  // which a reading drops whole turns.)
   if (!u.decimals || u.ten.den != 1) return kNone;
   Fraction f;
   if (!first_number(typed, f)) return kNone;

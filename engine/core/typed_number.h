@@ -54,7 +54,7 @@ struct TypedNumber {
   std::optional<mpq_class> fraction() const;
   // Whether the typed number is zero (its digits are all zero).
   bool zero() const;
-  // Whether reading it drops whole turns: an angle of at least 10^19 units
+  // Whether reading it drops whole turns: an angle of at least 10^9 units
   // of a unit with turns.
   bool drops_turns() const;
   // The number, in its unit, less the whole multiples of two turns that

@@ -35,6 +35,20 @@ ov::PyResult scaled_down_body(Term x, Term y) {
   return outputs({{"q", x * pow(2.0, -y)}});
 }
 
+// 1 where x + y <= z, else 0.
+ov::PyResult sum_at_most_body(Term x, Term y, Term z) {
+  Body body;
+  return outputs({{"q", holds(x + y <= z) ? 1.0 : 0.0}});
+}
+
+// 1 where e^x <= e^y, else 0.
+ov::PyResult exponential_at_most_body(Term x, Term y) {
+  Body body;
+  return outputs({{"q", holds(exp(x) <= exp(y)) ? 1.0 : 0.0}});
+}
+
+constexpr ProcedureEntry kSumAtMost = procedure<&sum_at_most_body>("sum_at_most", {"x", "y", "z"});
+constexpr ProcedureEntry kExponentialAtMost = procedure<&exponential_at_most_body>("exponential_at_most", {"x", "y"});
 constexpr ProcedureEntry kSquareOver = procedure<&square_over_body>("square_over", {"x", "y"});
 constexpr ProcedureEntry kScaledDown = procedure<&scaled_down_body>("scaled_down", {"x", "y"});
 constexpr ProcedureEntry kRefusing = procedure<&refusing_square_over_body>("refusing_square_over", {"x", "y"});
@@ -129,6 +143,40 @@ TEST(Route, APowerBelowTheNumbersRangeIsNoExactZero) {
   EXPECT_EQ(near_one.refusal, kNeedsMoreDigits);
   // Times 1e600000000 it is below the least double: 0.0 is its every digit.
   EXPECT_EQ(scaled("1e600000000", 2147483700.0).q, 0.0);
+}
+
+// A typed decimal x, read rounded on every run.
+ov::CoercedInput typed(double x, const char* decimal) {
+  return ov::CoercedInput::number(x, ov::TypedNumber::plain(decimal), 1.0);
+}
+
+TEST(Route, ATieOfExactNumbersIsDecidedOnTheFirstRunOfMoreBits) {
+  // 0.1 + 0.2 is 0.3 exactly, though no binary number holds any of them;
+  // the doubles nearest them sum beyond the double nearest 0.3.
+  ov::ArgMap decimals;
+  decimals.emplace("x", typed(0.1, "0.1"));
+  decimals.emplace("y", typed(0.2, "0.2"));
+  decimals.emplace("z", typed(0.3, "0.3"));
+  const Outcome tie = run(kSumAtMost, std::move(decimals));
+  EXPECT_EQ(tie.q, 1.0) << tie.refusal;
+  EXPECT_EQ(tie.report.bits, 128u);
+  EXPECT_EQ(tie.report.runs, 1);
+  ov::ArgMap doubles;
+  doubles.emplace("x", ov::CoercedInput::number(0.1));
+  doubles.emplace("y", ov::CoercedInput::number(0.2));
+  doubles.emplace("z", ov::CoercedInput::number(0.3));
+  EXPECT_EQ(run(kSumAtMost, std::move(doubles)).q, 0.0);
+}
+
+TEST(Route, ATieOfNumbersNoFractionHoldsIsRefusedAtTheMostBits) {
+  // e^x and e^y of inputs typed alike agree to every bit of every run, and
+  // no bound tells them equal: the decision is left open, and refused.
+  ov::ArgMap args;
+  args.emplace("x", typed(0.7, "0.7"));
+  args.emplace("y", typed(0.7, "0.7"));
+  const Outcome r = run(kExponentialAtMost, std::move(args));
+  EXPECT_TRUE(std::isnan(r.q)) << r.q;
+  EXPECT_EQ(r.refusal, kNeedsMoreDigits);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST(Turns, AnAngleTypedInAFractionOfATurnIsAnExactMultipleOfPi) {
       {"3.14159", "", "rad", {}},    // a radian is no fraction of a turn
       {"1", "", "mrad", {}},
       {"1e19", "", "deg", {68, 9}},  // read less whole pairs of turns: 1360 deg
-      {"123456789012", "", "deg", {}},  // beyond the fraction's 32 bits
+      {"123456789012", "", "deg", {91, 15}},  // 1092 deg: a reading of 10^9 units drops them too
       {"180.00000000000000001", "", "deg", {}},
       {"1e-40", "", "deg", {}},
   };

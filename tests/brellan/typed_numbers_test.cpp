@@ -226,6 +226,45 @@ TEST(TypedNumbers, ARunOnMoreBitsReadsEachInputAsTyped) {
   EXPECT_EQ(values[1].bound(), 0.0);
 }
 
+
+// Sums, differences, products and quotients of exact numbers are exact
+// numbers, whether or not a binary number holds them: a run of more bits
+// keeps their fractions, and a decision between two of them is exact there,
+// on the first such run. Each row's answer was a tie left open to the most
+// bits before (and the reaction's was the wrong side of it).
+TEST(TypedNumbers, NumbersMadeOfExactNumbersAreNoTie) {
+  const struct {
+    const char* key;
+    const char* inputs;
+    const char* symbol;   // an output, and its JSON text; none for a refusal
+    const char* shown;
+  } rows[] = {
+      // The azimuth of two amplitudes of one phase: 0.3 x 0.1 - 0.1 x 0.3 is 0.
+      {"qubit_state_bloch", R"({"a_re":"0.3","a_im":"0.1","b_re":"0.3","b_im":"0.1"})", "phi", "0.0"},
+      // 1.5 + 2.5 - 3 - 1 (e-323 u) is 0: not endothermic.
+      {"nuclear_reaction_threshold", R"({"m_a":"1.5e-323","m_X":"2.5e-323","m_Y":"3e-323","m_b":"1e-323"})",
+       "endothermic", "\"no\""},
+      // M = m1 + m2 exactly: no decay.
+      {"two_body_decay", R"({"M":"1.5e-323","m1":"1e-323","m2":"5e-324","unit":"u"})", nullptr,
+       "Kinematics of a two-body decay: the decay is forbidden: the parent is not heavier than the products."},
+      // theta_D / T is 600 exactly, the edge of the Debye body's series.
+      {"debye_heat_capacity", R"({"T":"3.6057551502264e-280","theta_D":"2.16345309013584e-277"})", "C_molar",
+       "8.99893606745e-06"},
+      // A rotation by 10^18 whole turns, read as the turns left.
+      {"spin_rotation_wigner_d", R"({"j":2,"mp":-2,"m":2,"beta":"-1e18 rev"})", "d", "0.0"},
+  };
+  for (const auto& r : rows) {
+    const ov::Json a = ask(r.key, r.inputs);
+    if (r.symbol) EXPECT_EQ(brellan::testing_cases::output(a, r.symbol), r.shown) << r.inputs << ": " << message(a);
+    else EXPECT_EQ(message(a), r.shown) << r.inputs;
+    EXPECT_LE(brellan::last_route_report().runs, 1) << r.key << " " << r.inputs;
+  }
+  // An angle of 10^18 degrees read as the turns left: the correlation at it
+  // is the one of -280 degrees, and S keeps its 1.9e-14 (it was shown 0).
+  const ov::Json chsh = ask("chsh_bell_test", R"({"a":"-1e18 deg","a2":0.05329547945933921,"b":1.6240918062542513,"b2":1.6240918062542358})");
+  EXPECT_EQ(number(chsh, "S"), 1.89312673515e-14) << message(chsh);
+}
+
 }  // namespace
 
 // Numbers typed in other units that are exactly c, and the decisions

@@ -1,0 +1,164 @@
+#include "brellan/shared/exact_values.h"
+
+#include <gmpxx.h>
+#include <mpfr.h>
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+
+#include "engine/core/typed_number.h"
+#include "engine/mp/mpfloat.h"
+
+namespace brellan::exact_values {
+
+namespace {
+
+// A number the run knows exactly, by the address of its multiprecision
+// number: an input read from its typed decimal (its fraction found when a
+// step first asks for it), or a step's result. The table holds each number
+// it notes, so that no other number takes its address while it is noted.
+struct Known {
+  ov::Value number;
+  const ov::TypedNumber* typed = nullptr;
+  std::optional<mpq_class> exact;
+  bool looked = false;  // whether `exact` of a typed input was sought
+};
+// Inputs first; a body's steps fill the rest, and the steps beyond it are
+// taken as the run makes them.
+constexpr std::size_t kMostKnown = 64;
+thread_local std::array<Known, kMostKnown> known;
+thread_local std::size_t noted = 0;
+
+// A fraction longer than this (numerator and denominator, in bits) is not
+// kept: a chain of quotients of long inputs would grow without end.
+constexpr std::size_t kLongestFraction = std::size_t{1} << 16;
+
+Known* known_of(const ov::Value& v) {
+  if (!v.is_mpf()) return nullptr;
+  for (std::size_t i = 0; i < noted; ++i)
+    if (&known[i].number.mpf() == &v.mpf()) return &known[i];
+  return nullptr;
+}
+
+// The exact value of a number of bound zero: a finite double, a whole
+// number, a fraction, or a multiprecision number.
+std::optional<mpq_class> value_of(const ov::Value& v) {
+  if (v.is_float()) {
+    if (!std::isfinite(v.as_float())) return std::nullopt;
+    mpq_class q;
+    mpq_set_d(q.get_mpq_t(), v.as_float());
+    return q;
+  }
+  if (v.is_mpf()) {
+    const mpfr_srcptr m = v.mpf().raw();
+    if (!mpfr_number_p(m)) return std::nullopt;
+    if (mpfr_zero_p(m)) return mpq_class(0);
+    mpz_class z;
+    const mpfr_exp_t e = mpfr_get_z_2exp(z.get_mpz_t(), m);
+    mpq_class q(z);
+    if (e >= 0) mpq_mul_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(e));
+    else mpq_div_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(-e));
+    return q;
+  }
+  return ov::value_to_ratio(v);
+}
+
+// The exact value of an operand: that noted of it, or its number where its
+// bound is zero.
+std::optional<mpq_class> exact_of(const ov::Value& v, bound::Radius e) {
+  if (Known* k = known_of(v)) {
+    if (k->typed && !k->looked) {
+      k->exact = k->typed->fraction();
+      k->looked = true;
+    }
+    return k->exact;
+  }
+  if (e.zero()) return value_of(v);
+  return std::nullopt;
+}
+
+bool worth_keeping(const mpq_class& q) {
+  return mpz_sizeinbase(q.get_num_mpz_t(), 2) + mpz_sizeinbase(q.get_den_mpz_t(), 2) <= kLongestFraction;
+}
+
+std::optional<mpq_class> exact_step(Step step, const mpq_class& x, const mpq_class& y) {
+  switch (step) {
+    case Step::Sum: return mpq_class(x + y);
+    case Step::Difference: return mpq_class(x - y);
+    case Step::Product: return mpq_class(x * y);
+    case Step::Quotient:
+      if (sgn(y) == 0) return std::nullopt;
+      return mpq_class(x / y);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void clear() noexcept {
+  for (std::size_t i = 0; i < noted; ++i) known[i] = Known{};
+  noted = 0;
+}
+
+void note(const ov::Value& read, const ov::TypedNumber& typed) {
+  if (!read.is_mpf() || noted == kMostKnown) return;
+  known[noted++] = Known{read, &typed, std::nullopt, false};
+}
+
+namespace {
+
+// q rounded once to `bits`, and noted where the rounding is not exact (an
+// exact result's bound is zero, which tells it exact to the next step).
+std::optional<Rounded> noted_rounding(mpq_class q, std::uint64_t bits) {
+  if (!worth_keeping(q)) return std::nullopt;
+  ov::MpFloat m(bits);
+  const bool exact = mpfr_set_q(m.raw(), q.get_mpq_t(), MPFR_RNDN) == 0;
+  if (!mpfr_number_p(m.raw())) return std::nullopt;
+  Rounded r{ov::mpf_value(std::move(m)), exact};
+  if (!exact && noted < kMostKnown) known[noted++] = Known{r.value, nullptr, std::move(q), true};
+  return r;
+}
+
+}  // namespace
+
+std::optional<Rounded> rational(Step step, const ov::Value& a, bound::Radius ea, const ov::Value& b,
+                                bound::Radius eb, std::uint64_t bits) {
+  const std::optional<mpq_class> x = exact_of(a, ea);
+  if (!x) return std::nullopt;
+  const std::optional<mpq_class> y = exact_of(b, eb);
+  if (!y) return std::nullopt;
+  std::optional<mpq_class> q = exact_step(step, *x, *y);
+  if (!q) return std::nullopt;
+  return noted_rounding(std::move(*q), bits);
+}
+
+void negated(const ov::Value& a, bound::Radius ea, const ov::Value& r) {
+  if (!r.is_mpf() || noted == kMostKnown) return;
+  if (const std::optional<mpq_class> x = exact_of(a, ea)) known[noted++] = Known{r, nullptr, mpq_class(-*x), true};
+}
+
+bool Sum::add(const ov::Value& x, bound::Radius e) {
+  if (!known_) return false;
+  const std::optional<mpq_class> q = exact_of(x, e);
+  known_ = q.has_value();
+  if (q) total_ += *q;
+  return known_;
+}
+
+std::optional<Rounded> Sum::rounded(std::uint64_t bits) {
+  if (!known_) return std::nullopt;
+  return noted_rounding(total_, bits);
+}
+
+std::optional<int> order(const ov::Value& a, bound::Radius ea, const ov::Value& b, bound::Radius eb) {
+  const std::optional<mpq_class> x = exact_of(a, ea);
+  if (!x) return std::nullopt;
+  const std::optional<mpq_class> y = exact_of(b, eb);
+  if (!y) return std::nullopt;
+  const int c = cmp(*x, *y);
+  return (c > 0) - (c < 0);
+}
+
+}  // namespace brellan::exact_values
