@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 #include "engine/core/typed_number.h"
 #include "engine/mp/mpfloat.h"
@@ -65,18 +66,42 @@ std::optional<mpq_class> value_of(const ov::Value& v) {
   return ov::value_to_ratio(v);
 }
 
-// The exact value of an operand: that noted of it, or its number where its
-// bound is zero.
-std::optional<mpq_class> exact_of(const ov::Value& v, bound::Radius e) {
-  if (Known* k = known_of(v)) {
+// An operand as a step finds it: noted, or of bound zero, or neither.
+struct Operand {
+  const ov::Value& v;
+  Known* known;
+  bool exact;  // noted or of bound zero: its exact value may be sought
+};
+Operand operand(const ov::Value& v, bound::Radius e) {
+  Known* k = known_of(v);
+  return {v, k, k != nullptr || e.zero()};
+}
+
+// The exact value of such an operand: that noted of it, or its number.
+std::optional<mpq_class> exact_of(const Operand& x) {
+  if (Known* k = x.known) {
     if (k->typed && !k->looked) {
       k->exact = k->typed->fraction();
       k->looked = true;
     }
     return k->exact;
   }
-  if (e.zero()) return value_of(v);
-  return std::nullopt;
+  return value_of(x.v);
+}
+
+// The exact values of a and b, where both are known exactly; none
+// otherwise (neither fraction sought unless both may be).
+std::optional<std::pair<mpq_class, mpq_class>> exact_pair(const ov::Value& a, bound::Radius ea, const ov::Value& b,
+                                                          bound::Radius eb) {
+  const Operand x = operand(a, ea);
+  if (!x.exact) return std::nullopt;
+  const Operand y = operand(b, eb);
+  if (!y.exact) return std::nullopt;
+  std::optional<mpq_class> p = exact_of(x);
+  if (!p) return std::nullopt;
+  std::optional<mpq_class> q = exact_of(y);
+  if (!q) return std::nullopt;
+  return std::pair<mpq_class, mpq_class>(std::move(*p), std::move(*q));
 }
 
 bool worth_keeping(const mpq_class& q) {
@@ -125,23 +150,24 @@ std::optional<Rounded> noted_rounding(mpq_class q, std::uint64_t bits) {
 
 std::optional<Rounded> rational(Step step, const ov::Value& a, bound::Radius ea, const ov::Value& b,
                                 bound::Radius eb, std::uint64_t bits) {
-  const std::optional<mpq_class> x = exact_of(a, ea);
-  if (!x) return std::nullopt;
-  const std::optional<mpq_class> y = exact_of(b, eb);
-  if (!y) return std::nullopt;
-  std::optional<mpq_class> q = exact_step(step, *x, *y);
+  const std::optional<std::pair<mpq_class, mpq_class>> xy = exact_pair(a, ea, b, eb);
+  if (!xy) return std::nullopt;
+  std::optional<mpq_class> q = exact_step(step, xy->first, xy->second);
   if (!q) return std::nullopt;
   return noted_rounding(std::move(*q), bits);
 }
 
 void negated(const ov::Value& a, bound::Radius ea, const ov::Value& r) {
   if (!r.is_mpf() || noted == kMostKnown) return;
-  if (const std::optional<mpq_class> x = exact_of(a, ea)) known[noted++] = Known{r, nullptr, mpq_class(-*x), true};
+  const Operand x = operand(a, ea);
+  if (!x.exact) return;
+  if (const std::optional<mpq_class> q = exact_of(x)) known[noted++] = Known{r, nullptr, mpq_class(-*q), true};
 }
 
 bool Sum::add(const ov::Value& x, bound::Radius e) {
   if (!known_) return false;
-  const std::optional<mpq_class> q = exact_of(x, e);
+  const Operand o = operand(x, e);
+  const std::optional<mpq_class> q = o.exact ? exact_of(o) : std::nullopt;
   known_ = q.has_value();
   if (q) total_ += *q;
   return known_;
@@ -153,11 +179,9 @@ std::optional<Rounded> Sum::rounded(std::uint64_t bits) {
 }
 
 std::optional<int> order(const ov::Value& a, bound::Radius ea, const ov::Value& b, bound::Radius eb) {
-  const std::optional<mpq_class> x = exact_of(a, ea);
-  if (!x) return std::nullopt;
-  const std::optional<mpq_class> y = exact_of(b, eb);
-  if (!y) return std::nullopt;
-  const int c = cmp(*x, *y);
+  const std::optional<std::pair<mpq_class, mpq_class>> xy = exact_pair(a, ea, b, eb);
+  if (!xy) return std::nullopt;
+  const int c = cmp(xy->first, xy->second);
   return (c > 0) - (c < 0);
 }
 
