@@ -56,6 +56,10 @@ std::optional<mpq_class> value_of(const ov::Value& v) {
     const mpfr_srcptr m = v.mpf().raw();
     if (!mpfr_number_p(m)) return std::nullopt;
     if (mpfr_zero_p(m)) return mpq_class(0);
+    // (A number far beyond the doubles, 2^-2147483000, is no short fraction.)
+    const mpfr_exp_t size = mpfr_get_exp(m);
+    if (size > static_cast<mpfr_exp_t>(kLongestFraction) || size < -static_cast<mpfr_exp_t>(kLongestFraction))
+      return std::nullopt;
     mpz_class z;
     const mpfr_exp_t e = mpfr_get_z_2exp(z.get_mpz_t(), m);
     mpq_class q(z);
