@@ -58,6 +58,11 @@ std::vector<Row> rows() {
       {"larmor_precession", "larmor_precession", R"({"particle":"proton","B":"1 T","t":"1 us"})"},
       // The same on doubles alone, the measure of the rerun above.
       {"larmor_precession_10_ns", "larmor_precession", R"({"particle":"proton","B":"1 T","t":"10 ns"})"},
+      // Ties of exact numbers that no binary number holds, decided on the
+      // first run of more bits: 0.3 x 0.1 - 0.1 x 0.3, and 0.1 + 0.2 - 0.3.
+      {"qubit_state_bloch_one_phase", "qubit_state_bloch", R"({"a_re":"0.3","a_im":"0.1","b_re":"0.3","b_im":"0.1"})"},
+      {"nuclear_reaction_threshold_zero_Q", "nuclear_reaction_threshold",
+       R"({"m_a":"0.1","m_X":"0.2","m_Y":"0.3","m_b":"0"})"},
       {"clebsch_gordan", "clebsch_gordan", R"({"j1":0.5,"m1":0.5,"j2":0.5,"m2":-0.5,"J":1.0,"M":0.0})"},
       {"wigner_3j_symbol", "wigner_3j_symbol", R"({"j1":1.0,"m1":1.0,"j2":1.0,"m2":-1.0,"J":0.0,"M":0.0})"},
   };

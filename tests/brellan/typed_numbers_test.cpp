@@ -241,10 +241,15 @@ TEST(TypedNumbers, NumbersMadeOfExactNumbersAreNoTie) {
   } rows[] = {
       // The azimuth of two amplitudes of one phase: 0.3 x 0.1 - 0.1 x 0.3 is 0.
       {"qubit_state_bloch", R"({"a_re":"0.3","a_im":"0.1","b_re":"0.3","b_im":"0.1"})", "phi", "0.0"},
-      // 1.5 + 2.5 - 3 - 1 (e-323 u) is 0: not endothermic.
+      // 0.1 + 0.2 - 0.3 - 0 (u) is 0: not endothermic (it was shown "yes"),
+      // nor is 1.5 + 2.5 - 3 - 1 (e-323 u).
+      {"nuclear_reaction_threshold", R"({"m_a":"0.1","m_X":"0.2","m_Y":"0.3","m_b":"0"})", "endothermic",
+       "\"no\""},
       {"nuclear_reaction_threshold", R"({"m_a":"1.5e-323","m_X":"2.5e-323","m_Y":"3e-323","m_b":"1e-323"})",
        "endothermic", "\"no\""},
-      // M = m1 + m2 exactly: no decay.
+      // M = m1 + m2 exactly: no decay (the first was solved, with Q = 0).
+      {"two_body_decay", R"({"M":"0.3","m1":"0.1","m2":"0.2"})", nullptr,
+       "Kinematics of a two-body decay: the decay is forbidden: the parent is not heavier than the products."},
       {"two_body_decay", R"({"M":"1.5e-323","m1":"1e-323","m2":"5e-324","unit":"u"})", nullptr,
        "Kinematics of a two-body decay: the decay is forbidden: the parent is not heavier than the products."},
       // theta_D / T is 600 exactly, the edge of the Debye body's series.
