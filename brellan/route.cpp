@@ -10,6 +10,7 @@
 
 #include "brellan/body_input.h"
 #include "brellan/residual.h"
+#include "brellan/shared/exact_values.h"
 #include "brellan/shared/range_flags.h"
 #include "brellan/shared/run_state.h"
 #include "engine/base/json.h"
@@ -136,6 +137,7 @@ std::optional<ov::PyResult> call_body(const ProcedureEntry& proc, const ov::ArgM
   if (precision.saved() != run.bits) ov::set_precision(run.bits);
   if (KeptArguments& kept = kept_of(!run.on_doubles); kept.of(run)) {
     kept.ready = false;
+    exact_values::forget_steps();
     return call_on(proc, kept.values, kept.count);
   }
   return call_body(proc, args);

@@ -31,6 +31,7 @@ struct Known {
 constexpr std::size_t kMostKnown = 64;
 thread_local std::array<Known, kMostKnown> known;
 thread_local std::size_t noted = 0;
+thread_local std::size_t inputs = 0;  // the inputs noted, first
 
 // A fraction longer than this (numerator and denominator, in bits) is not
 // kept: a chain of quotients of long inputs would grow without end.
@@ -129,11 +130,18 @@ std::optional<mpq_class> exact_step(Step step, const mpq_class& x, const mpq_cla
 void clear() noexcept {
   for (std::size_t i = 0; i < noted; ++i) known[i] = Known{};
   noted = 0;
+  inputs = 0;
+}
+
+void forget_steps() noexcept {
+  for (std::size_t i = inputs; i < noted; ++i) known[i] = Known{};
+  noted = inputs;
 }
 
 void note(const ov::Value& read, const ov::TypedNumber& typed) {
   if (!read.is_mpf() || noted == kMostKnown) return;
   known[noted++] = Known{read, &typed, std::nullopt, false};
+  inputs = noted;
 }
 
 namespace {

@@ -28,6 +28,9 @@ namespace brellan::exact_values {
 
 // Forgets the values of the run before; each run notes its own.
 void clear() noexcept;
+// Forgets the steps' results noted, keeping the inputs: a run made again
+// from the same arguments notes its steps as the first did.
+void forget_steps() noexcept;
 // Notes that `read` is the reading of `typed` on this run (kept while the
 // run's arguments live).
 void note(const ov::Value& read, const ov::TypedNumber& typed);
