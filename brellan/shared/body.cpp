@@ -371,12 +371,13 @@ namespace {
 // The terms' sum rounded once at the working precision, and its bound; none
 // where one of them is no real number. Out of line: the run on doubles
 // takes the other way.
-// The exact sum of terms each known exactly on more bits, rounded once.
-std::optional<exact_values::Rounded> exactly_summed(std::initializer_list<Term> terms) {
+// The exact sum r of terms each known exactly on more bits, rounded once,
+// where it cancelled.
+std::optional<exact_values::Rounded> exactly_summed(std::initializer_list<Term> terms, const ov::Value& r) {
   exact_values::Sum sum;
   for (const Term& t : terms)
     if (!sum.add(t.value(), t.radius())) return std::nullopt;
-  return sum.rounded(Route::bits());
+  return sum.rounded(r, Route::bits());
 }
 
 [[gnu::cold, gnu::noinline]] std::optional<Term> mpf_sum_rounded_once(std::initializer_list<Term> terms) {
@@ -397,7 +398,8 @@ std::optional<exact_values::Rounded> exactly_summed(std::initializer_list<Term> 
   for (const Term& t : terms) args.push_back({t.value(), t.radius()});
   const bound::Radius e = bound::sum_rounded_once(args, r);
   if (!e.zero() && Route::exact())
-    if (std::optional<exact_values::Rounded> exact = exactly_summed(terms)) return Term(std::move(exact->value), exact->exact ? 0.0 : 1.0);
+    if (std::optional<exact_values::Rounded> exact = exactly_summed(terms, r))
+      return Term(std::move(exact->value), exact->exact ? 0.0 : 1.0);
   return Term(std::move(r), e);
 }
 

@@ -400,7 +400,7 @@ template <class Fn>
     return failed_step(std::move(r), !x.radius().zero());
   // (The negation of a number known exactly is known exactly.)
   if constexpr (std::same_as<Fn, Call<&ov::unary_minus>>)
-    if (!x.radius().zero()) exact_values::negated(x.value(), x.radius(), r.value());
+    if (!x.radius().zero() && exact_values::detail::noted != 0) exact_values::negated(x.value(), x.radius(), r.value());
   if (!Route::bounded()) return Term(std::move(r), bound::kUnknown);
   const bound::Radius e = rule_bound<Fn>({a, operand_bound(x, a, r.value())}, r.value());
   return Term(std::move(r), e);
@@ -434,7 +434,7 @@ template <class Fn>
   Term t(std::move(r), e);
   // (A run that keeps no bounds settles them as the run that did.)
   if constexpr (ExactStep<Fn>::known)
-    if (!e.zero()) settle_exactly<Fn>(t, x, y);
+    if (!e.zero() && exact_values::may_know(x.radius(), y.radius())) settle_exactly<Fn>(t, x, y);
   return t;
 }
 
@@ -1200,9 +1200,9 @@ struct ExactStep<Le> : OrderStep {};
 template <>
 struct ExactStep<Eq> : OrderStep {};
 
-// t, the step Fn of x and y on more bits, the exact result where both are
-// known exactly: a number of the run's kind, exact (bound zero) or rounded
-// once; a truth, certain.
+// t, the step Fn of x and y on more bits, where both are known exactly: a
+// number noted (or, where it cancelled, the exact result, exact or rounded
+// once); a truth, certain.
 template <class Fn>
 void settle_exactly(Term& t, const Term& x, const Term& y) {
   if constexpr (ExactStep<Fn>::order) {
@@ -1212,7 +1212,7 @@ void settle_exactly(Term& t, const Term& x, const Term& y) {
   } else {
     if (!t.value().is_mpf()) return;
     if (std::optional<exact_values::Rounded> r = exact_values::rational(
-            ExactStep<Fn>::step, x.value(), x.radius(), y.value(), y.radius(), Route::bits()))
+            ExactStep<Fn>::step, x.value(), x.radius(), y.value(), y.radius(), t.value(), Route::bits()))
       t = Term(std::move(r->value), r->exact ? 0.0 : 1.0);
   }
 }

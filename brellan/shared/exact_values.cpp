@@ -14,23 +14,34 @@
 
 namespace brellan::exact_values {
 
+constinit thread_local std::size_t detail::noted = 0;
+
 namespace {
 
 // A number the run knows exactly, by the address of its multiprecision
-// number: an input read from its typed decimal (its fraction found when a
-// step first asks for it), or a step's result. The table holds each number
-// it notes, so that no other number takes its address while it is noted.
+// number: an input read from its typed decimal, or a step's result, kept as
+// the step and its operands; its fraction is found when a decision first
+// asks for it. The table holds each number it notes and each operand, so
+// that no other number takes their addresses while they are noted.
+enum class Kind : std::uint8_t { Input, Step, Negation, Fraction };
+struct Operand {
+  ov::Value v;
+  bool zero_bound = false;  // exact by its bound (not noted)
+};
 struct Known {
   ov::Value number;
-  const ov::TypedNumber* typed = nullptr;
+  Kind kind = Kind::Fraction;
+  const ov::TypedNumber* typed = nullptr;  // of an input
+  Step step = Step::Sum;                   // of a step
+  Operand a, b;                            // of a step (a alone of a negation)
   std::optional<mpq_class> exact;
-  bool looked = false;  // whether `exact` of a typed input was sought
+  bool looked = false;  // whether `exact` was sought
 };
 // Inputs first; a body's steps fill the rest, and the steps beyond it are
 // taken as the run makes them.
 constexpr std::size_t kMostKnown = 64;
 thread_local std::array<Known, kMostKnown> known;
-thread_local std::size_t noted = 0;
+using detail::noted;
 thread_local std::size_t inputs = 0;  // the inputs noted, first
 
 // A fraction longer than this (numerator and denominator, in bits) is not
@@ -71,42 +82,16 @@ std::optional<mpq_class> value_of(const ov::Value& v) {
   return ov::value_to_ratio(v);
 }
 
-// An operand as a step finds it: noted, or of bound zero, or neither.
-struct Operand {
-  const ov::Value& v;
-  Known* known;
-  bool exact;  // noted or of bound zero: its exact value may be sought
-};
-Operand operand(const ov::Value& v, bound::Radius e) {
-  Known* k = known_of(v);
-  return {v, k, k != nullptr || e.zero()};
-}
+// Whether a step's operand may be known exactly: noted, or of bound zero.
+bool may_be_exact(const ov::Value& v, bound::Radius e) { return e.zero() || known_of(v) != nullptr; }
 
-// The exact value of such an operand: that noted of it, or its number.
-std::optional<mpq_class> exact_of(const Operand& x) {
-  if (Known* k = x.known) {
-    if (k->typed && !k->looked) {
-      k->exact = k->typed->fraction();
-      k->looked = true;
-    }
-    return k->exact;
-  }
-  return value_of(x.v);
-}
+std::optional<mpq_class> exact_of(Known& k);
 
-// The exact values of a and b, where both are known exactly; none
-// otherwise (neither fraction sought unless both may be).
-std::optional<std::pair<mpq_class, mpq_class>> exact_pair(const ov::Value& a, bound::Radius ea, const ov::Value& b,
-                                                          bound::Radius eb) {
-  const Operand x = operand(a, ea);
-  if (!x.exact) return std::nullopt;
-  const Operand y = operand(b, eb);
-  if (!y.exact) return std::nullopt;
-  std::optional<mpq_class> p = exact_of(x);
-  if (!p) return std::nullopt;
-  std::optional<mpq_class> q = exact_of(y);
-  if (!q) return std::nullopt;
-  return std::pair<mpq_class, mpq_class>(std::move(*p), std::move(*q));
+// The exact value of an operand: that of its entry, or its number.
+std::optional<mpq_class> exact_of(const ov::Value& v, bool zero_bound) {
+  if (Known* k = known_of(v)) return exact_of(*k);
+  if (zero_bound) return value_of(v);
+  return std::nullopt;
 }
 
 bool worth_keeping(const mpq_class& q) {
@@ -125,6 +110,60 @@ std::optional<mpq_class> exact_step(Step step, const mpq_class& x, const mpq_cla
   return std::nullopt;
 }
 
+// The exact value of an entry, found once (its operands were noted before
+// it, and are found first).
+std::optional<mpq_class> exact_of(Known& k) {
+  if (k.looked) return k.exact;
+  k.looked = true;
+  switch (k.kind) {
+    case Kind::Input: k.exact = k.typed->fraction(); break;
+    case Kind::Negation:
+      if (std::optional<mpq_class> x = exact_of(k.a.v, k.a.zero_bound)) k.exact = mpq_class(-*x);
+      break;
+    case Kind::Step: {
+      const std::optional<mpq_class> x = exact_of(k.a.v, k.a.zero_bound);
+      if (!x) break;
+      const std::optional<mpq_class> y = exact_of(k.b.v, k.b.zero_bound);
+      if (!y) break;
+      if (std::optional<mpq_class> q = exact_step(k.step, *x, *y); q && worth_keeping(*q)) k.exact = std::move(q);
+      break;
+    }
+    case Kind::Fraction: break;
+  }
+  return k.exact;
+}
+
+// The exponent of a number's highest bit (its size); none for a zero or
+// any number not real.
+std::optional<long> size_of(const ov::Value& v) {
+  if (v.is_mpf()) {
+    const mpfr_srcptr m = v.mpf().raw();
+    if (!mpfr_regular_p(m)) return std::nullopt;
+    return static_cast<long>(mpfr_get_exp(m));
+  }
+  if (v.is_float()) {
+    if (v.as_float() == 0 || !std::isfinite(v.as_float())) return std::nullopt;
+    return static_cast<long>(std::ilogb(v.as_float())) + 1;
+  }
+  if (v.is_int()) {
+    if (v.as_int() == 0) return std::nullopt;
+    const std::uint64_t n = v.as_int() < 0 ? 0 - static_cast<std::uint64_t>(v.as_int()) : static_cast<std::uint64_t>(v.as_int());
+    return 64 - __builtin_clzll(n);
+  }
+  return std::nullopt;
+}
+
+// A sum or difference r of a and b that cancelled more than a few bits of
+// the larger (or to zero): rounded as it is, it may hold nothing of the
+// exact result, which may be an exact zero.
+constexpr long kCancelledBits = 8;
+bool cancelled(const ov::Value& a, const ov::Value& b, const ov::Value& r) {
+  const std::optional<long> x = size_of(a), y = size_of(b), z = size_of(r);
+  if (!x && !y) return false;
+  if (!z) return true;
+  return *z < std::max(x.value_or(*y), y.value_or(*x)) - kCancelledBits;
+}
+
 }  // namespace
 
 void clear() noexcept {
@@ -140,7 +179,10 @@ void forget_steps() noexcept {
 
 void note(const ov::Value& read, const ov::TypedNumber& typed) {
   if (!read.is_mpf() || noted == kMostKnown) return;
-  known[noted++] = Known{read, &typed, std::nullopt, false};
+  Known& k = known[noted++];
+  k.number = read;
+  k.kind = Kind::Input;
+  k.typed = &typed;
   inputs = noted;
 }
 
@@ -154,46 +196,79 @@ std::optional<Rounded> noted_rounding(mpq_class q, std::uint64_t bits) {
   const bool exact = mpfr_set_q(m.raw(), q.get_mpq_t(), MPFR_RNDN) == 0;
   if (!mpfr_number_p(m.raw())) return std::nullopt;
   Rounded r{ov::mpf_value(std::move(m)), exact};
-  if (!exact && noted < kMostKnown) known[noted++] = Known{r.value, nullptr, std::move(q), true};
+  if (!exact && noted < kMostKnown) {
+    Known& k = known[noted++];
+    k.number = r.value;
+    k.exact = std::move(q);
+    k.looked = true;
+  }
   return r;
 }
 
 }  // namespace
 
 std::optional<Rounded> rational(Step step, const ov::Value& a, bound::Radius ea, const ov::Value& b,
-                                bound::Radius eb, std::uint64_t bits) {
-  const std::optional<std::pair<mpq_class, mpq_class>> xy = exact_pair(a, ea, b, eb);
-  if (!xy) return std::nullopt;
-  std::optional<mpq_class> q = exact_step(step, xy->first, xy->second);
-  if (!q) return std::nullopt;
-  return noted_rounding(std::move(*q), bits);
+                                bound::Radius eb, const ov::Value& r, std::uint64_t bits) {
+  if (!r.is_mpf() || !may_be_exact(a, ea) || !may_be_exact(b, eb)) return std::nullopt;
+  const bool additive = step == Step::Sum || step == Step::Difference;
+  if (additive && cancelled(a, b, r)) {
+    const std::optional<mpq_class> x = exact_of(a, ea.zero());
+    if (!x) return std::nullopt;
+    const std::optional<mpq_class> y = exact_of(b, eb.zero());
+    if (!y) return std::nullopt;
+    std::optional<mpq_class> q = exact_step(step, *x, *y);
+    if (!q) return std::nullopt;
+    return noted_rounding(std::move(*q), bits);
+  }
+  if (noted < kMostKnown) {
+    Known& k = known[noted++];
+    k.number = r;
+    k.kind = Kind::Step;
+    k.step = step;
+    k.a = {a, ea.zero()};
+    k.b = {b, eb.zero()};
+  }
+  return std::nullopt;
 }
 
 void negated(const ov::Value& a, bound::Radius ea, const ov::Value& r) {
-  if (!r.is_mpf() || noted == kMostKnown) return;
-  const Operand x = operand(a, ea);
-  if (!x.exact) return;
-  if (const std::optional<mpq_class> q = exact_of(x)) known[noted++] = Known{r, nullptr, mpq_class(-*q), true};
+  if (!r.is_mpf() || noted == kMostKnown || !may_be_exact(a, ea)) return;
+  Known& k = known[noted++];
+  k.number = r;
+  k.kind = Kind::Negation;
+  k.a = {a, ea.zero()};
 }
 
 bool Sum::add(const ov::Value& x, bound::Radius e) {
-  if (!known_) return false;
-  const Operand o = operand(x, e);
-  const std::optional<mpq_class> q = o.exact ? exact_of(o) : std::nullopt;
-  known_ = q.has_value();
-  if (q) total_ += *q;
+  known_ = known_ && may_be_exact(x, e);
+  if (known_) terms_.emplace_back(x, e.zero());
   return known_;
 }
 
-std::optional<Rounded> Sum::rounded(std::uint64_t bits) {
-  if (!known_) return std::nullopt;
-  return noted_rounding(total_, bits);
+std::optional<Rounded> Sum::rounded(const ov::Value& r, std::uint64_t bits) {
+  if (!known_ || !r.is_mpf()) return std::nullopt;
+  // Cancelled: below the largest term by more than a few bits.
+  std::optional<long> largest;
+  for (const auto& [x, zero_bound] : terms_)
+    if (const std::optional<long> size = size_of(x); size && (!largest || *size > *largest)) largest = size;
+  const std::optional<long> size = size_of(r);
+  if (!largest || (size && *size >= *largest - kCancelledBits)) return std::nullopt;
+  mpq_class total;
+  for (const auto& [x, zero_bound] : terms_) {
+    const std::optional<mpq_class> q = exact_of(x, zero_bound);
+    if (!q) return std::nullopt;
+    total += *q;
+  }
+  return noted_rounding(std::move(total), bits);
 }
 
 std::optional<int> order(const ov::Value& a, bound::Radius ea, const ov::Value& b, bound::Radius eb) {
-  const std::optional<std::pair<mpq_class, mpq_class>> xy = exact_pair(a, ea, b, eb);
-  if (!xy) return std::nullopt;
-  const int c = cmp(xy->first, xy->second);
+  if (!may_be_exact(a, ea) || !may_be_exact(b, eb)) return std::nullopt;
+  const std::optional<mpq_class> x = exact_of(a, ea.zero());
+  if (!x) return std::nullopt;
+  const std::optional<mpq_class> y = exact_of(b, eb.zero());
+  if (!y) return std::nullopt;
+  const int c = cmp(*x, *y);
   return (c > 0) - (c < 0);
 }
 

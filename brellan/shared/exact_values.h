@@ -14,8 +14,11 @@
 
 #include <gmpxx.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "brellan/shared/radius.h"
 #include "engine/script/value.h"
@@ -35,6 +38,15 @@ void forget_steps() noexcept;
 // run's arguments live).
 void note(const ov::Value& read, const ov::TypedNumber& typed);
 
+namespace detail {
+extern constinit thread_local std::size_t noted;  // the numbers noted on this run
+}
+// Whether a step of operands of bounds ea and eb may be of numbers known
+// exactly, at a glance: some are noted, or both bounds are zero.
+inline bool may_know(bound::Radius ea, bound::Radius eb) noexcept {
+  return detail::noted != 0 || (ea.zero() && eb.zero());
+}
+
 // A rational step of two numbers.
 enum class Step : std::uint8_t { Sum, Difference, Product, Quotient };
 
@@ -45,27 +57,29 @@ struct Rounded {
   bool exact = false;
 };
 
-// The result of `step` of a and b, each an input noted, a result noted, or a
-// number whose bound is zero, rounded to `bits`; it is noted in turn. None
-// where either operand is none of these, the exact result is not a number
-// (a quotient by zero), or its fraction is too long to be worth keeping.
+// Notes r, the result of `step` of a and b on this run, where each operand
+// is an input noted, a result noted, or a number whose bound is zero: its
+// fraction is then found when a decision asks for it. A sum or difference
+// that cancelled more than a few bits, where the number rounded may hold
+// nothing of the exact result, is the exact result at once, rounded to
+// `bits` (and noted in its place); none for any other.
 std::optional<Rounded> rational(Step step, const ov::Value& a, bound::Radius ea, const ov::Value& b,
-                                bound::Radius eb, std::uint64_t bits);
+                                bound::Radius eb, const ov::Value& r, std::uint64_t bits);
 
 // Notes r = -a where a is known exactly as above (a negation is exact, its
 // bound a's).
 void negated(const ov::Value& a, bound::Radius ea, const ov::Value& r);
 
-// The sum of numbers each known exactly as above, rounded once to `bits`,
-// and noted; none where one is not.
+// The sum r of numbers each known exactly as above, where it cancelled as
+// above: the exact sum, rounded once to `bits`, and noted; none otherwise.
 class Sum {
  public:
   // Adds x; false (and the sum is none) where it is not known exactly.
   bool add(const ov::Value& x, bound::Radius e);
-  std::optional<Rounded> rounded(std::uint64_t bits);
+  std::optional<Rounded> rounded(const ov::Value& r, std::uint64_t bits);
 
  private:
-  mpq_class total_;
+  std::vector<std::pair<ov::Value, bool>> terms_;  // each with whether its bound is zero
   bool known_ = true;
 };
 
