@@ -3,13 +3,14 @@
 // product or quotient of such inputs: two numbers made alike from them
 // ("1.5e-323" against "1e-323" plus "5e-324", 0.3 times 0.1 against 0.1
 // times 0.3) tie at every precision, and no bound tells a tie of exact
-// values from a difference of digits left out. A run keeps the exact
-// fraction of each input it read from its decimal and of each sum,
-// difference, product and quotient of numbers it knows exactly: such a step
-// gives the exact value rounded once (exact where the bits hold it), and a
-// comparison of two of them its exact truth, so that a tie of exact numbers
-// is decided on the first run of more bits and only a tie of numbers no
-// fraction holds is left open.
+// values from a difference of digits left out. A run notes each input it
+// read from its decimal and each sum, difference, product and quotient of
+// numbers it knows exactly, and finds their fractions when a decision asks:
+// a comparison of two of them left open by the bounds takes its exact
+// truth, and a sum or difference that cancelled is the exact result at once
+// (an exact zero where it is one), so that a tie of exact numbers is decided
+// on the first run of more bits and only a tie of numbers no fraction holds
+// is left open.
 #pragma once
 
 #include <gmpxx.h>
