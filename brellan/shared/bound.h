@@ -249,9 +249,9 @@ namespace detail {
 // weight of r (1 for a zero) and r's own rounding. None where function()
 // takes a longer way.
 template <ov::MathFn F>
-inline std::optional<double> short_function_bound(double ex, double dx, bool x_zero, double weight, double own) {
+inline std::optional<double> short_function_bound(double x, double ex, double dx, double weight, double own) {
   using enum ov::MathFn;
-  static_assert(F == Sin || F == Cos || F == Exp || F == Log);
+  static_assert(F == Sin || F == Cos || F == Exp || F == Expm1 || F == Log);
   constexpr double u = 0x1p-53;
   const auto against = [&](double error) { return error == 0 ? own : error / weight + own; };
   if constexpr (F == Sin || F == Cos) {
@@ -263,9 +263,15 @@ inline std::optional<double> short_function_bound(double ex, double dx, bool x_z
     if (dx * u > 700) return kUnknown;
     if (dx * u < 0x1p-30) return dx * (1 + 0x1p-29) + own;
     return std::nullopt;
+  } else if constexpr (F == Expm1) {
+    // e^(x + d) - 1 moves by e^x (e^d - 1), about e^x d, against the result
+    // (each of the three roundings below within the margin); the general
+    // rule takes x far below zero or beyond 2^9, and a d that is not small.
+    if (!(__builtin_fabs(x) < 0x1p9) || !(dx * u < 0x1p-30)) return std::nullopt;
+    return dx * (1 + 0x1p-29) * (__builtin_exp(x) * (1 + 0x1p-40)) / weight * (1 + 0x1p-49) + own;
   } else {
     // ln(x (1 + d)) = ln x + ln(1 + d): an absolute error of about d.
-    if (x_zero || !(ex * u < 0x1p-20)) return kUnknown;
+    if (x == 0 || !(ex * u < 0x1p-20)) return kUnknown;
     return against(ex * (1 + 0x1p-19));
   }
 }
@@ -279,7 +285,7 @@ inline std::optional<double> function_of_double(double x, double ex, double r) {
   if (ex == 0) return own;
   if (!__builtin_isfinite(ex)) return std::nullopt;
   const double dx = ex * (x == 0 ? 1.0 : __builtin_fabs(x));
-  return detail::short_function_bound<F>(ex, dx, x == 0, r == 0 ? 1.0 : __builtin_fabs(r), own);
+  return detail::short_function_bound<F>(x, ex, dx, r == 0 ? 1.0 : __builtin_fabs(r), own);
 }
 Radius atan2(Operand y, Operand x, const ov::Value& r);
 Radius hypot(Operand a, Operand b, const ov::Value& r);
