@@ -976,7 +976,8 @@ struct Rule<Math<F>> {
       if (x.v.is_float() && r.is_float() && x.v.as_float() > 0 && !Route::exact() && x.e.plain() < 0x1p30) [[likely]]
         return x.e.plain() == 0 ? 4.0 : bound::root(x.e.plain(), 4.0);
     } else if constexpr (F == ov::MathFn::Sin || F == ov::MathFn::Cos || F == ov::MathFn::Exp ||
-                         F == ov::MathFn::Expm1 || F == ov::MathFn::Log) {
+                         F == ov::MathFn::Expm1 || F == ov::MathFn::Asin || F == ov::MathFn::Acos ||
+                         F == ov::MathFn::Log) {
       if (x.v.is_float() && r.is_float() && !Route::exact()) [[likely]]
         if (std::optional<double> e = bound::function_of_double<F>(x.v.as_float(), x.e.plain(), r.as_float()))
           return *e;

@@ -251,7 +251,7 @@ namespace detail {
 template <ov::MathFn F>
 inline std::optional<double> short_function_bound(double x, double ex, double dx, double weight, double own) {
   using enum ov::MathFn;
-  static_assert(F == Sin || F == Cos || F == Exp || F == Expm1 || F == Log);
+  static_assert(F == Sin || F == Cos || F == Exp || F == Expm1 || F == Asin || F == Acos || F == Log);
   constexpr double u = 0x1p-53;
   const auto against = [&](double error) { return error == 0 ? own : error / weight + own; };
   if constexpr (F == Sin || F == Cos) {
@@ -269,6 +269,15 @@ inline std::optional<double> short_function_bound(double x, double ex, double dx
     // rule takes x far below zero or beyond 2^9, and a d that is not small.
     if (!(__builtin_fabs(x) < 0x1p9) || !(dx * u < 0x1p-30)) return std::nullopt;
     return dx * (1 + 0x1p-29) * (__builtin_exp(x) * (1 + 0x1p-40)) / weight * (1 + 0x1p-49) + own;
+  } else if constexpr (F == Asin || F == Acos) {
+    // The slope 1/sqrt(1 - x^2) at the nearer end of x's interval, where d
+    // is small beside the room 1 - |x| leaves (each rounding below taken
+    // down, or within the margin).
+    const double below = (1 - __builtin_fabs(x)) * (1 - 0x1p-52);
+    if (!(below > 0)) return std::nullopt;
+    const double room = __builtin_sqrt(below * (1 + (1 - below)) * (1 - 0x1p-52)) * (1 - 0x1p-52);
+    if (!(room > 0) || !(dx * u < 0x1p-20 * room * room)) return std::nullopt;
+    return dx / room * (1 + 0x1p-18) / weight * (1 + 0x1p-49) + own;
   } else {
     // ln(x (1 + d)) = ln x + ln(1 + d): an absolute error of about d.
     if (x == 0 || !(ex * u < 0x1p-20)) return kUnknown;

@@ -180,14 +180,16 @@ TEST(BoundRules, FunctionsHoldOverTheirOperandsWholeBounds) {
           rule.truth(r.raw(), box.x.raw(), MPFR_RNDN);
           if (!mpfr_number_p(r.raw())) continue;
           const bound::Radius e = bound::function(rule.f, {box.value(), box.radius()}, as_value(r));
-          // The steps on doubles of the sine, cosine, exponential, e^x - 1
-          // and logarithm take their short way in place.
+          // The steps on doubles of the sine, cosine, exponential, e^x - 1,
+          // arcsine, arccosine and logarithm take their short way in place.
           const double x = mpfr_get_d(box.x.raw(), MPFR_RNDN), ex = box.d * 0x1p53, rx = mpfr_get_d(r.raw(), MPFR_RNDN);
           const std::optional<double> short_way = bits != 53         ? std::nullopt
                                                   : rule.f == F::Sin ? bound::function_of_double<F::Sin>(x, ex, rx)
                                                   : rule.f == F::Cos ? bound::function_of_double<F::Cos>(x, ex, rx)
                                                   : rule.f == F::Exp ? bound::function_of_double<F::Exp>(x, ex, rx)
                                                   : rule.f == F::Expm1 ? bound::function_of_double<F::Expm1>(x, ex, rx)
+                                                  : rule.f == F::Asin ? bound::function_of_double<F::Asin>(x, ex, rx)
+                                                  : rule.f == F::Acos ? bound::function_of_double<F::Acos>(x, ex, rx)
                                                   : rule.f == F::Log ? bound::function_of_double<F::Log>(x, ex, rx)
                                                                      : std::nullopt;
           Worst worst;
