@@ -369,17 +369,9 @@ Term with_error(Term v, double relative_error) {
 namespace {
 
 // The terms' sum rounded once at the working precision, and its bound; none
-// where one of them is no real number. Out of line: the run on doubles
-// takes the other way.
-// The exact sum r of terms each known exactly on more bits, rounded once,
-// where it cancelled.
-std::optional<exact_values::Rounded> exactly_summed(std::initializer_list<Term> terms, const ov::Value& r) {
-  exact_values::Sum sum;
-  for (const Term& t : terms)
-    if (!sum.add(t.value(), t.radius())) return std::nullopt;
-  return sum.rounded(r, Route::bits());
-}
-
+// where one of them is no real number (on more bits, the exact sum of terms
+// known exactly where it cancelled). Out of line: the run on doubles takes
+// the other way.
 [[gnu::cold, gnu::noinline]] std::optional<Term> mpf_sum_rounded_once(std::initializer_list<Term> terms) {
   std::vector<ov::MpFloat> xs;
   xs.reserve(terms.size());
@@ -398,7 +390,7 @@ std::optional<exact_values::Rounded> exactly_summed(std::initializer_list<Term> 
   for (const Term& t : terms) args.push_back({t.value(), t.radius()});
   const bound::Radius e = bound::sum_rounded_once(args, r);
   if (!e.zero() && Route::exact())
-    if (std::optional<exact_values::Rounded> exact = exactly_summed(terms, r))
+    if (std::optional<exact_values::Rounded> exact = exact_values::sum(args, r, Route::bits()))
       return Term(std::move(exact->value), exact->exact ? 0.0 : 1.0);
   return Term(std::move(r), e);
 }

@@ -400,7 +400,7 @@ template <class Fn>
     return failed_step(std::move(r), !x.radius().zero());
   // (The negation of a number known exactly is known exactly.)
   if constexpr (std::same_as<Fn, Call<&ov::unary_minus>>)
-    if (!x.radius().zero() && exact_values::detail::noted != 0) exact_values::negated(x.value(), x.radius(), r.value());
+    if (!x.radius().zero() && exact_values::any_noted()) exact_values::negated(x.value(), x.radius(), r.value());
   if (!Route::bounded()) return Term(std::move(r), bound::kUnknown);
   const bound::Radius e = rule_bound<Fn>({a, operand_bound(x, a, r.value())}, r.value());
   return Term(std::move(r), e);

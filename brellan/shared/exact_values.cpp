@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "engine/core/typed_number.h"
@@ -24,7 +25,8 @@ namespace {
 // asks for it. The table holds each number it notes and each operand, so
 // that no other number takes their addresses while they are noted.
 enum class Kind : std::uint8_t { Input, Step, Negation, Fraction };
-struct Operand {
+// An operand of a step, held, and whether its bound is zero.
+struct Held {
   ov::Value v;
   bool zero_bound = false;  // exact by its bound (not noted)
 };
@@ -33,7 +35,7 @@ struct Known {
   Kind kind = Kind::Fraction;
   const ov::TypedNumber* typed = nullptr;  // of an input
   Step step = Step::Sum;                   // of a step
-  Operand a, b;                            // of a step (a alone of a negation)
+  Held a, b;                               // of a step (a alone of a negation)
   std::optional<mpq_class> exact;
   bool looked = false;  // whether `exact` was sought
 };
@@ -93,6 +95,16 @@ std::optional<mpq_class> exact_of(const ov::Value& v, bool zero_bound) {
   if (zero_bound) return value_of(v);
   return std::nullopt;
 }
+std::optional<mpq_class> exact_of(const Held& x) { return exact_of(x.v, x.zero_bound); }
+
+// The exact values of two operands, where both have one.
+std::optional<std::pair<mpq_class, mpq_class>> exact_operands(const Held& a, const Held& b) {
+  std::optional<mpq_class> x = exact_of(a);
+  if (!x) return std::nullopt;
+  std::optional<mpq_class> y = exact_of(b);
+  if (!y) return std::nullopt;
+  return std::pair<mpq_class, mpq_class>(std::move(*x), std::move(*y));
+}
 
 bool worth_keeping(const mpq_class& q) {
   return mpz_sizeinbase(q.get_num_mpz_t(), 2) + mpz_sizeinbase(q.get_den_mpz_t(), 2) <= kLongestFraction;
@@ -110,6 +122,13 @@ std::optional<mpq_class> exact_step(Step step, const mpq_class& x, const mpq_cla
   return std::nullopt;
 }
 
+// The exact result of `step` of two operands, where both have exact values.
+std::optional<mpq_class> exact_result(Step step, const Held& a, const Held& b) {
+  const std::optional<std::pair<mpq_class, mpq_class>> xy = exact_operands(a, b);
+  if (!xy) return std::nullopt;
+  return exact_step(step, xy->first, xy->second);
+}
+
 // The exact value of an entry, found once (its operands were noted before
 // it, and are found first).
 std::optional<mpq_class> exact_of(Known& k) {
@@ -118,16 +137,11 @@ std::optional<mpq_class> exact_of(Known& k) {
   switch (k.kind) {
     case Kind::Input: k.exact = k.typed->fraction(); break;
     case Kind::Negation:
-      if (std::optional<mpq_class> x = exact_of(k.a.v, k.a.zero_bound)) k.exact = mpq_class(-*x);
+      if (std::optional<mpq_class> x = exact_of(k.a)) k.exact = mpq_class(-*x);
       break;
-    case Kind::Step: {
-      const std::optional<mpq_class> x = exact_of(k.a.v, k.a.zero_bound);
-      if (!x) break;
-      const std::optional<mpq_class> y = exact_of(k.b.v, k.b.zero_bound);
-      if (!y) break;
-      if (std::optional<mpq_class> q = exact_step(k.step, *x, *y); q && worth_keeping(*q)) k.exact = std::move(q);
+    case Kind::Step:
+      if (std::optional<mpq_class> q = exact_result(k.step, k.a, k.b); q && worth_keeping(*q)) k.exact = std::move(q);
       break;
-    }
     case Kind::Fraction: break;
   }
   return k.exact;
@@ -153,15 +167,17 @@ std::optional<long> size_of(const ov::Value& v) {
   return std::nullopt;
 }
 
-// A sum or difference r of a and b that cancelled more than a few bits of
-// the larger (or to zero): rounded as it is, it may hold nothing of the
-// exact result, which may be an exact zero.
+// Whether a sum r of terms cancelled more than a few bits of the largest
+// (or to zero): rounded as it is, it may hold nothing of the exact result,
+// which may be an exact zero.
 constexpr long kCancelledBits = 8;
-bool cancelled(const ov::Value& a, const ov::Value& b, const ov::Value& r) {
-  const std::optional<long> x = size_of(a), y = size_of(b), z = size_of(r);
-  if (!x && !y) return false;
-  if (!z) return true;
-  return *z < std::max(x.value_or(*y), y.value_or(*x)) - kCancelledBits;
+bool cancelled(std::span<const bound::Operand> terms, const ov::Value& r) {
+  std::optional<long> largest;
+  for (const bound::Operand& t : terms)
+    if (const std::optional<long> size = size_of(t.v); size && (!largest || *size > *largest)) largest = size;
+  if (!largest) return false;
+  const std::optional<long> size = size_of(r);
+  return !size || *size < *largest - kCancelledBits;
 }
 
 }  // namespace
@@ -210,13 +226,10 @@ std::optional<Rounded> noted_rounding(mpq_class q, std::uint64_t bits) {
 std::optional<Rounded> rational(Step step, const ov::Value& a, bound::Radius ea, const ov::Value& b,
                                 bound::Radius eb, const ov::Value& r, std::uint64_t bits) {
   if (!r.is_mpf() || !may_be_exact(a, ea) || !may_be_exact(b, eb)) return std::nullopt;
+  const Held x{a, ea.zero()}, y{b, eb.zero()};
   const bool additive = step == Step::Sum || step == Step::Difference;
-  if (additive && cancelled(a, b, r)) {
-    const std::optional<mpq_class> x = exact_of(a, ea.zero());
-    if (!x) return std::nullopt;
-    const std::optional<mpq_class> y = exact_of(b, eb.zero());
-    if (!y) return std::nullopt;
-    std::optional<mpq_class> q = exact_step(step, *x, *y);
+  if (additive && cancelled(std::array<bound::Operand, 2>{{{a, ea}, {b, eb}}}, r)) {
+    std::optional<mpq_class> q = exact_result(step, x, y);
     if (!q) return std::nullopt;
     return noted_rounding(std::move(*q), bits);
   }
@@ -225,8 +238,8 @@ std::optional<Rounded> rational(Step step, const ov::Value& a, bound::Radius ea,
     k.number = r;
     k.kind = Kind::Step;
     k.step = step;
-    k.a = {a, ea.zero()};
-    k.b = {b, eb.zero()};
+    k.a = x;
+    k.b = y;
   }
   return std::nullopt;
 }
@@ -239,23 +252,14 @@ void negated(const ov::Value& a, bound::Radius ea, const ov::Value& r) {
   k.a = {a, ea.zero()};
 }
 
-bool Sum::add(const ov::Value& x, bound::Radius e) {
-  known_ = known_ && may_be_exact(x, e);
-  if (known_) terms_.emplace_back(x, e.zero());
-  return known_;
-}
-
-std::optional<Rounded> Sum::rounded(const ov::Value& r, std::uint64_t bits) {
-  if (!known_ || !r.is_mpf()) return std::nullopt;
-  // Cancelled: below the largest term by more than a few bits.
-  std::optional<long> largest;
-  for (const auto& [x, zero_bound] : terms_)
-    if (const std::optional<long> size = size_of(x); size && (!largest || *size > *largest)) largest = size;
-  const std::optional<long> size = size_of(r);
-  if (!largest || (size && *size >= *largest - kCancelledBits)) return std::nullopt;
+std::optional<Rounded> sum(std::span<const bound::Operand> terms, const ov::Value& r, std::uint64_t bits) {
+  if (!r.is_mpf()) return std::nullopt;
+  for (const bound::Operand& t : terms)
+    if (!may_be_exact(t.v, t.e)) return std::nullopt;
+  if (!cancelled(terms, r)) return std::nullopt;
   mpq_class total;
-  for (const auto& [x, zero_bound] : terms_) {
-    const std::optional<mpq_class> q = exact_of(x, zero_bound);
+  for (const bound::Operand& t : terms) {
+    const std::optional<mpq_class> q = exact_of(t.v, t.e.zero());
     if (!q) return std::nullopt;
     total += *q;
   }
@@ -264,11 +268,9 @@ std::optional<Rounded> Sum::rounded(const ov::Value& r, std::uint64_t bits) {
 
 std::optional<int> order(const ov::Value& a, bound::Radius ea, const ov::Value& b, bound::Radius eb) {
   if (!may_be_exact(a, ea) || !may_be_exact(b, eb)) return std::nullopt;
-  const std::optional<mpq_class> x = exact_of(a, ea.zero());
-  if (!x) return std::nullopt;
-  const std::optional<mpq_class> y = exact_of(b, eb.zero());
-  if (!y) return std::nullopt;
-  const int c = cmp(*x, *y);
+  const std::optional<std::pair<mpq_class, mpq_class>> xy = exact_operands({a, ea.zero()}, {b, eb.zero()});
+  if (!xy) return std::nullopt;
+  const int c = cmp(xy->first, xy->second);
   return (c > 0) - (c < 0);
 }
 

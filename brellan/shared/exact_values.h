@@ -13,15 +13,12 @@
 // is left open.
 #pragma once
 
-#include <gmpxx.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <utility>
-#include <vector>
+#include <span>
 
-#include "brellan/shared/radius.h"
+#include "brellan/shared/bound.h"
 #include "engine/script/value.h"
 
 namespace ov {
@@ -42,11 +39,11 @@ void note(const ov::Value& read, const ov::TypedNumber& typed);
 namespace detail {
 extern constinit thread_local std::size_t noted;  // the numbers noted on this run
 }
+// Whether this run noted any number, at a glance.
+inline bool any_noted() noexcept { return detail::noted != 0; }
 // Whether a step of operands of bounds ea and eb may be of numbers known
 // exactly, at a glance: some are noted, or both bounds are zero.
-inline bool may_know(bound::Radius ea, bound::Radius eb) noexcept {
-  return detail::noted != 0 || (ea.zero() && eb.zero());
-}
+inline bool may_know(bound::Radius ea, bound::Radius eb) noexcept { return any_noted() || (ea.zero() && eb.zero()); }
 
 // A rational step of two numbers.
 enum class Step : std::uint8_t { Sum, Difference, Product, Quotient };
@@ -71,18 +68,9 @@ std::optional<Rounded> rational(Step step, const ov::Value& a, bound::Radius ea,
 // bound a's).
 void negated(const ov::Value& a, bound::Radius ea, const ov::Value& r);
 
-// The sum r of numbers each known exactly as above, where it cancelled as
+// The sum r of `terms`, each known exactly as above, where it cancelled as
 // above: the exact sum, rounded once to `bits`, and noted; none otherwise.
-class Sum {
- public:
-  // Adds x; false (and the sum is none) where it is not known exactly.
-  bool add(const ov::Value& x, bound::Radius e);
-  std::optional<Rounded> rounded(const ov::Value& r, std::uint64_t bits);
-
- private:
-  std::vector<std::pair<ov::Value, bool>> terms_;  // each with whether its bound is zero
-  bool known_ = true;
-};
+std::optional<Rounded> sum(std::span<const bound::Operand> terms, const ov::Value& r, std::uint64_t bits);
 
 // The sign of a - b (-1, 0 or 1) of two numbers known exactly as above;
 // none where either is not.

@@ -136,9 +136,9 @@ std::optional<PiMultiple> whole_units(const ov::TypedNumber& typed) {
 // whole multiples of two turns its reading drops (1.7976931348623157e308
 // rev is read as 2 rev); false where f does not hold it.
 bool first_number(const ov::TypedNumber& typed, Fraction& f) {
-  if (!typed.drops_turns()) return read_decimal(typed.number, f);
   const std::optional<mpq_class> left = typed.within_two_turns();
-  if (!left || !mpz_fits_slong_p(left->get_num_mpz_t()) || !mpz_fits_slong_p(left->get_den_mpz_t())) return false;
+  if (!left) return read_decimal(typed.number, f);
+  if (!mpz_fits_slong_p(left->get_num_mpz_t()) || !mpz_fits_slong_p(left->get_den_mpz_t())) return false;
   f = {mpz_get_si(left->get_num_mpz_t()), mpz_get_si(left->get_den_mpz_t())};
   return true;
 }
