@@ -3,6 +3,7 @@
 #include <gmpxx.h>
 #include <mpfr.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -16,6 +17,7 @@
 namespace brellan::exact_values {
 
 constinit thread_local std::size_t detail::noted = 0;
+constinit thread_local std::size_t detail::inputs = 0;
 
 namespace {
 
@@ -43,8 +45,8 @@ struct Known {
 // taken as the run makes them.
 constexpr std::size_t kMostKnown = 64;
 thread_local std::array<Known, kMostKnown> known;
+using detail::inputs;
 using detail::noted;
-thread_local std::size_t inputs = 0;  // the inputs noted, first
 
 // A fraction longer than this (numerator and denominator, in bits) is not
 // kept: a chain of quotients of long inputs would grow without end.
@@ -182,15 +184,10 @@ bool cancelled(std::span<const bound::Operand> terms, const ov::Value& r) {
 
 }  // namespace
 
-void clear() noexcept {
-  for (std::size_t i = 0; i < noted; ++i) known[i] = Known{};
-  noted = 0;
-  inputs = 0;
-}
-
-void forget_steps() noexcept {
-  for (std::size_t i = inputs; i < noted; ++i) known[i] = Known{};
-  noted = inputs;
+void detail::forget_from(std::size_t first) noexcept {
+  for (std::size_t i = first; i < noted; ++i) known[i] = Known{};
+  noted = first;
+  inputs = std::min(inputs, first);
 }
 
 void note(const ov::Value& read, const ov::TypedNumber& typed) {

@@ -27,17 +27,25 @@ struct TypedNumber;
 
 namespace brellan::exact_values {
 
-// Forgets the values of the run before; each run notes its own.
-void clear() noexcept;
-// Forgets the steps' results noted, keeping the inputs: a run made again
-// from the same arguments notes its steps as the first did.
-void forget_steps() noexcept;
 // Notes that `read` is the reading of `typed` on this run (kept while the
 // run's arguments live).
 void note(const ov::Value& read, const ov::TypedNumber& typed);
 
 namespace detail {
-extern constinit thread_local std::size_t noted;  // the numbers noted on this run
+extern constinit thread_local std::size_t noted;   // the numbers noted on this run
+extern constinit thread_local std::size_t inputs;  // the inputs among them, noted first
+void forget_from(std::size_t first) noexcept;
+}  // namespace detail
+
+// Forgets the values of the run before; each run notes its own. (At a
+// glance where none is noted, as on every run on doubles.)
+inline void clear() noexcept {
+  if (detail::noted != 0) detail::forget_from(0);
+}
+// Forgets the steps' results noted, keeping the inputs: a run made again
+// from the same arguments notes its steps as the first did.
+inline void forget_steps() noexcept {
+  if (detail::noted != detail::inputs) detail::forget_from(detail::inputs);
 }
 // Whether this run noted any number, at a glance.
 inline bool any_noted() noexcept { return detail::noted != 0; }

@@ -399,7 +399,7 @@ std::optional<mpq_class> TypedNumber::within_two_turns() const {
   return less_whole_turns(number, two_turns);
 }
 
-bool TypedNumber::drops_turns() const { return divisor.empty() && many_turns(number, two_turns).has_value(); }
+bool TypedNumber::drops_many_turns() const { return many_turns(number, two_turns).has_value(); }
 
 bool TypedNumber::zero() const {
   for (const char c : number) {

@@ -55,14 +55,17 @@ struct TypedNumber {
   // Whether the typed number is zero (its digits are all zero).
   bool zero() const;
   // Whether reading it drops whole turns: an angle of at least 10^9 units
-  // of a unit with turns.
-  bool drops_turns() const;
+  // of a unit with turns (at a glance for a number of a unit without).
+  bool drops_turns() const { return two_turns != 0 && divisor.empty() && drops_many_turns(); }
   // The number, in its unit, less the whole multiples of two turns that
   // reading it drops (beyond two turns, of its sign); none where reading
   // drops none.
   std::optional<mpq_class> within_two_turns() const;
 
   friend bool operator==(const TypedNumber&, const TypedNumber&) = default;
+
+ private:
+  bool drops_many_turns() const;
 };
 
 // The length of the plain decimal at the start of t (sign, digits, an
