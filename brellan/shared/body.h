@@ -570,6 +570,12 @@ Term step_of_other_numbers(const Term& x, const Term& y) {
   double a, b;
   if (double_and_whole(x.value(), y.value(), a, b) && OfTwoDoubles<Fn>::defined(b))
     return double_step<Fn>(a, x.bound_on_doubles(), b, y.bound_on_doubles());
+  // The runtime divides two Ints as their doubles: where a double holds
+  // each, the quotient is that of two doubles.
+  if constexpr (std::same_as<Fn, Call<&ov::value_truediv>>)
+    if (x.value().is_int() && y.value().is_int() && bound::detail::plain_number(x.value(), a) &&
+        bound::detail::plain_number(y.value(), b) && OfTwoDoubles<Fn>::defined(b))
+      return double_step<Fn>(a, x.bound_on_doubles(), b, y.bound_on_doubles());
   return runtime_step<Fn>(x, y);
 }
 
