@@ -46,11 +46,13 @@ Term length_of(const Components& v) { return hypot(hypot(v.x, v.y), v.z); }
 // then divided by max(length, 1), the vector as it is or the unit vector
 // along it as the length was rounded, with the length's bound. The two are
 // alike to the length's rounding, but a distance between two nearly equal
-// vectors (the trace distance) tells them apart far beyond it.
+// vectors (the trace distance) tells them apart far beyond it. (Either way
+// gives the same numbers, max(length, 1) being the length or 1: a run that
+// keeps no bounds takes the side the length lies on.)
 void within_unit(Components& v, Term& length) {
   const Term beyond = 1 < length;
   if (!beyond.ok()) return;
-  const bool decided = bound::truth_decided({beyond.value(), beyond.radius()});
+  const bool decided = !Route::bounded() || bound::truth_decided({beyond.value(), beyond.radius()});
   if (decided && !notation::truth(beyond.value())) return;
   const Term scale = decided ? length : max(length, 1.0);
   v = {v.x / scale, v.y / scale, v.z / scale};
