@@ -56,7 +56,7 @@ struct TypedNumber {
   bool zero() const;
   // Whether reading it drops whole turns: an angle of at least 10^9 units
   // of a unit with turns (at a glance for a number of a unit without).
-  bool drops_turns() const { return two_turns != 0 && divisor.empty() && drops_many_turns(); }
+  bool drops_turns() const { return two_turns != 0 && divisor.empty() && !few_digits(number) && drops_many_turns(); }
   // The number, in its unit, less the whole multiples of two turns that
   // reading it drops (beyond two turns, of its sign); none where reading
   // drops none.
@@ -66,6 +66,14 @@ struct TypedNumber {
 
  private:
   bool drops_many_turns() const;
+  // Whether a plain decimal has fewer digits before its point than an angle
+  // of many turns, at a glance: fewer than 10 characters and no exponent.
+  static bool few_digits(std::string_view decimal) {
+    if (decimal.size() >= 10) return false;
+    for (const char c : decimal)
+      if (c == 'e' || c == 'E') return false;
+    return true;
+  }
 };
 
 // The length of the plain decimal at the start of t (sign, digits, an
