@@ -216,6 +216,7 @@ class Term {
   bound::Radius e_;
   turns::PiMultiple pi_;
 };
+static_assert(sizeof(Term) <= 48, "a step is its result, its bound and its multiple of pi, and no more");
 
 namespace notation {
 

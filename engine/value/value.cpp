@@ -10,6 +10,17 @@
 
 namespace ov {
 
+// --- Results ---------------------------------------------------------------------
+
+const PyError& PyResultOf<Value>::given_away_error(PyErrorKind kind) noexcept {
+  static const PyError empty[] = {
+      {PyErrorKind::Value, {}},       {PyErrorKind::ZeroDivision, {}}, {PyErrorKind::Overflow, {}},
+      {PyErrorKind::Type, {}},        {PyErrorKind::Key, {}},          {PyErrorKind::Index, {}},
+      {PyErrorKind::Unsupported, {}}, {PyErrorKind::Other, {}},
+  };
+  return empty[static_cast<std::size_t>(kind)];
+}
+
 // --- Payload pieces --------------------------------------------------------------
 
 struct WeakCell {

@@ -22,6 +22,7 @@
 #include <gmpxx.h>
 
 #include <complex>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <new>
@@ -29,6 +30,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -206,6 +208,8 @@ class Value {
       (1u << static_cast<unsigned>(ValueKind::BigInt)) | (1u << static_cast<unsigned>(ValueKind::Fraction)) |
       ~((1u << static_cast<unsigned>(ValueKind::Str)) - 1u);
 
+  // The first member: a PyResult holding an error lays its mark over it.
+  friend class PyResultOf<Value>;
   ValueKind tag_;
   union U {
     bool b;
@@ -219,27 +223,31 @@ class Value {
 // PyResult: a Value or a PyError, as PyResultOf<T>, held in a plain tagged
 // union so that moving and dropping a result (every step of every formula)
 // are a test and the Value's own move or drop, inline; an error's, rare,
-// out of line.
+// out of line. An error lives in a heap block of its own, and its mark is
+// a kind byte no Value has, laid over the Value's kind: a result takes no
+// more room than a Value.
 template <>
 class PyResultOf<Value> {
  public:
   using value_type = Value;
 
-  PyResultOf(const Value& v) noexcept : v_(v), ok_(true) {}
-  PyResultOf(Value&& v) noexcept : v_(std::move(v)), ok_(true) {}
-  PyResultOf(const PyError& e) : e_(e), ok_(false) {}
-  PyResultOf(PyError&& e) noexcept : e_(std::move(e)), ok_(false) {}
-  PyResultOf(const PyResultOf& o) : ok_(o.ok_) {
-    if (ok_) [[likely]]
+  PyResultOf(const Value& v) noexcept : v_(v) {}
+  PyResultOf(Value&& v) noexcept : v_(std::move(v)) {}
+  // The mark is set inline, so that the code at hand knows the result is an
+  // error; the block is made out of line.
+  PyResultOf(const PyError& e) { hold(copied_in(e)); }
+  PyResultOf(PyError&& e) noexcept { hold(moved_in(std::move(e))); }
+  PyResultOf(const PyResultOf& o) {
+    if (o.ok()) [[likely]]
       new (&v_) Value(o.v_);
     else
       copy_error(o);
   }
-  PyResultOf(PyResultOf&& o) noexcept : ok_(o.ok_) {
-    if (ok_) [[likely]]
+  PyResultOf(PyResultOf&& o) noexcept {
+    if (o.ok()) [[likely]]
       new (&v_) Value(std::move(o.v_));
     else
-      move_error(std::move(o));
+      move_error(o);
   }
   PyResultOf& operator=(const PyResultOf& o) {
     if (this != &o) *this = PyResultOf(o);
@@ -248,7 +256,7 @@ class PyResultOf<Value> {
   // A value over a value (the common case) inline; anything with an error
   // out of line.
   PyResultOf& operator=(PyResultOf&& o) noexcept {
-    if (ok_ && o.ok_) [[likely]] {
+    if (ok() && o.ok()) [[likely]] {
       v_ = std::move(o.v_);  // safe for o == *this
       return *this;
     }
@@ -257,9 +265,11 @@ class PyResultOf<Value> {
   }
   ~PyResultOf() { destroy(); }
 
-  bool ok() const noexcept { return ok_; }
-  bool is_err() const noexcept { return !ok_; }
-  explicit operator bool() const noexcept { return ok_; }
+  // The mark is read through the error's view whichever member is active:
+  // both begin with the kind byte (a common initial sequence).
+  bool ok() const noexcept { return x_.mark != kErrorMark; }
+  bool is_err() const noexcept { return x_.mark == kErrorMark; }
+  explicit operator bool() const noexcept { return ok(); }
 
   // Accessors: the caller checks ok() first.
   Value& value() & { return v_; }
@@ -270,41 +280,83 @@ class PyResultOf<Value> {
   Value* operator->() { return &v_; }
   const Value* operator->() const { return &v_; }
 
-  PyError& error() & { return e_; }
-  const PyError& error() const& { return e_; }
-  PyError&& error() && { return std::move(e_); }
+  // An error moved out of as a whole result has given its block away; it
+  // reads as an error of the same kind with no message, as a moved-from
+  // error did when it was held in place.
+  PyError& error() & { return x_.e ? *x_.e : renewed_error(); }
+  const PyError& error() const& { return x_.e ? *x_.e : given_away_error(x_.kind); }
+  PyError&& error() && { return std::move(error()); }
 
  private:
+  static constexpr ValueKind kErrorMark = static_cast<ValueKind>(0xff);
+  static_assert(std::is_standard_layout_v<Value> && offsetof(Value, tag_) == 0 &&
+                std::is_same_v<decltype(Value::tag_), ValueKind>);
+
+  // The error's view of the union. kind is kept only once the block has been
+  // given away (e is then null); while the block is held, its own kind is
+  // the one read.
+  struct Held {
+    ValueKind mark;  // kErrorMark
+    PyErrorKind kind;
+    PyError* e;  // owned
+  };
+
   // Inline wherever a result is dropped (every step of a long formula): a
   // test and the Value's own drop.
   [[gnu::always_inline]] void destroy() noexcept {
-    if (ok_) [[likely]]
+    if (ok()) [[likely]]
       v_.~Value();
     else
       drop_error();
   }
+  void hold(PyError* e) noexcept { new (&x_) Held{kErrorMark, PyErrorKind::Other, e}; }
+  // The block of an error moved out of as a whole result passes to the new
+  // one: the source keeps the kind and no block (a source with no block
+  // passes on its kind).
+  void take_block(PyResultOf& o) noexcept {
+    new (&x_) Held(o.x_);
+    if (o.x_.e) {
+      o.x_.kind = o.x_.e->kind;
+      o.x_.e = nullptr;
+    }
+  }
   // Out of line: errors are rare, and the hot paths stay small.
-  [[gnu::noinline, gnu::cold]] void drop_error() noexcept { e_.~PyError(); }
-  [[gnu::noinline, gnu::cold]] void copy_error(const PyResultOf& o) { new (&e_) PyError(o.e_); }
-  [[gnu::noinline, gnu::cold]] void move_error(PyResultOf&& o) noexcept { new (&e_) PyError(std::move(o.e_)); }
+  [[gnu::noinline, gnu::cold]] static PyError* copied_in(const PyError& e) { return new PyError(e); }
+  [[gnu::noinline, gnu::cold]] static PyError* moved_in(PyError&& e) noexcept { return new PyError(std::move(e)); }
+  [[gnu::noinline, gnu::cold]] void drop_error() noexcept { delete x_.e; }
+  [[gnu::noinline, gnu::cold]] void copy_error(const PyResultOf& o) {
+    if (o.x_.e) hold(new PyError(*o.x_.e));
+    else new (&x_) Held(o.x_);
+  }
+  [[gnu::noinline, gnu::cold]] void move_error(PyResultOf& o) noexcept { take_block(o); }
   [[gnu::noinline, gnu::cold]] void assign_with_error(PyResultOf&& o) noexcept {
     if (this == &o) return;
-    if (!ok_ && !o.ok_) {
-      e_ = std::move(o.e_);
+    if (!ok() && !o.ok()) {
+      // An error over an error keeps its own block, so that a reference to
+      // error() stays good, and leaves the source's block in place, moved from.
+      if (!x_.e) take_block(o);
+      else if (o.x_.e) *x_.e = std::move(*o.x_.e);
+      else *x_.e = PyError{o.x_.kind, {}};
       return;
     }
     destroy();
-    ok_ = o.ok_;
-    if (ok_) new (&v_) Value(std::move(o.v_));
-    else new (&e_) PyError(std::move(o.e_));
+    if (o.ok()) new (&v_) Value(std::move(o.v_));
+    else take_block(o);
   }
+  // error() of an error whose block has been given away: a new block of the
+  // same kind, or (read only) a shared empty error of that kind.
+  [[gnu::noinline, gnu::cold]] PyError& renewed_error() {
+    x_.e = new PyError{x_.kind, {}};
+    return *x_.e;
+  }
+  [[gnu::cold]] static const PyError& given_away_error(PyErrorKind kind) noexcept;
 
   union {
     Value v_;
-    PyError e_;
+    Held x_;
   };
-  bool ok_;
 };
+static_assert(sizeof(PyResultOf<Value>) == sizeof(Value), "a result is a Value's size: its error is held apart");
 
 // Item vectors of released Lists, Tuples and Sets kept (empty) on the thread
 // that released them, for the next list of a few items: a list then costs no

@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/script/value.h"
@@ -186,6 +187,75 @@ TEST(Value, ResultsAssignedAcrossValueAndError) {
   EXPECT_EQ(box->rc_count(), 1u);
   PyResult d = std::move(c);
   EXPECT_EQ(d.error().kind, PyErrorKind::Value);
+}
+
+// An error moved out of as a whole result gives its block to the new one.
+// The source stays an error of the same kind with no message, for every
+// kind, read through a const or a mutable reference or taken by move; it
+// copies, takes an assignment either way and drops like any error.
+TEST(Value, MovedFromErrorResultsKeepTheirKind) {
+  const std::string text = "a message long enough to need its own heap block";
+  const PyError errors[] = {err_value(text), err_zero_division(), err_overflow(),         err_type(text),
+                            err_key(text),   err_index(),         err_unsupported(text), err_other(text)};
+  for (const PyError& e : errors) {
+    SCOPED_TRACE(error_kind_name(e));
+    const PyError empty{e.kind, {}};
+    PyResult a = e;
+    PyResult b = std::move(a);
+    EXPECT_EQ(b.error(), e);
+    ASSERT_TRUE(a.is_err());
+    EXPECT_EQ(std::as_const(a).error(), empty);
+    PyResult copy = a;
+    EXPECT_EQ(copy.error(), empty);
+    EXPECT_EQ(a.error(), empty);  // a mutable reference: a block of its own again
+    a.error().message = "set through error()";
+    EXPECT_EQ(a.error().message, "set through error()");
+    EXPECT_EQ(copy.error(), empty);
+
+    PyResult c = std::move(b);
+    PyResult d = std::move(b);  // moved from twice: the kind passes on
+    EXPECT_EQ(std::as_const(d).error(), empty);
+    d = std::move(b);
+    EXPECT_EQ(std::as_const(d).error(), empty);
+    PyError taken = std::move(b).error();
+    EXPECT_EQ(taken, empty);
+    b = std::move(c);  // a moved-from error <- an error
+    EXPECT_EQ(b.error(), e);
+    EXPECT_EQ(std::as_const(c).error(), empty);
+    d = err_other("to be overwritten");
+    d = std::move(c);  // an error <- a moved-from error
+    EXPECT_EQ(d.error(), empty);
+    c = Value::from_int(1);  // a moved-from error <- a value
+    ASSERT_TRUE(c.ok());
+    EXPECT_EQ(c->as_int(), 1);
+    taken = std::move(b).error();
+    EXPECT_EQ(taken, e);
+    EXPECT_EQ(b.error(), empty);
+  }
+}
+
+// An error assigned over an error is written into the block already held: a
+// reference to error() taken before still reads the error held. Values move
+// in and out of results without an allocation.
+TEST(Value, ResultsKeepTheirErrorAndAllocateNoValue) {
+  PyResult a = err_type("the first error, long enough to need its own heap block");
+  const PyError& held = a.error();
+  a = PyResult(err_index());
+  EXPECT_EQ(&a.error(), &held);
+  EXPECT_EQ(held, err_index());
+  a = a;
+  a = std::move(a);
+  EXPECT_EQ(a.error(), err_index());
+
+  const long before = g_allocs.load();
+  PyResult r = Value::from_float(0.5);
+  PyResult s = std::move(r);
+  PyResult t = s;
+  r = t;
+  t = std::move(s);
+  EXPECT_EQ(g_allocs.load() - before, 0);
+  EXPECT_EQ(r->as_float(), 0.5);
+  EXPECT_EQ(t->as_float(), 0.5);
 }
 
 TEST(Value, CallsAndWeakFunctions) {
