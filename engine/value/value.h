@@ -234,9 +234,10 @@ class PyResultOf<Value> {
   PyResultOf(const Value& v) noexcept : v_(v) {}
   PyResultOf(Value&& v) noexcept : v_(std::move(v)) {}
   // The mark is set inline, so that the code at hand knows the result is an
-  // error; the block is made out of line.
+  // error; the block is made out of line (where memory runs out, its
+  // std::bad_alloc reaches the caller, as a Value's own blocks' does).
   PyResultOf(const PyError& e) { hold(copied_in(e)); }
-  PyResultOf(PyError&& e) noexcept { hold(moved_in(std::move(e))); }
+  PyResultOf(PyError&& e) { hold(moved_in(std::move(e))); }
   PyResultOf(const PyResultOf& o) {
     if (o.ok()) [[likely]]
       new (&v_) Value(o.v_);
@@ -322,7 +323,7 @@ class PyResultOf<Value> {
   }
   // Out of line: errors are rare, and the hot paths stay small.
   [[gnu::noinline, gnu::cold]] static PyError* copied_in(const PyError& e) { return new PyError(e); }
-  [[gnu::noinline, gnu::cold]] static PyError* moved_in(PyError&& e) noexcept { return new PyError(std::move(e)); }
+  [[gnu::noinline, gnu::cold]] static PyError* moved_in(PyError&& e) { return new PyError(std::move(e)); }
   [[gnu::noinline, gnu::cold]] void drop_error() noexcept { delete x_.e; }
   [[gnu::noinline, gnu::cold]] void copy_error(const PyResultOf& o) {
     if (o.x_.e) hold(new PyError(*o.x_.e));
