@@ -1709,19 +1709,20 @@ struct TurnFunction {
   A a;
   [[gnu::always_inline]] Term eval() && {
     decltype(auto) x = kept_operand(a);
+    // The exact value at a whole number of quarter turns, sought once.
+    const std::optional<int> v =
+        x.ok() && x.pi_multiple().known() ? turns::whole_value(F, x.pi_multiple()) : std::nullopt;
     // On doubles, the sine and cosine of a double are made in place, without
     // a unit of work: the exact value takes their place.
     if constexpr (F == ov::MathFn::Sin || F == ov::MathFn::Cos) {
-      if (x.ok() && x.pi_multiple().known() && in_place_with(x)) [[unlikely]]
-        if (const std::optional<int> v = turns::whole_value(F, x.pi_multiple()))
-          return Term(ov::Value::from_float(*v), 0.0);
+      if (v && in_place_with(x)) [[unlikely]]
+        return Term(ov::Value::from_float(*v), 0.0);
     }
     Term t = x.ok() ? step<Math<F>>(x) : Term(x);
-    if (x.pi_multiple().known() && t.ok()) [[unlikely]]
-      if (const std::optional<int> v = turns::whole_value(F, x.pi_multiple())) {
-        if (t.value().is_float()) t = Term(ov::Value::from_float(*v), 0.0);
-        else if (t.value().is_mpf()) t = Term(ov::mpf_value(ov::MpFloat::from_double(*v, Route::bits())), 0.0);
-      }
+    if (v && t.ok()) [[unlikely]] {
+      if (t.value().is_float()) t = Term(ov::Value::from_float(*v), 0.0);
+      else if (t.value().is_mpf()) t = Term(ov::mpf_value(ov::MpFloat::from_double(*v, Route::bits())), 0.0);
+    }
     return t;
   }
 };
