@@ -52,9 +52,9 @@ Term length_of(const Components& v) { return hypot(hypot(v.x, v.y), v.z); }
 void within_unit(Components& v, Term& length) {
   const Term beyond = 1 < length;
   if (!beyond.ok()) return;
-  const bool decided = !Route::bounded() || bound::truth_decided({beyond.value(), beyond.radius()});
-  if (decided && !notation::truth(beyond.value())) return;
-  const Term scale = decided ? length : max(length, 1.0);
+  const bool sure = decided(beyond);
+  if (sure && !notation::truth(beyond.value())) return;
+  const Term scale = sure ? length : max(length, 1.0);
   v = {v.x / scale, v.y / scale, v.z / scale};
   length = min(length, 1.0);
 }

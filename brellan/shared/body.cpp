@@ -208,7 +208,7 @@ ov::Value literal_str(const char* text) {
 }
 
 void doubt_unless_decided(const Term& condition) {
-  if (!Route::bounded() || bound::truth_decided({condition.value(), condition.radius()})) return;
+  if (decided(condition)) return;
   Route::doubt(condition.value().is_bool() ? condition.radius() : bound::Radius(bound::kUnknown));
 }
 

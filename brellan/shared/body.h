@@ -509,10 +509,14 @@ template <class Fn>
 }
 
 // A double and a whole number a double holds, as the runtime reads the pair
-// for its four operations: a step on doubles makes them in place too, the
-// whole number read as the double it is.
-inline bool double_and_whole(const ov::Value& x, const ov::Value& y, double& a, double& b) {
-  return (x.is_float() || y.is_float()) && bound::detail::plain_number(x, a) && bound::detail::plain_number(y, b);
+// for its four operations, and two such whole numbers for a quotient, which
+// the runtime divides as their doubles: a step on doubles makes them in
+// place too, each whole number read as the double it is.
+template <class Fn>
+inline bool read_as_doubles(const ov::Value& x, const ov::Value& y, double& a, double& b) {
+  const bool whole_quotient = std::same_as<Fn, Call<&ov::value_truediv>> && x.is_int() && y.is_int();
+  return (x.is_float() || y.is_float() || whole_quotient) && bound::detail::plain_number(x, a) &&
+         bound::detail::plain_number(y, b);
 }
 
 // A step of the four operations on doubles whose operands are not two
@@ -574,14 +578,8 @@ Term step_of_other_numbers(const Term& x, const Term& y) {
       return int_step<Fn>(x, y, r);
   }
   double a, b;
-  if (double_and_whole(x.value(), y.value(), a, b) && OfTwoDoubles<Fn>::defined(b))
+  if (read_as_doubles<Fn>(x.value(), y.value(), a, b) && OfTwoDoubles<Fn>::defined(b))
     return double_step<Fn>(a, x.bound_on_doubles(), b, y.bound_on_doubles());
-  // The runtime divides two Ints as their doubles: where a double holds
-  // each, the quotient is that of two doubles.
-  if constexpr (std::same_as<Fn, Call<&ov::value_truediv>>)
-    if (x.value().is_int() && y.value().is_int() && bound::detail::plain_number(x.value(), a) &&
-        bound::detail::plain_number(y.value(), b) && OfTwoDoubles<Fn>::defined(b))
-      return double_step<Fn>(a, x.bound_on_doubles(), b, y.bound_on_doubles());
   return runtime_step<Fn>(x, y);
 }
 
@@ -1527,11 +1525,18 @@ auto plain_step(Op op) -> std::optional<std::remove_cvref_t<decltype(op().value(
 // another integer, and the run does not stand.
 std::optional<std::int64_t> machine_int(const Term& n);
 
+// Whether a condition's truth is the exact inputs' truth: its bound decides
+// it, or the run keeps no bounds (a replay of a run that stood, which takes
+// each condition's side as that run did).
+inline bool decided(const Term& condition) {
+  return !Route::bounded() || bound::truth_decided({condition.value(), condition.radius()});
+}
+
 // The truth of a condition: false when it fails (the body has then failed).
 // A condition whose truth the bounds do not decide leaves the run in doubt.
-// Notes a doubt where a condition's bound leaves its truth open, on a run
-// that keeps bounds (a truth value's bound is then the one of its
-// comparison, which tells the bits a run needs).
+// Notes a doubt where a condition's truth is not decided (a truth value's
+// bound is then the one of its comparison, which tells the bits a run
+// needs).
 [[gnu::cold, gnu::noinline]] void doubt_unless_decided(const Term& condition);
 inline bool holds(const Term& condition) {
   if (!condition.ok()) return false;

@@ -95,18 +95,10 @@ mpq_class beyond_a_turn(const mpq_class& r, const mpz_class& two_turns, bool neg
   return negative ? mpq_class(r - 2 * mpq_class(two_turns)) : mpq_class(r + mpq_class(two_turns));
 }
 
-// The decimal of an angle of at least 10^9 units, as its parts; none for
-// any other number. (Beyond them, the multiple of pi the angle is may pass
-// the 32 bits in which a run keeps it; a rotation by whole turns is then
-// exact only as an angle within two turns.)
-constexpr std::int64_t kManyTurnsDigits = 10;
+// The decimal of an angle of many turns (typed_number.h), as its parts; none
+// for any other number.
 std::optional<DecimalParts> many_turns(std::string_view number, std::uint16_t two_turns) {
-  if (two_turns == 0) return std::nullopt;
-  // A plain decimal of fewer than 10 characters has fewer than 10 digits
-  // before its point.
-  if (number.size() < kManyTurnsDigits &&
-      std::none_of(number.begin(), number.end(), [](char c) { return c == 'e' || c == 'E'; }))
-    return std::nullopt;
+  if (two_turns == 0 || fewer_digits_than_many_turns(number)) return std::nullopt;
   auto parts = decimal_parts(number);
   if (!parts || mpz_sgn(parts->digits.get_mpz_t()) == 0) return std::nullopt;
   const std::int64_t size = static_cast<std::int64_t>(mpz_sizeinbase(parts->digits.get_mpz_t(), 10)) + parts->ten;

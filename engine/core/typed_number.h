@@ -22,6 +22,20 @@ namespace ov {
 // The bits a typed number is read with where no other precision is asked for.
 inline constexpr std::uint64_t kTypedBits = 160;
 
+// An angle of many turns: one of at least 10^9 units (10 digits before its
+// point), whose reading drops its whole pairs of turns. (Beyond them, the multiple
+// of pi the angle is may pass the 32 bits in which a run keeps it; a
+// rotation by whole turns is then exact only as an angle within two turns.)
+inline constexpr std::int64_t kManyTurnsDigits = 10;
+// Whether a plain decimal has fewer digits before its point than an angle
+// of many turns, at a glance: fewer characters and no exponent.
+inline bool fewer_digits_than_many_turns(std::string_view decimal) {
+  if (decimal.size() >= static_cast<std::size_t>(kManyTurnsDigits)) return false;
+  for (const char c : decimal)
+    if (c == 'e' || c == 'E') return false;
+  return true;
+}
+
 // Views of the request's own text: valid while the request's values live,
 // which is the whole of a solve (the coerced inputs that hold them live
 // there too), so that keeping them costs no copy.
@@ -56,7 +70,9 @@ struct TypedNumber {
   bool zero() const;
   // Whether reading it drops whole turns: an angle of at least 10^9 units
   // of a unit with turns (at a glance for a number of a unit without).
-  bool drops_turns() const { return two_turns != 0 && divisor.empty() && !few_digits(number) && drops_many_turns(); }
+  bool drops_turns() const {
+    return two_turns != 0 && divisor.empty() && !fewer_digits_than_many_turns(number) && drops_many_turns();
+  }
   // The number, in its unit, less the whole multiples of two turns that
   // reading it drops (beyond two turns, of its sign); none where reading
   // drops none.
@@ -66,15 +82,8 @@ struct TypedNumber {
 
  private:
   bool drops_many_turns() const;
-  // Whether a plain decimal has fewer digits before its point than an angle
-  // of many turns, at a glance: fewer than 10 characters and no exponent.
-  static bool few_digits(std::string_view decimal) {
-    if (decimal.size() >= 10) return false;
-    for (const char c : decimal)
-      if (c == 'e' || c == 'E') return false;
-    return true;
-  }
 };
+
 
 // The length of the plain decimal at the start of t (sign, digits, an
 // optional fraction and exponent); 0 when t does not start with one.
